@@ -1,0 +1,541 @@
+#include "frame/lessonframe.h"
+#include "platform/application.h"
+#include "platform/colors.h"
+#include "platform/convert.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include <QMetaProperty>
+
+namespace lesson {
+
+const vb::String HomePageAddress = QStringLiteral("https://www.brevast-soft.example/");
+
+namespace {
+
+const vb::String CR = QStringLiteral("\r");
+const vb::String CRLF = QStringLiteral("\r\n");
+
+vb::String optionName(int number) { return QStringLiteral("Option%1").arg(number); }
+
+// Writes a property by its platform name; a name the control lacks is a fault of the content.
+void writeProperty(QObject* target, const vb::String& name, const QVariant& value) {
+  const int index = target->metaObject()->indexOfProperty(name.toLatin1().constData());
+  Q_ASSERT_X(index >= 0, "writeProperty", qPrintable(name));
+  if (index < 0) throw vb::RuntimeError::invalidCall();
+  target->metaObject()->property(index).write(target, value);
+}
+
+QVariant readProperty(const QObject* source, const vb::String& name) {
+  const int index = source->metaObject()->indexOfProperty(name.toLatin1().constData());
+  Q_ASSERT_X(index >= 0, "readProperty", qPrintable(name));
+  if (index < 0) throw vb::RuntimeError::invalidCall();
+  return source->metaObject()->property(index).read(source);
+}
+
+} // namespace
+
+vb::String readOnlyText(const vb::String& name) {
+  return name + QStringLiteral("プロパティ") + CR + CR + QStringLiteral("動作中の書き込みはできません。") +
+         CR + CR + QStringLiteral("読み取りのみ可能です。");
+}
+
+vb::String notAtRunTimeText(const vb::String& name) {
+  return name + QStringLiteral("プロパティ") + CR + CR + QStringLiteral("動作中の読み取りおよび") + CR +
+         CR + QStringLiteral("書き込みはできません。");
+}
+
+vb::String rightToLeftText() {
+  return QStringLiteral("RightToLeftプロパティの左右文字方向機能は") + CR + CR +
+         QStringLiteral("左右文字方向対応の32 ビット Microsoft Windows の") + CR + CR +
+         QStringLiteral("環境で実行する場合のみ有効です。 ");
+}
+
+LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
+    : m_geometry(std::move(geometry)), m_content(std::move(content)),
+      m_form(std::make_unique<vb::Form>()) {
+  buildWindow();
+}
+
+LessonFrame::~LessonFrame() = default;
+
+vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(QStringLiteral("Text%1").arg(i)); }
+vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(QStringLiteral("Combo1")); }
+vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(QStringLiteral("Text200")); }
+vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(QStringLiteral("Frame1")); }
+vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(QStringLiteral("Frame2")); }
+vb::OptionButton* LessonFrame::categoryOption(int k) const { return get<vb::OptionButton>(optionName(k)); }
+vb::OptionButton* LessonFrame::propertyOption(int slot) const {
+  return get<vb::OptionButton>(optionName(10 + slot));
+}
+
+// The window's controls with their design settings, in the order of their tab stops.
+void LessonFrame::buildWindow() {
+  vb::Form& f = *m_form;
+  f.setBackColor(0x00C0FFC0);
+  f.setMaxButton(m_geometry.maxButton);
+
+  auto* title = new vb::Label(&f, QStringLiteral("Label100"));
+  title->setBackColor(0x00C0FFC0);
+
+  auto* frame1 = new vb::Frame(&f, QStringLiteral("Frame1"));
+  frame1->setBackColor(0x00FF8080);
+  for (int k = 1; k <= m_geometry.categoryCount; ++k) {
+    auto* o = new vb::OptionButton(&f, optionName(k));
+    o->setContainer(frame1);
+    o->setBackColor(frame1->BackColor());
+  }
+  auto* frame2 = new vb::Frame(&f, QStringLiteral("Frame2"));
+  frame2->setBackColor(0x0080FF80);
+  frame2->setCaption(m_content.categories.value(0).frame2Literal());
+  for (int k = 1; k <= m_geometry.slotCount; ++k) {
+    auto* o = new vb::OptionButton(&f, optionName(10 + k));
+    o->setContainer(frame2);
+    o->setBackColor(frame2->BackColor());
+  }
+  categoryOption(1)->setValue(true);
+  propertyOption(1)->setValue(true);
+
+  new vb::ComboBox(&f, QStringLiteral("Combo1"));
+  for (int i = 1; i <= 4; ++i) new vb::TextBox(&f, QStringLiteral("Text%1").arg(i), i == 1);
+  for (int i = 1; i <= 4; ++i) {
+    auto* l = new vb::Label(&f, QStringLiteral("Label%1").arg(i));
+    l->setBackColor(0x00C0FFC0);
+    l->setForeColor(i == 1 ? 0x00C00000 : 0x00FF0000);
+  }
+  const vb::Colour auxColours[4] = {0x0080FFFF, 0x00C0C0FF, 0x0080FF80, 0x00FFFF80};
+  for (int i = 5; i <= 8; ++i) {
+    auto* key = new vb::CommandButton(&f, QStringLiteral("Command%1").arg(i));
+    key->setStyle(1);
+    key->setBackColor(auxColours[i - 5]);
+  }
+  auto makeKey = [&](const char* name, vb::Colour colour) {
+    auto* key = new vb::CommandButton(&f, QString::fromLatin1(name));
+    key->setStyle(1);
+    key->setBackColor(colour);
+    return key;
+  };
+  auto* setKey = makeKey("Command102", m_geometry.setKeyColour);
+  auto* notesKey = makeKey("Command103", 0x0080C0FF);
+  auto* resetKey = makeKey("Command101", 0x00C0FFFF);
+  new vb::TextBox(&f, QStringLiteral("Text200"), true, 3);
+  auto* endKey = makeKey("Command100", vb::vbButtonFace);
+  new vb::TextBox(&f, QStringLiteral("Text100"));
+  new vb::TextBox(&f, QStringLiteral("Text110"));
+
+  if (m_content.createDemos) m_content.createDemos(*this);
+
+  // Events.
+  f.onLoad = [this] { load(); };
+  for (int k = 1; k <= m_geometry.categoryCount; ++k)
+    categoryOption(k)->onClick = [this, k] { selectCategory(k); };
+  for (int k = 1; k <= m_geometry.slotCount; ++k)
+    propertyOption(k)->onClick = [this, k] { selectProperty(k); };
+  frame1->onClick = [this] { showNotesPage(); };
+  setKey->onClick = [this] { applyProperty(); };
+  notesKey->onClick = [this] { showNotesPage(); };
+  resetKey->onClick = [this] { resetLesson(); };
+  endKey->onClick = [] { vb::End(); };
+  if (m_content.windowDropMove)
+    f.onDragDrop = [this](vb::Control* s, vb::Single x, vb::Single y) { dropOnWindow(s, x, y); };
+}
+
+void LessonFrame::start() {
+  m_form->Load();
+  m_form->Show();
+}
+
+void LessonFrame::load() {
+  vb::Form& f = *m_form;
+  const FrameGeometry& g = m_geometry;
+  // 1-3: size, scale, caption.
+  f.setHeight(vb::Screen::Height() * 18 / 20);
+  f.setWidth(vb::Screen::Width() * 19 / 20);
+  f.Scale(0, 0, 655, 510);
+  const vb::String caption = m_content.controlName + QStringLiteral("Tessalin");
+  f.setCaption(caption);
+  vb::App::setTitle(caption);
+  // 4: title line.
+  auto* title = get<vb::Label>(QStringLiteral("Label100"));
+  title->Move(g.titleLeft, 10, 350, 20);
+  title->setCaption(m_content.controlName + QStringLiteral(" Tessalin"));
+  title->setFontUnderline(true);
+  title->setFontSize(16);
+  title->setFontBold(true);
+  title->setForeColor(vb::vbBlue);
+  // 5-7: the two lists, the bottom lines and the panel.
+  categoryFrame()->Move(g.categoryFrameLeft, 50, 100, g.categoryFrameHeight);
+  propertyFrame()->Move(g.propertyFrameLeft, 50, g.propertyFrameWidth, g.propertyFrameHeight);
+  control(QStringLiteral("Command100"))->Move(2, 485, 50, 20);
+  control(QStringLiteral("Text100"))->Move(60, 485, 280, 5);
+  control(QStringLiteral("Text110"))->Move(610, 485, 40, 5);
+  panel()->Move(20, 350, 320, 120);
+  get<vb::TextBox>(QStringLiteral("Text110"))->setText(QStringLiteral("  V2.0"));
+  get<vb::TextBox>(QStringLiteral("Text100"))->setText(
+      QStringLiteral(" 　Brevast-ソフト　ホームアドレス　=  ") + HomePageAddress);
+  // 8: the options of both lists.
+  for (int k = 1; k <= g.categoryCount; ++k) {
+    categoryOption(k)->Move(200, 500 + 400 * (k - 1));
+    categoryOption(k)->setWidth(g.categoryOptionWidth);
+    categoryOption(k)->setHeight(180);
+    categoryOption(k)->setCaption({});
+  }
+  for (int k = 1; k <= g.slotCount; ++k) {
+    propertyOption(k)->Move(200, 300 + g.slotStep * (k - 1));
+    propertyOption(k)->setWidth(g.slotWidth);
+    propertyOption(k)->setHeight(180);
+    propertyOption(k)->setCaption({});
+  }
+  // 9: turns Option11 off (slot 2's Click runs once on the way).
+  categoryOption(1)->setValue(true);
+  propertyOption(2)->setValue(true);
+  // 10-12.
+  auto* endKey = get<vb::CommandButton>(QStringLiteral("Command100"));
+  endKey->setCaption(QStringLiteral("終了"));
+  endKey->setAppearance(0);
+  endKey->setBackColor(vb::vbWhite);
+  control(QStringLiteral("Text100"))->setAppearance(0);
+  categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
+  propertyFrame()->setCaption(m_content.categories.value(0).frame2Literal());
+  categoryOption(1)->setValue(true);
+  propertyOption(1)->setValue(true);
+  // 13: category captions, once.
+  if (!m_content.recaptionCategories)
+    for (int k = 1; k <= m_content.categories.size() && k <= g.categoryCount; ++k)
+      categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
+  // 14: the key row.
+  auto placeKey = [&](const char* name, vb::Single left, const char* caption) {
+    auto* key = get<vb::CommandButton>(QString::fromLatin1(name));
+    key->Move(left, g.keyRowTop, g.keyWidth, 30);
+    key->setCaption(QString::fromUtf8(caption));
+  };
+  placeKey("Command101", g.resetKeyLeft, "リセット");
+  placeKey("Command102", g.setKeyLeft, "セット");
+  placeKey("Command103", g.notesKeyLeft, "説明");
+  // 15-16: the input area, parked.
+  for (int i = 5; i <= 8; ++i)
+    control(QStringLiteral("Command%1").arg(i))->Move(430, 150 + 50 * (i - 5), 140, 20);
+  choiceBox()->Move(430, ParkTop);
+  choiceBox()->setWidth(140);
+  for (int i = 1; i <= 4; ++i) {
+    text(i)->Move(400, ParkTop, 200, 20);
+    control(QStringLiteral("Label%1").arg(i))->Move(g.entryCaptionLeft, ParkTop, 140, 20);
+  }
+  // 17: the demos at home.
+  demo()->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
+  for (const Home& h : m_content.secondDemos) control(h.control)->Move(h.left, h.top, h.width, h.height);
+  // 18.
+  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+  // 19-20: the demos' own start settings.
+  if (m_content.startDemos) m_content.startDemos(*this);
+  if (!m_content.demoTagFlag.isEmpty()) {
+    demo()->setTag(m_content.demoTagFlag);
+    demo()->setToolTipText(m_content.demoToolTip);
+  }
+  // 21.
+  propertyOption(1)->raiseClick();
+  // 22: the start pictures; a missing one is reported once and the window opens without it.
+  std::optional<vb::RuntimeError> pictureError;
+  for (const StartPicture& sp : m_content.startPictures) {
+    try {
+      auto* button = get<vb::CommandButton>(sp.control);
+      const vb::Picture pic = vb::LoadPicture(sp.path);
+      if (sp.which == StartPicture::Picture) button->setPicture(pic);
+      if (sp.which == StartPicture::DownPicture) button->setDownPicture(pic);
+      if (sp.which == StartPicture::DisabledPicture) button->setDisabledPicture(pic);
+    } catch (const vb::RuntimeError& e) {
+      if (!pictureError) pictureError = e;
+    }
+  }
+  if (pictureError) vb::showRuntimeError(*pictureError);
+  // 23.
+  parkInputs();
+  rebuildLists();
+  showNotesPage();
+  // 24.
+  if (m_content.helpSettings) {
+    vb::App::setHelpFile(QStringLiteral("C:\\WINDOWS\\HELP\\Windows.hlp"));
+    demo()->setHelpContextID(1024);
+    demo()->setWhatsThisHelpID(1024);
+  }
+  // 25-26: the first property of the first category decides the first screen.
+  categoryOption(1)->setValue(true);
+  propertyOption(1)->setValue(true);
+  propertyOption(1)->raiseClick();
+}
+
+int LessonFrame::categoryByCaption() const {
+  const vb::String caption = propertyFrame()->Caption();
+  for (int i = 0; i < m_content.categories.size(); ++i)
+    if (m_content.categories[i].frame2Literal() == caption) return i;
+  return -1;
+}
+
+int LessonFrame::categoryOptionOn() const {
+  for (int k = 1; k <= m_geometry.categoryCount; ++k)
+    if (categoryOption(k)->Value()) return k - 1;
+  return -1;
+}
+
+int LessonFrame::propertyOptionOn() const {
+  for (int k = 1; k <= m_geometry.slotCount; ++k)
+    if (propertyOption(k)->Value()) return k;
+  return -1;
+}
+
+void LessonFrame::selectCategory(int k) {
+  if (k - 1 < m_content.categories.size())
+    propertyFrame()->setCaption(m_content.categories[k - 1].frame2Literal());
+  propertyOption(1)->setValue(true);
+  rebuildLists();
+  propertyOption(1)->raiseClick();
+}
+
+void LessonFrame::selectProperty(int slot) {
+  rebuildLists();
+  if (m_content.explainBeforeInput) showExplanation();
+  const int c = categoryOptionOn();
+  if (c >= 0 && c < m_content.categories.size() && slot <= m_content.categories[c].rows.size()) {
+    const Category& category = m_content.categories[c];
+    // A set-up that fails is reported; the explanation is still written.
+    vb::guard([&] { setUpProperty(category, category.rows[slot - 1]); });
+  }
+  if (!m_content.explainBeforeInput) showExplanation();
+}
+
+void LessonFrame::rebuildLists() {
+  parkInputs();
+  if (m_content.recaptionCategories) {
+    categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
+    categoryFrame()->setHeight(m_geometry.categoryFrameHeight);
+    for (int k = 1; k <= m_content.categories.size() && k <= m_geometry.categoryCount; ++k)
+      categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
+    clearPropertyCaptions();
+  }
+  const int c = categoryByCaption();
+  if (c >= 0) fillPropertyList(c);
+}
+
+void LessonFrame::parkInputs() {
+  vb::Control* d = demo();
+  d->setContainer(m_form.get());
+  d->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
+  for (const Home& h : m_content.secondDemos) control(h.control)->setTop(ParkTop);
+  d->setEnabled(true);
+  for (const Home& h : m_content.secondDemos) control(h.control)->setEnabled(true);
+  for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
+  for (int i = 1; i <= 4; ++i) {
+    text(i)->setTop(ParkTop);
+    text(i)->setText({});
+  }
+  panel()->setText({});
+  choiceBox()->setTop(ParkTop);
+  choiceBox()->Clear();
+  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+  categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
+  categoryFrame()->setHeight(m_geometry.categoryFrameHeight);
+  if (m_content.panelOleDrag) {
+    panel()->setOLEDragMode(1);
+    panel()->setOLEDropMode(2);
+  }
+  clearPropertyCaptions();
+}
+
+void LessonFrame::clearPropertyCaptions() {
+  for (int k = 1; k <= m_geometry.slotCount; ++k) propertyOption(k)->setCaption({});
+}
+
+void LessonFrame::fillPropertyList(int categoryIndex) {
+  const Category& category = m_content.categories[categoryIndex];
+  for (int k = 1; k <= category.rows.size() && k <= m_geometry.slotCount; ++k)
+    propertyOption(k)->setCaption(category.rows[k - 1].name);
+  const Preparation& prep = category.prepare;
+  for (const Place& p : prep.places) place(p);
+  if (prep.list) {
+    fillChoiceBox(*prep.list);
+    choiceBox()->setText({});
+  }
+  if (prep.extra) prep.extra(*this);
+}
+
+void LessonFrame::place(const Place& p) {
+  vb::Control* c = control(p.control);
+  Q_ASSERT_X(c, "place", qPrintable(p.control));
+  if (auto* key = qobject_cast<vb::CommandButton*>(c)) {
+    if (!p.caption.isEmpty()) key->setCaption(p.caption);
+    if (p.backColor) key->setBackColor(*p.backColor);
+  }
+  if (p.height) c->setHeight(*p.height);
+  c->setTop(p.top);
+}
+
+void LessonFrame::fillChoiceBox(const ChoiceList& list) {
+  vb::ComboBox* box = choiceBox();
+  box->Clear();
+  for (const ChoiceEntry& e : list.entries) box->AddItem(e.text);
+}
+
+namespace {
+bool shows(const PropertyRow& row, const char* control) {
+  for (const Place& p : row.places)
+    if (p.control == QLatin1String(control)) return true;
+  return false;
+}
+} // namespace
+
+void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
+  for (const Place& p : row.places) place(p);
+  // The box a value crosses in stands at Top 50 unless the row places it.
+  const bool usesText = row.kind == ValueKind::Single || row.kind == ValueKind::Integer ||
+                        row.kind == ValueKind::Long || row.kind == ValueKind::Text ||
+                        row.kind == ValueKind::Colour;
+  const bool usesChoice = row.kind == ValueKind::Boolean || row.kind == ValueKind::List ||
+                          row.kind == ValueKind::Colour;
+  if (usesText && !shows(row, "Text1")) text(1)->setTop(50);
+  if (usesChoice && !shows(row, "Combo1")) choiceBox()->setTop(50);
+  if (row.kind == ValueKind::Boolean) fillChoiceBox(TrueFalseList());
+  if (row.kind == ValueKind::List) fillChoiceBox(*row.list);
+  if (row.kind == ValueKind::Colour) fillChoiceBox(SystemColorList());
+
+  if (row.readBack && row.kind != ValueKind::None) {
+    const QVariant value = readProperty(demo(), row.propertyName());
+    switch (row.kind) {
+    case ValueKind::Single: text(1)->setText(vb::CStr(value.toFloat())); break;
+    case ValueKind::Integer:
+    case ValueKind::Long: text(1)->setText(vb::CStr(value.toInt())); break;
+    case ValueKind::Text: text(1)->setText(value.toString()); break;
+    case ValueKind::Boolean: choiceBox()->setText(vb::CStr(value.toBool())); break;
+    case ValueKind::List:
+      if (auto entry = row.list->entryFor(value.toInt())) choiceBox()->setText(*entry);
+      break;
+    case ValueKind::Colour:
+      text(1)->setText(vb::CStr(value.toInt()));
+      if (auto entry = SystemColorList().entryFor(value.toInt())) choiceBox()->setText(*entry);
+      break;
+    case ValueKind::None: break;
+    }
+  }
+  if (row.setup) row.setup(*this);
+}
+
+void LessonFrame::showExplanation() {
+  panel()->setText({});
+  const int c = categoryByCaption();
+  const int slot = propertyOptionOn();
+  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size() || !m_content.explanation)
+    return;
+  const Category& category = m_content.categories[c];
+  const vb::String text = m_content.explanation(category.caption, category.rows[slot - 1].name);
+  if (!text.isEmpty()) panel()->setText(text);
+}
+
+vb::String LessonFrame::notesPage() const {
+  const vb::String product = m_content.controlName + QStringLiteral("Tessalin");
+  const QStringList lines = {
+      QStringLiteral("[") + product + QStringLiteral("]について"),
+      QStringLiteral("   - 本製品は、Microsoft社のVisual Basicの理解を深めることを目的としています。"),
+      QStringLiteral("   - Visual BasicとMSDNライブラリの理解を目指しています。"),
+      QStringLiteral("   - 本製品の開発にあたっては、MSDNライブラリを参照しました。"),
+      QStringLiteral("   - 市販されている多くの解説書の補助としてご利用ください。"),
+      QStringLiteral("   - 開発環境は、Visual Basic 6.0 Enterprise Editionです。"),
+      QStringLiteral("   - 使用したオペレーティングシステムは、Windows 98です。"),
+      QStringLiteral("[1.各プロパティの説明と主要ポイント]について"),
+      QStringLiteral("   - プロパティの使用する状況について説明しています。"),
+      QStringLiteral("[2.操作手順]について"),
+      QStringLiteral("   - キーあるいはスイッチの操作順について説明しています。"),
+      QStringLiteral("[3.確認方法]について"),
+      QStringLiteral("   - 使用したプロパティの結果の確認方法について説明しています。"),
+      QStringLiteral("   - その他の重要ポイントを列挙します(有る時)。"),
+      QStringLiteral("(注1)[動作の実行のスタート]について"),
+      QStringLiteral("   - プロパティの項目のオプションを選択し、各動作を実行して機能を体感してください。"),
+      QStringLiteral("(注2)「リセット」キーは必ずしも全てを初期設定するものでは有りません"),
+      QStringLiteral("(注3)以下の製品を、ともに参照して下さい。"),
+      m_content.companionLine,
+      QStringLiteral("(注4)実行中にプロパティの項目の枠をクリックすると、このページを表示します。"),
+      QStringLiteral("(注5)本製品は、Brevast-ソフトのホームページ(") + HomePageAddress +
+          QStringLiteral(")から入手できます。"),
+      QStringLiteral("(注6)本製品は、改良のため予告なく変更することがあります。"),
+  };
+  return lines.join(CRLF) + CRLF + QStringLiteral("   ");
+}
+
+void LessonFrame::showNotesPage() { panel()->setText(notesPage()); }
+
+void LessonFrame::readOnlyMessage(const vb::String& propertyName) {
+  vb::MsgBox(readOnlyText(propertyName), vb::vbInformation);
+}
+
+void LessonFrame::applyProperty() {
+  const int c = categoryByCaption();
+  const int slot = propertyOptionOn();
+  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return;
+  const PropertyRow& row = m_content.categories[c].rows[slot - 1];
+  if (row.apply) {
+    row.apply(*this);
+    return;
+  }
+  applyRow(row);
+  if (row.afterApply) row.afterApply(*this);
+}
+
+void LessonFrame::applyRow(const PropertyRow& row) {
+  vb::Control* d = demo();
+  const vb::String name = row.propertyName();
+  if (row.readOnly) {
+    if (m_content.readOnlyInEntryBox)
+      text(1)->setText(readProperty(d, name).toString());
+    else
+      readOnlyMessage(name);
+    return;
+  }
+  // Every conversion happens before anything is written: a failed one writes nothing.
+  std::optional<QVariant> value;
+  const vb::String entry = text(1)->Text();
+  const vb::String choice = choiceBox()->Text();
+  switch (row.kind) {
+  case ValueKind::None: return;
+  case ValueKind::Single: value = QVariant::fromValue(vb::CSng(entry)); break;
+  case ValueKind::Integer: value = QVariant::fromValue(int(vb::CInt(entry))); break;
+  case ValueKind::Long: value = QVariant::fromValue(int(vb::CLng(entry))); break;
+  case ValueKind::Text: value = entry; break;
+  case ValueKind::Boolean: value = vb::CBool(choice); break;
+  case ValueKind::List:
+    if (auto v = row.list->valueFor(choice)) value = int(*v);
+    break;
+  case ValueKind::Colour:
+    if (auto v = SystemColorList().valueFor(choice)) value = int(*v);
+    break;
+  }
+  if (value) {
+    writeProperty(d, name, *value);
+    if (row.kind != ValueKind::Colour)
+      for (const vb::String& other : row.alsoWrite) writeProperty(control(other), name, *value);
+  }
+  if (row.kind == ValueKind::Colour) {
+    // Matched or not, the number shows and the companions take the demo's colour.
+    const QVariant current = readProperty(d, name);
+    text(1)->setText(vb::CStr(current.toInt()));
+    for (const vb::String& other : row.alsoWrite) writeProperty(control(other), name, current);
+  }
+}
+
+void LessonFrame::resetLesson() {
+  if (m_content.resetDemo) m_content.resetDemo(*this);
+  categoryOption(1)->setValue(true);
+  propertyOption(1)->setValue(true);
+  categoryOption(1)->raiseClick();
+  propertyOption(1)->raiseClick();
+}
+
+void LessonFrame::tagToToolTip() {
+  vb::Control* d = demo();
+  d->setToolTipText(d->Tag() == m_content.demoTagFlag ? m_content.demoToolTip : vb::String());
+}
+
+void LessonFrame::dropOnWindow(vb::Control* source, vb::Single x, vb::Single y) {
+  // A control dropped from inside a frame comes back onto the window first, at the size it shows,
+  // so that its centre lands under the pointer.
+  if (source->Container() != m_form.get()) m_form->takeOnto(source);
+  source->Move(x - demo()->Width() / 2, y - demo()->Height() / 2);
+}
+
+} // namespace lesson

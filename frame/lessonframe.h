@@ -1,0 +1,80 @@
+#pragma once
+// The lesson frame: the window every lesson program shows, built from a lesson's FrameGeometry and
+// LessonContent. The category and property lists, the input area, the keys, the explanation panel,
+// the notes page and the messages live here; the lesson brings its content.
+//
+// The current category is held twice, as in the lessons: Frame2's caption (read by the Set key and
+// the explanation) and the category option that is on (read by the property Clicks).
+#include "frame/content.h"
+#include "platform/controls.h"
+#include <memory>
+
+namespace lesson {
+
+class LessonFrame {
+public:
+  LessonFrame(FrameGeometry geometry, LessonContent content);
+  ~LessonFrame();
+
+  // Raises the window's Load and shows it.
+  void start();
+
+  vb::Form& form() { return *m_form; }
+  const LessonContent& content() const { return m_content; }
+  const FrameGeometry& geometry() const { return m_geometry; }
+  vb::Control* control(const vb::String& name) const { return m_form->control(name); }
+  template <class T> T* get(const vb::String& name) const { return m_form->find<T>(name); }
+  vb::Control* demo() const { return control(m_content.demo.control); }
+  vb::TextBox* text(int i) const; // Text1..Text4
+  vb::ComboBox* choiceBox() const;
+  vb::TextBox* panel() const;
+  vb::Frame* categoryFrame() const;
+  vb::Frame* propertyFrame() const;
+  vb::OptionButton* categoryOption(int k) const; // 1-based
+  vb::OptionButton* propertyOption(int slot) const; // 1-based
+
+  // The frame's procedures.
+  void load();
+  void selectCategory(int k);
+  void selectProperty(int slot);
+  void rebuildLists();
+  void parkInputs();
+  void clearPropertyCaptions();
+  void fillPropertyList(int categoryIndex);
+  void showExplanation();
+  void showNotesPage();
+  void applyProperty();
+  void resetLesson();
+  void tagToToolTip();
+
+  // Where the state stands: -1 when nothing matches or nothing is on.
+  int categoryByCaption() const; // index into the categories, by Frame2's caption
+  int categoryOptionOn() const;  // index of the first category option that is on
+  int propertyOptionOn() const;  // 1-based slot of the first property option that is on
+
+  // Helpers the rows and lessons use.
+  void place(const Place& p);
+  void fillChoiceBox(const ChoiceList& list);
+  void readOnlyMessage(const vb::String& propertyName);
+  vb::String notesPage() const;
+
+  vb::Integer fontIndex = 0; // the screen font number of the FontName property
+
+private:
+  void buildWindow();
+  void setUpProperty(const Category& category, const PropertyRow& row);
+  void applyRow(const PropertyRow& row);
+  void dropOnWindow(vb::Control* source, vb::Single x, vb::Single y);
+
+  FrameGeometry m_geometry;
+  LessonContent m_content;
+  std::unique_ptr<vb::Form> m_form;
+};
+
+// The texts the frame shows.
+vb::String readOnlyText(const vb::String& propertyName);
+vb::String notAtRunTimeText(const vb::String& propertyName);
+vb::String rightToLeftText();
+extern const vb::String HomePageAddress;
+
+} // namespace lesson

@@ -1,0 +1,38 @@
+#pragma once
+// The application and screen objects of the run time, and the start of a program.
+#include "platform/types.h"
+#include <QStringList>
+#include <functional>
+
+namespace vb {
+
+class App {
+public:
+  static String Title();
+  static void setTitle(const String& title);
+  static String HelpFile();
+  static void setHelpFile(const String& path);
+  static String Path(); // the program's folder, in Windows spelling
+};
+
+class Screen {
+public:
+  static Single Width();  // twips
+  static Single Height(); // twips
+  static String Fonts(int index); // the installed families, sorted; out of range: error 9
+  static int FontCount();
+};
+
+// The End statement: ends the program at once. Tests replace what it does.
+void End();
+void setEndHandler(std::function<void()> handler);
+
+// Sets up the process the way every lesson program runs: the classic style and palette, no desktop
+// theme, the default font, drive C: filled from the sample drive. Call before creating a window.
+void initialiseApplication();
+
+// Runs a program: creates the application, calls makeWindow to build and load the window, shows it
+// and runs the event loop. Without a display it says so in one line and returns 1.
+int runProgram(int argc, char** argv, const std::function<void()>& makeWindow);
+
+} // namespace vb

@@ -1,0 +1,252 @@
+#include "platform/control.h"
+#include "platform/colors.h"
+#include "platform/errors.h"
+#include "platform/fonts.h"
+#include "platform/form.h"
+#include <QBitmap>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+namespace vb {
+
+Control::Control(Form* form, const String& name, QWidget* widget)
+    : QObject(form), m_form(form), m_widget(widget), m_container(form),
+      m_fontName(fonts::DefaultFontName) {
+  setObjectName(name);
+  m_hWnd = form->nextHandle();
+  m_tabIndex = int(form->controls().size()) - 1; // this control is already a child of the form
+  if (m_widget) {
+    m_widget->setObjectName(name);
+    m_widget->setAccessibleName(name);
+    m_widget->setProperty("vbControl", QVariant::fromValue<QObject*>(this));
+    m_widget->setParent(form->area());
+    m_widget->installEventFilter(this);
+    m_widget->show();
+    applyFont();
+  }
+}
+
+Control::~Control() = default;
+
+void Control::applyGeometry(Single l, Single t, Single w, Single h) {
+  if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(w) || !std::isfinite(h))
+    throw RuntimeError::overflow();
+  if (w < 0 || h < 0) throw RuntimeError::invalidPropertyValue();
+  const QRectF px = m_container->unitsToPixels(QRectF(l, t, w, h));
+  // Places far beyond any screen are refused, as the run time refuses them.
+  constexpr double limit = 1e7;
+  if (std::fabs(px.x()) > limit || std::fabs(px.y()) > limit || px.width() > limit ||
+      px.height() > limit)
+    throw RuntimeError::overflow();
+  m_left = l;
+  m_top = t;
+  m_width = w;
+  m_height = h;
+  relayout();
+}
+
+void Control::relayout() {
+  if (m_widget && m_container)
+    m_widget->setGeometry(m_container->unitsToPixels(QRectF(m_left, m_top, m_width, m_height)).toRect());
+}
+
+void Control::setLeft(Single v) { applyGeometry(v, m_top, m_width, m_height); }
+void Control::setTop(Single v) { applyGeometry(m_left, v, m_width, m_height); }
+void Control::setWidth(Single v) { applyGeometry(m_left, m_top, v, m_height); }
+void Control::setHeight(Single v) { applyGeometry(m_left, m_top, m_width, v); }
+void Control::Move(Single left, Single top) { applyGeometry(left, top, m_width, m_height); }
+void Control::Move(Single left, Single top, Single width, Single height) {
+  applyGeometry(left, top, width, height);
+}
+
+void Control::setVisible(bool v) {
+  m_visible = v;
+  if (m_widget) m_widget->setVisible(v);
+}
+
+void Control::setEnabled(bool v) {
+  m_enabled = v;
+  if (m_widget) m_widget->setEnabled(v);
+}
+
+void Control::setToolTipText(const String& v) {
+  m_toolTip = v;
+  if (m_widget) m_widget->setToolTip(v);
+}
+
+void Control::setTabIndex(int v) {
+  if (v < 0 || v > 32767) throw RuntimeError::invalidPropertyValue();
+  m_form->renumberTabs(this, v);
+}
+
+void Control::setTabStop(bool v) {
+  m_tabStop = v;
+  if (m_widget && m_widget->focusPolicy() != Qt::NoFocus)
+    m_widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Control::setMousePointer(int v) {
+  if (!((v >= 0 && v <= 15) || v == vbCustom)) throw RuntimeError::invalidPropertyValue();
+  m_mousePointer = v;
+  applyCursor();
+}
+
+void Control::setMouseIcon(const Picture& p) {
+  m_mouseIcon = p;
+  applyCursor();
+}
+
+namespace {
+QCursor iconCursor() {
+  // Pointer 4 ("アイコン"): a small square inside a square, as the run time draws it.
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(0, 0, 15, 15);
+  p.drawRect(4, 4, 7, 7);
+  return QCursor(pm, 8, 8);
+}
+} // namespace
+
+void Control::applyCursor() {
+  if (!m_widget) return;
+  static const Qt::CursorShape shapes[16] = {
+      Qt::ArrowCursor,    Qt::ArrowCursor,      Qt::CrossCursor,    Qt::IBeamCursor,
+      Qt::ArrowCursor,    Qt::SizeAllCursor,    Qt::SizeBDiagCursor, Qt::SizeVerCursor,
+      Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::UpArrowCursor,  Qt::WaitCursor,
+      Qt::ForbiddenCursor, Qt::BusyCursor,      Qt::WhatsThisCursor, Qt::SizeAllCursor};
+  if (m_mousePointer == vbDefault) {
+    m_widget->unsetCursor();
+  } else if (m_mousePointer == vbCustom) {
+    if (m_mouseIcon.isEmpty())
+      m_widget->unsetCursor();
+    else
+      m_widget->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image), m_mouseIcon.hotSpot.x(),
+                                  m_mouseIcon.hotSpot.y()));
+  } else if (m_mousePointer == 4) {
+    m_widget->setCursor(iconCursor());
+  } else {
+    m_widget->setCursor(shapes[m_mousePointer]);
+  }
+}
+
+void Control::setDragMode(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_dragMode = v;
+}
+
+void Control::setOLEDropMode(int v) {
+  if (v < 0 || v > maxOLEDropMode()) throw RuntimeError::invalidPropertyValue();
+  m_oleDropMode = v;
+  if (m_widget) m_widget->setAcceptDrops(v != 0);
+}
+
+void Control::setAppearance(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_appearance = v;
+  applyAppearance();
+}
+
+void Control::setBackColor(Colour c) {
+  checkColour(c);
+  m_backColor = c;
+  applyColours();
+}
+
+void Control::setForeColor(Colour c) {
+  checkColour(c);
+  m_foreColor = c;
+  applyColours();
+}
+
+void Control::setDefaultColours(Colour back, Colour fore) {
+  m_backColor = back;
+  m_foreColor = fore;
+  applyColours();
+}
+
+QColor Control::backQColor() const { return toQColor(m_backColor); }
+QColor Control::foreQColor() const { return toQColor(m_foreColor); }
+
+void Control::applyColours() {}
+
+void Control::applyFont() {
+  if (m_widget)
+    m_widget->setFont(fonts::toQFont(m_fontName, m_fontSize, m_fontBold, m_fontItalic,
+                                     m_fontStrikethru, m_fontUnderline));
+}
+
+void Control::setFontName(const String& v) {
+  m_fontName = v;
+  applyFont();
+}
+
+void Control::setFontSize(Single v) {
+  if (!(v > 0 && v <= 2048)) throw RuntimeError::invalidPropertyValue();
+  m_fontSize = v;
+  applyFont();
+}
+
+void Control::setFontBold(bool v) { m_fontBold = v; applyFont(); }
+void Control::setFontItalic(bool v) { m_fontItalic = v; applyFont(); }
+void Control::setFontStrikethru(bool v) { m_fontStrikethru = v; applyFont(); }
+void Control::setFontUnderline(bool v) { m_fontUnderline = v; applyFont(); }
+
+QObject* Control::Container() const { return m_container ? m_container->containerObject() : nullptr; }
+
+void Control::setContainer(QObject* container) {
+  auto* area = dynamic_cast<ContainerArea*>(container);
+  if (!area || container == this) throw RuntimeError::invalidPropertyValue();
+  if (area == m_container) return;
+  // The numbers stay as written; they now count in the new container's unit.
+  m_container = area;
+  if (m_widget) {
+    m_widget->setParent(area->area());
+    relayout();
+    m_widget->setVisible(m_visible);
+    m_widget->raise();
+  }
+}
+
+void Control::raiseClick() {
+  guard(onClick);
+}
+
+bool Control::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_widget) return false;
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick: {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (m_dragMode == 1 && m_enabled && me->button() == Qt::LeftButton) {
+      // Automatic drag: the press starts a drag instead of a click.
+      if (event->type() == QEvent::MouseButtonPress) m_form->beginDrag(this);
+      return true;
+    }
+    return false;
+  }
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::Drop: {
+    if (m_oleDropMode == 2) return false; // the widget's own automatic drop
+    auto* de = static_cast<QDropEvent*>(event);
+    if (m_oleDropMode == 1 && de->mimeData()->hasText()) {
+      de->acceptProposedAction(); // a manual drop target: the drop is taken and nothing changes
+    } else {
+      de->ignore();
+    }
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+} // namespace vb

@@ -1,0 +1,184 @@
+#pragma once
+// The base of every control: a QObject named by its control name, a child of its form (so the form
+// finds it by name), with the run time's property names as Q_PROPERTYs. A control stands in a
+// container (the form, on its user scale, or a frame, in twips); its place is kept as written, in
+// the container's unit, and mapped to pixels whenever the container changes size.
+#include "platform/picture.h"
+#include "platform/types.h"
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+
+class QWidget;
+
+namespace vb {
+
+class Form;
+class Control;
+
+// Something controls can stand in: the form or a frame.
+class ContainerArea {
+public:
+  virtual ~ContainerArea() = default;
+  virtual QWidget* area() const = 0;
+  virtual QRectF unitsToPixels(const QRectF& units) const = 0;
+  virtual QPointF pixelsToUnits(const QPointF& pixels) const = 0;
+  virtual QObject* containerObject() = 0;
+};
+
+constexpr double TwipsPerPixel = 15.0;
+
+enum MousePointerValue { vbDefault = 0, vbCustom = 99 };
+
+class Control : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Name READ Name)
+  Q_PROPERTY(float Left READ Left WRITE setLeft)
+  Q_PROPERTY(float Top READ Top WRITE setTop)
+  Q_PROPERTY(float Width READ Width WRITE setWidth)
+  Q_PROPERTY(float Height READ Height WRITE setHeight)
+  Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+  Q_PROPERTY(QString Tag READ Tag WRITE setTag)
+  Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
+  Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
+  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
+  Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
+  Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
+  Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+  Q_PROPERTY(int DragMode READ DragMode WRITE setDragMode)
+  Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
+  Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
+  Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
+  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
+  Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
+  Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
+  Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
+  Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
+  Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
+  Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
+  Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
+  Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
+  Q_PROPERTY(int hWnd READ hWnd)
+  Q_PROPERTY(QObject* Container READ Container WRITE setContainer)
+
+public:
+  Control(Form* form, const String& name, QWidget* widget);
+  ~Control() override;
+
+  QWidget* widget() const { return m_widget; }
+  Form* Parent() const { return m_form; }
+  String Name() const { return objectName(); }
+
+  Single Left() const { return m_left; }
+  Single Top() const { return m_top; }
+  virtual Single Width() const { return m_width; }
+  virtual Single Height() const { return m_height; }
+  void setLeft(Single v);
+  void setTop(Single v);
+  void setWidth(Single v);
+  void setHeight(Single v);
+  // Move Left, Top[, Width, Height]: all in the container's unit, checked before anything changes.
+  void Move(Single left, Single top);
+  void Move(Single left, Single top, Single width, Single height);
+
+  bool Visible() const { return m_visible; }
+  void setVisible(bool v);
+  bool Enabled() const { return m_enabled; }
+  virtual void setEnabled(bool v);
+  String Tag() const { return m_tag; }
+  void setTag(const String& v) { m_tag = v; }
+  String ToolTipText() const { return m_toolTip; }
+  void setToolTipText(const String& v);
+  int TabIndex() const { return m_tabIndex; }
+  void setTabIndex(int v);
+  bool TabStop() const { return m_tabStop; }
+  void setTabStop(bool v);
+  int HelpContextID() const { return m_helpContextId; }
+  void setHelpContextID(int v) { m_helpContextId = v; }
+  int WhatsThisHelpID() const { return m_whatsThisHelpId; }
+  void setWhatsThisHelpID(int v) { m_whatsThisHelpId = v; }
+  int MousePointer() const { return m_mousePointer; }
+  void setMousePointer(int v);
+  Picture MouseIcon() const { return m_mouseIcon; }
+  void setMouseIcon(const Picture& p);
+  Picture DragIcon() const { return m_dragIcon; }
+  void setDragIcon(const Picture& p) { m_dragIcon = p; }
+  int DragMode() const { return m_dragMode; }
+  void setDragMode(int v);
+  int OLEDropMode() const { return m_oleDropMode; }
+  virtual void setOLEDropMode(int v);
+  int Appearance() const { return m_appearance; }
+  virtual void setAppearance(int v);
+  bool RightToLeft() const { return m_rightToLeft; }
+  void setRightToLeft(bool v) { m_rightToLeft = v; } // kept; drawing is left to right here
+  bool CausesValidation() const { return m_causesValidation; }
+  void setCausesValidation(bool v) { m_causesValidation = v; }
+  Colour BackColor() const { return m_backColor; }
+  void setBackColor(Colour c);
+  Colour ForeColor() const { return m_foreColor; }
+  void setForeColor(Colour c);
+
+  String FontName() const { return m_fontName; }
+  void setFontName(const String& v);
+  Single FontSize() const { return m_fontSize; }
+  void setFontSize(Single v);
+  bool FontBold() const { return m_fontBold; }
+  void setFontBold(bool v);
+  bool FontItalic() const { return m_fontItalic; }
+  void setFontItalic(bool v);
+  bool FontStrikethru() const { return m_fontStrikethru; }
+  void setFontStrikethru(bool v);
+  bool FontUnderline() const { return m_fontUnderline; }
+  void setFontUnderline(bool v);
+
+  int hWnd() const { return m_hWnd; }
+
+  QObject* Container() const;
+  void setContainer(QObject* container);
+  ContainerArea* containerArea() const { return m_container; }
+
+  // Events. A handler that fails with a run-time error is reported and the program goes on.
+  std::function<void()> onClick;
+  std::function<void(Boolean& cancel)> onValidate;
+  std::function<void(Control* source, Single x, Single y)> onDragDrop;
+  void raiseClick();
+
+  // Places the widget again from the stored place (after the container changed size).
+  virtual void relayout();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  virtual void applyColours();
+  virtual void applyFont();
+  virtual void applyAppearance() {}
+  virtual int maxOLEDropMode() const { return 1; }
+  QColor backQColor() const;
+  QColor foreQColor() const;
+  void setDefaultColours(Colour back, Colour fore);
+  // Click as the user raises it: option buttons turn on first.
+  virtual void userClick() { raiseClick(); }
+
+private:
+  void applyGeometry(Single l, Single t, Single w, Single h);
+  void applyCursor();
+
+  Form* m_form;
+  QPointer<QWidget> m_widget;
+  ContainerArea* m_container = nullptr;
+  Single m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+  bool m_visible = true, m_enabled = true, m_tabStop = true, m_rightToLeft = false;
+  bool m_causesValidation = true;
+  String m_tag, m_toolTip;
+  int m_tabIndex = 0, m_helpContextId = 0, m_whatsThisHelpId = 0, m_mousePointer = 0;
+  int m_dragMode = 0, m_oleDropMode = 0, m_appearance = 1, m_hWnd;
+  Picture m_mouseIcon, m_dragIcon;
+  Colour m_backColor = 0, m_foreColor = 0;
+  String m_fontName;
+  Single m_fontSize = 9;
+  bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
+  friend class Form;
+};
+
+} // namespace vb

@@ -1,0 +1,452 @@
+#include "platform/controls.h"
+#include "platform/colors.h"
+#include "platform/errors.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace vb {
+
+namespace {
+
+void setRoles(QWidget* w, QPalette::ColorRole back, const QColor& b, QPalette::ColorRole fore,
+              const QColor& f) {
+  QPalette p = w->palette();
+  for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(g, back, b);
+  for (auto g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, fore, f);
+  w->setPalette(p);
+}
+
+// ---- Frame ------------------------------------------------------------------------------------
+
+class FrameWidget : public QGroupBox {
+public:
+  explicit FrameWidget(Frame* frame) : m_frame(frame) { setAutoFillBackground(true); }
+
+protected:
+  // Click on the frame's own area (its options take their own clicks).
+  void mousePressEvent(QMouseEvent* e) override { m_pressed = e->button() == Qt::LeftButton; }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+      m_frame->raiseClick();
+    m_pressed = false;
+  }
+
+private:
+  Frame* m_frame;
+  bool m_pressed = false;
+};
+
+// ---- CommandButton ----------------------------------------------------------------------------
+
+class ButtonWidget : public QPushButton {
+public:
+  explicit ButtonWidget(CommandButton* button) : m_button(button) { setAutoDefault(false); }
+
+protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (m_button->Style() == 0) {
+      QPushButton::paintEvent(e);
+      return;
+    }
+    // Graphical style: the face in BackColor, the picture of the state centred, the caption below.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+    const QRect inner = rect().adjusted(3, 3, -3, -3);
+    const QFontMetrics fm(font());
+    const bool hasCaption = !m_button->Caption().isEmpty();
+    const int textHeight = hasCaption ? fm.height() : 0;
+    const QImage img = m_button->faceImage(isDown());
+    const int shift = isDown() ? 1 : 0;
+    if (!img.isNull()) {
+      const QRect imageArea(inner.left(), inner.top(), inner.width(), inner.height() - textHeight);
+      QRect target(QPoint(0, 0), img.size());
+      target.moveCenter(imageArea.center());
+      p.drawImage(target.topLeft() + QPoint(shift, shift), img);
+    }
+    if (hasCaption) {
+      QRect textRect = img.isNull() ? inner : QRect(inner.left(), inner.bottom() - textHeight,
+                                                    inner.width(), textHeight);
+      textRect.translate(shift, shift);
+      style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                            isEnabled(), m_button->Caption(), QPalette::ButtonText);
+    }
+  }
+
+private:
+  CommandButton* m_button;
+};
+
+// ---- OptionButton -----------------------------------------------------------------------------
+
+class OptionWidget : public QRadioButton {
+public:
+  OptionWidget() {
+    setAutoExclusive(false);
+    setAutoFillBackground(true);
+  }
+
+protected:
+  void nextCheckState() override {} // the platform decides the group's state
+};
+
+// ---- TextBox ----------------------------------------------------------------------------------
+
+class PlainTextWidget : public QPlainTextEdit {
+public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
+};
+
+// ---- ComboBox ---------------------------------------------------------------------------------
+
+QComboBox* makeCombo() {
+  auto* box = new QComboBox;
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr); // the text stays exactly what the user typed
+  box->setMaxVisibleItems(12);
+  return box;
+}
+
+} // namespace
+
+// ---- Frame ------------------------------------------------------------------------------------
+
+Frame::Frame(Form* form, const String& name) : Control(form, name, new FrameWidget(this)) {
+  setDefaultColours(vbButtonFace, vbButtonText);
+}
+
+String Frame::Caption() const { return static_cast<QGroupBox*>(widget())->title(); }
+void Frame::setCaption(const String& caption) { static_cast<QGroupBox*>(widget())->setTitle(caption); }
+
+QRectF Frame::unitsToPixels(const QRectF& t) const {
+  return QRectF(t.x() / TwipsPerPixel, t.y() / TwipsPerPixel, t.width() / TwipsPerPixel,
+                t.height() / TwipsPerPixel);
+}
+
+QPointF Frame::pixelsToUnits(const QPointF& p) const { return p * TwipsPerPixel; }
+
+void Frame::relayout() {
+  Control::relayout();
+}
+
+void Frame::applyColours() {
+  setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());
+}
+
+// ---- CommandButton ----------------------------------------------------------------------------
+
+CommandButton::CommandButton(Form* form, const String& name)
+    : Control(form, name, new ButtonWidget(this)) {
+  auto* w = static_cast<QPushButton*>(widget());
+  QObject::connect(w, &QPushButton::clicked, this, [this] { userClick(); });
+  setDefaultColours(vbButtonFace, vbButtonText);
+}
+
+void CommandButton::setCaption(const String& caption) {
+  m_caption = caption;
+  static_cast<QPushButton*>(widget())->setText(caption);
+}
+
+void CommandButton::setStyle(int style) {
+  if (style != 0 && style != 1) throw RuntimeError::invalidPropertyValue();
+  m_style = style;
+  applyColours();
+}
+
+void CommandButton::setValue(bool v) {
+  if (!v) return;
+  // Value True clicks the button; it reads True while its Click runs.
+  m_value = true;
+  raiseClick();
+  m_value = false;
+}
+
+void CommandButton::press() { setValue(true); }
+
+void CommandButton::setDefault(bool v) {
+  m_default = v;
+  if (v) Parent()->setDefault(this);
+}
+
+void CommandButton::setCancel(bool v) {
+  m_cancel = v;
+  if (v) Parent()->setCancel(this);
+}
+
+void CommandButton::setMaskColor(Colour c) {
+  checkColour(c);
+  m_maskColor = c;
+  widget()->update();
+}
+
+void CommandButton::setUseMaskColor(bool v) {
+  m_useMaskColor = v;
+  widget()->update();
+}
+
+void CommandButton::setPicture(const Picture& p) { m_picture = p; widget()->update(); }
+void CommandButton::setDownPicture(const Picture& p) { m_downPicture = p; widget()->update(); }
+void CommandButton::setDisabledPicture(const Picture& p) { m_disabledPicture = p; widget()->update(); }
+
+QImage CommandButton::faceImage(bool pressed) const {
+  QImage img;
+  bool grey = false;
+  if (!Enabled()) {
+    img = m_disabledPicture.isEmpty() ? m_picture.image : m_disabledPicture.image;
+    grey = m_disabledPicture.isEmpty();
+  } else if (pressed && !m_downPicture.isEmpty()) {
+    img = m_downPicture.image;
+  } else {
+    img = m_picture.image;
+  }
+  if (img.isNull()) return img;
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  if (m_useMaskColor) {
+    const QRgb mask = toQColor(m_maskColor).rgb() & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == mask) line[x] = 0;
+    }
+  }
+  if (grey) {
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) {
+        const int g = 128 + qGray(line[x]) / 2;
+        line[x] = qRgba(g, g, g, qAlpha(line[x]));
+      }
+    }
+  }
+  return img;
+}
+
+void CommandButton::applyColours() {
+  // A standard button keeps the button face; only the graphical style shows BackColor.
+  const QColor face = m_style == 1 ? backQColor() : QApplication::palette().color(QPalette::Button);
+  setRoles(widget(), QPalette::Button, face, QPalette::ButtonText,
+           QApplication::palette().color(QPalette::ButtonText));
+  widget()->update();
+}
+
+// ---- OptionButton -----------------------------------------------------------------------------
+
+OptionButton::OptionButton(Form* form, const String& name)
+    : Control(form, name, new OptionWidget) {
+  auto* w = static_cast<QRadioButton*>(widget());
+  QObject::connect(w, &QRadioButton::clicked, this, [this] { userClick(); });
+  setDefaultColours(vbButtonFace, vbButtonText);
+}
+
+String OptionButton::Caption() const { return static_cast<QRadioButton*>(widget())->text(); }
+void OptionButton::setCaption(const String& c) { static_cast<QRadioButton*>(widget())->setText(c); }
+
+QList<OptionButton*> OptionButton::group() const {
+  QList<OptionButton*> result;
+  for (auto* o : Parent()->findChildren<OptionButton*>(Qt::FindDirectChildrenOnly))
+    if (o->containerArea() == containerArea()) result << o;
+  return result;
+}
+
+void OptionButton::turnOn() {
+  for (OptionButton* o : group())
+    if (o != this && o->m_value) {
+      o->m_value = false;
+      static_cast<QRadioButton*>(o->widget())->setChecked(false);
+    }
+  m_value = true;
+  static_cast<QRadioButton*>(widget())->setChecked(true);
+}
+
+void OptionButton::setValue(bool v) {
+  if (!v) {
+    m_value = false;
+    static_cast<QRadioButton*>(widget())->setChecked(false);
+    return;
+  }
+  if (m_value) return; // already on: nothing is raised
+  turnOn();
+  raiseClick();
+}
+
+void OptionButton::userClick() {
+  if (!m_value) turnOn();
+  raiseClick();
+}
+
+void OptionButton::applyColours() {
+  setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());
+}
+
+// ---- TextBox ----------------------------------------------------------------------------------
+
+TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
+    : Control(form, name,
+              multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new QLineEdit),
+      m_multiLine(multiLine), m_scrollBars(scrollBars) {
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
+    edit->setHorizontalScrollBarPolicy((scrollBars & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy((scrollBars & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // With a horizontal scroll bar the lines are not wrapped.
+    edit->setLineWrapMode((scrollBars & 1) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
+      if (!m_settingText) userEdited(edit->toPlainText());
+    });
+  } else {
+    auto* line = static_cast<QLineEdit*>(widget());
+    QObject::connect(line, &QLineEdit::textChanged, this, [this](const QString& t) {
+      if (!m_settingText) userEdited(t);
+    });
+  }
+  setOLEDropMode(0);
+  setDefaultColours(vbWindowBackground, vbWindowText);
+}
+
+void TextBox::setText(const String& text) {
+  if (text == m_text) return;
+  m_text = text;
+  m_settingText = true;
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
+    String shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    edit->setPlainText(shown);
+  } else {
+    static_cast<QLineEdit*>(widget())->setText(text);
+  }
+  m_settingText = false;
+  guard(onChange);
+}
+
+void TextBox::userEdited(const String& shown) {
+  if (m_multiLine) {
+    String t = shown;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    m_text = t;
+  } else {
+    m_text = shown;
+  }
+  guard(onChange);
+}
+
+void TextBox::setLocked(bool v) {
+  m_locked = v;
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget()))
+    edit->setReadOnly(v);
+  else
+    static_cast<QLineEdit*>(widget())->setReadOnly(v);
+}
+
+void TextBox::setOLEDragMode(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_oleDragMode = v;
+  if (auto* line = qobject_cast<QLineEdit*>(widget())) line->setDragEnabled(v == 1);
+}
+
+void TextBox::setOLEDropMode(int v) {
+  Control::setOLEDropMode(v);
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) edit->viewport()->setAcceptDrops(v != 0);
+}
+
+void TextBox::applyColours() {
+  setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+}
+
+void TextBox::applyAppearance() {
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget()))
+    edit->setFrameShape(Appearance() == 0 ? QFrame::Box : QFrame::StyledPanel);
+  else
+    static_cast<QLineEdit*>(widget())->setFrame(Appearance() != 0);
+}
+
+// ---- ComboBox ---------------------------------------------------------------------------------
+
+ComboBox::ComboBox(Form* form, const String& name) : Control(form, name, makeCombo()) {
+  setDefaultColours(vbWindowBackground, vbWindowText);
+}
+
+static QComboBox* combo(const Control* c) { return static_cast<QComboBox*>(c->widget()); }
+
+String ComboBox::Text() const { return combo(this)->currentText(); }
+
+void ComboBox::setText(const String& text) {
+  QComboBox* box = combo(this);
+  box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  box->setEditText(text);
+}
+
+void ComboBox::Clear() {
+  combo(this)->clear();
+  combo(this)->clearEditText();
+}
+
+void ComboBox::AddItem(const String& item) {
+  QComboBox* box = combo(this);
+  const String text = box->currentText();
+  const int index = box->currentIndex();
+  box->addItem(item);
+  // Adding to an empty list would select the first entry; the text stays as it was.
+  box->setCurrentIndex(index);
+  box->setEditText(text);
+}
+
+int ComboBox::ListCount() const { return combo(this)->count(); }
+String ComboBox::List(int index) const { return combo(this)->itemText(index); }
+int ComboBox::ListIndex() const {
+  return combo(this)->findText(Text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+QStringList ComboBox::items() const {
+  QStringList l;
+  for (int i = 0; i < ListCount(); ++i) l << List(i);
+  return l;
+}
+
+Single ComboBox::Height() const {
+  const double px = combo(this)->sizeHint().height();
+  return Single(containerArea()->pixelsToUnits(QPointF(0, px)).y() -
+                containerArea()->pixelsToUnits(QPointF(0, 0)).y());
+}
+
+void ComboBox::relayout() {
+  Control::relayout();
+  QWidget* w = widget();
+  w->resize(w->width(), combo(this)->sizeHint().height());
+}
+
+void ComboBox::applyColours() {
+  setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+}
+
+// ---- Label ------------------------------------------------------------------------------------
+
+Label::Label(Form* form, const String& name) : Control(form, name, new QLabel) {
+  widget()->setAutoFillBackground(true);
+  static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setDefaultColours(vbButtonFace, vbButtonText);
+}
+
+String Label::Caption() const { return static_cast<QLabel*>(widget())->text(); }
+void Label::setCaption(const String& c) { static_cast<QLabel*>(widget())->setText(c); }
+
+void Label::applyColours() {
+  setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());
+}
+
+} // namespace vb

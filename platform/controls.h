@@ -1,0 +1,173 @@
+#pragma once
+// The standard controls the lessons place on their windows.
+#include "platform/control.h"
+#include "platform/form.h"
+#include <QStringList>
+
+namespace vb {
+
+// Frame: a captioned container with its own option group; its children are placed in twips.
+class Frame : public Control, public ContainerArea {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+public:
+  Frame(Form* form, const String& name);
+  String Caption() const;
+  void setCaption(const String& caption);
+
+  QWidget* area() const override { return widget(); }
+  QRectF unitsToPixels(const QRectF& twips) const override;
+  QPointF pixelsToUnits(const QPointF& pixels) const override;
+  QObject* containerObject() override { return this; }
+  void relayout() override;
+
+protected:
+  void applyColours() override;
+};
+
+// CommandButton: standard (0) or graphical (1) style; Value True raises Click.
+class CommandButton : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+  Q_PROPERTY(int Style READ Style WRITE setStyle)
+  Q_PROPERTY(bool Value READ Value WRITE setValue)
+  Q_PROPERTY(bool Default READ Default WRITE setDefault)
+  Q_PROPERTY(bool Cancel READ Cancel WRITE setCancel)
+  Q_PROPERTY(int MaskColor READ MaskColor WRITE setMaskColor)
+  Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
+public:
+  CommandButton(Form* form, const String& name);
+  String Caption() const { return m_caption; }
+  void setCaption(const String& caption);
+  int Style() const { return m_style; }
+  void setStyle(int style);
+  bool Value() const { return m_value; }
+  void setValue(bool v);
+  bool Default() const { return m_default; }
+  void setDefault(bool v);
+  bool Cancel() const { return m_cancel; }
+  void setCancel(bool v);
+  Colour MaskColor() const { return m_maskColor; }
+  void setMaskColor(Colour c);
+  bool UseMaskColor() const { return m_useMaskColor; }
+  void setUseMaskColor(bool v);
+  Picture picture() const { return m_picture; }
+  Picture downPicture() const { return m_downPicture; }
+  Picture disabledPicture() const { return m_disabledPicture; }
+  void setPicture(const Picture& p);
+  void setDownPicture(const Picture& p);
+  void setDisabledPicture(const Picture& p);
+
+  // What the face shows now, for drawing: the picture of the current state, masked.
+  QImage faceImage(bool pressed) const;
+  void press(); // a click as the keyboard gives it
+
+protected:
+  void applyColours() override;
+
+private:
+  String m_caption;
+  int m_style = 0;
+  bool m_value = false, m_default = false, m_cancel = false, m_useMaskColor = false;
+  Colour m_maskColor = 0xC0C0C0;
+  Picture m_picture, m_downPicture, m_disabledPicture;
+  friend class Form;
+};
+
+// OptionButton: options of one container form one group. Setting Value True from code turns the
+// others off and raises Click only when this option was off; a user click always raises Click.
+class OptionButton : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+  Q_PROPERTY(bool Value READ Value WRITE setValue)
+public:
+  OptionButton(Form* form, const String& name);
+  String Caption() const;
+  void setCaption(const String& caption);
+  bool Value() const { return m_value; }
+  void setValue(bool v);
+  QList<OptionButton*> group() const;
+
+protected:
+  void userClick() override;
+  void applyColours() override;
+
+private:
+  void turnOn();
+  bool m_value = false;
+};
+
+// TextBox: Text keeps exactly what was written (CR LF included); a multi-line box shows each CR LF
+// as a line break.
+class TextBox : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(bool MultiLine READ MultiLine)
+  Q_PROPERTY(int ScrollBars READ ScrollBars)
+  Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+  Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
+public:
+  TextBox(Form* form, const String& name, bool multiLine = false, int scrollBars = 0);
+  String Text() const { return m_text; }
+  void setText(const String& text);
+  bool MultiLine() const { return m_multiLine; }
+  int ScrollBars() const { return m_scrollBars; }
+  bool Locked() const { return m_locked; }
+  void setLocked(bool v);
+  int OLEDragMode() const { return m_oleDragMode; }
+  void setOLEDragMode(int v);
+  void setOLEDropMode(int v) override; // 2: the box takes dropped text itself
+  std::function<void()> onChange;
+
+protected:
+  int maxOLEDropMode() const override { return 2; }
+  void applyColours() override;
+  void applyAppearance() override;
+
+private:
+  void userEdited(const String& shown);
+  String m_text;
+  bool m_multiLine;
+  int m_scrollBars;
+  bool m_locked = false;
+  int m_oleDragMode = 0;
+  bool m_settingText = false;
+};
+
+// ComboBox, drop-down combo style: a free text and a list.
+class ComboBox : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(int ListCount READ ListCount)
+  Q_PROPERTY(int ListIndex READ ListIndex)
+public:
+  ComboBox(Form* form, const String& name);
+  String Text() const;
+  void setText(const String& text);
+  void Clear();
+  void AddItem(const String& item);
+  int ListCount() const;
+  String List(int index) const;
+  int ListIndex() const;
+  QStringList items() const;
+  Single Height() const override; // follows the font
+  void relayout() override;
+
+protected:
+  void applyColours() override;
+};
+
+// Label: a caption on the window.
+class Label : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+public:
+  Label(Form* form, const String& name);
+  String Caption() const;
+  void setCaption(const String& caption);
+
+protected:
+  void applyColours() override;
+};
+
+} // namespace vb

@@ -1,0 +1,36 @@
+#pragma once
+// Every message box (and, as lessons need them, input boxes and common dialogs) goes through one
+// dialog service. The real one shows Qt dialogs; tests install a scripted one.
+#include "platform/types.h"
+
+namespace vb {
+
+enum MsgBoxStyle : int {
+  vbOKOnly = 0,
+  vbOKCancel = 1,
+  vbYesNo = 4,
+  vbCritical = 16,
+  vbQuestion = 32,
+  vbExclamation = 48,
+  vbInformation = 64,
+};
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+class DialogService {
+public:
+  virtual ~DialogService() = default;
+  // prompt: parts may be separated by CR, LF or CR LF; each is a line break.
+  virtual int messageBox(const String& prompt, int style, const String& title) = 0;
+};
+
+DialogService& dialogs();
+// Installs a service (not owned); nullptr restores the real one.
+void setDialogService(DialogService* service);
+
+// The run time's MsgBox; an empty title shows the application's title.
+int MsgBox(const String& prompt, int style = vbOKOnly, const String& title = {});
+
+// A prompt as a dialog shows it: every CR LF, CR or LF is one line break.
+String displayText(const String& prompt);
+
+} // namespace vb

@@ -1,0 +1,111 @@
+#include "platform/drives.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace vb::drives {
+
+String driveC() {
+  const QByteArray env = qgetenv("TESSALIN_DRIVE_C");
+  if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
+  String base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+  return base + QStringLiteral("/tessalin/drive_c");
+}
+
+String sampleDrive() {
+  const QByteArray env = qgetenv("TESSALIN_SAMPLE_DRIVE");
+  if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/../share/tessalin/drive_c"));
+}
+
+void installSampleDrive() {
+  const QDir source(sampleDrive());
+  const String target = driveC();
+  QDir().mkpath(target);
+  QDirIterator it(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const String from = it.next();
+    const String to = target + QLatin1Char('/') + source.relativeFilePath(from);
+    if (QFileInfo::exists(to)) continue;
+    QDir().mkpath(QFileInfo(to).path());
+    // Copy under a temporary name first, so a cut-off copy never passes for the file.
+    const String partial = to + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (QFile::copy(from, partial)) {
+      QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+      if (!QFile::rename(partial, to)) QFile::remove(partial);
+    }
+  }
+}
+
+namespace {
+
+// Finds name in dir ignoring case; an exact match wins.
+String matchComponent(const String& dir, const String& name) {
+  if (QFileInfo::exists(dir + QLatin1Char('/') + name)) return name;
+  const QStringList entries =
+      QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const String& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  return name;
+}
+
+} // namespace
+
+String toLocal(const String& windowsPath) {
+  String path = windowsPath.trimmed();
+  String root;
+  if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()) {
+    const QChar drive = path[0].toUpper();
+    root = drive == QLatin1Char('C') ? driveC() : drive == QLatin1Char('Z') ? String() : String();
+    if (drive != QLatin1Char('C') && drive != QLatin1Char('Z')) {
+      // Other drives do not exist here: keep them under a name that no folder has.
+      return QStringLiteral("/nonexistent-drive-") + drive;
+    }
+    path = path.mid(2);
+  } else if (path.startsWith(QLatin1Char('/'))) {
+    root = String(); // an absolute Linux path reads as one on Z:
+  } else {
+    root = driveC();
+  }
+  const QStringList parts =
+      path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+  QStringList resolved;
+  for (const String& part : parts) {
+    if (part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) {
+      if (!resolved.isEmpty()) resolved.removeLast(); // as on Windows, ".." stops at the root
+      continue;
+    }
+    const String dir = root + QLatin1Char('/') + resolved.join(QLatin1Char('/'));
+    resolved << matchComponent(dir, part);
+  }
+  const String result = root + QLatin1Char('/') + resolved.join(QLatin1Char('/'));
+  return result.size() > 1 && result.endsWith(QLatin1Char('/')) ? result.chopped(1) : result;
+}
+
+String toWindows(const String& localPath) {
+  const String path = QDir::cleanPath(QFileInfo(localPath).absoluteFilePath());
+  const String c = QDir::cleanPath(driveC());
+  String rest;
+  String drive;
+  if (path == c || path.startsWith(c + QLatin1Char('/'))) {
+    drive = QStringLiteral("C:");
+    rest = path.mid(c.size());
+  } else {
+    drive = QStringLiteral("Z:");
+    rest = path;
+  }
+  rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  if (rest.isEmpty()) rest = QStringLiteral("\\");
+  return drive + rest;
+}
+
+} // namespace vb::drives

@@ -1,0 +1,41 @@
+#include "platform/errors.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+namespace vb {
+
+QString RuntimeError::description() const {
+  switch (number) {
+  case 5: return QStringLiteral("プロシージャの呼び出し、または引数が不正です。");
+  case 6: return QStringLiteral("オーバーフローしました。");
+  case 9: return QStringLiteral("インデックスが有効範囲にありません。");
+  case 13: return QStringLiteral("型が一致しません。");
+  case 52: return QStringLiteral("ファイル名または番号が不正です。");
+  case 53: return QStringLiteral("ファイルが見つかりません。");
+  case 76: return QStringLiteral("パスが見つかりません。");
+  case 380: return QStringLiteral("プロパティの値が不正です。");
+  case 481: return QStringLiteral("ピクチャが不正です。");
+  default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
+  }
+}
+
+QString runtimeErrorPrompt(int number) {
+  return QStringLiteral("実行時エラー '%1':\r\n\r\n").arg(number) + RuntimeError(number).description();
+}
+
+void showRuntimeError(const RuntimeError& e) {
+  MsgBox(runtimeErrorPrompt(e.number), vbCritical);
+}
+
+bool guard(const std::function<void()>& handler) {
+  if (!handler) return true;
+  try {
+    handler();
+    return true;
+  } catch (const RuntimeError& e) {
+    showRuntimeError(e);
+    return false;
+  }
+}
+
+} // namespace vb

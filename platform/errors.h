@@ -1,0 +1,37 @@
+#pragma once
+// Run-time errors of the platform. A failed conversion, a missing file or a refused value throws
+// RuntimeError; the event dispatch catches it, shows the platform's message and the program goes on.
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace vb {
+
+struct RuntimeError : std::exception {
+  int number;
+  RuntimeError(int n) : number(n) {}
+  QString description() const;
+  const char* what() const noexcept override { return "run-time error"; }
+
+  static RuntimeError invalidCall() { return {5}; }
+  static RuntimeError overflow() { return {6}; }
+  static RuntimeError subscriptOutOfRange() { return {9}; }
+  static RuntimeError typeMismatch() { return {13}; }
+  static RuntimeError fileNotFound() { return {53}; }
+  static RuntimeError badFileName() { return {52}; }
+  static RuntimeError pathNotFound() { return {76}; }
+  static RuntimeError invalidPropertyValue() { return {380}; }
+  static RuntimeError invalidPicture() { return {481}; }
+};
+
+// The prompt of the platform's run-time error box: "実行時エラー '13':", a blank line, the description.
+QString runtimeErrorPrompt(int number);
+
+// Shows the run-time error box for e (title: the application's title).
+void showRuntimeError(const RuntimeError& e);
+
+// Runs one handler; a run-time error inside it is reported and the program continues.
+// Returns false when the handler stopped on an error.
+bool guard(const std::function<void()>& handler);
+
+} // namespace vb

@@ -1,0 +1,307 @@
+#include "platform/form.h"
+#include "platform/colors.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/fonts.h"
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+
+namespace vb {
+
+class FormWindow : public QWidget {
+public:
+  explicit FormWindow(Form* form) : m_form(form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    m_form->paint(p);
+  }
+  void resizeEvent(QResizeEvent*) override { m_form->relayoutAll(); }
+
+private:
+  Form* m_form;
+};
+
+Form::Form(const String& name)
+    : m_window(new FormWindow(this)), m_backColor(vbButtonFace), m_foreColor(vbButtonText),
+      m_fontName(fonts::DefaultFontName) {
+  setObjectName(name);
+  m_window->setObjectName(name);
+  m_window->setAccessibleName(name);
+  m_window->resize(640, 480);
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, &Form::focusChanged);
+}
+
+Form::~Form() {
+  qApp->removeEventFilter(this);
+  delete m_window;
+}
+
+QWidget* Form::window() const { return m_window; }
+QWidget* Form::area() const { return m_window; }
+
+Control* Form::control(const String& name) const {
+  return findChild<Control*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QList<Control*> Form::controls() const { return findChildren<Control*>(Qt::FindDirectChildrenOnly); }
+
+String Form::Caption() const { return m_window->windowTitle(); }
+void Form::setCaption(const String& caption) { m_window->setWindowTitle(caption); }
+
+namespace {
+QSize frameMargins(const QWidget* w) {
+  return w->isVisible() ? w->frameGeometry().size() - w->size() : QSize(0, 0);
+}
+} // namespace
+
+Single Form::Width() const {
+  return Single((m_window->width() + frameMargins(m_window).width()) * TwipsPerPixel);
+}
+
+Single Form::Height() const {
+  return Single((m_window->height() + frameMargins(m_window).height()) * TwipsPerPixel);
+}
+
+void Form::setWidth(Single twips) {
+  if (!(twips >= 0 && twips < 1e8)) throw RuntimeError::invalidPropertyValue();
+  m_window->resize(std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).width()),
+                   m_window->height());
+}
+
+void Form::setHeight(Single twips) {
+  if (!(twips >= 0 && twips < 1e8)) throw RuntimeError::invalidPropertyValue();
+  m_window->resize(m_window->width(),
+                   std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).height()));
+}
+
+void Form::Scale(Single x1, Single y1, Single x2, Single y2) {
+  if (x1 == x2 || y1 == y2) throw RuntimeError::invalidCall();
+  m_scaleLeft = x1;
+  m_scaleTop = y1;
+  m_scaleWidth = x2 - x1;
+  m_scaleHeight = y2 - y1;
+  m_userScale = true;
+  relayoutAll();
+}
+
+Single Form::ScaleWidth() const {
+  return m_userScale ? m_scaleWidth : Single(m_window->width() * TwipsPerPixel);
+}
+
+Single Form::ScaleHeight() const {
+  return m_userScale ? m_scaleHeight : Single(m_window->height() * TwipsPerPixel);
+}
+
+QRectF Form::unitsToPixels(const QRectF& u) const {
+  // The user scale stretches over the window's inner area, whatever its size.
+  const double sx = m_window->width() / double(ScaleWidth());
+  const double sy = m_window->height() / double(ScaleHeight());
+  return QRectF((u.x() - m_scaleLeft) * sx, (u.y() - m_scaleTop) * sy, u.width() * sx,
+                u.height() * sy);
+}
+
+QPointF Form::pixelsToUnits(const QPointF& p) const {
+  const double sx = m_window->width() / double(ScaleWidth());
+  const double sy = m_window->height() / double(ScaleHeight());
+  return QPointF(p.x() / sx + m_scaleLeft, p.y() / sy + m_scaleTop);
+}
+
+void Form::setBackColor(Colour c) {
+  checkColour(c);
+  m_backColor = c;
+  m_window->update();
+}
+
+void Form::setForeColor(Colour c) {
+  checkColour(c);
+  m_foreColor = c;
+}
+
+void Form::setMaxButton(bool v) {
+  m_maxButton = v;
+  m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, v);
+}
+
+void Form::setFontSize(Single size) {
+  if (!(size > 0 && size <= 2048)) throw RuntimeError::invalidPropertyValue();
+  m_fontSize = size;
+}
+
+void Form::Cls() {
+  m_printed.clear();
+  m_currentX = m_scaleLeft;
+  m_currentY = m_scaleTop;
+  m_window->update();
+}
+
+void Form::Print(const String& text) {
+  const QFont font = fonts::toQFont(m_fontName, m_fontSize, false, false, false, false);
+  m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
+  const double lineHeightPx = QFontMetricsF(font, m_window).height();
+  const QPointF origin = pixelsToUnits(QPointF(0, 0));
+  m_currentX = m_scaleLeft;
+  m_currentY += Single(pixelsToUnits(QPointF(0, lineHeightPx)).y() - origin.y());
+  m_window->update();
+}
+
+void Form::paint(QPainter& p) {
+  p.fillRect(m_window->rect(), toQColor(m_backColor));
+  for (const PrintedText& t : m_printed) {
+    p.setFont(t.font);
+    p.setPen(toQColor(t.colour));
+    const QPointF at = unitsToPixels(QRectF(t.x, t.y, 0, 0)).topLeft();
+    p.drawText(at + QPointF(0, QFontMetricsF(t.font, m_window).ascent()), t.text);
+  }
+}
+
+void Form::relayoutAll() {
+  for (Control* c : findChildren<Control*>()) c->relayout();
+}
+
+void Form::takeOnto(Control* c) {
+  QWidget* w = c->widget();
+  const QRect px(w->mapTo(m_window, QPoint(0, 0)), w->size());
+  const QPointF topLeft = pixelsToUnits(px.topLeft());
+  const QPointF bottomRight = pixelsToUnits(px.topLeft() + QPointF(px.width(), px.height()));
+  c->setContainer(this);
+  c->Move(Single(topLeft.x()), Single(topLeft.y()), Single(bottomRight.x() - topLeft.x()),
+          Single(bottomRight.y() - topLeft.y()));
+}
+
+void Form::Load() {
+  guard(onLoad);
+}
+
+void Form::Show() {
+  if (const QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect screen = s->geometry();
+    m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+  }
+  m_window->show();
+}
+
+void Form::setDefault(CommandButton* button) {
+  for (auto* b : findChildren<CommandButton*>())
+    if (b != button) b->m_default = false;
+}
+
+void Form::setCancel(CommandButton* button) {
+  for (auto* b : findChildren<CommandButton*>())
+    if (b != button) b->m_cancel = false;
+}
+
+void Form::renumberTabs(Control* moved, int index) {
+  QList<Control*> order = controls();
+  order.removeOne(moved);
+  std::stable_sort(order.begin(), order.end(),
+                   [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
+  order.insert(std::clamp<qsizetype>(index, 0, order.size()), moved);
+  QWidget* previous = nullptr;
+  for (int i = 0; i < order.size(); ++i) {
+    order[i]->m_tabIndex = i;
+    QWidget* w = order[i]->widget();
+    if (!w || w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+Control* Form::controlOf(QWidget* w) const {
+  for (; w; w = w->parentWidget()) {
+    if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>()))
+      return c->Parent() == this ? c : nullptr;
+  }
+  return nullptr;
+}
+
+void Form::beginDrag(Control* source) {
+  m_dragSource = source;
+  QCursor cursor(Qt::DragMoveCursor);
+  const Picture icon = source->DragIcon();
+  if (!icon.isEmpty())
+    cursor = QCursor(QPixmap::fromImage(icon.image), icon.hotSpot.x(), icon.hotSpot.y());
+  QApplication::setOverrideCursor(cursor);
+}
+
+void Form::finishDrag(const QPointF& globalPos) {
+  Control* source = m_dragSource;
+  m_dragSource = nullptr;
+  QApplication::restoreOverrideCursor();
+  if (!source) return;
+  QWidget* under = QApplication::widgetAt(globalPos.toPoint());
+  if (!under || under->window() != m_window) return;
+  if (Control* target = controlOf(under)) {
+    if (target->onDragDrop) {
+      const QPointF local = target->widget()->mapFromGlobal(globalPos);
+      const QPointF units = target->containerArea()->pixelsToUnits(local) -
+                            target->containerArea()->pixelsToUnits(QPointF(0, 0));
+      guard([&] { target->onDragDrop(source, Single(units.x()), Single(units.y())); });
+    }
+    return;
+  }
+  if (onDragDrop) {
+    const QPointF units = pixelsToUnits(m_window->mapFromGlobal(globalPos));
+    guard([&] { onDragDrop(source, Single(units.x()), Single(units.y())); });
+  }
+}
+
+void Form::focusChanged(QWidget* old, QWidget* now) {
+  // Validate: the control losing the focus is asked when the one receiving it causes validation.
+  if (m_validating || !old || !now) return;
+  Control* from = controlOf(old);
+  Control* to = controlOf(now);
+  if (!from || !to || from == to || !from->onValidate || !to->CausesValidation()) return;
+  Boolean cancel = false;
+  m_validating = true;
+  guard([&] { from->onValidate(cancel); });
+  if (cancel && from->widget()) from->widget()->setFocus();
+  m_validating = false;
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonRelease && m_dragSource) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::LeftButton) {
+      finishDrag(me->globalPosition());
+      return true;
+    }
+  }
+  if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(watched);
+  if (w->window() != m_window) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  auto usable = [](CommandButton* b) { return b && b->Visible() && b->Enabled(); };
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    // Enter presses the focused button, else the default button, even from a multi-line box.
+    auto* focused = qobject_cast<CommandButton*>(controlOf(QApplication::focusWidget()));
+    CommandButton* target = focused;
+    if (!target)
+      for (auto* b : findChildren<CommandButton*>())
+        if (b->Default()) target = b;
+    if (usable(target)) {
+      target->press();
+      return true;
+    }
+  } else if (key->key() == Qt::Key_Escape) {
+    for (auto* b : findChildren<CommandButton*>())
+      if (b->Cancel() && usable(b)) {
+        b->press();
+        return true;
+      }
+  }
+  return false;
+}
+
+} // namespace vb

@@ -1,0 +1,133 @@
+#pragma once
+// The form: the program's window. Its inner area is addressed on a user scale (Scale), what is
+// printed on it is kept and drawn again on every paint until Cls, and it owns every control on it.
+#include "platform/control.h"
+#include "platform/types.h"
+#include <QFont>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+namespace vb {
+
+class FormWindow;
+
+class Form : public QObject, public ContainerArea {
+  Q_OBJECT
+  Q_PROPERTY(QString Name READ Name)
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+  Q_PROPERTY(float Width READ Width WRITE setWidth)
+  Q_PROPERTY(float Height READ Height WRITE setHeight)
+  Q_PROPERTY(float ScaleLeft READ ScaleLeft)
+  Q_PROPERTY(float ScaleTop READ ScaleTop)
+  Q_PROPERTY(float ScaleWidth READ ScaleWidth)
+  Q_PROPERTY(float ScaleHeight READ ScaleHeight)
+  Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
+  Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
+  Q_PROPERTY(float CurrentX READ CurrentX WRITE setCurrentX)
+  Q_PROPERTY(float CurrentY READ CurrentY WRITE setCurrentY)
+  Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
+  Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
+  Q_PROPERTY(bool MaxButton READ MaxButton WRITE setMaxButton)
+  Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
+
+public:
+  explicit Form(const String& name = QStringLiteral("Form1"));
+  ~Form() override;
+
+  QWidget* window() const;
+  String Name() const { return objectName(); }
+  Control* control(const String& name) const;
+  template <class T> T* find(const String& name) const { return qobject_cast<T*>(control(name)); }
+  QList<Control*> controls() const;
+
+  String Caption() const;
+  void setCaption(const String& caption);
+  Single Width() const;  // outer size, twips
+  Single Height() const;
+  void setWidth(Single twips);
+  void setHeight(Single twips);
+
+  void Scale(Single x1, Single y1, Single x2, Single y2);
+  Single ScaleLeft() const { return m_scaleLeft; }
+  Single ScaleTop() const { return m_scaleTop; }
+  Single ScaleWidth() const;
+  Single ScaleHeight() const;
+
+  Colour BackColor() const { return m_backColor; }
+  void setBackColor(Colour c);
+  Colour ForeColor() const { return m_foreColor; }
+  void setForeColor(Colour c);
+  bool MaxButton() const { return m_maxButton; }
+  void setMaxButton(bool v);
+  int HelpContextID() const { return m_helpContextId; }
+  void setHelpContextID(int v) { m_helpContextId = v; }
+
+  // Drawing and printing on the window.
+  Single CurrentX() const { return m_currentX; }
+  Single CurrentY() const { return m_currentY; }
+  void setCurrentX(Single v) { m_currentX = v; }
+  void setCurrentY(Single v) { m_currentY = v; }
+  String FontName() const { return m_fontName; }
+  void setFontName(const String& name) { m_fontName = name; }
+  Single FontSize() const { return m_fontSize; }
+  void setFontSize(Single size);
+  void Cls();
+  void Print(const String& text);
+  struct PrintedText {
+    String text;
+    QFont font;
+    Colour colour;
+    Single x, y;
+  };
+  const QList<PrintedText>& printed() const { return m_printed; }
+
+  // Events.
+  std::function<void()> onLoad;
+  std::function<void(Control* source, Single x, Single y)> onDragDrop;
+
+  // Raises Load, then shows the window centred on the screen.
+  void Load();
+  void Show();
+
+  // ContainerArea
+  QWidget* area() const override;
+  QRectF unitsToPixels(const QRectF& units) const override;
+  QPointF pixelsToUnits(const QPointF& pixels) const override;
+  QObject* containerObject() override { return this; }
+
+  // Run-time services of the window for its controls.
+  void setDefault(class CommandButton* button);
+  void setCancel(class CommandButton* button);
+  void beginDrag(Control* source);
+  void renumberTabs(Control* moved, int index);
+  int nextHandle() { return m_nextHandle += 2; }
+  void relayoutAll();
+  // Puts a control standing in a frame onto the window, where and as large as it shows now.
+  void takeOnto(Control* control);
+  void paint(class QPainter& painter);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void finishDrag(const QPointF& globalPos);
+  void focusChanged(QWidget* old, QWidget* now);
+  Control* controlOf(QWidget* w) const;
+
+  FormWindow* m_window;
+  Single m_scaleLeft = 0, m_scaleTop = 0, m_scaleWidth = 0, m_scaleHeight = 0;
+  bool m_userScale = false;
+  Colour m_backColor, m_foreColor;
+  bool m_maxButton = true;
+  int m_helpContextId = 0;
+  Single m_currentX = 0, m_currentY = 0;
+  String m_fontName;
+  Single m_fontSize = 9;
+  QList<PrintedText> m_printed;
+  QPointer<Control> m_dragSource;
+  int m_nextHandle = 0x10000;
+  bool m_validating = false;
+};
+
+} // namespace vb

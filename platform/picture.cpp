@@ -1,0 +1,91 @@
+#include "platform/picture.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QtEndian>
+
+namespace vb {
+namespace {
+
+// Icon and cursor files share one layout: a 6-byte header (0, type, count) and 16-byte entries.
+// A cursor (type 2) keeps its hot spot where an icon keeps planes and bit count.
+bool iconHeader(const QByteArray& data, quint16* type, QPoint* hotSpot) {
+  if (data.size() < 22) return false;
+  const auto* p = reinterpret_cast<const uchar*>(data.constData());
+  if (qFromLittleEndian<quint16>(p) != 0) return false;
+  *type = qFromLittleEndian<quint16>(p + 2);
+  if ((*type != 1 && *type != 2) || qFromLittleEndian<quint16>(p + 4) == 0) return false;
+  *hotSpot = QPoint(qFromLittleEndian<quint16>(p + 10), qFromLittleEndian<quint16>(p + 12));
+  return true;
+}
+
+QImage decode(QByteArray data, const QByteArray& format) {
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAllocationLimit(PictureAllocationLimitMB);
+  return reader.read();
+}
+
+QImage renderSvg(const QByteArray& data) {
+  QImage img = decode(data, "svg");
+  return img;
+}
+
+} // namespace
+
+Picture designPicture(const String& fileName) {
+  const String local = QDir(drives::sampleDrive()).filePath(QStringLiteral("../design/") + fileName);
+  try {
+    return LoadPicture(QDir::cleanPath(local));
+  } catch (const RuntimeError&) {
+    return {};
+  }
+}
+
+Picture LoadPicture(const String& windowsPath) {
+  if (windowsPath.isEmpty()) return {};
+  const String local = drives::toLocal(windowsPath);
+  QFileInfo info(local);
+  if (!info.exists()) throw RuntimeError::fileNotFound();
+  if (!info.isFile()) throw RuntimeError::badFileName();
+  QFile file(local);
+  if (!file.open(QIODevice::ReadOnly)) throw RuntimeError::fileNotFound();
+  // No picture file is anywhere near this big; refuse before reading it all.
+  if (file.size() > qint64(PictureAllocationLimitMB) * 1024 * 1024) throw RuntimeError::invalidPicture();
+  QByteArray data = file.readAll();
+
+  Picture pic;
+  pic.path = drives::toWindows(local);
+  quint16 iconType = 0;
+  QPoint hot;
+  if (iconHeader(data, &iconType, &hot)) {
+    if (iconType == 2) {
+      // Qt reads cursor files as icons once the type word says icon.
+      data[2] = 1;
+      pic.type = Picture::Cursor;
+    } else {
+      pic.type = Picture::Icon;
+    }
+    pic.image = decode(data, "ico");
+    if (pic.image.isNull()) throw RuntimeError::invalidPicture();
+    pic.hotSpot = iconType == 2 ? hot : QPoint(pic.image.width() / 2, pic.image.height() / 2);
+    return pic;
+  }
+  if (data.contains("<svg")) {
+    pic.type = Picture::Metafile;
+    pic.image = renderSvg(data);
+  } else {
+    pic.type = Picture::Bitmap;
+    pic.image = decode(data, QByteArray());
+  }
+  if (pic.image.isNull()) throw RuntimeError::invalidPicture();
+  return pic;
+}
+
+} // namespace vb

@@ -1,0 +1,31 @@
+#pragma once
+// Pictures as the run time loads them: bitmaps, icons, cursors (with their hot spot), GIF, JPEG,
+// PNG, and SVG in place of metafiles. A file that is not a picture is "ピクチャが不正です。".
+#include "platform/types.h"
+#include <QImage>
+#include <QPoint>
+
+namespace vb {
+
+struct Picture {
+  enum Type { None = 0, Bitmap = 1, Metafile = 2, Icon = 3, Cursor = 4 };
+  QImage image;
+  Type type = None;
+  QPoint hotSpot; // cursors: from the file; icons: the centre
+  String path;    // Windows spelling of the file it came from
+  bool isEmpty() const { return image.isNull(); }
+  bool operator==(const Picture& other) const { return path == other.path && type == other.type; }
+};
+
+// LoadPicture(): the empty picture. LoadPicture(path): the picture in the file (drive-mapped);
+// "ファイルが見つかりません。" when it is missing.
+Picture LoadPicture(const String& windowsPath = {});
+
+// A picture the program was designed with, from the design folder installed beside the sample
+// drive; the empty picture when it is missing.
+Picture designPicture(const String& fileName);
+
+// Decoding a file larger than this (in megabytes of pixels) is refused.
+constexpr int PictureAllocationLimitMB = 64;
+
+} // namespace vb

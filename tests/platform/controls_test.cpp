@@ -1,0 +1,183 @@
+#include "platform/application.h"
+#include "platform/colors.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "tests/support/driver.h"
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+// A window with a frame, options on the window and in the frame, and a few other controls.
+struct Fixture {
+  Form form;
+  Frame* frame = new Frame(&form, "Frame1");
+  OptionButton* a = new OptionButton(&form, "OptionA");
+  OptionButton* b = new OptionButton(&form, "OptionB");
+  OptionButton* inFrame = new OptionButton(&form, "OptionF");
+  QStringList clicks;
+  Fixture() {
+    form.window()->resize(655, 510);
+    form.Scale(0, 0, 655, 510);
+    frame->Move(300, 10, 200, 200);
+    inFrame->setContainer(frame);
+    a->Move(10, 10, 100, 20);
+    b->Move(10, 40, 100, 20);
+    inFrame->Move(100, 100, 1500, 300);
+    for (OptionButton* o : {a, b, inFrame}) o->onClick = [this, o] { clicks << o->Name(); };
+    form.Show();
+    QTest::qWaitForWindowExposed(form.window());
+  }
+};
+} // namespace
+
+TEST(OptionButtons, ValueFromCodeRaisesClickOnlyWhenOff) {
+  Fixture f;
+  f.a->setValue(true);
+  f.a->setValue(true); // already on: nothing
+  EXPECT_EQ(f.clicks, QStringList{"OptionA"});
+  f.b->setValue(true);
+  EXPECT_FALSE(f.a->Value());
+  EXPECT_TRUE(f.inFrame->Value() == false);
+  f.inFrame->setValue(true); // another container, another group
+  EXPECT_TRUE(f.b->Value());
+  f.b->setValue(false);      // off raises nothing
+  EXPECT_EQ(f.clicks, (QStringList{"OptionA", "OptionB", "OptionF"}));
+}
+
+TEST(OptionButtons, UserClicksTurnOnAndAlwaysRaiseClick) {
+  Fixture f;
+  QTest::mouseClick(f.a->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.a->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(f.a->Value());
+  EXPECT_EQ(f.clicks, (QStringList{"OptionA", "OptionA"}));
+  QTest::mouseClick(f.b->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(f.a->Value());
+}
+
+TEST(OptionButtons, GroupsFollowTheContainer) {
+  Fixture f;
+  f.inFrame->setValue(true);
+  f.a->setContainer(f.frame);
+  f.a->setValue(true);
+  EXPECT_FALSE(f.inFrame->Value());
+  EXPECT_FALSE(f.b->Value());
+}
+
+TEST(Units, PlacesReadBackAsWrittenAndMapToPixels) {
+  Fixture f;
+  f.a->setLeft(12.34f);
+  EXPECT_FLOAT_EQ(f.a->Left(), 12.34f);
+  // The window is 655 x 510 pixels, so one user unit is one pixel; frames count in twips.
+  f.a->Move(100, 200, 50, 20);
+  EXPECT_EQ(f.a->widget()->geometry(), QRect(100, 200, 50, 20));
+  EXPECT_EQ(f.inFrame->widget()->geometry(), QRect(7, 7, 100, 20)); // 100 twips is 6.7 pixels
+  // Parked below the visible scale, the control still exists and reads back.
+  f.b->setTop(700);
+  EXPECT_FLOAT_EQ(f.b->Top(), 700.0f);
+  // The scale stretches with the window.
+  f.form.window()->resize(1310, 1020);
+  EXPECT_EQ(f.a->widget()->geometry(), QRect(200, 400, 100, 40));
+  // Tiny sizes are kept, not grown to a minimum.
+  f.b->setHeight(5);
+  EXPECT_EQ(f.b->widget()->height(), 10);
+}
+
+TEST(Units, RefusedPlacesChangeNothing) {
+  Fixture f;
+  f.a->Move(10, 10, 100, 20);
+  auto errorOf = [](auto fn) {
+    try { fn(); } catch (const RuntimeError& e) { return e.number; }
+    return 0;
+  };
+  EXPECT_EQ(errorOf([&] { f.a->setWidth(-1); }), 380);
+  EXPECT_EQ(errorOf([&] { f.a->setLeft(1e30f); }), 6);
+  EXPECT_FLOAT_EQ(f.a->Width(), 100.0f);
+  EXPECT_FLOAT_EQ(f.a->Left(), 10.0f);
+  EXPECT_EQ(errorOf([&] { f.a->setBackColor(int(0x80000030)); }), 380);
+}
+
+TEST(TextBoxes, TextKeepsCrLfExactly) {
+  Fixture f;
+  auto* box = new TextBox(&f.form, "Text1", true, 3);
+  const QString text = "line 1\r\nline 2\r\n   ";
+  box->setText(text);
+  EXPECT_EQ(box->Text(), text);
+  auto* single = new TextBox(&f.form, "Text2");
+  single->Move(10, 100, 100, 20);
+  single->widget()->setFocus();
+  QTest::keyClicks(single->widget(), "abc");
+  EXPECT_EQ(single->Text(), QStringLiteral("abc"));
+}
+
+TEST(ComboBoxes, ClearAndAddItemLeaveTheTextAlone) {
+  Fixture f;
+  auto* combo = new ComboBox(&f.form, "Combo1");
+  combo->setText("typed");
+  combo->Clear();
+  EXPECT_EQ(combo->Text(), QString());
+  combo->AddItem("True");
+  combo->AddItem("False");
+  EXPECT_EQ(combo->Text(), QString()); // adding never selects an entry
+  combo->setText("False");
+  EXPECT_EQ(combo->ListIndex(), 1);
+  combo->setText("no entry");
+  EXPECT_EQ(combo->Text(), QStringLiteral("no entry"));
+}
+
+TEST(CommandButtons, ValueClicksAndDefaultAndCancelAreOnePerWindow) {
+  Fixture f;
+  auto* one = new CommandButton(&f.form, "Command1");
+  auto* two = new CommandButton(&f.form, "Command2");
+  auto* box = new TextBox(&f.form, "Text1", true);
+  one->Move(10, 100, 80, 30);
+  two->Move(100, 100, 80, 30);
+  box->Move(10, 150, 200, 40);
+  QStringList clicks;
+  bool valueDuringClick = false;
+  one->onClick = [&] { clicks << "one"; valueDuringClick = one->Value(); };
+  two->onClick = [&] { clicks << "two"; };
+  one->setValue(true);
+  EXPECT_TRUE(valueDuringClick);
+  EXPECT_FALSE(one->Value());
+  one->setDefault(true);
+  two->setDefault(true);
+  EXPECT_FALSE(one->Default());
+  two->setCancel(true);
+  one->setCancel(true);
+  EXPECT_FALSE(two->Cancel());
+  // Enter in a multi-line box presses the default button; Esc the cancel button.
+  box->widget()->setFocus();
+  QTest::keyClick(box->widget(), Qt::Key_Return);
+  QTest::keyClick(box->widget(), Qt::Key_Escape);
+  EXPECT_EQ(clicks, (QStringList{"one", "two", "one"}));
+  EXPECT_EQ(box->Text(), QString());
+}
+
+TEST(Errors, AFailingHandlerIsReportedAndTheProgramGoesOn) {
+  ScriptedDialogs dialogs;
+  setDialogService(&dialogs);
+  App::setTitle("Title");
+  EXPECT_FALSE(guard([] { throw RuntimeError::typeMismatch(); }));
+  setDialogService(nullptr);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].prompt, runtimeErrorPrompt(13));
+  EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Title"));
+  EXPECT_EQ(dialogs.boxes[0].style & 0x70, int(vbCritical));
+}
+
+TEST(Colours, WordsAndSystemColours) {
+  EXPECT_EQ(RGB(255, 0, 0), 0x0000FF);
+  EXPECT_EQ(QBColor(9), 0xFF0000);
+  EXPECT_EQ(toQColor(vbBlue), QColor(0, 0, 255));
+  EXPECT_EQ(toQColor(vbButtonFace), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_TRUE(isValidColour(systemColour(24)));
+  EXPECT_FALSE(isValidColour(systemColour(25)));
+  EXPECT_FALSE(isValidColour(0x01000000));
+}
+
+TEST(Screen, FontListIsSortedAndLongEnough) {
+  ASSERT_GT(Screen::FontCount(), 14);
+  for (int i = 1; i < Screen::FontCount(); ++i) EXPECT_LE(Screen::Fonts(i - 1), Screen::Fonts(i));
+}

@@ -1,0 +1,80 @@
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/picture.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+struct TempDrive {
+  QTemporaryDir dir;
+  TempDrive() { qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit()); }
+  void touch(const QString& rel, const QByteArray& data = "x") {
+    QDir().mkpath(QFileInfo(dir.path() + "/" + rel).path());
+    QFile f(dir.path() + "/" + rel);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+  }
+};
+} // namespace
+
+TEST(Drives, WindowsPathsFindFilesIgnoringCase) {
+  TempDrive d;
+  d.touch("Quibbet_file12/OLEFL10.bmp");
+  const QString expected = d.dir.path() + "/Quibbet_file12/OLEFL10.bmp";
+  EXPECT_EQ(drives::toLocal("C:\\Quibbet_file12\\OLEFL10.bmp"), expected);
+  EXPECT_EQ(drives::toLocal("c:\\quibbet_FILE12\\olefl10.BMP"), expected);
+  EXPECT_EQ(drives::toLocal("C:/Quibbet_file12/OLEFL10.bmp"), expected);
+  // A name that does not exist keeps its spelling, so it can be created.
+  EXPECT_EQ(drives::toLocal("C:\\Quibbet_file12\\New.ole"), d.dir.path() + "/Quibbet_file12/New.ole");
+  // ".." stops at the root of the drive.
+  EXPECT_EQ(drives::toLocal("C:\\..\\..\\Quibbet_file12\\OLEFL10.bmp"), expected);
+  EXPECT_EQ(drives::toLocal("Z:\\etc\\hostname"), QStringLiteral("/etc/hostname"));
+  EXPECT_EQ(drives::toLocal("/etc/hostname"), QStringLiteral("/etc/hostname"));
+}
+
+TEST(Drives, LocalPathsShowAsWindowsPaths) {
+  TempDrive d;
+  EXPECT_EQ(drives::toWindows(d.dir.path() + "/Quibbet_file12/OLEFL10.bmp"),
+            QStringLiteral("C:\\Quibbet_file12\\OLEFL10.bmp"));
+  EXPECT_EQ(drives::toWindows("/etc/hostname"), QStringLiteral("Z:\\etc\\hostname"));
+}
+
+TEST(Drives, SampleDriveFillsWhatIsMissingAndKeepsEdits) {
+  TempDrive d;
+  d.touch("Quibbet_file12/OLEFL10.bmp", "edited by the user");
+  drives::installSampleDrive();
+  QFile kept(d.dir.path() + "/Quibbet_file12/OLEFL10.bmp");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("edited by the user"));
+  EXPECT_TRUE(QFile::exists(d.dir.path() + "/Quibbet_file12/OLEFL20.bmp"));
+}
+
+TEST(Pictures, LoadsSampleFilesAndRefusesOthers) {
+  TempDrive d;
+  drives::installSampleDrive();
+  const Picture bmp = LoadPicture("C:\\Quibbet_file12\\OLEFL10.bmp");
+  EXPECT_EQ(bmp.type, Picture::Bitmap);
+  EXPECT_FALSE(bmp.isEmpty());
+  const Picture cur = LoadPicture("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur");
+  EXPECT_EQ(cur.type, Picture::Cursor);
+  EXPECT_EQ(cur.hotSpot, QPoint(1, 1));
+  EXPECT_EQ(LoadPicture("C:\\WINDOWS\\Winupd.ico").type, Picture::Icon);
+  EXPECT_TRUE(LoadPicture().isEmpty());
+  d.touch("notapicture.bmp", "plain text");
+  try {
+    LoadPicture("C:\\notapicture.bmp");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 481);
+  }
+  try {
+    LoadPicture("C:\\missing.bmp");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 53);
+  }
+}

@@ -1,0 +1,116 @@
+#include "tests/support/driver.h"
+#include "lessons/commandbutton/commandbutton.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/drives.h"
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <stdexcept>
+
+int ScriptedDialogs::messageBox(const QString& prompt, int style, const QString& title) {
+  boxes.push_back({prompt, style, title});
+  if (answers.empty()) return vb::vbOK;
+  const int a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+std::unique_ptr<lesson::LessonFrame> makeLessonByName(const QString& program) {
+  if (program == QLatin1String("hollimar")) return commandbutton::makeLesson();
+  throw std::invalid_argument("no lesson named " + program.toStdString());
+}
+
+QStringList builtPrograms() { return {QStringLiteral("hollimar")}; }
+
+LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart) {
+  qputenv("TESSALIN_DRIVE_C", m_drive.path().toLocal8Bit());
+  vb::drives::installSampleDrive();
+  vb::setDialogService(&dialogs);
+  vb::setEndHandler([this] { ended = true; });
+  m_frame = makeLessonByName(program);
+  if (beforeStart) beforeStart();
+  m_frame->start();
+  QTest::qWaitForWindowExposed(form().window());
+}
+
+LessonDriver::~LessonDriver() {
+  m_frame.reset();
+  vb::setDialogService(nullptr);
+  vb::setEndHandler({});
+}
+
+QObject* LessonDriver::control(const QString& name) const {
+  if (name == form().Name()) return &m_frame->form();
+  QObject* c = m_frame->control(name);
+  if (!c) throw std::invalid_argument("no control " + name.toStdString());
+  return c;
+}
+
+QWidget* LessonDriver::widget(const QString& name) const {
+  if (name == form().Name()) return form().window();
+  return static_cast<vb::Control*>(control(name))->widget();
+}
+
+QVariant LessonDriver::prop(const QString& name, const char* property) const {
+  const QVariant v = control(name)->property(property);
+  if (!v.isValid()) throw std::invalid_argument(std::string("no property ") + property);
+  return v;
+}
+
+void LessonDriver::setProp(const QString& name, const char* property, const QVariant& value) {
+  control(name)->setProperty(property, value);
+}
+
+QString LessonDriver::text(const QString& name) const {
+  QObject* c = control(name);
+  const QVariant t = c->property("Text");
+  return t.isValid() ? t.toString() : c->property("Caption").toString();
+}
+
+void LessonDriver::click(const QString& name) {
+  QWidget* w = widget(name);
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(8, w->width() / 2), w->height() / 2));
+}
+
+void LessonDriver::type(const QString& name, const QString& text) {
+  QWidget* w = widget(name);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) w = combo->lineEdit();
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  for (const QChar ch : text) {
+    if (ch.unicode() < 128) {
+      QTest::keyClick(w, ch.toLatin1());
+    } else {
+      // Keys beyond ASCII (full-width digits, kana) arrive as text, as an input method sends them.
+      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+  }
+}
+
+void LessonDriver::key(const QString& name, int k) {
+  QWidget* w = widget(name);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) w = combo->lineEdit();
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key(k));
+}
+
+void LessonDriver::selectEntry(const QString& comboName, const QString& entry) {
+  auto* combo = qobject_cast<QComboBox*>(widget(comboName));
+  const int index = combo->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) throw std::invalid_argument("no entry " + entry.toStdString());
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  const QRect r = view->visualRect(view->model()->index(index, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QImage LessonDriver::grab() { return form().window()->grab().toImage(); }
+
+void LessonDriver::choose(int category, int slot) {
+  click(QStringLiteral("Option%1").arg(category));
+  if (slot != 1) click(QStringLiteral("Option%1").arg(10 + slot));
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The test driver: opens a lesson program by its name offscreen and works it as a user would.
+//
+//   LessonDriver d("hollimar");          // builds the window, runs Load, shows it (offscreen)
+//   d.click("Option3");                   // a real mouse click in the middle of the control
+//   d.type("Text1", "120");               // focuses the box, selects all, types the keys
+//   d.key("Text1", Qt::Key_Escape);       // one key press to the control's widget
+//   d.prop("Command10", "Height")         // a property by its platform name (QVariant)
+//   d.text("Text200")                     // Text or Caption, as the control has it
+//   d.dialogs.boxes                       // every message box shown: prompt, style, title
+//   d.dialogs.answers.push_back(vb::vbOK) // answers for the next boxes (default: OK)
+//   d.ended                               // the End key was pressed
+//   d.grab()                              // the window's pixels
+//
+// Each driver gets a fresh drive C: in a temporary folder; the sample drive comes from the build.
+#include "frame/lessonframe.h"
+#include "platform/dialogs.h"
+#include <QImage>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <deque>
+#include <memory>
+
+class ScriptedDialogs : public vb::DialogService {
+public:
+  struct Box {
+    QString prompt;
+    int style;
+    QString title;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;
+  int messageBox(const QString& prompt, int style, const QString& title) override;
+};
+
+class LessonDriver {
+public:
+  explicit LessonDriver(const QString& program, std::function<void()> beforeStart = {});
+  ~LessonDriver();
+
+  lesson::LessonFrame& frame() { return *m_frame; }
+  vb::Form& form() const { return m_frame->form(); }
+  QObject* control(const QString& name) const;
+  QWidget* widget(const QString& name) const;
+  QVariant prop(const QString& name, const char* property) const;
+  void setProp(const QString& name, const char* property, const QVariant& value);
+  QString text(const QString& name) const;
+
+  void click(const QString& name);
+  void type(const QString& name, const QString& text);
+  void key(const QString& name, int key);
+  void selectEntry(const QString& comboName, const QString& entry); // picks from the drop-down list
+  QImage grab();
+
+  // Chooses category k and property slot s by clicking their options.
+  void choose(int category, int slot);
+
+  ScriptedDialogs dialogs;
+  bool ended = false;
+
+private:
+  QTemporaryDir m_drive;
+  std::unique_ptr<lesson::LessonFrame> m_frame;
+};
+
+// The lessons by program name.
+std::unique_ptr<lesson::LessonFrame> makeLessonByName(const QString& program);
+QStringList builtPrograms();

@@ -1,0 +1,132 @@
+// Writes the sample drive: drive C: as the lesson programs first see it (the sample folder
+// "Quibbet_file12" with its bitmaps, the files under "WINDOWS"), and the design pictures the
+// programs are built with. Every picture is drawn here; none comes from elsewhere.
+//
+//   sampledrive OUTPUT_DIR      writes OUTPUT_DIR/drive_c/... and OUTPUT_DIR/design/...
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtEndian>
+#include <cstdio>
+
+namespace {
+
+// A 32-bit icon or cursor file of one image (type 1: icon, 2: cursor with its hot spot).
+QByteArray iconFile(const QImage& source, int type, QPoint hotSpot = {}) {
+  const QImage img = source.convertToFormat(QImage::Format_ARGB32);
+  const int w = img.width(), h = img.height();
+  const int maskRow = ((w + 31) / 32) * 4;
+  const quint32 imageSize = 40 + w * h * 4 + maskRow * h;
+  QByteArray out;
+  auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+  auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
+  u16(0); u16(quint16(type)); u16(1);
+  out.append(char(w)); out.append(char(h)); out.append(char(0)); out.append(char(0));
+  u16(type == 2 ? quint16(hotSpot.x()) : 1);
+  u16(type == 2 ? quint16(hotSpot.y()) : 32);
+  u32(imageSize); u32(22);
+  u32(40); u32(quint32(w)); u32(quint32(h * 2)); u16(1); u16(32); u32(0);
+  u32(quint32(w * h * 4 + maskRow * h)); u32(0); u32(0); u32(0); u32(0);
+  for (int y = h - 1; y >= 0; --y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < w; ++x) u32(line[x]); // BGRA in little endian
+  }
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < maskRow; ++i) out.append(char(0)); // transparency comes from alpha
+  return out;
+}
+
+bool write(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+bool writeImage(const QString& path, const QImage& img) {
+  QDir().mkpath(QFileInfo(path).path());
+  return img.save(path, "BMP");
+}
+
+// A button picture: flat colours on a background of the mask colour, so that the mask lets the
+// button's face show through. variant 0: normal, 1: pressed, 2: disabled.
+QImage buttonPicture(QColor mask, int variant) {
+  QImage img(96, 36, QImage::Format_RGB32);
+  img.fill(mask);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor sun = variant == 2 ? QColor(160, 160, 160) : QColor(255, 255, 0);
+  const QColor sea = variant == 2 ? QColor(96, 96, 96) : variant == 1 ? QColor(0, 0, 128) : QColor(0, 0, 255);
+  const int shift = variant == 1 ? 4 : 0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(sea);
+  p.drawRect(6 + shift, 20, 84 - shift, 12);
+  p.setBrush(sun);
+  p.drawEllipse(QPoint(30 + shift, 16), 12, 12);
+  p.setBrush(QColor(255, 255, 255));
+  p.drawRect(56 + shift, 6, 24, 10);
+  p.setBrush(QColor(0, 128, 0));
+  p.drawRect(60 + shift, 16, 4, 4);
+  return img;
+}
+
+// A pointing-hand-like cursor: an arrow with a round end, hot spot at the tip.
+QImage cursorPicture() {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  QPainterPath arrow;
+  arrow.moveTo(1, 1);
+  arrow.lineTo(1, 22);
+  arrow.lineTo(7, 16);
+  arrow.lineTo(12, 27);
+  arrow.lineTo(16, 25);
+  arrow.lineTo(11, 15);
+  arrow.lineTo(19, 15);
+  arrow.closeSubpath();
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(255, 128, 0));
+  p.drawPath(arrow);
+  p.setBrush(QColor(0, 0, 255));
+  p.drawEllipse(QPoint(24, 24), 6, 6);
+  return img;
+}
+
+QImage iconPicture(QColor colour) {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(colour);
+  p.drawRoundedRect(3, 3, 26, 26, 5, 5);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPoint(16, 16), 7, 7);
+  return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sampledrive OUTPUT_DIR\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString c = out + QStringLiteral("/drive_c");
+  const QString samples = c + QStringLiteral("/Quibbet_file12/");
+  bool ok = true;
+  // The CommandButton lesson's pictures are masked in pure red, the OptionButton lesson's in black.
+  const char* red[3] = {"OLEFL10.bmp", "OLEFL20.bmp", "OLEFL30.bmp"};
+  for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
+  const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
+  for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
+  ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
+  ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
+  ok &= write(out + QStringLiteral("/design/Command10.cur"), iconFile(cursorPicture(), 2, {1, 1}));
+  if (!ok) {
+    std::fprintf(stderr, "sampledrive: could not write into %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
