@@ -238,9 +238,9 @@ void Form::finishDrag(const QPointF& globalPos) {
   m_dragSource = nullptr;
   QApplication::restoreOverrideCursor();
   if (!source) return;
-  QWidget* under = QApplication::widgetAt(globalPos.toPoint());
-  if (!under || under->window() != m_window) return;
-  if (Control* target = controlOf(under)) {
+  const QPoint local = m_window->mapFromGlobal(globalPos).toPoint();
+  if (!m_window->rect().contains(local)) return; // dropped outside the window
+  if (Control* target = controlOf(m_window->childAt(local))) {
     if (target->onDragDrop) {
       const QPointF local = target->widget()->mapFromGlobal(globalPos);
       const QPointF units = target->containerArea()->pixelsToUnits(local) -

@@ -235,7 +235,7 @@ void demoClick(LessonFrame& f, Counters& counters) {
   vb::countUp(counters.defaultCount);
   auto* demo = demoButton(f);
   const String caption = f.propertyFrame()->Caption();
-  if (caption == QLatin1String("動作の項目")) {
+  if (caption == QStringLiteral("動作の項目")) {
     if (f.propertyOption(1)->Value()) {
       if (demo->Cancel() && !f.text(1)->Text().isEmpty()) {
         f.text(1)->setText({});
@@ -245,7 +245,7 @@ void demoClick(LessonFrame& f, Counters& counters) {
       if (demo->Default())
         f.text(1)->setText(QStringLiteral("Enterキーにより選択されます。 M=") + vb::CStr(counters.defaultCount));
     }
-  } else if (caption == QLatin1String("実行時の項目") && f.propertyOption(10)->Value()) {
+  } else if (caption == QStringLiteral("実行時の項目") && f.propertyOption(10)->Value()) {
     f.choiceBox()->setText(vb::CStr(demo->Value()));
     f.text(1)->setText(QStringLiteral("Click イベントが発生しました。"));
   }

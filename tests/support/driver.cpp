@@ -104,7 +104,9 @@ void LessonDriver::selectEntry(const QString& comboName, const QString& entry) {
   if (index < 0) throw std::invalid_argument("no entry " + entry.toStdString());
   combo->showPopup();
   QAbstractItemView* view = combo->view();
-  const QRect r = view->visualRect(view->model()->index(index, 0));
+  const QModelIndex item = view->model()->index(index, 0);
+  view->scrollTo(item);
+  const QRect r = view->visualRect(item);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
 }
 

@@ -1,1 +1,232 @@
+// The CommandButton lesson through its real window: set-ups, Set actions and the demo's Click.
+#include "platform/application.h"
+#include "platform/convert.h"
+#include "platform/controls.h"
+#include "tests/support/driver.h"
+#include <QTest>
 #include <gtest/gtest.h>
+
+namespace {
+const QString H = QStringLiteral("hollimar");
+
+QColor pixelAt(LessonDriver& d, const QString& control, QPoint offset) {
+  QWidget* w = d.widget(control);
+  return d.grab().pixelColor(w->mapTo(d.form().window(), offset));
+}
+} // namespace
+
+TEST(CommandButtonLesson, EveryPropertySetsUpWithoutAMessage) {
+  LessonDriver d(H);
+  const int counts[6] = {8, 1, 4, 11, 9, 10};
+  for (int c = 1; c <= 6; ++c)
+    for (int s = 1; s <= counts[c - 1]; ++s) {
+      d.choose(c, s);
+      EXPECT_TRUE(d.prop(QString("Option%1").arg(10 + s), "Value").toBool());
+      EXPECT_FALSE(d.text(QString("Option%1").arg(10 + s)).isEmpty()) << c << "/" << s;
+    }
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+TEST(CommandButtonLesson, NumbersTextsAndListsRoundTrip) {
+  LessonDriver d(H);
+  struct Case { int category, slot; const char* property; const char* entry; QVariant expected; };
+  const Case cases[] = {
+      {1, 1, "HelpContextID", "77", 77},     {1, 5, "Tag", "note", QString("note")},
+      {1, 6, "ToolTipText", "hint", QString("hint")}, {1, 7, "WhatsThisHelpID", "1010", 1010},
+      {4, 9, "TabIndex", "3", 3},
+      {5, 3, "Caption", "押して", QString("押して")}, {6, 5, "FontSize", "14", 14.0f},
+  };
+  for (const Case& c : cases) {
+    d.choose(c.category, c.slot);
+    d.type("Text1", QString::fromUtf8(c.entry));
+    d.click("Command102");
+    EXPECT_EQ(d.prop("Command10", c.property), c.expected) << c.property;
+    d.choose(c.category, c.slot); // the set-up reads the new value back
+    EXPECT_EQ(d.text("Text1"), QString::fromUtf8(c.entry)) << c.property;
+  }
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  // Places and sizes: the next Click brings the demo home again.
+  const std::pair<int, float> places[] = {{2, 12.5f}, {3, 220.0f}, {4, 150.0f}};
+  for (auto [slot, value] : places) {
+    d.choose(3, slot);
+    d.type("Text1", vb::CStr(value));
+    d.click("Command102");
+    EXPECT_FLOAT_EQ(d.prop("Command10", slot == 2 ? "Left" : slot == 3 ? "Top" : "Width").toFloat(), value);
+  }
+  d.choose(3, 2);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("400"));
+}
+
+TEST(CommandButtonLesson, BooleansAndListsThroughTheChoiceBox) {
+  LessonDriver d(H);
+  struct Case { int category, slot; const char* property; const char* entry; QVariant expected; };
+  const Case cases[] = {
+      {4, 2, "CausesValidation", "False", false}, {4, 5, "DragMode", "1-自動", 1},
+      {4, 7, "OLEDropMode", "1-手動", 1},          {4, 10, "TabStop", "False", false},
+      {5, 1, "Appearance", "0-フラット", 0},       {5, 9, "UseMaskColor", "False", false},
+      {6, 2, "FontBold", "True", true},           {6, 7, "FontUnderline", "True", true},
+  };
+  for (const Case& c : cases) {
+    d.choose(c.category, c.slot);
+    d.selectEntry("Combo1", QString::fromUtf8(c.entry));
+    d.click("Command102");
+    EXPECT_EQ(d.prop("Command10", c.property), c.expected) << c.property;
+    d.choose(c.category, c.slot);
+    EXPECT_EQ(d.text("Combo1"), QString::fromUtf8(c.entry)) << c.property;
+  }
+  // UseMaskColor and Enabled go to both buttons.
+  EXPECT_FALSE(d.prop("Command20", "UseMaskColor").toBool());
+  d.choose(4, 6);
+  d.selectEntry("Combo1", "False");
+  d.click("Command102");
+  EXPECT_FALSE(d.prop("Command10", "Enabled").toBool());
+  EXPECT_FALSE(d.prop("Command20", "Enabled").toBool());
+  d.choose(4, 11); // the park enables both again
+  EXPECT_TRUE(d.prop("Command10", "Enabled").toBool());
+}
+
+TEST(CommandButtonLesson, MessagesAndEchoes) {
+  LessonDriver d(H);
+  d.choose(5, 8); // Style
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("1-グラフィック"));
+  d.click("Command102");
+  d.choose(4, 8); // RightToLeft
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(d.dialogs.boxes[0].prompt.startsWith(QStringLiteral("Styleプロパティ\r\r")));
+  EXPECT_EQ(d.dialogs.boxes[1].prompt,
+            QStringLiteral("RightToLeftプロパティの左右文字方向機能は\r\r左右文字方向対応の32 ビット Microsoft Windows の\r\r環境で実行する場合のみ有効です。 "));
+  d.choose(1, 8);
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Command10"));
+  d.choose(6, 8);
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), "hWnd = " + QString::number(d.prop("Command10", "hWnd").toInt()));
+}
+
+TEST(CommandButtonLesson, TagDecidesTheToolTip) {
+  LessonDriver d(H);
+  d.choose(1, 5);
+  for (auto [tag, tip] : {std::pair{"1 ", ""}, std::pair{"1", "Command10"}, std::pair{"x", ""}}) {
+    d.type("Text1", tag);
+    d.click("Command102");
+    EXPECT_EQ(d.prop("Command10", "ToolTipText").toString(), QString(tip)) << tag;
+  }
+}
+
+TEST(CommandButtonLesson, SystemAndOwnColours) {
+  LessonDriver d(H);
+  d.choose(5, 2);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("65280"));
+  EXPECT_EQ(d.text("Combo1"), QString()); // an RGB colour has no name
+  d.selectEntry("Combo1", "ボタンの表面");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("-2147483633"));
+  EXPECT_EQ(d.prop("Command20", "BackColor").toInt(), int(0x8000000F));
+  EXPECT_EQ(pixelAt(d, "Command10", {10, 10}), QColor(0xC0, 0xC0, 0xC0));
+  d.choose(5, 2);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("ボタンの表面"));
+  d.type("Combo1", "no colour"); // matched or not, the number shows
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("-2147483633"));
+}
+
+TEST(CommandButtonLesson, PicturesShowByState) {
+  LessonDriver d(H);
+  d.choose(5, 5); // DownPicture: Command20 shows its picture, the mask lets the green face through
+  EXPECT_EQ(pixelAt(d, "Command20", {6, 6}), QColor(0, 255, 0));
+  const QImage normal = d.widget("Command20")->grab().toImage();
+  d.choose(5, 4); // DisabledPicture disables both buttons
+  EXPECT_FALSE(d.prop("Command20", "Enabled").toBool());
+  EXPECT_NE(d.widget("Command20")->grab().toImage(), normal);
+  EXPECT_FLOAT_EQ(d.prop("Combo1", "Top").toFloat(), 700.0f); // not under the picture key
+  EXPECT_FLOAT_EQ(d.prop("Command8", "Height").toFloat(), 40.0f);
+}
+
+TEST(CommandButtonLesson, ContainerMovesTheDemoIntoAFrameUntilTheNextClick) {
+  LessonDriver d(H);
+  d.choose(6, 1);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("Frame1"));
+  EXPECT_EQ(d.text("Text3"), QStringLiteral("600"));
+  EXPECT_EQ(d.text("Text4"), QStringLiteral("2000"));
+  EXPECT_EQ(d.text("Label3"), QStringLiteral("Height"));
+  d.selectEntry("Combo1", "Frame2");
+  d.click("Command102");
+  EXPECT_EQ(d.widget("Command10")->parentWidget(), d.widget("Frame2"));
+  EXPECT_EQ(d.widget("Command10")->geometry(), QRect(0, 0, 2000 / 15, 40));
+  // A bad number moves nothing.
+  d.type("Text1", "abc");
+  d.selectEntry("Combo1", "Frame1");
+  d.click("Command102");
+  EXPECT_EQ(d.widget("Command10")->parentWidget(), d.widget("Frame2"));
+  d.choose(6, 2);
+  EXPECT_EQ(d.widget("Command10")->parentWidget(), d.form().window());
+  EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 400.0f);
+}
+
+TEST(CommandButtonLesson, FontNameUsesTheScreenFontNumber) {
+  LessonDriver d(H);
+  d.choose(6, 4);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("13"));
+  EXPECT_EQ(d.prop("Command10", "FontName").toString(), vb::Screen::Fonts(13));
+  EXPECT_EQ(d.text("Text3"), vb::Screen::Fonts(13));
+  d.type("Text1", "2");
+  d.click("Command102");
+  EXPECT_EQ(d.prop("Command10", "FontName").toString(), vb::Screen::Fonts(2));
+  d.type("Text1", "9999"); // no such font: the run-time error, nothing changes
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.prop("Command10", "FontName").toString(), vb::Screen::Fonts(2));
+}
+
+TEST(CommandButtonLesson, CancelDemonstrationWithEsc) {
+  LessonDriver d(H);
+  d.choose(4, 1);
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  d.key("Text1", Qt::Key_Escape); // Text1 empty: nothing visible
+  EXPECT_EQ(d.text("Text2"), QString());
+  d.type("Text1", "data");
+  d.key("Text1", Qt::Key_Escape);
+  EXPECT_EQ(d.text("Text1"), QString());
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("入力データをCancelしました。 N=2"));
+}
+
+TEST(CommandButtonLesson, DefaultDemonstrationCountsOnePerClick) {
+  LessonDriver d(H);
+  d.choose(4, 3);
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  d.key("Text1", Qt::Key_Return);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Enterキーにより選択されます。 M=1"));
+  d.click("Command10");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Enterキーにより選択されます。 M=2"));
+}
+
+TEST(CommandButtonLesson, ValueTrueRaisesTheClick) {
+  LessonDriver d(H);
+  d.choose(6, 10);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("False"));
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Click イベントが発生しました。"));
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("True"));
+  EXPECT_FALSE(d.prop("Command10", "Value").toBool());
+}
+
+TEST(CommandButtonLesson, DroppedDemoLandsWithItsCentreUnderThePointer) {
+  LessonDriver d(H);
+  d.choose(4, 5);
+  d.selectEntry("Combo1", "1-自動");
+  d.click("Command102");
+  QWidget* window = d.form().window();
+  window->resize(655, 510); // one unit per pixel
+  QTest::mousePress(d.widget("Command10"), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(620, 120)); // a free spot of the window
+  EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 520.0f); // 620 - 200 / 2
+  EXPECT_FLOAT_EQ(d.prop("Command10", "Top").toFloat(), 90.0f);   // 120 - 60 / 2
+  // Dropped on a control (the category frame), nothing handles it.
+  QTest::mousePress(d.widget("Command10"), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(100, 120));
+  EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 520.0f);
+}
