@@ -40,8 +40,8 @@ void End() {
     endHandler();
     return;
   }
+  // At once: the event loop stops and the program returns; nothing is saved.
   QCoreApplication::exit(0);
-  std::exit(0); // at once: no unload processing, nothing saved
 }
 
 void setEndHandler(std::function<void()> handler) { endHandler = std::move(handler); }
