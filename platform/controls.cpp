@@ -142,10 +142,6 @@ QRectF Frame::unitsToPixels(const QRectF& t) const {
 
 QPointF Frame::pixelsToUnits(const QPointF& p) const { return p * TwipsPerPixel; }
 
-void Frame::relayout() {
-  Control::relayout();
-}
-
 void Frame::applyColours() {
   setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());
 }

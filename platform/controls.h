@@ -19,7 +19,6 @@ public:
   QRectF unitsToPixels(const QRectF& twips) const override;
   QPointF pixelsToUnits(const QPointF& pixels) const override;
   QObject* containerObject() override { return this; }
-  void relayout() override;
 
 protected:
   void applyColours() override;

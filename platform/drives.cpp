@@ -64,11 +64,10 @@ String toLocal(const String& windowsPath) {
   String root;
   if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()) {
     const QChar drive = path[0].toUpper();
-    root = drive == QLatin1Char('C') ? driveC() : drive == QLatin1Char('Z') ? String() : String();
-    if (drive != QLatin1Char('C') && drive != QLatin1Char('Z')) {
-      // Other drives do not exist here: keep them under a name that no folder has.
+    // Other drives do not exist here: keep them under a name that no folder has.
+    if (drive != QLatin1Char('C') && drive != QLatin1Char('Z'))
       return QStringLiteral("/nonexistent-drive-") + drive;
-    }
+    root = drive == QLatin1Char('C') ? driveC() : String(); // Z: is the machine's root
     path = path.mid(2);
   } else if (path.startsWith(QLatin1Char('/'))) {
     root = String(); // an absolute Linux path reads as one on Z:

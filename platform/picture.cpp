@@ -32,11 +32,6 @@ QImage decode(QByteArray data, const QByteArray& format) {
   return reader.read();
 }
 
-QImage renderSvg(const QByteArray& data) {
-  QImage img = decode(data, "svg");
-  return img;
-}
-
 } // namespace
 
 Picture designPicture(const String& fileName) {
@@ -79,7 +74,7 @@ Picture LoadPicture(const String& windowsPath) {
   }
   if (data.contains("<svg")) {
     pic.type = Picture::Metafile;
-    pic.image = renderSvg(data);
+    pic.image = decode(data, "svg");
   } else {
     pic.type = Picture::Bitmap;
     pic.image = decode(data, QByteArray());

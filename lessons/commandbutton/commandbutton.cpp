@@ -4,6 +4,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
+#include <map>
 
 namespace commandbutton {
 
