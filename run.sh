@@ -11,7 +11,7 @@ case "$program" in
   *) echo "run.sh: no program named $program (try hollimar)" >&2; exit 2 ;;
 esac
 ensure_packages
-build --target "$program"
+build build --target "$program"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display to open the window on (DISPLAY is not set); start it from a desktop session" >&2
   exit 1

@@ -16,7 +16,12 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# build DIR [--target T] [cmake options...]: configures and builds everything into DIR.
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)" "$@"
+  local dir=$1
+  shift
+  local targets=()
+  if [ "${1:-}" = --target ]; then targets=(--target "$2"); shift 2; fi
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless.
+# Builds everything and runs every test headless: once as built for use, once more with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./setup.sh
 ensure_packages
-build
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+build build
+(cd build && ctest --output-on-failure -j "$(nproc)")
+build build-sanitize -DTESSALIN_SANITIZE=ON
+(cd build-sanitize &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$(nproc)")

@@ -46,6 +46,15 @@ void End() {
 
 void setEndHandler(std::function<void()> handler) { endHandler = std::move(handler); }
 
+void reportFirstPaint() {
+  static const bool wanted = qEnvironmentVariableIsSet("TESSALIN_BENCH_FIRST_PAINT");
+  static bool reported = false;
+  if (!wanted || reported) return;
+  reported = true;
+  std::fputs("first-paint\n", stderr);
+  std::fflush(stderr);
+}
+
 void initialiseApplication() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QApplication::setPalette(classicPalette());

@@ -31,6 +31,10 @@ void setEndHandler(std::function<void()> handler);
 // theme, the default font, drive C: filled from the sample drive. Call before creating a window.
 void initialiseApplication();
 
+// With TESSALIN_BENCH_FIRST_PAINT set, the first paint of a window writes "first-paint" on
+// standard error, so the benchmark can time the start-up from outside.
+void reportFirstPaint();
+
 // Runs a program: creates the application, calls makeWindow to build and load the window, shows it
 // and runs the event loop. Without a display it says so in one line and returns 1.
 int runProgram(int argc, char** argv, const std::function<void()>& makeWindow);

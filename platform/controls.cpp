@@ -97,6 +97,7 @@ public:
   OptionWidget() {
     setAutoExclusive(false);
     setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window); // BackColor is the Window role, as for the frame
   }
 
 protected:

@@ -1,4 +1,5 @@
 #include "platform/form.h"
+#include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -23,6 +24,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     m_form->paint(p);
+    reportFirstPaint();
   }
   void resizeEvent(QResizeEvent*) override { m_form->relayoutAll(); }
 

@@ -1,5 +1,5 @@
 #include "tests/support/driver.h"
-#include "lessons/commandbutton/commandbutton.h"
+#include "lessons/registry.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/drives.h"
@@ -17,19 +17,13 @@ int ScriptedDialogs::messageBox(const QString& prompt, int style, const QString&
   return a;
 }
 
-std::unique_ptr<lesson::LessonFrame> makeLessonByName(const QString& program) {
-  if (program == QLatin1String("hollimar")) return commandbutton::makeLesson();
-  throw std::invalid_argument("no lesson named " + program.toStdString());
-}
-
-QStringList builtPrograms() { return {QStringLiteral("hollimar")}; }
-
 LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart) {
   qputenv("TESSALIN_DRIVE_C", m_drive.path().toLocal8Bit());
   vb::drives::installSampleDrive();
   vb::setDialogService(&dialogs);
   vb::setEndHandler([this] { ended = true; });
-  m_frame = makeLessonByName(program);
+  m_frame = lessons::make(program);
+  if (!m_frame) throw std::invalid_argument("no lesson named " + program.toStdString());
   if (beforeStart) beforeStart();
   m_frame->start();
   QTest::qWaitForWindowExposed(form().window());
@@ -81,7 +75,10 @@ void LessonDriver::type(const QString& name, const QString& text) {
   QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(w, Qt::Key_Delete);
   for (const QChar ch : text) {
-    if (ch.unicode() < 128) {
+    if (ch == QLatin1Char('\r')) continue; // a line break is one Enter
+    if (ch == QLatin1Char('\n')) {
+      QTest::keyClick(w, Qt::Key_Return);
+    } else if (ch.unicode() < 128) {
       QTest::keyClick(w, ch.toLatin1());
     } else {
       // Keys beyond ASCII (full-width digits, kana) arrive as text, as an input method sends them.

@@ -62,7 +62,3 @@ private:
   QTemporaryDir m_drive;
   std::unique_ptr<lesson::LessonFrame> m_frame;
 };
-
-// The lessons by program name.
-std::unique_ptr<lesson::LessonFrame> makeLessonByName(const QString& program);
-QStringList builtPrograms();

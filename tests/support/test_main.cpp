@@ -3,7 +3,18 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace {
+// The offscreen platform cannot raise windows or grab the keyboard for a combo box's list; it
+// says so on every drop-down, which would bury the tests' own output.
+QtMessageHandler standardHandler = nullptr;
+void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (standardHandler) standardHandler(type, context, message);
+}
+} // namespace
+
 int main(int argc, char** argv) {
+  standardHandler = qInstallMessageHandler(quietOffscreenNotices);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QPA_PLATFORMTHEME", "");
   QApplication app(argc, argv);

@@ -1,0 +1,27 @@
+#include "lessons/registry.h"
+#include "lessons/commandbutton/commandbutton.h"
+
+namespace lessons {
+namespace {
+struct Entry {
+  const char* program;
+  std::unique_ptr<lesson::LessonFrame> (*make)();
+};
+const Entry entries[] = {
+    {"hollimar", commandbutton::makeLesson},
+};
+} // namespace
+
+QStringList builtPrograms() {
+  QStringList names;
+  for (const Entry& e : entries) names << QString::fromLatin1(e.program);
+  return names;
+}
+
+std::unique_ptr<lesson::LessonFrame> make(const QString& program) {
+  for (const Entry& e : entries)
+    if (program == QLatin1String(e.program)) return e.make();
+  return nullptr;
+}
+
+} // namespace lessons
