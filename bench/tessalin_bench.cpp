@@ -37,6 +37,9 @@ double peakResidentMiB() {
 class AnswerOk : public vb::DialogService {
 public:
   int messageBox(const QString&, int, const QString&) override { return vb::vbOK; }
+  bool fontDialog(vb::FontChoice&, int) override { return false; }
+  bool colourDialog(vb::Colour&, int) override { return false; }
+  bool openDialog(vb::OpenChoice&, int) override { return false; }
 };
 
 // Times every property Click (every category, every slot) and the Set key on each property.

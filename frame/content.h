@@ -50,6 +50,8 @@ struct PropertyRow {
   Action setup = {};                // more set-up, after the standard one
   Action apply = {};                // a Set action of its own, in place of the standard one
   Action afterApply = {};           // runs after the standard Set
+  vb::String key = {};              // the auxiliary key that acts for this property
+  Action keyAction = {};            // what that key does
   vb::String propertyName() const { return property.isEmpty() ? name : property; }
 };
 

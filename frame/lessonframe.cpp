@@ -121,6 +121,7 @@ void LessonFrame::buildWindow() {
   auto* endKey = makeKey("Command100", vb::vbButtonFace);
   new vb::TextBox(&f, QStringLiteral("Text100"));
   new vb::TextBox(&f, QStringLiteral("Text110"));
+  new vb::CommonDialog(&f, QStringLiteral("CommonDialog1"));
 
   if (m_content.createDemos) m_content.createDemos(*this);
 
@@ -131,6 +132,10 @@ void LessonFrame::buildWindow() {
   for (int k = 1; k <= m_geometry.slotCount; ++k)
     propertyOption(k)->onClick = [this, k] { selectProperty(k); };
   frame1->onClick = [this] { showNotesPage(); };
+  for (int i = 5; i <= 8; ++i) {
+    const vb::String key = QStringLiteral("Command%1").arg(i);
+    control(key)->onClick = [this, key] { auxKeyClick(key); };
+  }
   setKey->onClick = [this] { applyProperty(); };
   notesKey->onClick = [this] { showNotesPage(); };
   resetKey->onClick = [this] { resetLesson(); };
@@ -524,6 +529,53 @@ void LessonFrame::resetLesson() {
   propertyOption(1)->setValue(true);
   categoryOption(1)->raiseClick();
   propertyOption(1)->raiseClick();
+}
+
+void LessonFrame::auxKeyClick(const vb::String& key) {
+  // A key acts only for the property of the current category that it serves.
+  const int c = categoryByCaption();
+  const int slot = propertyOptionOn();
+  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return;
+  const PropertyRow& row = m_content.categories[c].rows[slot - 1];
+  if (row.key == key && row.keyAction) row.keyAction(*this);
+}
+
+vb::CommonDialog* LessonFrame::commonDialog() const {
+  return m_form->findChild<vb::CommonDialog*>(QStringLiteral("CommonDialog1"));
+}
+
+void LessonFrame::showFontDialog() {
+  vb::CommonDialog* d = commonDialog();
+  d->setFlags(257);
+  d->setFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+  d->ShowFont();
+}
+
+void LessonFrame::showColourDialog() {
+  commonDialog()->setFlags(2);
+  commonDialog()->ShowColor();
+}
+
+namespace {
+// The open dialog as the picture and icon keys of every lesson set it up.
+void showOpenDialog(vb::CommonDialog* d, const vb::String& title, const vb::String& filter) {
+  d->setDialogTitle(title);
+  d->setInitDir(QStringLiteral("c:\\Windows"));
+  d->setFilter(filter);
+  d->setFilterIndex(1);
+  d->setFlags(4); // no read-only box
+  d->ShowOpen();
+}
+} // namespace
+
+void LessonFrame::showIconDialog() {
+  showOpenDialog(commonDialog(), QStringLiteral("アイコンの読み込み"),
+                 QStringLiteral("アイコン(*.ico,*.cur)|*.ico;*.cur|すべてのファイル(*.*)|*.*"));
+}
+
+void LessonFrame::showPictureDialog() {
+  showOpenDialog(commonDialog(), QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"),
+                 QStringLiteral("すべてのファイル(*.*)|*.*"));
 }
 
 void LessonFrame::tagToToolTip() {

@@ -6,6 +6,7 @@
 // The current category is held twice, as in the lessons: Frame2's caption (read by the Set key and
 // the explanation) and the category option that is on (read by the property Clicks).
 #include "frame/content.h"
+#include "platform/commondialog.h"
 #include "platform/controls.h"
 #include <memory>
 
@@ -46,6 +47,14 @@ public:
   void applyProperty();
   void resetLesson();
   void tagToToolTip();
+  void auxKeyClick(const vb::String& key);
+
+  // The common dialog with the settings every lesson uses for it.
+  vb::CommonDialog* commonDialog() const;
+  void showFontDialog();
+  void showColourDialog();
+  void showIconDialog();
+  void showPictureDialog();
 
   // Where the state stands: -1 when nothing matches or nothing is on.
   int categoryByCaption() const; // index into the categories, by Frame2's caption

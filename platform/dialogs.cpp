@@ -1,6 +1,13 @@
 #include "platform/dialogs.h"
 #include "platform/application.h"
+#include "platform/colors.h"
+#include "platform/drives.h"
+#include "platform/fonts.h"
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace vb {
@@ -31,6 +38,43 @@ public:
     default: return vbOK;
     }
   }
+
+  bool fontDialog(FontChoice& choice, int) override {
+    bool ok = false;
+    const QFont initial = fonts::toQFont(choice.name, choice.size > 0 ? choice.size : 9, choice.bold,
+                                         choice.italic, choice.strikethru, choice.underline);
+    const QFont f = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), {},
+                                         QFontDialog::DontUseNativeDialog);
+    if (!ok) return false;
+    choice.name = f.family();
+    choice.size = Single(f.pointSizeF());
+    choice.bold = f.bold();
+    choice.italic = f.italic();
+    choice.strikethru = f.strikeOut();
+    choice.underline = f.underline();
+    return true;
+  }
+
+  bool colourDialog(Colour& colour, int) override {
+    const QColor c = QColorDialog::getColor(toQColor(colour), QApplication::activeWindow(), {},
+                                            QColorDialog::DontUseNativeDialog);
+    if (!c.isValid()) return false;
+    colour = fromQColor(c);
+    return true;
+  }
+
+  bool openDialog(OpenChoice& choice, int) override {
+    const QStringList filters = qtFilters(choice.filter);
+    QFileDialog dialog(QApplication::activeWindow(), choice.title, drives::toLocal(choice.initDir));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
+      dialog.selectNameFilter(filters[choice.filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    choice.fileName = drives::toWindows(dialog.selectedFiles().first());
+    return true;
+  }
 };
 
 DialogService* installed = nullptr;
@@ -46,6 +90,19 @@ void setDialogService(DialogService* service) { installed = service; }
 
 int MsgBox(const String& prompt, int style, const String& title) {
   return dialogs().messageBox(prompt, style, title.isEmpty() ? App::Title() : title);
+}
+
+QStringList qtFilters(const String& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList result;
+  for (int i = 0; i < parts.size(); i += 2) {
+    const String patterns = i + 1 < parts.size() ? parts[i + 1] : String();
+    QStringList globs = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (String& g : globs) g = g.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : g.trimmed();
+    // A description without patterns (as in "テキスト") matches every file.
+    result << parts[i] + QStringLiteral(" (") + (globs.isEmpty() ? QStringLiteral("*") : globs.join(QLatin1Char(' '))) + QLatin1Char(')');
+  }
+  return result;
 }
 
 String displayText(const String& prompt) {

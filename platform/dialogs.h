@@ -1,6 +1,7 @@
 #pragma once
 // Every message box (and, as lessons need them, input boxes and common dialogs) goes through one
 // dialog service. The real one shows Qt dialogs; tests install a scripted one.
+#include "platform/commondialog.h"
 #include "platform/types.h"
 
 namespace vb {
@@ -21,7 +22,15 @@ public:
   virtual ~DialogService() = default;
   // prompt: parts may be separated by CR, LF or CR LF; each is a line break.
   virtual int messageBox(const String& prompt, int style, const String& title) = 0;
+  // The common dialogs: each starts from the choice given and returns true when confirmed, with
+  // the user's choice written into it.
+  virtual bool fontDialog(FontChoice& choice, int flags) = 0;
+  virtual bool colourDialog(Colour& colour, int flags) = 0;
+  virtual bool openDialog(OpenChoice& choice, int flags) = 0;
 };
+
+// "アイコン(*.ico,*.cur)|*.ico;*.cur|すべて(*.*)|*.*" as Qt's file dialog filters.
+QStringList qtFilters(const String& filter);
 
 DialogService& dialogs();
 // Installs a service (not owned); nullptr restores the real one.

@@ -39,12 +39,26 @@ const ChoiceList& twoState(const char* first, const char* second) {
   return it->second;
 }
 
+// The open dialog's file, loaded by each; the file name shows in Text1 under the key.
+void loadChosenFile(LessonFrame& f, const std::function<void(const vb::Picture&)>& into) {
+  const String file = f.commonDialog()->FileName();
+  into(vb::LoadPicture(file));
+  f.text(1)->setTop(100);
+  f.text(1)->setText(file);
+}
+
+void loadIcon(LessonFrame& f, void (vb::Control::*setter)(const vb::Picture&)) {
+  f.showIconDialog();
+  loadChosenFile(f, [&](const vb::Picture& p) { (f.demo()->*setter)(p); });
+}
+
 Category other() {
   return {QStringLiteral("その他"),
           {
               {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long},
               {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
-              {.name = QStringLiteral("MouseIcon"), .places = {iconKey}},
+              {.name = QStringLiteral("MouseIcon"), .places = {iconKey}, .key = iconKey.control,
+               .keyAction = [](LessonFrame& f) { loadIcon(f, &vb::Control::setMouseIcon); }},
               {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
               {.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
                .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }},
@@ -57,7 +71,19 @@ Category other() {
 
 Category font() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font")}},
+          {{.name = QStringLiteral("Font"), .key = QStringLiteral("Command5"),
+            .keyAction = [](LessonFrame& f) {
+              f.showFontDialog();
+              const vb::CommonDialog* d = f.commonDialog();
+              vb::Control* demo = f.demo();
+              demo->setFontName(d->FontName());
+              demo->setFontSize(d->FontSize());
+              demo->setFontBold(d->FontBold());
+              demo->setFontItalic(d->FontItalic());
+              demo->setFontStrikethru(d->FontStrikethru());
+              demo->setFontUnderline(d->FontUnderline());
+              f.text(1)->setText(demo->FontName());
+            }}},
           {.places = {at("Text1", 50), {QStringLiteral("Command5"), 100, QStringLiteral("フォントを開く"), 0x80FFFF}},
            .extra = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); }}};
 }
@@ -87,7 +113,9 @@ Category behaviour(std::shared_ptr<Counters> counters) {
                .setup = [counters](LessonFrame&) { counters->defaultCount = 0; }},
               {.name = QStringLiteral("DragIcon"),
                .places = {iconKey, parked("Text1"), parked("Combo1"), parked("Command5"), parked("Command6"),
-                          parked("Command7")}},
+                          parked("Command7")},
+               .key = iconKey.control,
+               .keyAction = [](LessonFrame& f) { loadIcon(f, &vb::Control::setDragIcon); }},
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
                .alsoWrite = {Second}},
@@ -101,17 +129,34 @@ Category behaviour(std::shared_ptr<Counters> counters) {
           {.places = {parked("Text1"), at("Combo1", 50)}, .list = &TrueFalseList()}};
 }
 
-PropertyRow pictureRow(const char* name, Action setup = {}) {
+using PictureSetter = void (vb::CommandButton::*)(const vb::Picture&);
+
+PropertyRow pictureRow(const char* name, PictureSetter setter, Action setup = {}) {
   // The picture key stands where the choice box would: the box is parked so the two don't overlap.
   return {.name = QString::fromLatin1(name), .places = {pictureKey, parked("Combo1"), at("Command20", 300)},
-          .setup = std::move(setup)};
+          .setup = std::move(setup), .key = pictureKey.control,
+          .keyAction = [setter](LessonFrame& f) {
+            f.showPictureDialog();
+            loadChosenFile(f, [&](const vb::Picture& p) {
+              (demoButton(f)->*setter)(p);
+              (f.get<vb::CommandButton>(Second)->*setter)(p);
+            });
+          }};
 }
 
 PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop) {
-  return {.name = QString::fromLatin1(name), .kind = ValueKind::Colour,
+  const String property = QString::fromLatin1(name);
+  return {.name = property, .kind = ValueKind::Colour,
           .places = {colourKey, at("Combo1", choiceTop), at("Text1", textTop), at("Command20", 300),
                      parked("Command5"), parked("Command7"), parked("Command8")},
-          .alsoWrite = {Second}};
+          .alsoWrite = {Second}, .key = colourKey.control,
+          .keyAction = [property](LessonFrame& f) {
+            f.showColourDialog();
+            const QVariant colour = f.commonDialog()->Color();
+            f.demo()->setProperty(property.toLatin1().constData(), colour);
+            f.control(Second)->setProperty(property.toLatin1().constData(), colour);
+            f.text(1)->setText(vb::CStr(f.demo()->property(property.toLatin1().constData()).toInt()));
+          }};
 }
 
 Category display() {
@@ -120,14 +165,14 @@ Category display() {
               {.name = QStringLiteral("Appearance"), .kind = ValueKind::List, .list = &twoState("0-フラット", "1-3D")},
               colourRow("BackColor", 150, 100),
               {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .places = {parked("Combo1"), at("Text1", 50)}},
-              pictureRow("DisabledPicture",
+              pictureRow("DisabledPicture", &vb::CommandButton::setDisabledPicture,
                          [](LessonFrame& f) {
                            f.demo()->setEnabled(false);
                            f.control(Second)->setEnabled(false);
                          }),
-              pictureRow("DownPicture"),
+              pictureRow("DownPicture", &vb::CommandButton::setDownPicture),
               colourRow("MaskColor", 100, 150),
-              pictureRow("Picture"),
+              pictureRow("Picture", &vb::CommandButton::setPicture),
               {.name = QStringLiteral("Style"), .kind = ValueKind::List,
                .places = {at("Text1", 120), at("Text2", 270), at("Command10", 150), at("Command20", 300)},
                .list = &twoState("0-標準", "1-グラフィック"),
@@ -182,10 +227,16 @@ void setFontByNumber(LessonFrame& f, vb::Integer number) {
   f.text(3)->setText(f.demo()->FontName());
 }
 
-void printOnParent(LessonFrame& f, vb::Single size, const String& whenVisible) {
+// Clears the demo's window and prints on it where Cls left the print position, or at (x, y).
+void printOnParent(LessonFrame& f, vb::Single size, const String& whenVisible,
+                   std::optional<QPointF> at = {}) {
   vb::Form* parent = f.demo()->Parent();
   parent->Cls();
   parent->setFontSize(size);
+  if (at) {
+    parent->setCurrentX(vb::Single(at->x()));
+    parent->setCurrentY(vb::Single(at->y()));
+  }
   parent->Print(f.demo()->Visible() ? whenVisible : QStringLiteral("Command10 はVisibleではありません。"));
 }
 
@@ -213,6 +264,13 @@ Category runTime() {
                .apply = [](LessonFrame& f) {
                  // Cls leaves the print position at the window's top-left.
                  printOnParent(f, 20, QStringLiteral("Command10 はVisibleです。"));
+               },
+               .key = QStringLiteral("Command7"),
+               .keyAction = [](LessonFrame& f) {
+                 printOnParent(f, 7,
+                               QStringLiteral("Command10のCaptionの内容は ") + demoButton(f)->Caption() +
+                                   QStringLiteral(" です。"),
+                               QPointF(400, 150));
                }},
               {.name = QStringLiteral("Value"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)},
                .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoButton(f)->Value())); }},

@@ -6,6 +6,7 @@
 //
 // TESSALIN_SOAK_EVENTS (default 1500 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run.
 #include "lessons/registry.h"
+#include "platform/colors.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
@@ -55,6 +56,18 @@ public:
 
   void step() {
     for (int i = 0; i < 3; ++i) d.dialogs.answers.push_back(pick(2) ? vb::vbOK : vb::vbCancel);
+    // Common dialogs are confirmed with a random choice, or cancelled.
+    d.dialogs.colour = pick(2) ? std::optional<vb::Colour>(vb::RGB(pick(256), pick(256), pick(256)))
+                               : std::nullopt;
+    d.dialogs.file = pick(2) ? std::optional<QString>(oneOf({"C:\\Quibbet_file12\\OLEFL10.bmp",
+                                                              "C:\\WINDOWS\\Winupd.ico",
+                                                              "C:\\WINDOWS\\Cursors\\arrow_tessalin.cur",
+                                                              "C:\\missing.bmp", "C:\\WINDOWS"}))
+                             : std::nullopt;
+    d.dialogs.font = pick(2) ? std::optional<vb::FontChoice>(vb::FontChoice{
+                                   oneOf({"IPAMincho", "DejaVu Sans", "ＭＳ Ｐゴシック"}), float(1 + pick(40)),
+                                   bool(pick(2)), bool(pick(2)), bool(pick(2)), bool(pick(2))})
+                             : std::nullopt;
     const auto& g = d.frame().geometry();
     switch (pick(10)) {
     case 0: clickIfShown(QString("Option%1").arg(1 + pick(g.categoryCount))); break;

@@ -17,6 +17,25 @@ int ScriptedDialogs::messageBox(const QString& prompt, int style, const QString&
   return a;
 }
 
+bool ScriptedDialogs::fontDialog(vb::FontChoice& choice, int) {
+  shown << QStringLiteral("font");
+  if (font) choice = *font;
+  return font.has_value();
+}
+
+bool ScriptedDialogs::colourDialog(vb::Colour& c, int) {
+  shown << QStringLiteral("colour");
+  if (colour) c = *colour;
+  return colour.has_value();
+}
+
+bool ScriptedDialogs::openDialog(vb::OpenChoice& choice, int) {
+  shown << QStringLiteral("open: ") + choice.title;
+  lastOpen = choice;
+  if (file) choice.fileName = *file;
+  return file.has_value();
+}
+
 LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart) {
   qputenv("TESSALIN_DRIVE_C", m_drive.path().toLocal8Bit());
   vb::drives::installSampleDrive();

@@ -9,6 +9,9 @@
 //   d.text("Text200")                     // Text or Caption, as the control has it
 //   d.dialogs.boxes                       // every message box shown: prompt, style, title
 //   d.dialogs.answers.push_back(vb::vbOK) // answers for the next boxes (default: OK)
+//   d.dialogs.colour = vb::vbRed          // common dialogs confirm with what is set here and
+//   d.dialogs.file = "C:\...\x.bmp"     //   are cancelled while it is empty; d.dialogs.shown
+//   d.dialogs.font = vb::FontChoice{...}  //   lists each one ("font", "colour", "open: title")
 //   d.ended                               // the End key was pressed
 //   d.grab()                              // the window's pixels
 //
@@ -20,6 +23,7 @@
 #include <QVariant>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class ScriptedDialogs : public vb::DialogService {
 public:
@@ -31,6 +35,15 @@ public:
   std::vector<Box> boxes;
   std::deque<int> answers;
   int messageBox(const QString& prompt, int style, const QString& title) override;
+
+  std::optional<vb::FontChoice> font;
+  std::optional<vb::Colour> colour;
+  std::optional<QString> file;
+  QStringList shown;
+  vb::OpenChoice lastOpen;
+  bool fontDialog(vb::FontChoice& choice, int flags) override;
+  bool colourDialog(vb::Colour& c, int flags) override;
+  bool openDialog(vb::OpenChoice& choice, int flags) override;
 };
 
 class LessonDriver {

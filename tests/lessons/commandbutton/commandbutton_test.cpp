@@ -1,8 +1,11 @@
 // The CommandButton lesson through its real window: set-ups, Set actions and the demo's Click.
 #include "platform/application.h"
+#include "platform/colors.h"
+#include "platform/errors.h"
 #include "platform/convert.h"
 #include "platform/controls.h"
 #include "tests/support/driver.h"
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -229,4 +232,93 @@ TEST(CommandButtonLesson, DroppedDemoLandsWithItsCentreUnderThePointer) {
   QTest::mousePress(d.widget("Command10"), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(100, 120));
   EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 520.0f);
+}
+
+TEST(CommandButtonLesson, FontKeyAppliesTheChosenFont) {
+  LessonDriver d(H);
+  d.choose(2, 2); // an empty slot: the key shows but does nothing
+  d.click("Command5");
+  EXPECT_TRUE(d.dialogs.shown.isEmpty());
+  d.choose(2, 1);
+  d.dialogs.font = vb::FontChoice{"IPAMincho", 14, true, false, false, true};
+  d.click("Command5");
+  EXPECT_EQ(d.dialogs.shown, QStringList{"font"});
+  EXPECT_EQ(d.prop("Command10", "FontName").toString(), QStringLiteral("IPAMincho"));
+  EXPECT_FLOAT_EQ(d.prop("Command10", "FontSize").toFloat(), 14.0f);
+  EXPECT_TRUE(d.prop("Command10", "FontBold").toBool());
+  EXPECT_TRUE(d.prop("Command10", "FontUnderline").toBool());
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("IPAMincho"));
+  EXPECT_EQ(d.widget("Command10")->font().family(), QStringLiteral("IPAMincho"));
+}
+
+TEST(CommandButtonLesson, ColourKeyAppliesWhatTheDialogHoldsEvenWhenCancelled) {
+  LessonDriver d(H);
+  d.choose(5, 2);
+  d.click("Command6"); // cancelled at first use: the dialog still holds black
+  EXPECT_EQ(d.prop("Command10", "BackColor").toInt(), 0);
+  d.dialogs.colour = vb::vbRed;
+  d.click("Command6");
+  EXPECT_EQ(d.prop("Command10", "BackColor").toInt(), int(vb::vbRed));
+  EXPECT_EQ(d.prop("Command20", "BackColor").toInt(), int(vb::vbRed));
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("255"));
+  d.dialogs.colour.reset();
+  d.choose(5, 6); // MaskColor: cancelled, the last chosen colour applies
+  d.click("Command6");
+  EXPECT_EQ(d.prop("Command20", "MaskColor").toInt(), int(vb::vbRed));
+}
+
+TEST(CommandButtonLesson, ParentKeyPrintsSmallAtItsPlace) {
+  LessonDriver d(H);
+  d.choose(6, 9);
+  d.click("Command7");
+  ASSERT_EQ(d.form().printed().size(), 1);
+  const auto& printed = d.form().printed()[0];
+  EXPECT_EQ(printed.text, QStringLiteral("Command10のCaptionの内容は Command10 です。"));
+  EXPECT_FLOAT_EQ(printed.x, 400.0f);
+  EXPECT_FLOAT_EQ(printed.y, 150.0f);
+  EXPECT_FLOAT_EQ(d.form().FontSize(), 7.0f);
+  d.click("Command102"); // the Set key clears and prints in size 20 at the top-left
+  ASSERT_EQ(d.form().printed().size(), 1);
+  EXPECT_FLOAT_EQ(d.form().printed()[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(d.form().FontSize(), 20.0f);
+}
+
+TEST(CommandButtonLesson, PictureAndIconKeysLoadTheChosenFile) {
+  LessonDriver d(H);
+  d.choose(5, 7); // Picture
+  d.dialogs.file = QStringLiteral("C:\\WINDOWS\\Winupd.ico");
+  d.click("Command8");
+  EXPECT_EQ(d.dialogs.lastOpen.title, QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"));
+  EXPECT_EQ(d.dialogs.lastOpen.initDir, QStringLiteral("c:\\Windows"));
+  auto* demo = d.form().find<vb::CommandButton>("Command10");
+  auto* second = d.form().find<vb::CommandButton>("Command20");
+  EXPECT_EQ(demo->picture().type, vb::Picture::Icon);
+  EXPECT_EQ(second->picture().type, vb::Picture::Icon);
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 100.0f);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
+  // A file that is no picture: the run-time error, nothing changes.
+  QFile bad(qEnvironmentVariable("TESSALIN_DRIVE_C") + "/notes.txt");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not a picture");
+  bad.close();
+  d.dialogs.file = QStringLiteral("C:\\notes.txt");
+  d.click("Command8");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, vb::runtimeErrorPrompt(481));
+  EXPECT_EQ(demo->picture().type, vb::Picture::Icon);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
+  // The icon key: MouseIcon shows as the pointer once MousePointer is user-defined.
+  d.choose(1, 3);
+  d.dialogs.file = QStringLiteral("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur");
+  d.click("Command8");
+  EXPECT_EQ(d.dialogs.lastOpen.filter, QStringLiteral("アイコン(*.ico,*.cur)|*.ico;*.cur|すべてのファイル(*.*)|*.*"));
+  EXPECT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
+  d.choose(1, 4);
+  d.selectEntry("Combo1", "99-ユーザー定義");
+  d.click("Command102");
+  EXPECT_EQ(d.widget("Command10")->cursor().shape(), Qt::BitmapCursor);
+  // DragIcon takes the chosen icon too.
+  d.choose(4, 4);
+  d.click("Command8");
+  EXPECT_EQ(demo->DragIcon().type, vb::Picture::Cursor);
 }
