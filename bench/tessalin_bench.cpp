@@ -40,6 +40,7 @@ public:
   bool fontDialog(vb::FontChoice&, int) override { return false; }
   bool colourDialog(vb::Colour&, int) override { return false; }
   bool openDialog(vb::OpenChoice&, int) override { return false; }
+  void showHelp(const vb::HelpTopic&, bool) override {}
 };
 
 // Times every property Click (every category, every slot) and the Set key on each property.

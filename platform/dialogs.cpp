@@ -9,6 +9,10 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QWhatsThis>
+#include <QCursor>
 
 namespace vb {
 namespace {
@@ -74,6 +78,27 @@ public:
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     choice.fileName = drives::toWindows(dialog.selectedFiles().first());
     return true;
+  }
+
+  void showHelp(const HelpTopic& topic, bool popup) override {
+    if (popup) {
+      QWhatsThis::showText(QCursor::pos(), QStringLiteral("<b>%1</b><br>%2")
+                                               .arg(topic.title.toHtmlEscaped(),
+                                                    topic.body.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+      return;
+    }
+    // One help window, kept and brought back at each new topic.
+    static QPointer<QTextBrowser> window;
+    if (!window) {
+      window = new QTextBrowser;
+      window->setAttribute(Qt::WA_DeleteOnClose);
+      window->setOpenLinks(false); // our help has no links to follow
+      window->resize(480, 360);
+    }
+    window->setWindowTitle(QStringLiteral("ヘルプ - ") + App::HelpFile());
+    window->setPlainText(topic.title + QStringLiteral("\n\n") + topic.body);
+    window->show();
+    window->raise();
   }
 };
 

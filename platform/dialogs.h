@@ -2,6 +2,7 @@
 // Every message box (and, as lessons need them, input boxes and common dialogs) goes through one
 // dialog service. The real one shows Qt dialogs; tests install a scripted one.
 #include "platform/commondialog.h"
+#include "platform/help.h"
 #include "platform/types.h"
 
 namespace vb {
@@ -27,6 +28,8 @@ public:
   virtual bool fontDialog(FontChoice& choice, int flags) = 0;
   virtual bool colourDialog(Colour& colour, int flags) = 0;
   virtual bool openDialog(OpenChoice& choice, int flags) = 0;
+  // Help: the help window at a topic (F1), or a topic beside the pointer (What's This).
+  virtual void showHelp(const HelpTopic& topic, bool popup) = 0;
 };
 
 // "アイコン(*.ico,*.cur)|*.ico;*.cur|すべて(*.*)|*.*" as Qt's file dialog filters.

@@ -2,6 +2,8 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/help.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include <QApplication>
@@ -270,8 +272,42 @@ void Form::focusChanged(QWidget* old, QWidget* now) {
   m_validating = false;
 }
 
+void Form::contextHelp(Control* focused) {
+  // The focused control's number, else its containers' numbers, else the window's; none: nothing.
+  int context = 0;
+  for (QObject* o = focused; o && !context; ) {
+    if (auto* c = qobject_cast<Control*>(o)) {
+      context = c->HelpContextID();
+      o = c->Container();
+    } else {
+      o = nullptr;
+    }
+  }
+  if (!context) context = m_helpContextId;
+  if (!context || App::HelpFile().isEmpty()) return;
+  guard([&] { dialogs().showHelp(readHelpTopic(App::HelpFile(), context), false); });
+}
+
+void Form::whatsThisClick(Control* clicked) {
+  if (!clicked || !clicked->WhatsThisHelpID() || App::HelpFile().isEmpty()) return;
+  guard([&] { dialogs().showHelp(readHelpTopic(App::HelpFile(), clicked->WhatsThisHelpID()), true); });
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (m_whatsThisMode && type == QEvent::MouseButtonPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == m_window) {
+    // What's-This mode: the click names the control and does nothing else.
+    m_whatsThisMode = false;
+    m_swallowRelease = true;
+    QApplication::restoreOverrideCursor();
+    whatsThisClick(controlOf(static_cast<QWidget*>(watched)));
+    return true;
+  }
+  if (m_swallowRelease && type == QEvent::MouseButtonRelease) {
+    m_swallowRelease = false;
+    return true;
+  }
   if (type == QEvent::MouseButtonRelease && m_dragSource) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() == Qt::LeftButton) {
@@ -296,7 +332,20 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       target->press();
       return true;
     }
+  } else if (key->key() == Qt::Key_F1) {
+    if (key->modifiers() & Qt::ShiftModifier) {
+      if (!m_whatsThisMode) QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+      m_whatsThisMode = true;
+    } else {
+      contextHelp(controlOf(QApplication::focusWidget()));
+    }
+    return true;
   } else if (key->key() == Qt::Key_Escape) {
+    if (m_whatsThisMode) {
+      m_whatsThisMode = false;
+      QApplication::restoreOverrideCursor();
+      return true;
+    }
     for (auto* b : findChildren<CommandButton*>())
       if (b->Cancel() && usable(b)) {
         b->press();

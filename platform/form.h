@@ -113,6 +113,8 @@ protected:
 private:
   void finishDrag(const QPointF& globalPos);
   void focusChanged(QWidget* old, QWidget* now);
+  void contextHelp(Control* focused);
+  void whatsThisClick(Control* clicked);
   Control* controlOf(QWidget* w) const;
 
   FormWindow* m_window;
@@ -128,6 +130,8 @@ private:
   QPointer<Control> m_dragSource;
   int m_nextHandle = 0x10000;
   bool m_validating = false;
+  bool m_whatsThisMode = false;
+  bool m_swallowRelease = false;
 };
 
 } // namespace vb

@@ -1,4 +1,5 @@
 // The lesson frame, driven through the CommandButton lesson's real window.
+#include "frame/explanations.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
@@ -182,4 +183,21 @@ TEST(Frame, MissingStartPictureIsReportedOnceAndTheWindowOpens) {
   auto* second = d.form().find<vb::CommandButton>("Command20");
   EXPECT_FALSE(second->picture().isEmpty());
   EXPECT_TRUE(second->downPicture().isEmpty());
+}
+
+TEST(Explanations, BookKeepsLinesAsWrittenAndEndsWithThreeBlanks) {
+  const QByteArray file = "# comment\n"
+                          "@@ 位置/Height\n"
+                          "[1.Height の説明と主要ポイント]\n"
+                          "   - 高さです。\n"
+                          "\n"
+                          "@@ その他/Tag\r\n"
+                          "1.[Tag の説明と主要ポイント]\r\n"
+                          "    - 文字列です。\r\n";
+  const auto book = lesson::ExplanationBook::parse(file);
+  EXPECT_EQ(book.size(), 2);
+  EXPECT_EQ(book.text("位置", "Height"),
+            QStringLiteral("[1.Height の説明と主要ポイント]\r\n   - 高さです。\r\n   "));
+  EXPECT_EQ(book.text("その他", "Tag"), QStringLiteral("1.[Tag の説明と主要ポイント]\r\n    - 文字列です。\r\n   "));
+  EXPECT_EQ(book.text("その他", "Name"), QString());
 }

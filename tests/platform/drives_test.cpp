@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/help.h"
 #include "platform/picture.h"
 #include <QDir>
 #include <QFile>
@@ -76,5 +77,21 @@ TEST(Pictures, LoadsSampleFilesAndRefusesOthers) {
     FAIL();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 53);
+  }
+}
+
+TEST(Help, TopicsByContextNumber) {
+  TempDrive d;
+  d.touch("HELP/own.hlp", "TESSALIN HELP 1\n@@ 7 七番\n一行目\n二行目\n\n@@ 8 八番\nx\n");
+  const HelpTopic seven = readHelpTopic("C:\\HELP\\own.hlp", 7);
+  EXPECT_EQ(seven.title, QStringLiteral("七番"));
+  EXPECT_EQ(seven.body, QStringLiteral("一行目\n二行目"));
+  EXPECT_EQ(readHelpTopic("C:\\HELP\\own.hlp", 9).title, QStringLiteral("トピックが見つかりません"));
+  d.touch("HELP/foreign.hlp", "?_\x03\x00 a windows help file");
+  try {
+    readHelpTopic("C:\\HELP\\foreign.hlp", 7);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 52);
   }
 }

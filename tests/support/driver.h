@@ -44,6 +44,8 @@ public:
   bool fontDialog(vb::FontChoice& choice, int flags) override;
   bool colourDialog(vb::Colour& c, int flags) override;
   bool openDialog(vb::OpenChoice& choice, int flags) override;
+  std::vector<std::pair<vb::HelpTopic, bool>> help; // each help topic shown, and whether as a popup
+  void showHelp(const vb::HelpTopic& topic, bool popup) override { help.push_back({topic, popup}); }
 };
 
 class LessonDriver {

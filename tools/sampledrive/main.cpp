@@ -105,6 +105,27 @@ QImage iconPicture(QColor colour) {
   return img;
 }
 
+// Our help file: topics by context number, in the format the programs' help window reads.
+QByteArray helpFile() {
+  struct Topic { int context; const char* title; const char* body; };
+  static const Topic topics[] = {
+      {1010, "レッスン画面の見方", "左の「プロパティの項目」で項目を選び、右隣の一覧でプロパティを選びます。\n下の説明欄に、そのプロパティの説明と操作手順が表示されます。"},
+      {1012, "値の入力", "表示欄に値を入力するか、一覧から値を選んで[セット]キーを押します。\n数値の欄に文字を入力すると、実行時エラーのメッセージが表示されます。"},
+      {1019, "セットキー", "[セット]キーは、入力した値を例のコントロールのプロパティに書き込みます。"},
+      {1022, "リセットキー", "[リセット]キーは、最初の項目の最初のプロパティに戻ります。\nすべてのプロパティを初期設定するものではありません。"},
+      {1023, "説明キー", "[説明]キーは、この製品についての説明を説明欄に表示します。"},
+      {1024, "ヘルプの使い方", "このヘルプは、F1 キーを押したときに、フォーカスのあるコントロールの\nHelpContextID の番号のトピックを表示します。\nShift+F1 キーのあとでコントロールをクリックすると、WhatsThisHelpID の\n番号のトピックを表示します。"},
+      {1028, "ドライブ C:", "C:\\ で始まるパスは、利用者のデータフォルダの中の drive_c を指します。"},
+      {1032, "例のコントロール", "例のコントロールは、プロパティを変更すると、その結果をすぐに表示します。"},
+      {1036, "終了キー", "[終了]キーは、何も保存せずにプログラムを終了します。"},
+      {1038, "ヘルプ ファイル", "このヘルプ ファイルは C:\\WINDOWS\\HELP\\Windows.hlp です。"},
+  };
+  QByteArray out = "TESSALIN HELP 1\n";
+  for (const Topic& t : topics)
+    out += "@@ " + QByteArray::number(t.context) + ' ' + t.title + '\n' + t.body + "\n\n";
+  return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +142,7 @@ int main(int argc, char** argv) {
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
+  ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
   ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
   ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
   ok &= write(out + QStringLiteral("/design/Command10.cur"), iconFile(cursorPicture(), 2, {1, 1}));

@@ -322,3 +322,40 @@ TEST(CommandButtonLesson, PictureAndIconKeysLoadTheChosenFile) {
   d.click("Command8");
   EXPECT_EQ(demo->DragIcon().type, vb::Picture::Cursor);
 }
+
+TEST(CommandButtonLesson, F1AndWhatsThisShowTheDemosHelpTopics) {
+  LessonDriver d(H);
+  d.key("Command10", Qt::Key_F1);
+  ASSERT_EQ(d.dialogs.help.size(), 1u);
+  EXPECT_EQ(d.dialogs.help[0].first.context, 1024);
+  EXPECT_EQ(d.dialogs.help[0].first.title, QStringLiteral("ヘルプの使い方"));
+  EXPECT_FALSE(d.dialogs.help[0].second);
+  d.type("Text1", "1012");
+  d.click("Command102");
+  d.key("Command10", Qt::Key_F1);
+  EXPECT_EQ(d.dialogs.help.back().first.context, 1012);
+  d.type("Text1", "0"); // no number here nor in the window: F1 does nothing
+  d.click("Command102");
+  d.key("Command10", Qt::Key_F1);
+  EXPECT_EQ(d.dialogs.help.size(), 2u);
+  d.type("Text1", "5555");
+  d.click("Command102");
+  d.key("Command10", Qt::Key_F1);
+  EXPECT_EQ(d.dialogs.help.back().first.title, QStringLiteral("トピックが見つかりません"));
+
+  // Shift+F1, then a click on the demo: its WhatsThisHelpID topic, and no Click.
+  d.choose(6, 10);
+  QTest::keyClick(d.widget("Text1"), Qt::Key_F1, Qt::ShiftModifier);
+  d.click("Command10");
+  EXPECT_EQ(d.dialogs.help.back().first.context, 1024);
+  EXPECT_TRUE(d.dialogs.help.back().second);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("False"));
+  d.click("Command10"); // the mode is over: a normal Click
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Click イベントが発生しました。"));
+
+  // Without the help file, F1 reports it and the program goes on.
+  QFile::remove(qEnvironmentVariable("TESSALIN_DRIVE_C") + "/WINDOWS/HELP/Windows.hlp");
+  d.key("Command10", Qt::Key_F1);
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, vb::runtimeErrorPrompt(53));
+}

@@ -1,0 +1,39 @@
+#include "frame/explanations.h"
+#include <QFile>
+
+namespace lesson {
+
+ExplanationBook ExplanationBook::parse(const QByteArray& utf8) {
+  ExplanationBook book;
+  vb::String key;
+  QStringList lines;
+  auto finish = [&] {
+    if (!key.isEmpty() && !lines.isEmpty())
+      book.m_texts.insert(key, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n   "));
+    lines.clear();
+  };
+  for (QByteArray raw : utf8.split('\n')) {
+    if (raw.endsWith('\r')) raw.chop(1);
+    if (raw.isEmpty() || raw.startsWith('#')) continue;
+    if (raw.startsWith("@@ ")) {
+      finish();
+      key = QString::fromUtf8(raw.mid(3)).trimmed();
+      continue;
+    }
+    lines << QString::fromUtf8(raw);
+  }
+  finish();
+  return book;
+}
+
+ExplanationBook ExplanationBook::fromFile(const vb::String& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return parse(file.readAll());
+}
+
+vb::String ExplanationBook::text(const vb::String& category, const vb::String& property) const {
+  return m_texts.value(category + QLatin1Char('/') + property);
+}
+
+} // namespace lesson

@@ -1,0 +1,27 @@
+#pragma once
+// A lesson's explanation texts, kept in a data file compiled into the program:
+//
+//   # a comment
+//   @@ その他/HelpContextID
+//   1.[HelpContextID の説明と主要ポイント]
+//       - ...
+//
+// Each text is its lines as written, each followed by CR LF, and three blanks at the end.
+#include "platform/types.h"
+#include <QHash>
+
+namespace lesson {
+
+class ExplanationBook {
+public:
+  static ExplanationBook parse(const QByteArray& utf8);
+  static ExplanationBook fromFile(const vb::String& path); // a resource path such as ":/..."
+  // The text of a property of a category; empty when the book has none.
+  vb::String text(const vb::String& category, const vb::String& property) const;
+  int size() const { return int(m_texts.size()); }
+
+private:
+  QHash<vb::String, vb::String> m_texts;
+};
+
+} // namespace lesson
