@@ -1,4 +1,5 @@
 #include "lessons/commandbutton/commandbutton.h"
+#include "frame/explanations.h"
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
@@ -325,6 +326,11 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.startPictures = {{Second, StartPicture::Picture, folder + QStringLiteral("OLEFL10.bmp")},
                            {Second, StartPicture::DownPicture, folder + QStringLiteral("OLEFL20.bmp")},
                            {Second, StartPicture::DisabledPicture, folder + QStringLiteral("OLEFL30.bmp")}};
+  const auto texts = std::make_shared<ExplanationBook>(
+      ExplanationBook::fromFile(QStringLiteral(":/commandbutton/explanations.txt")));
+  content.explanation = [texts](const String& category, const String& property) {
+    return texts->text(category, property);
+  };
   content.companionLine = QStringLiteral("   - 「CommandButtonMarovin」「CommandButtonQuelbrin」");
   content.createDemos = [counters](LessonFrame& f) {
     auto* demo = makeDemoButton(f, Demo);

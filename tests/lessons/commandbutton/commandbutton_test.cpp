@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "tests/support/driver.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -358,4 +359,28 @@ TEST(CommandButtonLesson, F1AndWhatsThisShowTheDemosHelpTopics) {
   d.key("Command10", Qt::Key_F1);
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
   EXPECT_EQ(d.dialogs.boxes[0].prompt, vb::runtimeErrorPrompt(53));
+}
+
+TEST(CommandButtonLesson, EveryPropertyShowsItsExplanationInTheTextForm) {
+  LessonDriver d(H);
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[HelpContextID の説明と主要ポイント]\r\n")));
+  const auto& categories = d.frame().content().categories;
+  static const QRegularExpression bodyLine(QStringLiteral("^ {3,}(- |\\(\\d\\)|\\S)"));
+  for (int c = 0; c < categories.size(); ++c) {
+    const bool position = categories[c].caption == QStringLiteral("位置");
+    for (int s = 1; s <= categories[c].rows.size(); ++s) {
+      d.choose(c + 1, s);
+      const QString name = categories[c].rows[s - 1].name;
+      const QString text = d.text("Text200");
+      ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n   "))) << name.toStdString();
+      const QStringList lines = text.chopped(5).split(QStringLiteral("\r\n"));
+      EXPECT_EQ(lines[0], position ? "[1." + name + " の説明と主要ポイント]" : "1.[" + name + " の説明と主要ポイント]");
+      EXPECT_GE(lines.size(), 3) << name.toStdString();
+      for (const QString& line : lines.mid(1)) {
+        const bool heading = line.startsWith(position ? "[" : "") && line.contains(QRegularExpression("^\\[?[23]\\.\\[?"));
+        EXPECT_TRUE(heading || bodyLine.match(line).hasMatch()) << name.toStdString() << ": " << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')));
+      }
+    }
+  }
 }
