@@ -66,6 +66,9 @@ struct Category {
   vb::String caption;
   QList<PropertyRow> rows;
   Preparation prepare = {};
+  // Choosing the category writes slot 1's explanation instead of running slot 1's Click (whose
+  // set-up then runs only when slot 1 was off).
+  bool explainInsteadOfClick = false;
   vb::String frame2Literal() const { return caption + QStringLiteral("の項目"); }
 };
 
@@ -84,6 +87,7 @@ struct FrameGeometry {
   vb::Single titleLeft = 190;
   vb::Single categoryFrameLeft = 50;
   vb::Single categoryFrameHeight = 200;
+  std::optional<vb::Single> categoryFrameHeightAfterRebuild; // when the rebuild sets another
   vb::Single propertyFrameLeft = 180;
   vb::Single propertyFrameWidth = 140;
   vb::Single propertyFrameHeight = 215;
@@ -104,6 +108,7 @@ struct LessonContent {
   vb::String controlName;            // "CommandButton"
   QList<Category> categories;
   Home demo;                         // the control the Set key writes to, and its home
+  bool demoPlaced = true;            // false: the demo has no place on the window (a timer)
   QList<Home> secondDemos;           // companions, parked by every park
   vb::String demoTagFlag, demoToolTip;
   QList<StartPicture> startPictures;
@@ -116,6 +121,7 @@ struct LessonContent {
   bool windowDropMove = true;
   bool panelOleDrag = true;
   bool readOnlyInEntryBox = false;
+  bool clsOnRebuild = false;         // every rebuild of the lists erases the window's drawing
 
   Action createDemos;  // builds the demo controls with their design settings and events
   Action startDemos;   // Load steps of the demos after their homes (mask colours, tag, tooltip)

@@ -50,6 +50,14 @@ vb::String rightToLeftText() {
          QStringLiteral("環境で実行する場合のみ有効です。 ");
 }
 
+int runLesson(int argc, char** argv, std::unique_ptr<LessonFrame> (*makeLesson)()) {
+  std::unique_ptr<LessonFrame> window;
+  return vb::runProgram(argc, argv, [&] {
+    window = makeLesson();
+    window->start();
+  });
+}
+
 LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
     : m_geometry(std::move(geometry)), m_content(std::move(content)),
       m_form(std::make_unique<vb::Form>()) {
@@ -226,7 +234,8 @@ void LessonFrame::load() {
     control(QStringLiteral("Label%1").arg(i))->Move(g.entryCaptionLeft, ParkTop, 140, 20);
   }
   // 17: the demos at home.
-  demo()->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
+  if (m_content.demoPlaced)
+    demo()->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
   for (const Home& h : m_content.secondDemos) control(h.control)->Move(h.left, h.top, h.width, h.height);
   // 18.
   for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
@@ -288,11 +297,14 @@ int LessonFrame::propertyOptionOn() const {
 }
 
 void LessonFrame::selectCategory(int k) {
-  if (k - 1 < m_content.categories.size())
-    propertyFrame()->setCaption(m_content.categories[k - 1].frame2Literal());
+  const Category* category = k - 1 < m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
+  if (category) propertyFrame()->setCaption(category->frame2Literal());
   propertyOption(1)->setValue(true);
   rebuildLists();
-  propertyOption(1)->raiseClick();
+  if (category && category->explainInsteadOfClick)
+    showExplanation();
+  else
+    propertyOption(1)->raiseClick();
 }
 
 void LessonFrame::selectProperty(int slot) {
@@ -308,10 +320,12 @@ void LessonFrame::selectProperty(int slot) {
 }
 
 void LessonFrame::rebuildLists() {
+  if (m_content.clsOnRebuild) m_form->Cls();
   parkInputs();
   if (m_content.recaptionCategories) {
     categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-    categoryFrame()->setHeight(m_geometry.categoryFrameHeight);
+    categoryFrame()->setHeight(
+        m_geometry.categoryFrameHeightAfterRebuild.value_or(m_geometry.categoryFrameHeight));
     for (int k = 1; k <= m_content.categories.size() && k <= m_geometry.categoryCount; ++k)
       categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
     clearPropertyCaptions();
@@ -321,12 +335,14 @@ void LessonFrame::rebuildLists() {
 }
 
 void LessonFrame::parkInputs() {
-  vb::Control* d = demo();
-  d->setContainer(m_form.get());
-  d->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
-  for (const Home& h : m_content.secondDemos) control(h.control)->setTop(ParkTop);
-  d->setEnabled(true);
-  for (const Home& h : m_content.secondDemos) control(h.control)->setEnabled(true);
+  if (m_content.demoPlaced) {
+    vb::Control* d = demo();
+    d->setContainer(m_form.get());
+    d->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
+    for (const Home& h : m_content.secondDemos) control(h.control)->setTop(ParkTop);
+    d->setEnabled(true);
+    for (const Home& h : m_content.secondDemos) control(h.control)->setEnabled(true);
+  }
   for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
   for (int i = 1; i <= 4; ++i) {
     text(i)->setTop(ParkTop);

@@ -80,6 +80,9 @@ private:
   std::unique_ptr<vb::Form> m_form;
 };
 
+// Runs a lesson program: builds its window with makeLesson, raises Load and shows it.
+int runLesson(int argc, char** argv, std::unique_ptr<LessonFrame> (*makeLesson)());
+
 // The texts the frame shows.
 vb::String readOnlyText(const vb::String& propertyName);
 vb::String notAtRunTimeText(const vb::String& propertyName);

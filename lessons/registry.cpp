@@ -1,5 +1,6 @@
 #include "lessons/registry.h"
 #include "lessons/commandbutton/commandbutton.h"
+#include "lessons/timer/timer.h"
 
 namespace lessons {
 namespace {
@@ -9,6 +10,7 @@ struct Entry {
 };
 const Entry entries[] = {
     {"hollimar", commandbutton::makeLesson},
+    {"moshendra", timer::makeLesson},
 };
 } // namespace
 

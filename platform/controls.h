@@ -3,6 +3,7 @@
 #include "platform/control.h"
 #include "platform/form.h"
 #include <QStringList>
+#include <QTimer>
 
 namespace vb {
 
@@ -154,6 +155,24 @@ public:
 
 protected:
   void applyColours() override;
+};
+
+// Timer: no window of its own; raises Timer every Interval milliseconds while Enabled and the
+// interval is not 0.
+class Timer : public Control {
+  Q_OBJECT
+  Q_PROPERTY(int Interval READ Interval WRITE setInterval)
+public:
+  Timer(Form* form, const String& name);
+  int Interval() const { return m_interval; }
+  void setInterval(int milliseconds); // 0..65535
+  void setEnabled(bool v) override;
+  std::function<void()> onTimer;
+
+private:
+  void restart();
+  QTimer* m_timer;
+  int m_interval = 0;
 };
 
 // Label: a caption on the window.

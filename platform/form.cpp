@@ -141,8 +141,35 @@ void Form::setFontSize(Single size) {
   m_fontSize = size;
 }
 
+void Form::setFillColor(Colour c) {
+  checkColour(c);
+  m_fillColor = c;
+}
+
+void Form::setFillStyle(int style) {
+  if (style < 0 || style > 7) throw RuntimeError::invalidPropertyValue();
+  m_fillStyle = style;
+}
+
+void Form::Circle(Single x, Single y, Single radius, Colour colour) {
+  checkColour(colour);
+  Drawn d{Drawn::Circle, {}, {}, colour, x, y};
+  d.radius = radius;
+  d.fillStyle = m_fillStyle;
+  d.fillColor = m_fillColor;
+  m_drawing.append(d);
+  m_window->update();
+}
+
+QList<Form::Drawn> Form::printed() const {
+  QList<Drawn> texts;
+  for (const Drawn& d : m_drawing)
+    if (d.kind == Drawn::Text) texts << d;
+  return texts;
+}
+
 void Form::Cls() {
-  m_printed.clear();
+  m_drawing.clear();
   m_currentX = m_scaleLeft;
   m_currentY = m_scaleTop;
   m_window->update();
@@ -150,7 +177,7 @@ void Form::Cls() {
 
 void Form::Print(const String& text) {
   const QFont font = fonts::toQFont(m_fontName, m_fontSize, false, false, false, false);
-  m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
+  m_drawing.append({Drawn::Text, text, font, m_foreColor, m_currentX, m_currentY});
   const double lineHeightPx = QFontMetricsF(font, m_window).height();
   const QPointF origin = pixelsToUnits(QPointF(0, 0));
   m_currentX = m_scaleLeft;
@@ -160,11 +187,21 @@ void Form::Print(const String& text) {
 
 void Form::paint(QPainter& p) {
   p.fillRect(m_window->rect(), toQColor(m_backColor));
-  for (const PrintedText& t : m_printed) {
-    p.setFont(t.font);
-    p.setPen(toQColor(t.colour));
-    const QPointF at = unitsToPixels(QRectF(t.x, t.y, 0, 0)).topLeft();
-    p.drawText(at + QPointF(0, QFontMetricsF(t.font, m_window).ascent()), t.text);
+  static const Qt::BrushStyle fills[8] = {Qt::SolidPattern,   Qt::NoBrush,       Qt::HorPattern,
+                                           Qt::VerPattern,     Qt::BDiagPattern,  Qt::FDiagPattern,
+                                           Qt::CrossPattern,   Qt::DiagCrossPattern};
+  for (const Drawn& d : m_drawing) {
+    const QPointF at = unitsToPixels(QRectF(d.x, d.y, 0, 0)).topLeft();
+    p.setPen(toQColor(d.colour));
+    if (d.kind == Drawn::Text) {
+      p.setFont(d.font);
+      p.drawText(at + QPointF(0, QFontMetricsF(d.font, m_window).ascent()), d.text);
+    } else {
+      const double r = unitsToPixels(QRectF(0, 0, d.radius, 0)).width();
+      p.setBrush(QBrush(toQColor(d.fillColor), fills[d.fillStyle]));
+      p.drawEllipse(at, r, r);
+      p.setBrush(Qt::NoBrush);
+    }
   }
 }
 

@@ -24,6 +24,8 @@ class Form : public QObject, public ContainerArea {
   Q_PROPERTY(float ScaleHeight READ ScaleHeight)
   Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
   Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
+  Q_PROPERTY(int FillColor READ FillColor WRITE setFillColor)
+  Q_PROPERTY(int FillStyle READ FillStyle WRITE setFillStyle)
   Q_PROPERTY(float CurrentX READ CurrentX WRITE setCurrentX)
   Q_PROPERTY(float CurrentY READ CurrentY WRITE setCurrentY)
   Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
@@ -72,15 +74,29 @@ public:
   void setFontName(const String& name) { m_fontName = name; }
   Single FontSize() const { return m_fontSize; }
   void setFontSize(Single size);
+  Colour FillColor() const { return m_fillColor; }
+  void setFillColor(Colour c);
+  int FillStyle() const { return m_fillStyle; }
+  void setFillStyle(int style); // 0 solid, 1 transparent, 2..7 hatches
   void Cls();
   void Print(const String& text);
-  struct PrintedText {
+  // Circle (x, y), radius, colour: the radius counts in horizontal units and the circle is round
+  // on the screen; it is filled with FillColor in FillStyle.
+  void Circle(Single x, Single y, Single radius, Colour colour);
+
+  // What is drawn on the window since the last Cls, in drawing order.
+  struct Drawn {
+    enum Kind { Text, Circle } kind;
     String text;
     QFont font;
     Colour colour;
     Single x, y;
+    Single radius = 0;
+    int fillStyle = 1;
+    Colour fillColor = 0;
   };
-  const QList<PrintedText>& printed() const { return m_printed; }
+  const QList<Drawn>& drawing() const { return m_drawing; }
+  QList<Drawn> printed() const; // the texts of the drawing
 
   // Events.
   std::function<void()> onLoad;
@@ -126,7 +142,9 @@ private:
   Single m_currentX = 0, m_currentY = 0;
   String m_fontName;
   Single m_fontSize = 9;
-  QList<PrintedText> m_printed;
+  QList<Drawn> m_drawing;
+  Colour m_fillColor = 0;
+  int m_fillStyle = 1;
   QPointer<Control> m_dragSource;
   int m_nextHandle = 0x10000;
   bool m_validating = false;

@@ -113,7 +113,7 @@ private:
   // Only what a user can reach: a control inside the window's visible area.
   bool shown(const QString& name) {
     QWidget* w = d.widget(name);
-    if (!w->isVisible()) return false;
+    if (!w || !w->isVisible()) return false; // a timer has no window to click
     const QRect r(w->mapTo(d.form().window(), QPoint(0, 0)), w->size());
     return d.form().window()->rect().contains(r.center()) && w->isEnabled();
   }

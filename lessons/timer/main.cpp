@@ -1,0 +1,3 @@
+#include "lessons/timer/timer.h"
+
+int main(int argc, char** argv) { return lesson::runLesson(argc, argv, timer::makeLesson); }

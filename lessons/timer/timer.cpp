@@ -1,0 +1,119 @@
+#include "lessons/timer/timer.h"
+#include "frame/explanations.h"
+#include "platform/colors.h"
+#include "platform/convert.h"
+#include "platform/dialogs.h"
+
+namespace timer {
+
+using namespace lesson;
+using vb::String;
+
+namespace {
+
+const String Demo = QStringLiteral("Timer10");
+
+vb::Timer* demoTimer(LessonFrame& f) { return f.get<vb::Timer>(Demo); }
+
+Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
+
+// Left and Top of a timer can be neither read nor written while the program runs.
+PropertyRow positionRow(const char* name) {
+  const String property = QString::fromLatin1(name);
+  return {.name = property, .readOnly = true, .setup = [property](LessonFrame&) {
+            vb::MsgBox(notAtRunTimeText(property), vb::vbInformation);
+          }};
+}
+
+void printOnParent(LessonFrame& f, vb::Single size, const String& subject, std::optional<QPointF> at = {}) {
+  vb::Form* parent = demoTimer(f)->Parent();
+  parent->Cls();
+  parent->setFontSize(size);
+  if (at) {
+    parent->setCurrentX(vb::Single(at->x()));
+    parent->setCurrentY(vb::Single(at->y()));
+  }
+  parent->Print(subject + (demoTimer(f)->Enabled() ? QStringLiteral(" はEnabledです。")
+                                                   : QStringLiteral(" はEnabledではありません。")));
+}
+
+QList<Category> categories() {
+  return {
+      {QStringLiteral("その他"),
+       {
+           {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
+           {.name = QStringLiteral("Interval"), .kind = ValueKind::Long},
+           {.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
+           {.name = QStringLiteral("Name"), .places = {at("Text1", 50)},
+            .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }},
+       }},
+      {QStringLiteral("位置"), {positionRow("Left"), positionRow("Top")}, {}, true},
+      {QStringLiteral("動作"), {{.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean}}},
+      {QStringLiteral("実行時"),
+       {{.name = QStringLiteral("Parent"),
+         .places = {{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")}},
+         .apply = [](LessonFrame& f) { printOnParent(f, 10, Demo); },
+         .key = QStringLiteral("Command7"),
+         .keyAction = [](LessonFrame& f) { printOnParent(f, 12, QStringLiteral("Timer"), QPointF(400, 200)); }}}},
+  };
+}
+
+// The tick: while Interval or Enabled is chosen, a disc alternating red and blue. The window's
+// FillColor is the only memory of the last colour.
+void tick(LessonFrame& f) {
+  const String caption = f.propertyFrame()->Caption();
+  const bool shows = (caption == QStringLiteral("その他の項目") && f.propertyOption(2)->Value()) ||
+                     (caption == QStringLiteral("動作の項目") && f.propertyOption(1)->Value());
+  if (!shows) return;
+  vb::Form& window = f.form();
+  const vb::Colour red = vb::RGB(255, 0, 0), blue = vb::RGB(0, 0, 255);
+  const vb::Colour next = window.FillColor() == red ? blue : red;
+  window.setFillStyle(0);
+  window.setFillColor(next);
+  window.Circle(500, 250, 80, next);
+}
+
+} // namespace
+
+std::unique_ptr<LessonFrame> makeLesson() {
+  FrameGeometry g;
+  g.titleLeft = 240;
+  g.categoryFrameHeightAfterRebuild = 140;
+  g.propertyFrameLeft = 210;
+  g.propertyFrameWidth = 95;
+  g.propertyFrameHeight = 95;
+  g.categoryCount = 4;
+  g.slotCount = 4;
+  g.slotWidth = 1000;
+  g.entryCaptionLeft = 400;
+  g.setKeyColour = 0x00C0E0FF;
+  g.maxButton = false;
+
+  LessonContent content;
+  content.controlName = QStringLiteral("Timer");
+  content.categories = categories();
+  content.demo = {Demo, 0, 0, 0, 0};
+  content.demoPlaced = false;
+  content.companionLine = QStringLiteral("    - 「TimerDarnesk」");
+  content.explainBeforeInput = true;
+  content.recaptionCategories = true;
+  content.helpSettings = false;
+  content.windowDropMove = false;
+  content.panelOleDrag = false;
+  content.clsOnRebuild = true;
+  const auto texts = std::make_shared<ExplanationBook>(
+      ExplanationBook::fromFile(QStringLiteral(":/timer/explanations.txt")));
+  content.explanation = [texts](const String& category, const String& property) {
+    return texts->text(category, property);
+  };
+  content.createDemos = [](LessonFrame& f) {
+    f.form().setFillColor(vb::vbDesktop); // so the first disc is red
+    auto* demo = new vb::Timer(&f.form(), Demo);
+    demo->setInterval(100);
+    demo->onTimer = [&f] { tick(f); };
+    (new vb::Timer(&f.form(), QStringLiteral("Timer20")))->setInterval(100); // ticks; nothing listens
+  };
+  return std::make_unique<LessonFrame>(g, std::move(content));
+}
+
+} // namespace timer
