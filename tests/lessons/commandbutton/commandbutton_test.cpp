@@ -273,7 +273,7 @@ TEST(CommandButtonLesson, ParentKeyPrintsSmallAtItsPlace) {
   d.choose(6, 9);
   d.click("Command7");
   ASSERT_EQ(d.form().printed().size(), 1);
-  const auto& printed = d.form().printed()[0];
+  const auto printed = d.form().printed()[0];
   EXPECT_EQ(printed.text, QStringLiteral("Command10のCaptionの内容は Command10 です。"));
   EXPECT_FLOAT_EQ(printed.x, 400.0f);
   EXPECT_FLOAT_EQ(printed.y, 150.0f);
