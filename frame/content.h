@@ -47,6 +47,8 @@ struct PropertyRow {
   QStringList alsoWrite = {};       // companions that take the written value too
   bool readBack = true;             // show the current value in the box
   bool readOnly = false;            // Set answers with the read-only message
+  bool emptyWritesNothing = false;  // an empty entry leaves the property as it is
+  Action beforeSetup = {};          // runs before the standard set-up (a message first)
   Action setup = {};                // more set-up, after the standard one
   Action apply = {};                // a Set action of its own, in place of the standard one
   Action afterApply = {};           // runs after the standard Set

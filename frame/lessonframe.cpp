@@ -404,6 +404,7 @@ bool shows(const PropertyRow& row, const char* control) {
 } // namespace
 
 void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
+  if (row.beforeSetup) row.beforeSetup(*this);
   for (const Place& p : row.places) place(p);
   // The box a value crosses in stands at Top 50 unless the row places it.
   const bool usesText = row.kind == ValueKind::Single || row.kind == ValueKind::Integer ||
@@ -511,6 +512,7 @@ void LessonFrame::applyRow(const PropertyRow& row) {
   // Every conversion happens before anything is written: a failed one writes nothing.
   std::optional<QVariant> value;
   const vb::String entry = text(1)->Text();
+  if (row.emptyWritesNothing && entry.isEmpty()) return;
   const vb::String choice = choiceBox()->Text();
   switch (row.kind) {
   case ValueKind::None: return;
@@ -592,6 +594,14 @@ void LessonFrame::showIconDialog() {
 void LessonFrame::showPictureDialog() {
   showOpenDialog(commonDialog(), QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"),
                  QStringLiteral("すべてのファイル(*.*)|*.*"));
+}
+
+void LessonFrame::countValidate(int causesValidationSlot) {
+  if (propertyFrame()->Caption() != QStringLiteral("動作の項目") ||
+      !propertyOption(causesValidationSlot)->Value())
+    return;
+  vb::countUp(validateCount);
+  text(1)->setText(QStringLiteral("Validateイベントが発生しました。N=") + vb::CStr(int(validateCount)));
 }
 
 void LessonFrame::tagToToolTip() {

@@ -47,6 +47,8 @@ public:
   void applyProperty();
   void resetLesson();
   void tagToToolTip();
+  // The demo's Validate: counted while the CausesValidation slot of "動作" is chosen.
+  void countValidate(int causesValidationSlot);
   void auxKeyClick(const vb::String& key);
 
   // The common dialog with the settings every lesson uses for it.
@@ -67,7 +69,8 @@ public:
   void readOnlyMessage(const vb::String& propertyName);
   vb::String notesPage() const;
 
-  vb::Integer fontIndex = 0; // the screen font number of the FontName property
+  vb::Integer fontIndex = 0;     // the screen font number of the FontName property
+  vb::Integer validateCount = 0; // the demo's Validate events, a count of its own
 
 private:
   void buildWindow();

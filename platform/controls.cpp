@@ -48,42 +48,45 @@ private:
 
 // ---- CommandButton ----------------------------------------------------------------------------
 
+// A graphical button's face: the bevel in BackColor (sunken while down), the picture of the
+// state centred, the caption below it.
+void paintGraphical(QAbstractButton* w, const GraphicalStyle& g, const String& caption, bool down) {
+  QStylePainter p(w);
+  QStyleOptionButton opt;
+  opt.initFrom(w);
+  opt.features = QStyleOptionButton::None;
+  if (down) opt.state |= QStyle::State_Sunken;
+  else opt.state |= QStyle::State_Raised;
+  p.drawControl(QStyle::CE_PushButtonBevel, opt);
+  const QRect inner = w->rect().adjusted(3, 3, -3, -3);
+  const int textHeight = caption.isEmpty() ? 0 : QFontMetrics(w->font()).height();
+  const QImage img = g.faceImage(w->isEnabled(), down);
+  const int shift = down ? 1 : 0;
+  if (!img.isNull()) {
+    const QRect imageArea(inner.left(), inner.top(), inner.width(), inner.height() - textHeight);
+    QRect target(QPoint(0, 0), img.size());
+    target.moveCenter(imageArea.center());
+    p.drawImage(target.topLeft() + QPoint(shift, shift), img);
+  }
+  if (!caption.isEmpty()) {
+    QRect textRect = img.isNull() ? inner : QRect(inner.left(), inner.bottom() - textHeight,
+                                                  inner.width(), textHeight);
+    textRect.translate(shift, shift);
+    w->style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, w->palette(),
+                             w->isEnabled(), caption, QPalette::ButtonText);
+  }
+}
+
 class ButtonWidget : public QPushButton {
 public:
   explicit ButtonWidget(CommandButton* button) : m_button(button) { setAutoDefault(false); }
 
 protected:
   void paintEvent(QPaintEvent* e) override {
-    if (m_button->Style() == 0) {
+    if (m_button->Style() == 0)
       QPushButton::paintEvent(e);
-      return;
-    }
-    // Graphical style: the face in BackColor, the picture of the state centred, the caption below.
-    QStylePainter p(this);
-    QStyleOptionButton opt;
-    initStyleOption(&opt);
-    opt.text.clear();
-    opt.icon = QIcon();
-    p.drawControl(QStyle::CE_PushButtonBevel, opt);
-    const QRect inner = rect().adjusted(3, 3, -3, -3);
-    const QFontMetrics fm(font());
-    const bool hasCaption = !m_button->Caption().isEmpty();
-    const int textHeight = hasCaption ? fm.height() : 0;
-    const QImage img = m_button->faceImage(isDown());
-    const int shift = isDown() ? 1 : 0;
-    if (!img.isNull()) {
-      const QRect imageArea(inner.left(), inner.top(), inner.width(), inner.height() - textHeight);
-      QRect target(QPoint(0, 0), img.size());
-      target.moveCenter(imageArea.center());
-      p.drawImage(target.topLeft() + QPoint(shift, shift), img);
-    }
-    if (hasCaption) {
-      QRect textRect = img.isNull() ? inner : QRect(inner.left(), inner.bottom() - textHeight,
-                                                    inner.width(), textHeight);
-      textRect.translate(shift, shift);
-      style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
-                            isEnabled(), m_button->Caption(), QPalette::ButtonText);
-    }
+    else
+      paintGraphical(this, *m_button, m_button->Caption(), isDown());
   }
 
 private:
@@ -94,7 +97,7 @@ private:
 
 class OptionWidget : public QRadioButton {
 public:
-  OptionWidget() {
+  explicit OptionWidget(OptionButton* option) : m_option(option) {
     setAutoExclusive(false);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window); // BackColor is the Window role, as for the frame
@@ -102,6 +105,15 @@ public:
 
 protected:
   void nextCheckState() override {} // the platform decides the group's state
+  void paintEvent(QPaintEvent* e) override {
+    if (m_option->Style() == 0)
+      QRadioButton::paintEvent(e);
+    else
+      paintGraphical(this, *m_option, m_option->Caption(), m_option->Value() || isDown());
+  }
+
+private:
+  OptionButton* m_option;
 };
 
 // ---- TextBox ----------------------------------------------------------------------------------
@@ -187,28 +199,32 @@ void CommandButton::setCancel(bool v) {
   if (v) Parent()->setCancel(this);
 }
 
-void CommandButton::setMaskColor(Colour c) {
+void CommandButton::picturesChanged() { widget()->update(); }
+
+// ---- GraphicalStyle ---------------------------------------------------------------------------
+
+void GraphicalStyle::setMaskColor(Colour c) {
   checkColour(c);
   m_maskColor = c;
-  widget()->update();
+  picturesChanged();
 }
 
-void CommandButton::setUseMaskColor(bool v) {
+void GraphicalStyle::setUseMaskColor(bool v) {
   m_useMaskColor = v;
-  widget()->update();
+  picturesChanged();
 }
 
-void CommandButton::setPicture(const Picture& p) { m_picture = p; widget()->update(); }
-void CommandButton::setDownPicture(const Picture& p) { m_downPicture = p; widget()->update(); }
-void CommandButton::setDisabledPicture(const Picture& p) { m_disabledPicture = p; widget()->update(); }
+void GraphicalStyle::setPicture(const Picture& p) { m_picture = p; picturesChanged(); }
+void GraphicalStyle::setDownPicture(const Picture& p) { m_downPicture = p; picturesChanged(); }
+void GraphicalStyle::setDisabledPicture(const Picture& p) { m_disabledPicture = p; picturesChanged(); }
 
-QImage CommandButton::faceImage(bool pressed) const {
+QImage GraphicalStyle::faceImage(bool enabled, bool down) const {
   QImage img;
   bool grey = false;
-  if (!Enabled()) {
+  if (!enabled) {
     img = m_disabledPicture.isEmpty() ? m_picture.image : m_disabledPicture.image;
     grey = m_disabledPicture.isEmpty();
-  } else if (pressed && !m_downPicture.isEmpty()) {
+  } else if (down && !m_downPicture.isEmpty()) {
     img = m_downPicture.image;
   } else {
     img = m_picture.image;
@@ -246,7 +262,7 @@ void CommandButton::applyColours() {
 // ---- OptionButton -----------------------------------------------------------------------------
 
 OptionButton::OptionButton(Form* form, const String& name)
-    : Control(form, name, new OptionWidget) {
+    : Control(form, name, new OptionWidget(this)) {
   auto* w = static_cast<QRadioButton*>(widget());
   QObject::connect(w, &QRadioButton::clicked, this, [this] { userClick(); });
   setDefaultColours(vbButtonFace, vbButtonText);
@@ -289,7 +305,24 @@ void OptionButton::userClick() {
 }
 
 void OptionButton::applyColours() {
+  // The standard style fills its background with BackColor, the graphical one its face.
   setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());
+  setRoles(widget(), QPalette::Button, backQColor(), QPalette::ButtonText, foreQColor());
+  widget()->update();
+}
+
+void OptionButton::picturesChanged() { widget()->update(); }
+
+void OptionButton::setAlignment(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_alignment = v;
+  widget()->setLayoutDirection(v == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void OptionButton::setStyle(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_style = v;
+  widget()->update();
 }
 
 // ---- TextBox ----------------------------------------------------------------------------------

@@ -25,8 +25,36 @@ protected:
   void applyColours() override;
 };
 
+// The pictures of a graphical (Style 1) button: Picture normally, DownPicture while down,
+// DisabledPicture while disabled (or Picture greyed), with MaskColor transparent when
+// UseMaskColor is True. Shared by command and option buttons.
+class GraphicalStyle {
+public:
+  virtual ~GraphicalStyle() = default;
+  Colour MaskColor() const { return m_maskColor; }
+  void setMaskColor(Colour c);
+  bool UseMaskColor() const { return m_useMaskColor; }
+  void setUseMaskColor(bool v);
+  Picture picture() const { return m_picture; }
+  Picture downPicture() const { return m_downPicture; }
+  Picture disabledPicture() const { return m_disabledPicture; }
+  void setPicture(const Picture& p);
+  void setDownPicture(const Picture& p);
+  void setDisabledPicture(const Picture& p);
+  // What the face shows in a state, masked.
+  QImage faceImage(bool enabled, bool down) const;
+
+protected:
+  virtual void picturesChanged() = 0;
+
+private:
+  bool m_useMaskColor = false;
+  Colour m_maskColor = 0xC0C0C0;
+  Picture m_picture, m_downPicture, m_disabledPicture;
+};
+
 // CommandButton: standard (0) or graphical (1) style; Value True raises Click.
-class CommandButton : public Control {
+class CommandButton : public Control, public GraphicalStyle {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(int Style READ Style WRITE setStyle)
@@ -47,54 +75,51 @@ public:
   void setDefault(bool v);
   bool Cancel() const { return m_cancel; }
   void setCancel(bool v);
-  Colour MaskColor() const { return m_maskColor; }
-  void setMaskColor(Colour c);
-  bool UseMaskColor() const { return m_useMaskColor; }
-  void setUseMaskColor(bool v);
-  Picture picture() const { return m_picture; }
-  Picture downPicture() const { return m_downPicture; }
-  Picture disabledPicture() const { return m_disabledPicture; }
-  void setPicture(const Picture& p);
-  void setDownPicture(const Picture& p);
-  void setDisabledPicture(const Picture& p);
-
-  // What the face shows now, for drawing: the picture of the current state, masked.
-  QImage faceImage(bool pressed) const;
   void press(); // a click as the keyboard gives it
 
 protected:
   void applyColours() override;
+  void picturesChanged() override;
 
 private:
   String m_caption;
   int m_style = 0;
-  bool m_value = false, m_default = false, m_cancel = false, m_useMaskColor = false;
-  Colour m_maskColor = 0xC0C0C0;
-  Picture m_picture, m_downPicture, m_disabledPicture;
+  bool m_value = false, m_default = false, m_cancel = false;
   friend class Form;
 };
 
 // OptionButton: options of one container form one group. Setting Value True from code turns the
 // others off and raises Click only when this option was off; a user click always raises Click.
-class OptionButton : public Control {
+// A graphical option (Style 1) is drawn as a button that stays down while it is on.
+class OptionButton : public Control, public GraphicalStyle {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(bool Value READ Value WRITE setValue)
+  Q_PROPERTY(int Alignment READ Alignment WRITE setAlignment)
+  Q_PROPERTY(int Style READ Style WRITE setStyle)
+  Q_PROPERTY(int MaskColor READ MaskColor WRITE setMaskColor)
+  Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
 public:
   OptionButton(Form* form, const String& name);
   String Caption() const;
   void setCaption(const String& caption);
   bool Value() const { return m_value; }
   void setValue(bool v);
+  int Alignment() const { return m_alignment; }
+  void setAlignment(int v); // 0: the circle left of the caption, 1: right of it
+  int Style() const { return m_style; }
+  void setStyle(int v);
   QList<OptionButton*> group() const;
 
 protected:
   void userClick() override;
   void applyColours() override;
+  void picturesChanged() override;
 
 private:
   void turnOn();
   bool m_value = false;
+  int m_alignment = 0, m_style = 0;
 };
 
 // TextBox: Text keeps exactly what was written (CR LF included); a multi-line box shows each CR LF

@@ -1,5 +1,6 @@
 #include "lessons/timer/timer.h"
 #include "frame/explanations.h"
+#include "frame/rows.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
@@ -7,6 +8,7 @@
 namespace timer {
 
 using namespace lesson;
+using namespace lesson::rows;
 using vb::String;
 
 namespace {
@@ -14,8 +16,6 @@ namespace {
 const String Demo = QStringLiteral("Timer10");
 
 vb::Timer* demoTimer(LessonFrame& f) { return f.get<vb::Timer>(Demo); }
-
-Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 
 // Left and Top of a timer can be neither read nor written while the program runs.
 PropertyRow positionRow(const char* name) {
@@ -25,16 +25,9 @@ PropertyRow positionRow(const char* name) {
           }};
 }
 
-void printOnParent(LessonFrame& f, vb::Single size, const String& subject, std::optional<QPointF> at = {}) {
-  vb::Form* parent = demoTimer(f)->Parent();
-  parent->Cls();
-  parent->setFontSize(size);
-  if (at) {
-    parent->setCurrentX(vb::Single(at->x()));
-    parent->setCurrentY(vb::Single(at->y()));
-  }
-  parent->Print(subject + (demoTimer(f)->Enabled() ? QStringLiteral(" はEnabledです。")
-                                                   : QStringLiteral(" はEnabledではありません。")));
+String enabledSentence(LessonFrame& f, const String& subject) {
+  return subject + (demoTimer(f)->Enabled() ? QStringLiteral(" はEnabledです。")
+                                            : QStringLiteral(" はEnabledではありません。"));
 }
 
 QList<Category> categories() {
@@ -44,17 +37,17 @@ QList<Category> categories() {
            {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
            {.name = QStringLiteral("Interval"), .kind = ValueKind::Long},
            {.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
-           {.name = QStringLiteral("Name"), .places = {at("Text1", 50)},
-            .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }},
+           nameRow(),
        }},
       {QStringLiteral("位置"), {positionRow("Left"), positionRow("Top")}, {}, true},
       {QStringLiteral("動作"), {{.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean}}},
       {QStringLiteral("実行時"),
-       {{.name = QStringLiteral("Parent"),
-         .places = {{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")}},
-         .apply = [](LessonFrame& f) { printOnParent(f, 10, Demo); },
-         .key = QStringLiteral("Command7"),
-         .keyAction = [](LessonFrame& f) { printOnParent(f, 12, QStringLiteral("Timer"), QPointF(400, 200)); }}}},
+       {{.name = QStringLiteral("Parent"), .places = {ParentKey},
+         .apply = [](LessonFrame& f) { printOnDemoParent(f, 10, enabledSentence(f, Demo)); },
+         .key = ParentKey.control,
+         .keyAction = [](LessonFrame& f) {
+           printOnDemoParent(f, 12, enabledSentence(f, QStringLiteral("Timer")), QPointF(400, 200));
+         }}}},
   };
 }
 

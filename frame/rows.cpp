@@ -1,0 +1,160 @@
+#include "frame/rows.h"
+#include "frame/lessonframe.h"
+#include "platform/application.h"
+#include "platform/convert.h"
+#include <map>
+
+namespace lesson::rows {
+
+using vb::String;
+
+Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
+Place parked(const char* control) { return at(control, ParkTop); }
+
+const Place IconKey{QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80};
+const Place PictureKey{QStringLiteral("Command8"), 50,
+                       QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
+const Place ColourKey{QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF};
+const Place ParentKey{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")};
+
+const ChoiceList& twoState(const char* first, const char* second) {
+  static std::map<String, ChoiceList> lists;
+  const String key = QString::fromUtf8(first);
+  auto it = lists.find(key);
+  if (it == lists.end()) it = lists.emplace(key, numberedList({first, second})).first;
+  return it->second;
+}
+
+namespace {
+// The open dialog's file, loaded once and given to each; the name shows in Text1 under the key.
+void loadChosenFile(LessonFrame& f, const std::function<void(const vb::Picture&)>& into) {
+  const String file = f.commonDialog()->FileName();
+  into(vb::LoadPicture(file));
+  f.text(1)->setTop(100);
+  f.text(1)->setText(file);
+}
+
+QVariant read(QObject* o, const String& property) { return o->property(property.toLatin1().constData()); }
+void write(QObject* o, const String& property, const QVariant& v) {
+  o->setProperty(property.toLatin1().constData(), v);
+}
+} // namespace
+
+Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&)) {
+  return [setter](LessonFrame& f) {
+    f.showIconDialog();
+    loadChosenFile(f, [&](const vb::Picture& p) { (f.demo()->*setter)(p); });
+  };
+}
+
+PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const String& second) {
+  const String property = QString::fromLatin1(name);
+  return {.name = property, .kind = ValueKind::Colour,
+          .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), {second, 300},
+                     parked("Command5"), parked("Command7"), parked("Command8")},
+          .alsoWrite = {second}, .key = ColourKey.control,
+          .keyAction = [property, second](LessonFrame& f) {
+            f.showColourDialog();
+            const QVariant colour = f.commonDialog()->Color();
+            write(f.demo(), property, colour);
+            write(f.control(second), property, colour);
+            f.text(1)->setText(vb::CStr(read(f.control(second), property).toInt()));
+          }};
+}
+
+PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),
+                       const String& second, Action setup) {
+  // The key stands where a choice box would: the box is parked so the two never overlap.
+  return {.name = QString::fromLatin1(name), .places = {PictureKey, parked("Combo1"), {second, 300}},
+          .setup = std::move(setup), .key = PictureKey.control,
+          .keyAction = [setter, second](LessonFrame& f) {
+            f.showPictureDialog();
+            loadChosenFile(f, [&](const vb::Picture& p) {
+              for (vb::Control* c : {f.demo(), f.control(second)})
+                if (auto* g = dynamic_cast<vb::GraphicalStyle*>(c)) (g->*setter)(p);
+            });
+          }};
+}
+
+namespace {
+void setUpContainer(LessonFrame& f, std::optional<vb::Single> labelLeft) {
+  static const ChoiceList frames{{{QStringLiteral("Frame1"), 1}, {QStringLiteral("Frame2"), 2}}};
+  f.choiceBox()->setTop(50);
+  const bool wasFrame2 = f.choiceBox()->Text() == QLatin1String("Frame2");
+  f.fillChoiceBox(frames);
+  static const char* captions[4] = {"Top", "Left", "Height", "Width"};
+  for (int i = 1; i <= 4; ++i) {
+    const vb::Single top = 90 + 40 * (i - 1);
+    f.text(i)->setTop(top);
+    auto* label = f.get<vb::Label>(QStringLiteral("Label%1").arg(i));
+    label->setTop(top - 12);
+    if (labelLeft) label->setLeft(*labelLeft);
+    label->setCaption(QString::fromLatin1(captions[i - 1]));
+  }
+  f.demo()->setTop(250);
+  f.choiceBox()->setText(wasFrame2 ? QStringLiteral("Frame2") : QStringLiteral("Frame1"));
+  // A proposal in twips for the frame: the corner, and the demo's size times ten.
+  f.text(1)->setText(QStringLiteral("0"));
+  f.text(2)->setText(QStringLiteral("0"));
+  f.text(3)->setText(vb::CStr(f.demo()->Height() * 10));
+  f.text(4)->setText(vb::CStr(f.demo()->Width() * 10));
+}
+
+void applyContainer(LessonFrame& f) {
+  const String choice = f.choiceBox()->Text();
+  // All four numbers are read before anything moves, so a bad entry changes nothing.
+  const vb::Single top = vb::CSng(f.text(1)->Text());
+  const vb::Single left = vb::CSng(f.text(2)->Text());
+  const vb::Single height = vb::CSng(f.text(3)->Text());
+  const vb::Single width = vb::CSng(f.text(4)->Text());
+  if (choice == QLatin1String("Frame1")) f.demo()->setContainer(f.categoryFrame());
+  if (choice == QLatin1String("Frame2")) f.demo()->setContainer(f.propertyFrame());
+  f.demo()->Move(left, top, width, height);
+}
+
+void setFontByNumber(LessonFrame& f, vb::Integer number) {
+  const String name = vb::Screen::Fonts(number);
+  f.fontIndex = number;
+  f.demo()->setFontName(name);
+  f.text(3)->setText(f.demo()->FontName());
+}
+} // namespace
+
+PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
+  return {.name = QStringLiteral("Container"),
+          .setup = [labelLeft](LessonFrame& f) { setUpContainer(f, labelLeft); },
+          .apply = applyContainer};
+}
+
+PropertyRow fontNameRow() {
+  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", 80)},
+          .setup = [](LessonFrame& f) {
+            f.text(1)->setText(QStringLiteral("13"));
+            setFontByNumber(f, 13);
+          },
+          .apply = [](LessonFrame& f) { setFontByNumber(f, vb::CInt(f.text(1)->Text())); }};
+}
+
+PropertyRow nameRow() {
+  return {.name = QStringLiteral("Name"), .places = {at("Text1", 50)},
+          .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }};
+}
+
+PropertyRow hWndRow() {
+  return {.name = QStringLiteral("hWnd"), .places = {at("Text1", 200)},
+          .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
+          .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->hWnd())); }};
+}
+
+void printOnDemoParent(LessonFrame& f, vb::Single size, const String& text, std::optional<QPointF> at) {
+  vb::Form* parent = f.demo()->Parent();
+  parent->Cls();
+  parent->setFontSize(size);
+  if (at) {
+    parent->setCurrentX(vb::Single(at->x()));
+    parent->setCurrentY(vb::Single(at->y()));
+  }
+  parent->Print(text);
+}
+
+} // namespace lesson::rows

@@ -1,0 +1,42 @@
+#pragma once
+// Property rows and key actions that several lessons share, written once: the keys with their
+// captions and colours, colour and picture rows with their keys, Container, FontName, Name, and
+// printing on the demo's window for the Parent actions.
+#include "frame/content.h"
+#include "platform/controls.h"
+#include <QPointF>
+
+namespace lesson::rows {
+
+Place at(const char* control, vb::Single top);
+Place parked(const char* control);
+extern const Place IconKey;    // Command8 "アイコンの読み込み"
+extern const Place PictureKey; // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
+extern const Place ColourKey;  // Command6 "カラーパレット"
+extern const Place ParentKey;  // Command7 "Parentの実行"
+
+// A numbered pair such as "0-手動", "1-自動" (one list per first entry, kept for the run).
+const ChoiceList& twoState(const char* first, const char* second);
+
+// The icon key: the icon dialog, the chosen file into the demo (MouseIcon, DragIcon).
+Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&));
+// A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number.
+PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second);
+// A picture row (Picture, DownPicture, DisabledPicture) of graphical demos: the picture key loads
+// the chosen file into the demo and the second demo.
+PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),
+                       const vb::String& second, Action setup = {});
+// Container: Frame1 or Frame2, with Top, Left, Height, Width proposed in twips.
+PropertyRow containerRow(std::optional<vb::Single> labelLeft = {});
+// FontName: the screen font number 13 at once; Set takes the typed number.
+PropertyRow fontNameRow();
+// Name: Set shows the demo's name.
+PropertyRow nameRow();
+// hWnd: Set shows "hWnd = " and the handle; the demo moves up to Top 50.
+PropertyRow hWndRow();
+
+// Erases the demo's window and prints one line there, at (x, y) or where Cls left the position.
+void printOnDemoParent(LessonFrame& f, vb::Single size, const vb::String& text,
+                       std::optional<QPointF> at = {});
+
+} // namespace lesson::rows
