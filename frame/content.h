@@ -95,6 +95,7 @@ struct FrameGeometry {
   vb::Single propertyFrameHeight = 215;
   int categoryCount = 6;
   vb::Single categoryOptionWidth = 1000;
+  vb::Single firstCategoryOptionHeight = 180; // twips; the other options are 180
   int slotCount = 11;
   vb::Single slotStep = 250;
   vb::Single slotWidth = 1700;

@@ -1,5 +1,6 @@
 #include "frame/explanations.h"
 #include <QFile>
+#include <memory>
 
 namespace lesson {
 
@@ -34,6 +35,13 @@ ExplanationBook ExplanationBook::fromFile(const vb::String& path) {
 
 vb::String ExplanationBook::text(const vb::String& category, const vb::String& property) const {
   return m_texts.value(category + QLatin1Char('/') + property);
+}
+
+std::function<vb::String(const vb::String&, const vb::String&)> explanationsFrom(const vb::String& path) {
+  auto book = std::make_shared<ExplanationBook>(ExplanationBook::fromFile(path));
+  return [book](const vb::String& category, const vb::String& property) {
+    return book->text(category, property);
+  };
 }
 
 } // namespace lesson

@@ -9,6 +9,7 @@
 // Each text is its lines as written, each followed by CR LF, and three blanks at the end.
 #include "platform/types.h"
 #include <QHash>
+#include <functional>
 
 namespace lesson {
 
@@ -23,5 +24,8 @@ public:
 private:
   QHash<vb::String, vb::String> m_texts;
 };
+
+// A lesson's explanation lookup from its texts compiled in at a resource path.
+std::function<vb::String(const vb::String&, const vb::String&)> explanationsFrom(const vb::String& path);
 
 } // namespace lesson

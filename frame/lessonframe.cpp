@@ -189,7 +189,7 @@ void LessonFrame::load() {
   for (int k = 1; k <= g.categoryCount; ++k) {
     categoryOption(k)->Move(200, 500 + 400 * (k - 1));
     categoryOption(k)->setWidth(g.categoryOptionWidth);
-    categoryOption(k)->setHeight(180);
+    categoryOption(k)->setHeight(k == 1 ? g.firstCategoryOptionHeight : 180);
     categoryOption(k)->setCaption({});
   }
   for (int k = 1; k <= g.slotCount; ++k) {
@@ -251,7 +251,7 @@ void LessonFrame::load() {
   std::optional<vb::RuntimeError> pictureError;
   for (const StartPicture& sp : m_content.startPictures) {
     try {
-      auto* button = get<vb::CommandButton>(sp.control);
+      auto* button = dynamic_cast<vb::GraphicalStyle*>(control(sp.control));
       const vb::Picture pic = vb::LoadPicture(sp.path);
       if (sp.which == StartPicture::Picture) button->setPicture(pic);
       if (sp.which == StartPicture::DownPicture) button->setDownPicture(pic);

@@ -17,6 +17,10 @@ const Place PictureKey{QStringLiteral("Command8"), 50,
 const Place ColourKey{QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF};
 const Place ParentKey{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")};
 
+Place fontKey(vb::Single top) {
+  return {QStringLiteral("Command5"), top, QStringLiteral("フォントを開く"), 0x80FFFF};
+}
+
 const ChoiceList& twoState(const char* first, const char* second) {
   static std::map<String, ChoiceList> lists;
   const String key = QString::fromUtf8(first);
@@ -39,6 +43,22 @@ void write(QObject* o, const String& property, const QVariant& v) {
   o->setProperty(property.toLatin1().constData(), v);
 }
 } // namespace
+
+Action fontKeyAction(bool alsoColour) {
+  return [alsoColour](LessonFrame& f) {
+    f.showFontDialog();
+    const vb::CommonDialog* d = f.commonDialog();
+    vb::Control* demo = f.demo();
+    if (alsoColour) demo->setForeColor(d->Color());
+    demo->setFontName(d->FontName());
+    demo->setFontSize(d->FontSize());
+    demo->setFontBold(d->FontBold());
+    demo->setFontItalic(d->FontItalic());
+    demo->setFontStrikethru(d->FontStrikethru());
+    demo->setFontUnderline(d->FontUnderline());
+    f.text(1)->setText(demo->FontName());
+  };
+}
 
 Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&)) {
   return [setter](LessonFrame& f) {

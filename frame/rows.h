@@ -14,10 +14,15 @@ extern const Place IconKey;    // Command8 "アイコンの読み込み"
 extern const Place PictureKey; // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
 extern const Place ColourKey;  // Command6 "カラーパレット"
 extern const Place ParentKey;  // Command7 "Parentの実行"
+// Command5 "フォントを開く" at a Top.
+Place fontKey(vb::Single top);
 
 // A numbered pair such as "0-手動", "1-自動" (one list per first entry, kept for the run).
 const ChoiceList& twoState(const char* first, const char* second);
 
+// The font key: the font dialog, its font into the demo (its colour too, when asked), the font's
+// name into Text1.
+Action fontKeyAction(bool alsoColour);
 // The icon key: the icon dialog, the chosen file into the demo (MouseIcon, DragIcon).
 Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&));
 // A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number.

@@ -1,5 +1,6 @@
 #include "lessons/registry.h"
 #include "lessons/commandbutton/commandbutton.h"
+#include "lessons/optionbutton/optionbutton.h"
 #include "lessons/timer/timer.h"
 
 namespace lessons {
@@ -11,6 +12,7 @@ struct Entry {
 const Entry entries[] = {
     {"hollimar", commandbutton::makeLesson},
     {"moshendra", timer::makeLesson},
+    {"ardomel", optionbutton::makeLesson},
 };
 } // namespace
 

@@ -45,20 +45,8 @@ Category other() {
 
 Category font() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .key = QStringLiteral("Command5"),
-            .keyAction = [](LessonFrame& f) {
-              f.showFontDialog();
-              const vb::CommonDialog* d = f.commonDialog();
-              vb::Control* demo = f.demo();
-              demo->setFontName(d->FontName());
-              demo->setFontSize(d->FontSize());
-              demo->setFontBold(d->FontBold());
-              demo->setFontItalic(d->FontItalic());
-              demo->setFontStrikethru(d->FontStrikethru());
-              demo->setFontUnderline(d->FontUnderline());
-              f.text(1)->setText(demo->FontName());
-            }}},
-          {.places = {at("Text1", 50), {QStringLiteral("Command5"), 100, QStringLiteral("フォントを開く"), 0x80FFFF}},
+          {{.name = QStringLiteral("Font"), .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(false)}},
+          {.places = {at("Text1", 50), fontKey(100)},
            .extra = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); }}};
 }
 
@@ -209,11 +197,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.startPictures = {{Second, StartPicture::Picture, folder + QStringLiteral("OLEFL10.bmp")},
                            {Second, StartPicture::DownPicture, folder + QStringLiteral("OLEFL20.bmp")},
                            {Second, StartPicture::DisabledPicture, folder + QStringLiteral("OLEFL30.bmp")}};
-  const auto texts = std::make_shared<ExplanationBook>(
-      ExplanationBook::fromFile(QStringLiteral(":/commandbutton/explanations.txt")));
-  content.explanation = [texts](const String& category, const String& property) {
-    return texts->text(category, property);
-  };
+  content.explanation = explanationsFrom(QStringLiteral(":/commandbutton/explanations.txt"));
   content.companionLine = QStringLiteral("   - 「CommandButtonMarovin」「CommandButtonQuelbrin」");
   content.createDemos = [counters](LessonFrame& f) {
     auto* demo = makeDemoButton(f, Demo);

@@ -94,11 +94,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.windowDropMove = false;
   content.panelOleDrag = false;
   content.clsOnRebuild = true;
-  const auto texts = std::make_shared<ExplanationBook>(
-      ExplanationBook::fromFile(QStringLiteral(":/timer/explanations.txt")));
-  content.explanation = [texts](const String& category, const String& property) {
-    return texts->text(category, property);
-  };
+  content.explanation = explanationsFrom(QStringLiteral(":/timer/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     f.form().setFillColor(vb::vbDesktop); // so the first disc is red
     auto* demo = new vb::Timer(&f.form(), Demo);

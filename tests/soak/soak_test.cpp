@@ -20,7 +20,8 @@ namespace {
 
 bool knownMessage(const QString& prompt) {
   static const QRegularExpression readOnly(
-      QStringLiteral("^\\S+プロパティ\\r\\r動作中の書き込みはできません。\\r\\r読み取りのみ可能です。$"));
+      QStringLiteral("^\\S+プロパティ\\r\\r動作中の書き込みはできません。\\r\\r読み取りのみ可能です。"
+                     "(\\r\\r「OptionButtonMarovin」に例を示していますので参照してください。)?$"));
   if (readOnly.match(prompt).hasMatch()) return true;
   if (prompt.endsWith(QStringLiteral("\r\r動作中の読み取りおよび\r\r書き込みはできません。"))) return true;
   if (prompt == lesson::rightToLeftText()) return true;

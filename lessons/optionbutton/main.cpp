@@ -1,0 +1,3 @@
+#include "lessons/optionbutton/optionbutton.h"
+
+int main(int argc, char** argv) { return lesson::runLesson(argc, argv, optionbutton::makeLesson); }

@@ -1,0 +1,177 @@
+#include "lessons/optionbutton/optionbutton.h"
+#include "frame/explanations.h"
+#include "frame/rows.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+
+namespace optionbutton {
+
+using namespace lesson;
+using namespace lesson::rows;
+using vb::String;
+
+namespace {
+
+const String Demo = QStringLiteral("Option100");
+const String Second = QStringLiteral("Option200");
+
+vb::OptionButton* demoOption(LessonFrame& f) { return f.get<vb::OptionButton>(Demo); }
+
+PropertyRow boolean(const char* name, QList<Place> places = {}) {
+  return {.name = QString::fromLatin1(name), .kind = ValueKind::Boolean, .places = std::move(places)};
+}
+
+PropertyRow list(const char* name, const ChoiceList& choices) {
+  return {.name = QString::fromLatin1(name), .kind = ValueKind::List, .list = &choices};
+}
+
+Category other() {
+  return {QStringLiteral("その他"),
+          {
+              list("Alignment", twoState("0-左揃え", "1-右揃え")),
+              {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
+              {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
+              {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
+               .keyAction = iconKeyAction(&vb::Control::setMouseIcon)},
+              list("MousePointer", MousePointerList()),
+              {.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
+               .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }},
+              {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text},
+              boolean("Value"),
+              {.name = QStringLiteral("WhatsThisHelpID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
+              nameRow(),
+          }};
+}
+
+Category font() {
+  return {QStringLiteral("フォント"),
+          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
+            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); },
+            .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(true)}}};
+}
+
+Category position() {
+  QList<PropertyRow> rows;
+  for (const char* name : {"Height", "Left", "Top", "Width"})
+    rows.append({.name = QString::fromLatin1(name), .kind = ValueKind::Single});
+  return {QStringLiteral("位置"), rows};
+}
+
+Category behaviour() {
+  return {QStringLiteral("動作"),
+          {
+              boolean("CausesValidation", {at("Text1", 100)}),
+              {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+               .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+              list("DragMode", twoState("0-手動", "1-自動")),
+              {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {{Second, 300}},
+               .alsoWrite = {Second}},
+              list("OLEDropMode", twoState("0-なし", "1-手動")),
+              {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
+               .beforeSetup = [](LessonFrame&) { vb::MsgBox(rightToLeftText(), vb::vbInformation); }},
+              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+              boolean("TabStop"),
+              boolean("Visible"),
+          }};
+}
+
+Category display() {
+  return {QStringLiteral("表示"),
+          {
+              list("Appearance", twoState("0-フラット", "1-3D")),
+              colourRow("BackColor", 150, 100, Second),
+              {.name = QStringLiteral("Caption"), .kind = ValueKind::Text},
+              pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,
+                         [](LessonFrame& f) {
+                           f.demo()->setEnabled(false);
+                           f.control(Second)->setEnabled(false);
+                         }),
+              pictureRow("DownPicture", &vb::GraphicalStyle::setDownPicture, Second),
+              colourRow("ForeColor", 150, 100, Second),
+              colourRow("MaskColor", 100, 150, Second),
+              pictureRow("Picture", &vb::GraphicalStyle::setPicture, Second),
+              {.name = QStringLiteral("Style"), .kind = ValueKind::List, .list = &twoState("0-標準", "1-グラフィック"),
+               .apply = [](LessonFrame&) {
+                 vb::MsgBox(readOnlyText(QStringLiteral("Style")) +
+                                QStringLiteral("\r\r「OptionButtonMarovin」に例を示していますので参照してください。"),
+                            vb::vbInformation);
+               }},
+              {.name = QStringLiteral("UseMaskColor"), .kind = ValueKind::Boolean, .alsoWrite = {Second}},
+          }};
+}
+
+Category runTime() {
+  return {QStringLiteral("実行時"),
+          {
+              containerRow(400),
+              {.name = QStringLiteral("DataFormat")},
+              boolean("FontBold"),
+              boolean("FontItalic"),
+              fontNameRow(),
+              {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single},
+              boolean("FontStrikethru"),
+              boolean("FontUnderline"),
+              hWndRow(),
+              {.name = QStringLiteral("Parent"), .places = {ParentKey},
+               .apply = [](LessonFrame& f) {
+                 // Cls leaves the print position at the window's top-left.
+                 printOnDemoParent(f, 20, f.demo()->Visible() ? QStringLiteral("Option100 はVisibleです。")
+                                                               : QStringLiteral("Option100 はVisibleではありません。"));
+               },
+               .key = ParentKey.control,
+               .keyAction = [](LessonFrame& f) {
+                 printOnDemoParent(f, 15, demoOption(f)->Value() ? QStringLiteral("Option100 はオンです。")
+                                                                 : QStringLiteral("Option100 はオフです。"),
+                                   QPointF(400, 150));
+               }},
+          }};
+}
+
+} // namespace
+
+std::unique_ptr<LessonFrame> makeLesson() {
+  FrameGeometry g;
+  g.titleLeft = 210;
+  g.propertyFrameLeft = 185;
+  g.propertyFrameHeight = 195;
+  g.slotCount = 10;
+  g.setKeyColour = 0x00C0E0FF;
+  g.maxButton = false;
+  g.firstCategoryOptionHeight = 195;
+
+  LessonContent content;
+  content.controlName = QStringLiteral("OptionButton");
+  content.categories = {other(), font(), position(), behaviour(), display(), runTime()};
+  content.demo = {Demo, 400, 220, 200, 50};
+  content.secondDemos = {{Second, 400, 340, 200, 50}};
+  content.demoTagFlag = QStringLiteral("1");
+  content.demoToolTip = Demo;
+  const String folder = QStringLiteral("C:\\Quibbet_file12\\");
+  content.startPictures = {{Second, StartPicture::Picture, folder + QStringLiteral("OLEFi30.bmp")},
+                           {Second, StartPicture::DownPicture, folder + QStringLiteral("OLEFi20.bmp")},
+                           {Second, StartPicture::DisabledPicture, folder + QStringLiteral("OLEFi10.bmp")}};
+  content.companionLine = QStringLiteral("   - 「OptionButtonMarovin」「OptionButtonQuelbrin」");
+  content.recaptionCategories = true;
+  content.explanation = explanationsFrom(QStringLiteral(":/optionbutton/explanations.txt"));
+  content.createDemos = [](LessonFrame& f) {
+    auto* demo = new vb::OptionButton(&f.form(), Demo);
+    demo->setCaption(Demo);
+    auto* second = new vb::OptionButton(&f.form(), Second);
+    second->setCaption(Second);
+    second->setStyle(1);
+    second->setBackColor(0x00FFFF00);
+    second->setMaskColor(0x00000000);
+    demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
+  };
+  content.startDemos = [](LessonFrame& f) {
+    demoOption(f)->setUseMaskColor(true);
+    f.get<vb::OptionButton>(Second)->setUseMaskColor(true);
+  };
+  content.resetDemo = [](LessonFrame& f) {
+    f.demo()->setContainer(&f.form());
+    f.demo()->Parent()->Cls();
+  };
+  return std::make_unique<LessonFrame>(g, std::move(content));
+}
+
+} // namespace optionbutton
