@@ -93,6 +93,7 @@ struct FrameGeometry {
   vb::Single propertyFrameLeft = 180;
   vb::Single propertyFrameWidth = 140;
   vb::Single propertyFrameHeight = 215;
+  std::optional<vb::Single> propertyFrameHeightAfterRebuild; // when the rebuild sets another
   int categoryCount = 6;
   vb::Single categoryOptionWidth = 1000;
   vb::Single firstCategoryOptionHeight = 180; // twips; the other options are 180
@@ -109,6 +110,7 @@ struct FrameGeometry {
 
 struct LessonContent {
   vb::String controlName;            // "CommandButton"
+  std::optional<vb::String> titleText; // the title label, when it is not "<control> Tessalin"
   QList<Category> categories;
   Home demo;                         // the control the Set key writes to, and its home
   bool demoPlaced = true;            // false: the demo has no place on the window (a timer)
@@ -129,6 +131,7 @@ struct LessonContent {
   Action createDemos;  // builds the demo controls with their design settings and events
   Action startDemos;   // Load steps of the demos after their homes (mask colours, tag, tooltip)
   Action resetDemo;    // the Reset key's own first steps
+  Action parkDemos;    // puts demos home that have no Left/Top home (lines), in place of the usual
   // The explanation of a property (empty: none yet).
   std::function<vb::String(const vb::String& category, const vb::String& property)> explanation;
 };

@@ -170,7 +170,7 @@ void LessonFrame::load() {
   // 4: title line.
   auto* title = get<vb::Label>(QStringLiteral("Label100"));
   title->Move(g.titleLeft, 10, 350, 20);
-  title->setCaption(m_content.controlName + QStringLiteral(" Tessalin"));
+  title->setCaption(m_content.titleText.value_or(m_content.controlName + QStringLiteral(" Tessalin")));
   title->setFontUnderline(true);
   title->setFontSize(16);
   title->setFontBold(true);
@@ -328,6 +328,8 @@ void LessonFrame::rebuildLists() {
         m_geometry.categoryFrameHeightAfterRebuild.value_or(m_geometry.categoryFrameHeight));
     for (int k = 1; k <= m_content.categories.size() && k <= m_geometry.categoryCount; ++k)
       categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
+    if (m_geometry.propertyFrameHeightAfterRebuild)
+      propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
     clearPropertyCaptions();
   }
   const int c = categoryByCaption();
@@ -335,7 +337,9 @@ void LessonFrame::rebuildLists() {
 }
 
 void LessonFrame::parkInputs() {
-  if (m_content.demoPlaced) {
+  if (m_content.parkDemos) {
+    m_content.parkDemos(*this);
+  } else if (m_content.demoPlaced) {
     vb::Control* d = demo();
     d->setContainer(m_form.get());
     d->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
@@ -345,7 +349,7 @@ void LessonFrame::parkInputs() {
   }
   for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
   for (int i = 1; i <= 4; ++i) {
-    text(i)->setTop(ParkTop);
+    text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
     text(i)->setText({});
   }
   panel()->setText({});

@@ -96,11 +96,9 @@ PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(cons
           }};
 }
 
-namespace {
-void setUpContainer(LessonFrame& f, std::optional<vb::Single> labelLeft) {
+void showContainerBoxes(LessonFrame& f, std::optional<vb::Single> labelLeft) {
   static const ChoiceList frames{{{QStringLiteral("Frame1"), 1}, {QStringLiteral("Frame2"), 2}}};
   f.choiceBox()->setTop(50);
-  const bool wasFrame2 = f.choiceBox()->Text() == QLatin1String("Frame2");
   f.fillChoiceBox(frames);
   static const char* captions[4] = {"Top", "Left", "Height", "Width"};
   for (int i = 1; i <= 4; ++i) {
@@ -111,6 +109,12 @@ void setUpContainer(LessonFrame& f, std::optional<vb::Single> labelLeft) {
     if (labelLeft) label->setLeft(*labelLeft);
     label->setCaption(QString::fromLatin1(captions[i - 1]));
   }
+}
+
+namespace {
+void setUpContainer(LessonFrame& f, std::optional<vb::Single> labelLeft) {
+  const bool wasFrame2 = f.choiceBox()->Text() == QLatin1String("Frame2");
+  showContainerBoxes(f, labelLeft);
   f.demo()->setTop(250);
   f.choiceBox()->setText(wasFrame2 ? QStringLiteral("Frame2") : QStringLiteral("Frame1"));
   // A proposal in twips for the frame: the corner, and the demo's size times ten.

@@ -33,6 +33,9 @@ PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(cons
                        const vb::String& second, Action setup = {});
 // Container: Frame1 or Frame2, with Top, Left, Height, Width proposed in twips.
 PropertyRow containerRow(std::optional<vb::Single> labelLeft = {});
+// The Container set-up's boxes: Text1..Text4 at Top 90, 130, 170, 210 under the captions "Top",
+// "Left", "Height", "Width" (moved to labelLeft when given); Combo1 at 50 with "Frame1", "Frame2".
+void showContainerBoxes(LessonFrame& f, std::optional<vb::Single> labelLeft);
 // FontName: the screen font number 13 at once; Set takes the typed number.
 PropertyRow fontNameRow();
 // Name: Set shows the demo's name.

@@ -1,5 +1,6 @@
 #include "lessons/registry.h"
 #include "lessons/commandbutton/commandbutton.h"
+#include "lessons/line/line.h"
 #include "lessons/optionbutton/optionbutton.h"
 #include "lessons/timer/timer.h"
 
@@ -12,6 +13,7 @@ struct Entry {
 const Entry entries[] = {
     {"hollimar", commandbutton::makeLesson},
     {"moshendra", timer::makeLesson},
+    {"grisvault", line::makeLesson},
     {"ardomel", optionbutton::makeLesson},
 };
 } // namespace

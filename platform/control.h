@@ -84,7 +84,7 @@ public:
   void Move(Single left, Single top, Single width, Single height);
 
   bool Visible() const { return m_visible; }
-  void setVisible(bool v);
+  virtual void setVisible(bool v);
   bool Enabled() const { return m_enabled; }
   virtual void setEnabled(bool v);
   String Tag() const { return m_tag; }

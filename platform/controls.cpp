@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QPainter>
+#include <cmath>
 
 namespace vb {
 
@@ -33,6 +35,11 @@ public:
   explicit FrameWidget(Frame* frame) : m_frame(frame) { setAutoFillBackground(true); }
 
 protected:
+  void paintEvent(QPaintEvent* e) override {
+    QGroupBox::paintEvent(e);
+    QPainter p(this);
+    drawLines(m_frame->Parent(), m_frame, p); // lines standing in the frame
+  }
   // Click on the frame's own area (its options take their own clicks).
   void mousePressEvent(QMouseEvent* e) override { m_pressed = e->button() == Qt::LeftButton; }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -486,6 +493,91 @@ void Timer::restart() {
     m_timer->start(m_interval);
   else
     m_timer->stop();
+}
+
+// ---- Line -------------------------------------------------------------------------------------
+
+Line::Line(Form* form, const String& name) : Control(form, name, nullptr) { refresh(); }
+
+void Line::setEnd(Single& end, Single v) {
+  if (!std::isfinite(v) || std::fabs(v) > 1e9f) throw RuntimeError::overflow();
+  end = v;
+  refresh();
+}
+
+void Line::setBorderColor(Colour c) {
+  checkColour(c);
+  m_borderColor = c;
+  refresh();
+}
+
+void Line::setBorderStyle(int v) {
+  if (v < 0 || v > 6) throw RuntimeError::invalidPropertyValue();
+  m_borderStyle = v;
+  refresh();
+}
+
+void Line::setBorderWidth(int v) {
+  if (v < 1 || v > 8192) throw RuntimeError::invalidPropertyValue();
+  m_borderWidth = v;
+  refresh();
+}
+
+void Line::setDrawMode(int v) {
+  if (v < 1 || v > 16) throw RuntimeError::invalidPropertyValue();
+  m_drawMode = v;
+  refresh();
+}
+
+void Line::setVisible(bool v) {
+  Control::setVisible(v);
+  refresh();
+}
+
+void Line::relayout() { refresh(); }
+
+void Line::refresh() {
+  if (containerArea() && containerArea()->area()) containerArea()->area()->update();
+}
+
+void Line::draw(QPainter& p) const {
+  if (!Visible() || m_borderStyle == 0 || m_drawMode == 11) return; // transparent, or Nop
+  // Pen P against the pixels D beneath, as the sixteen binary raster operations.
+  static const QPainter::CompositionMode modes[17] = {
+      QPainter::CompositionMode_SourceOver,
+      QPainter::RasterOp_ClearDestination,             // 1 black
+      QPainter::RasterOp_NotSourceAndNotDestination,   // 2 not (P or D)
+      QPainter::RasterOp_NotSourceAndDestination,      // 3 not P and D
+      QPainter::RasterOp_NotSource,                    // 4 not P
+      QPainter::RasterOp_SourceAndNotDestination,      // 5 P and not D
+      QPainter::RasterOp_NotDestination,               // 6 not D
+      QPainter::RasterOp_SourceXorDestination,         // 7 P xor D
+      QPainter::RasterOp_NotSourceOrNotDestination,    // 8 not (P and D)
+      QPainter::RasterOp_SourceAndDestination,         // 9 P and D
+      QPainter::RasterOp_NotSourceXorDestination,      // 10 not (P xor D)
+      QPainter::CompositionMode_Destination,           // 11 nop
+      QPainter::RasterOp_NotSourceOrDestination,       // 12 not P or D
+      QPainter::CompositionMode_SourceOver,            // 13 copy pen
+      QPainter::RasterOp_SourceOrNotDestination,       // 14 P or not D
+      QPainter::RasterOp_SourceOrDestination,          // 15 P or D
+      QPainter::RasterOp_SetDestination};              // 16 white
+  static const Qt::PenStyle styles[7] = {Qt::NoPen,       Qt::SolidLine,   Qt::DashLine, Qt::DotLine,
+                                         Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
+  // Wider than one pixel, only the solid styles remain.
+  const Qt::PenStyle style = m_borderWidth > 1 ? Qt::SolidLine : styles[m_borderStyle];
+  QPen pen(toQColor(m_borderColor), m_borderWidth, style, Qt::FlatCap);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setCompositionMode(modes[m_drawMode]);
+  p.setPen(pen);
+  const QRectF ends = containerArea()->unitsToPixels(QRectF(QPointF(m_x1, m_y1), QPointF(m_x2, m_y2)));
+  p.drawLine(ends.topLeft(), ends.bottomRight());
+  p.restore();
+}
+
+void drawLines(const Form* form, const ContainerArea* container, QPainter& painter) {
+  for (const Line* line : form->findChildren<Line*>(Qt::FindDirectChildrenOnly))
+    if (line->containerArea() == container) line->draw(painter);
 }
 
 // ---- Label ------------------------------------------------------------------------------------

@@ -203,6 +203,7 @@ void Form::paint(QPainter& p) {
       p.setBrush(Qt::NoBrush);
     }
   }
+  drawLines(this, this, p); // over the drawing, under the controls
 }
 
 void Form::relayoutAll() {

@@ -1,0 +1,251 @@
+#include "lessons/line/line.h"
+#include "frame/explanations.h"
+#include "frame/rows.h"
+#include "platform/colors.h"
+#include "platform/convert.h"
+
+namespace line {
+
+using namespace lesson;
+using namespace lesson::rows;
+using vb::String;
+
+namespace {
+
+const String Demo = QStringLiteral("Line10");
+
+vb::Line* lineNamed(LessonFrame& f, const String& name) { return f.get<vb::Line>(name); }
+vb::Line* demoLine(LessonFrame& f) { return lineNamed(f, Demo); }
+vb::Line* sample(LessonFrame& f, int k) { return lineNamed(f, QStringLiteral("Line%1").arg(k * 10)); }
+
+void setEnds(vb::Line* l, vb::Single x1, vb::Single y1, vb::Single x2, vb::Single y2) {
+  l->setX1(x1);
+  l->setY1(y1);
+  l->setX2(x2);
+  l->setY2(y2);
+}
+
+const ChoiceList& drawModeList() {
+  static const ChoiceList list = numberedList(
+      {"1-黒", "2-Not Merge Pen", "3-Mask Not Pen", "4-Not Copy Pen", "5-Mask Pen Not", "6-Invert",
+       "7-Xor Pen", "8-Not Mask Pen", "9-Mask Pen", "10-Not Xor Pen", "11-Nop", "12-Merge Not Pen",
+       "13-Copy Pen", "14-Merge Pen Not", "15-Merge Pen", "16-白"});
+  return list;
+}
+
+const char* const drawModeNotes[16] = {
+    "黒いペンで出力します。",
+    "15 (Merge Pen) を反転した設定になります。",
+    "ペンの反転色と背景色に共通する色を組み合わせて出力します。",
+    "13 (Copy Pen) を反転した設定になります。",
+    "ペンと表示色の反転色に共通する色を組み合わせて出力します。",
+    "表示色を反転して出力します。",
+    "ペンと表示色に使われている色で、どちらか一方に含まれている色を組み合せて出力します。",
+    "9 (Mask Pen) を反転した設定になります。",
+    "ペンと表示色に共通する色を組み合わせて出力します。",
+    "7 (Xor Pen) を反転した設定になります。",
+    "色を加工せずにそのまま出力します。この設定にすると画面に描画されません。",
+    "表示色とペンの反転色を組み合わせて出力します。",
+    "ForeColor プロパティで指定した色で出力します。",
+    "ペンの色と、表示色の反転色を組み合わせて出力します。",
+    "ペンの色と表示色を組み合わせて出力します。",
+    "白。"};
+
+const ChoiceList& borderStyleList() {
+  static const ChoiceList list = numberedList({"0-透明", "1-実線(中心線)", "2-鎖線", "3-点線", "4-一点鎖線",
+                                               "5-二点鎖線", "6-実線(ふちどり)"});
+  return list;
+}
+
+const ChoiceList& borderWidthStyleList() {
+  static const ChoiceList list = numberedList({"0-透明", "1-実線 (中心線)", "2-鎖線", "3-点線", "4-一点鎖線",
+                                               "5-二点鎖線", "6-塗りつぶし"});
+  return list;
+}
+
+// The lines' homes: Line10 in the window, the samples and the drawing-mode pair below it.
+void parkLines(LessonFrame& f) {
+  vb::Line* demo = demoLine(f);
+  demo->setContainer(&f.form());
+  setEnds(demo, 400, 250, 600, 280);
+  for (int k = 2; k <= 6; ++k) {
+    sample(f, k)->setX1(400);
+    sample(f, k)->setX2(600);
+  }
+  for (int k = 7; k <= 8; ++k) {
+    sample(f, k)->setX1(430);
+    sample(f, k)->setX2(570);
+    sample(f, k)->setBorderWidth(10);
+  }
+  for (int k = 2; k <= 8; ++k) {
+    sample(f, k)->setY1(ParkTop);
+    sample(f, k)->setY2(ParkTop);
+  }
+  demo->setBorderWidth(5);
+  f.control(QStringLiteral("Text60"))->setTop(ParkTop);
+}
+
+void setUpDrawMode(LessonFrame& f) {
+  demoLine(f)->setY1(ParkTop);
+  demoLine(f)->setY2(ParkTop);
+  for (int k = 2; k <= 6; ++k) {
+    sample(f, k)->setY1(ParkTop);
+    sample(f, k)->setY2(ParkTop);
+  }
+  setEnds(sample(f, 7), 430, 120, 570, 120);
+  setEnds(sample(f, 8), 430, 350, 570, 350);
+  sample(f, 7)->setBorderWidth(10);
+  sample(f, 8)->setBorderWidth(10);
+  f.text(1)->Move(430, 50, 140, 20);
+  f.text(1)->setText(QStringLiteral("0"));
+  f.choiceBox()->setTop(200);
+  f.control(QStringLiteral("Text60"))->setTop(250);
+  f.fillChoiceBox(drawModeList());
+  if (auto entry = drawModeList().entryFor(sample(f, 8)->DrawMode())) f.choiceBox()->setText(*entry);
+  f.applyProperty(); // the pair shows the current mode at once
+}
+
+void applyDrawMode(LessonFrame& f) {
+  const vb::Integer n = vb::CInt(f.text(1)->Text());
+  if (n > 15) return; // beyond the sixteen colours nothing changes
+  const vb::Colour colour = vb::QBColor(n); // below 0: the run-time error, nothing changes
+  f.form().Cls();
+  vb::Line* upper = sample(f, 7);
+  vb::Line* lower = sample(f, 8);
+  upper->setDrawMode(13);
+  upper->setBorderWidth(10);
+  upper->setBorderColor(colour);
+  if (auto mode = drawModeList().valueFor(f.choiceBox()->Text())) {
+    lower->setDrawMode(*mode);
+    f.get<vb::TextBox>(QStringLiteral("Text60"))->setText(QString::fromUtf8(drawModeNotes[*mode - 1]));
+  }
+  lower->setBorderWidth(10);
+  lower->setBorderColor(colour);
+}
+
+void setUpBorderStyle(LessonFrame& f) {
+  vb::Line* demo = demoLine(f);
+  demo->setBorderWidth(1);
+  setEnds(demo, 400, 150, 600, 150);
+  for (int k = 2; k <= 6; ++k) setEnds(sample(f, k), 400, 190 + 40 * (k - 2), 600, 190 + 40 * (k - 2));
+}
+
+void setUpBorderWidth(LessonFrame& f) {
+  f.text(1)->Move(430, 50, 140, 20);
+  f.text(1)->setText(vb::CStr(demoLine(f)->BorderWidth()));
+  f.choiceBox()->setTop(120);
+  f.fillChoiceBox(borderWidthStyleList());
+  if (auto entry = borderWidthStyleList().entryFor(demoLine(f)->BorderStyle())) f.choiceBox()->setText(*entry);
+}
+
+void applyBorderWidth(LessonFrame& f) {
+  // The width goes first: a width the line refuses leaves the style as it was too.
+  demoLine(f)->setBorderWidth(vb::CInt(f.text(1)->Text()));
+  if (auto style = borderWidthStyleList().valueFor(f.choiceBox()->Text())) demoLine(f)->setBorderStyle(*style);
+}
+
+void setUpContainer(LessonFrame& f) {
+  showContainerBoxes(f, 400);
+  f.choiceBox()->setText(QStringLiteral("Frame1"));
+  setEnds(demoLine(f), 400, 320, 600, 360);
+  f.text(1)->setText(QStringLiteral("0"));
+  f.text(2)->setText(QStringLiteral("0"));
+}
+
+void applyContainer(LessonFrame& f) {
+  // Only the start point moves, in the new container's unit; both numbers are read first.
+  const vb::Single y1 = vb::CSng(f.text(1)->Text());
+  const vb::Single x1 = vb::CSng(f.text(2)->Text());
+  const String choice = f.choiceBox()->Text();
+  if (choice == QLatin1String("Frame1")) demoLine(f)->setContainer(f.categoryFrame());
+  if (choice == QLatin1String("Frame2")) demoLine(f)->setContainer(f.propertyFrame());
+  demoLine(f)->setX1(x1);
+  demoLine(f)->setY1(y1);
+}
+
+String visibleSentence(LessonFrame& f) {
+  return demoLine(f)->Visible() ? QStringLiteral("Line10 はVisibleです。") : QStringLiteral("Line10 はVisibleではありません。");
+}
+
+QList<Category> categories() {
+  QList<PropertyRow> ends;
+  for (const char* name : {"X1", "X2", "Y1", "Y2"})
+    ends.append({.name = QString::fromLatin1(name), .kind = ValueKind::Single});
+  return {
+      {QStringLiteral("その他"),
+       {{.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
+        {.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
+        nameRow()}},
+      {QStringLiteral("位置"), ends},
+      {QStringLiteral("動作"),
+       {{.name = QStringLiteral("DrawMode"), .setup = setUpDrawMode, .apply = applyDrawMode},
+        {.name = QStringLiteral("Visible"), .kind = ValueKind::Boolean}}},
+      {QStringLiteral("表示"),
+       {{.name = QStringLiteral("BorderColor"), .kind = ValueKind::Colour,
+         .places = {ColourKey, at("Text1", 100), at("Combo1", 150)},
+         .setup = [](LessonFrame& f) { demoLine(f)->setBorderWidth(5); },
+         .key = ColourKey.control,
+         .keyAction = [](LessonFrame& f) {
+           // The key writes the colour only; Text1 keeps its number.
+           f.showColourDialog();
+           demoLine(f)->setBorderColor(f.commonDialog()->Color());
+         }},
+        {.name = QStringLiteral("BorderStyle"), .kind = ValueKind::List, .list = &borderStyleList(),
+         .readOnly = true, .setup = setUpBorderStyle},
+        {.name = QStringLiteral("BorderWidth"), .setup = setUpBorderWidth, .apply = applyBorderWidth}}},
+      {QStringLiteral("実行時"),
+       {{.name = QStringLiteral("Container"), .setup = setUpContainer, .apply = applyContainer},
+        {.name = QStringLiteral("Parent"), .places = {ParentKey},
+         .apply = [](LessonFrame& f) { printOnDemoParent(f, 20, visibleSentence(f)); },
+         .key = ParentKey.control,
+         .keyAction = [](LessonFrame& f) { printOnDemoParent(f, 15, visibleSentence(f), QPointF(400, 150)); }}}},
+  };
+}
+
+} // namespace
+
+std::unique_ptr<LessonFrame> makeLesson() {
+  FrameGeometry g;
+  g.titleLeft = 240;
+  g.categoryFrameHeightAfterRebuild = 170;
+  g.propertyFrameLeft = 195;
+  g.propertyFrameWidth = 115;
+  g.propertyFrameHeight = 240;
+  g.propertyFrameHeightAfterRebuild = 100;
+  g.categoryCount = 5;
+  g.slotCount = 4;
+  g.slotWidth = 1300;
+  g.setKeyColour = 0x00C0E0FF;
+  g.maxButton = false;
+  g.firstCategoryOptionHeight = 195;
+
+  LessonContent content;
+  content.controlName = QStringLiteral("Line");
+  content.titleText = QStringLiteral("LineTessalin");
+  content.categories = categories();
+  content.demo = {Demo, 0, 0, 0, 0};
+  content.demoPlaced = false;
+  content.companionLine = QStringLiteral("    - 「LineイPollumar」");
+  content.recaptionCategories = true;
+  content.helpSettings = false;
+  content.windowDropMove = false;
+  content.panelOleDrag = false;
+  content.explanation = explanationsFrom(QStringLiteral(":/line/explanations.txt"));
+  content.createDemos = [](LessonFrame& f) {
+    for (int k = 1; k <= 8; ++k) {
+      auto* l = new vb::Line(&f.form(), QStringLiteral("Line%1").arg(k * 10));
+      l->setBorderColor(vb::vbDesktop);
+      if (k >= 2 && k <= 6) l->setBorderStyle(k);
+    }
+    auto* note = new vb::TextBox(&f.form(), QStringLiteral("Text60"), true);
+    note->Move(400, ParkTop, 200, 50);
+  };
+  content.parkDemos = parkLines;
+  content.resetDemo = [](LessonFrame& f) {
+    f.demo()->setContainer(&f.form());
+    f.form().Cls();
+  };
+  return std::make_unique<LessonFrame>(g, std::move(content));
+}
+
+} // namespace line
