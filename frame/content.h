@@ -96,7 +96,7 @@ struct FrameGeometry {
   std::optional<vb::Single> propertyFrameHeightAfterRebuild; // when the rebuild sets another
   int categoryCount = 6;
   vb::Single categoryOptionWidth = 1000;
-  vb::Single firstCategoryOptionHeight = 180; // twips; the other options are 180
+  QList<vb::Single> categoryOptionHeights = {}; // twips, from Option1 on; the rest are 180
   int slotCount = 11;
   vb::Single slotStep = 250;
   vb::Single slotWidth = 1700;

@@ -189,7 +189,7 @@ void LessonFrame::load() {
   for (int k = 1; k <= g.categoryCount; ++k) {
     categoryOption(k)->Move(200, 500 + 400 * (k - 1));
     categoryOption(k)->setWidth(g.categoryOptionWidth);
-    categoryOption(k)->setHeight(k == 1 ? g.firstCategoryOptionHeight : 180);
+    categoryOption(k)->setHeight(g.categoryOptionHeights.value(k - 1, 180));
     categoryOption(k)->setCaption({});
   }
   for (int k = 1; k <= g.slotCount; ++k) {

@@ -17,6 +17,14 @@ const Place PictureKey{QStringLiteral("Command8"), 50,
 const Place ColourKey{QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF};
 const Place ParentKey{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")};
 
+PropertyRow boolean(const char* name, QList<Place> places) {
+  return {.name = QString::fromLatin1(name), .kind = ValueKind::Boolean, .places = std::move(places)};
+}
+
+PropertyRow list(const char* name, const ChoiceList& choices) {
+  return {.name = QString::fromLatin1(name), .kind = ValueKind::List, .list = &choices};
+}
+
 Place fontKey(vb::Single top) {
   return {QStringLiteral("Command5"), top, QStringLiteral("フォントを開く"), 0x80FFFF};
 }
@@ -69,17 +77,23 @@ Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&)) {
 
 PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const String& second) {
   const String property = QString::fromLatin1(name);
-  return {.name = property, .kind = ValueKind::Colour,
-          .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), {second, 300},
-                     parked("Command5"), parked("Command7"), parked("Command8")},
-          .alsoWrite = {second}, .key = ColourKey.control,
-          .keyAction = [property, second](LessonFrame& f) {
-            f.showColourDialog();
-            const QVariant colour = f.commonDialog()->Color();
-            write(f.demo(), property, colour);
-            write(f.control(second), property, colour);
-            f.text(1)->setText(vb::CStr(read(f.control(second), property).toInt()));
-          }};
+  PropertyRow row{.name = property, .kind = ValueKind::Colour,
+                  .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), parked("Command5"),
+                             parked("Command7"), parked("Command8")},
+                  .key = ColourKey.control};
+  if (!second.isEmpty()) {
+    row.places.append({second, 300});
+    row.alsoWrite = {second};
+  }
+  row.keyAction = [property, second](LessonFrame& f) {
+    f.showColourDialog();
+    const QVariant colour = f.commonDialog()->Color();
+    write(f.demo(), property, colour);
+    QObject* shown = f.demo();
+    if (!second.isEmpty()) write(shown = f.control(second), property, colour);
+    f.text(1)->setText(vb::CStr(read(shown, property).toInt()));
+  };
+  return row;
 }
 
 PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),

@@ -17,6 +17,10 @@ extern const Place ParentKey;  // Command7 "Parentの実行"
 // Command5 "フォントを開く" at a Top.
 Place fontKey(vb::Single top);
 
+// A Boolean row (True/False in Combo1 at 50, more places when given) and a list row.
+PropertyRow boolean(const char* name, QList<Place> places = {});
+PropertyRow list(const char* name, const ChoiceList& choices);
+
 // A numbered pair such as "0-手動", "1-自動" (one list per first entry, kept for the run).
 const ChoiceList& twoState(const char* first, const char* second);
 
@@ -25,8 +29,9 @@ const ChoiceList& twoState(const char* first, const char* second);
 Action fontKeyAction(bool alsoColour);
 // The icon key: the icon dialog, the chosen file into the demo (MouseIcon, DragIcon).
 Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&));
-// A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number.
-PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second);
+// A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number;
+// a second demo (when named) is shown and takes the colour too.
+PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second = {});
 // A picture row (Picture, DownPicture, DisabledPicture) of graphical demos: the picture key loads
 // the chosen file into the demo and the second demo.
 PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),

@@ -1,5 +1,6 @@
 #include "lessons/registry.h"
 #include "lessons/commandbutton/commandbutton.h"
+#include "lessons/dirlistbox/dirlistbox.h"
 #include "lessons/line/line.h"
 #include "lessons/optionbutton/optionbutton.h"
 #include "lessons/timer/timer.h"
@@ -15,6 +16,7 @@ const Entry entries[] = {
     {"moshendra", timer::makeLesson},
     {"grisvault", line::makeLesson},
     {"ardomel", optionbutton::makeLesson},
+    {"oskuveth", dirlistbox::makeLesson},
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QAbstractScrollArea>
 #include <cmath>
 
 namespace vb {
@@ -26,6 +27,8 @@ Control::Control(Form* form, const String& name, QWidget* widget)
     m_widget->setProperty("vbControl", QVariant::fromValue<QObject*>(this));
     m_widget->setParent(form->area());
     m_widget->installEventFilter(this);
+    // Lists and multi-line boxes take the mouse in their viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget.data())) area->viewport()->installEventFilter(this);
     m_widget->show();
     applyFont();
   }
@@ -220,7 +223,7 @@ void Control::raiseClick() {
 }
 
 bool Control::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_widget) return false;
+  if (!m_widget || (watched != m_widget && watched->parent() != m_widget)) return false;
   switch (event->type()) {
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonDblClick: {

@@ -5,6 +5,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QDir>
+#include <QFileInfo>
+#include "platform/drives.h"
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -578,6 +582,121 @@ void Line::draw(QPainter& p) const {
 void drawLines(const Form* form, const ContainerArea* container, QPainter& painter) {
   for (const Line* line : form->findChildren<Line*>(Qt::FindDirectChildrenOnly))
     if (line->containerArea() == container) line->draw(painter);
+}
+
+// ---- DirListBox -------------------------------------------------------------------------------
+
+DirListBox::DirListBox(Form* form, const String& name) : Control(form, name, new QListWidget) {
+  auto* list = static_cast<QListWidget*>(widget());
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const String folder = item->data(Qt::UserRole).toString();
+    guard([&] { setPath(drives::toWindows(folder)); });
+  });
+  setDefaultColours(vbWindowBackground, vbWindowText);
+  m_local = drives::toLocal(QStringLiteral("C:\\"));
+  fill();
+}
+
+String DirListBox::Path() const { return drives::toWindows(m_local); }
+
+void DirListBox::setPath(const String& path) {
+  String p = path.trimmed();
+  if (p.size() == 2 && p[1] == QLatin1Char(':')) p += QLatin1Char('\\'); // a drive alone: its root
+  const String local = drives::toLocal(p);
+  if (!QFileInfo(local).isDir()) throw RuntimeError::pathNotFound();
+  const bool changed = QDir::cleanPath(local) != QDir::cleanPath(m_local);
+  m_local = QDir::cleanPath(local);
+  fill();
+  if (changed) guard(onChange);
+}
+
+void DirListBox::fill() {
+  // The root of the drive the folder is on: drive C:'s folder, or "/" for Z:.
+  const String c = QDir::cleanPath(drives::driveC());
+  const String root = (m_local == c || m_local.startsWith(c + QLatin1Char('/'))) ? c : QStringLiteral("/");
+  m_ancestors.clear();
+  for (String at = m_local;; at = QFileInfo(at).path()) {
+    m_ancestors.prepend(at);
+    if (at == root || at == QLatin1String("/")) break;
+  }
+  m_subfolders.clear();
+  const QStringList names = QDir(m_local).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const String& n : names) m_subfolders << QDir(m_local).filePath(n);
+  auto* list = static_cast<QListWidget*>(widget());
+  list->clear();
+  for (int depth = 0; depth < m_ancestors.size(); ++depth) {
+    const String shown = depth == 0 ? drives::toWindows(m_ancestors[0]) : QFileInfo(m_ancestors[depth]).fileName();
+    auto* item = new QListWidgetItem(String(depth * 2, QLatin1Char(' ')) + shown, list);
+    item->setData(Qt::UserRole, m_ancestors[depth]);
+  }
+  for (const String& folder : m_subfolders) {
+    auto* item = new QListWidgetItem(String(m_ancestors.size() * 2, QLatin1Char(' ')) + QFileInfo(folder).fileName(), list);
+    item->setData(Qt::UserRole, folder);
+  }
+  list->setCurrentRow(int(m_ancestors.size()) - 1); // the folder itself, ListIndex -1
+}
+
+int DirListBox::rowOf(int index) const {
+  const int row = index + int(m_ancestors.size());
+  if (row < 0 || index >= ListCount()) throw RuntimeError::invalidPropertyValue();
+  return row;
+}
+
+String DirListBox::List(int index) const {
+  const int row = index + int(m_ancestors.size());
+  if (row < 0 || index >= ListCount()) return {}; // the run time gives an empty text beyond the list
+  return drives::toWindows(row < m_ancestors.size() ? m_ancestors[row] : m_subfolders[row - m_ancestors.size()]);
+}
+
+int DirListBox::ListIndex() const {
+  return static_cast<QListWidget*>(widget())->currentRow() - int(m_ancestors.size());
+}
+
+void DirListBox::setListIndex(int index) { static_cast<QListWidget*>(widget())->setCurrentRow(rowOf(index)); }
+
+// TopIndex counts the rows shown, 0 being the drive's root.
+int DirListBox::TopIndex() const {
+  auto* list = static_cast<QListWidget*>(widget());
+  const QListWidgetItem* top = list->itemAt(QPoint(2, 2));
+  return top ? list->row(top) : 0;
+}
+
+void DirListBox::setTopIndex(int index) {
+  auto* list = static_cast<QListWidget*>(widget());
+  if (index < 0 || index >= list->count()) throw RuntimeError::invalidPropertyValue();
+  list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+}
+
+void DirListBox::setIMEMode(int v) {
+  if (v < 0 || v > 10) throw RuntimeError::invalidPropertyValue();
+  m_imeMode = v; // kept: Linux input methods are the desktop's
+}
+
+void DirListBox::setOLEDragMode(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_oleDragMode = v;
+  static_cast<QListWidget*>(widget())->setDragEnabled(v == 1);
+}
+
+void DirListBox::applyColours() {
+  setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+}
+
+// ---- DriveListBox -----------------------------------------------------------------------------
+
+DriveListBox::DriveListBox(Form* form, const String& name) : Control(form, name, makeCombo()) {
+  auto* box = static_cast<QComboBox*>(widget());
+  box->setEditable(false);
+  box->addItems({QStringLiteral("c:"), QStringLiteral("z:")});
+}
+
+String DriveListBox::Drive() const { return static_cast<QComboBox*>(widget())->currentText(); }
+
+void DriveListBox::setDrive(const String& drive) {
+  const int i = static_cast<QComboBox*>(widget())->findText(drive.left(2).toLower());
+  if (i < 0) throw RuntimeError::invalidPropertyValue();
+  static_cast<QComboBox*>(widget())->setCurrentIndex(i);
 }
 
 // ---- Label ------------------------------------------------------------------------------------

@@ -248,6 +248,54 @@ private:
 // Draws the lines that stand in a container, in the order they were made.
 void drawLines(const Form* form, const ContainerArea* container, QPainter& painter);
 
+// DirListBox: the folders from the drive's root down to Path (indices -n .. -1, Path itself being
+// -1) and Path's subfolders (0 .. ListCount - 1). A double click opens a folder.
+class DirListBox : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Path READ Path WRITE setPath)
+  Q_PROPERTY(int ListCount READ ListCount)
+  Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
+  Q_PROPERTY(int TopIndex READ TopIndex WRITE setTopIndex)
+  Q_PROPERTY(int IMEMode READ IMEMode WRITE setIMEMode)
+  Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
+public:
+  DirListBox(Form* form, const String& name);
+  String Path() const; // Windows spelling
+  void setPath(const String& path); // a folder that does not exist: "パスが見つかりません。"
+  int ListCount() const { return int(m_subfolders.size()); }
+  String List(int index) const; // error 9 outside -ancestors .. ListCount - 1
+  int ListIndex() const;
+  void setListIndex(int index);
+  int TopIndex() const;
+  void setTopIndex(int index);
+  int IMEMode() const { return m_imeMode; }
+  void setIMEMode(int v);
+  int OLEDragMode() const { return m_oleDragMode; }
+  void setOLEDragMode(int v);
+  std::function<void()> onChange;
+
+protected:
+  void applyColours() override;
+
+private:
+  void fill();
+  int rowOf(int index) const;
+  String m_local;           // the folder shown, as a local path
+  QStringList m_ancestors;  // local paths from the root down to m_local
+  QStringList m_subfolders; // local paths
+  int m_imeMode = 0, m_oleDragMode = 0;
+};
+
+// DriveListBox: the drives there are (C: and Z:); Drive is the one chosen ("c:").
+class DriveListBox : public Control {
+  Q_OBJECT
+  Q_PROPERTY(QString Drive READ Drive WRITE setDrive)
+public:
+  DriveListBox(Form* form, const String& name);
+  String Drive() const;
+  void setDrive(const String& drive);
+};
+
 // Label: a caption on the window.
 class Label : public Control {
   Q_OBJECT

@@ -217,7 +217,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   g.slotWidth = 1300;
   g.setKeyColour = 0x00C0E0FF;
   g.maxButton = false;
-  g.firstCategoryOptionHeight = 195;
+  g.categoryOptionHeights = {195};
 
   LessonContent content;
   content.controlName = QStringLiteral("Line");

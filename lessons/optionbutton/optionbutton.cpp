@@ -17,14 +17,6 @@ const String Second = QStringLiteral("Option200");
 
 vb::OptionButton* demoOption(LessonFrame& f) { return f.get<vb::OptionButton>(Demo); }
 
-PropertyRow boolean(const char* name, QList<Place> places = {}) {
-  return {.name = QString::fromLatin1(name), .kind = ValueKind::Boolean, .places = std::move(places)};
-}
-
-PropertyRow list(const char* name, const ChoiceList& choices) {
-  return {.name = QString::fromLatin1(name), .kind = ValueKind::List, .list = &choices};
-}
-
 Category other() {
   return {QStringLiteral("その他"),
           {
@@ -137,7 +129,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   g.slotCount = 10;
   g.setKeyColour = 0x00C0E0FF;
   g.maxButton = false;
-  g.firstCategoryOptionHeight = 195;
+  g.categoryOptionHeights = {195};
 
   LessonContent content;
   content.controlName = QStringLiteral("OptionButton");

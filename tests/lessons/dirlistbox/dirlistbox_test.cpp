@@ -1,0 +1,110 @@
+// The DirListBox lesson through its real window, on a drive C: of the test's own.
+#include "frame/lessonframe.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "tests/support/driver.h"
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+const QString O = QStringLiteral("oskuveth");
+}
+
+TEST(DirListBoxLesson, OpensOnHelpContextIDWithTheDriveRoot) {
+  LessonDriver d(O);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  EXPECT_EQ(d.form().Caption(), QStringLiteral("DirListBoxTessalin"));
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("1024"));
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[HelpContextID の説明と主要ポイント]")));
+  auto* dir = d.form().find<vb::DirListBox>("Dir10");
+  EXPECT_EQ(dir->Path(), QStringLiteral("C:\\"));
+  EXPECT_EQ(dir->ListCount(), 2); // Quibbet_file12 and WINDOWS of the sample drive
+  EXPECT_EQ(dir->List(-1), QStringLiteral("C:\\"));
+  EXPECT_EQ(dir->List(0), QStringLiteral("C:\\Quibbet_file12"));
+  EXPECT_EQ(dir->ListIndex(), -1);
+  EXPECT_FLOAT_EQ(d.prop("Option2", "Height").toFloat(), 255.0f);
+}
+
+TEST(DirListBoxLesson, BrowsingAndPath) {
+  LessonDriver d(O);
+  auto* dir = d.form().find<vb::DirListBox>("Dir10");
+  auto* list = qobject_cast<QListWidget*>(d.widget("Dir10"));
+  const QRect row = list->visualItemRect(list->item(2)); // WINDOWS, under the root
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(dir->Path(), QStringLiteral("C:\\WINDOWS"));
+  EXPECT_EQ(dir->List(-2), QStringLiteral("C:\\"));
+  EXPECT_EQ(dir->List(0), QStringLiteral("C:\\WINDOWS\\Cursors"));
+  d.choose(6, 13); // Path
+  EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\WINDOWS"));
+  d.type("Text9", "c:\\quibbet_file12");
+  d.click("Command102");
+  EXPECT_EQ(dir->Path(), QStringLiteral("C:\\Quibbet_file12"));
+  EXPECT_EQ(dir->ListCount(), 0);
+  d.type("Text9", "C:\\nowhere");
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, vb::runtimeErrorPrompt(76));
+  EXPECT_EQ(dir->Path(), QStringLiteral("C:\\Quibbet_file12"));
+}
+
+TEST(DirListBoxLesson, ListCountIndexAndTopIndex) {
+  LessonDriver d(O);
+  d.choose(6, 9); // List: entry 0 at once, the demo moved up
+  EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\Quibbet_file12"));
+  EXPECT_FLOAT_EQ(d.prop("Dir10", "Top").toFloat(), 50.0f);
+  d.type("Text1", "-1");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\"));
+  d.choose(6, 10);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("2"));
+  d.choose(6, 11);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("-1"));
+  d.type("Text1", "1");
+  d.click("Command102");
+  EXPECT_EQ(d.prop("Dir10", "ListIndex").toInt(), 1);
+  d.type("Text1", "5"); // no such entry: the run-time error, nothing changes
+  d.click("Command102");
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(380));
+  d.choose(6, 14);
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("現在のTopIndexは0です。"));
+}
+
+TEST(DirListBoxLesson, ValidateCountAndDrop) {
+  LessonDriver d(O);
+  QWidget* window = d.form().window();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  d.choose(6, 4); // FontName takes number 13; the count stays its own
+  d.choose(4, 1);
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 150.0f);
+  d.widget("Dir10")->setFocus();
+  d.widget("Text200")->setFocus();
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Validateイベントが発生しました。N=1"));
+  d.choose(4, 3);
+  d.selectEntry("Combo1", "1-自動");
+  d.click("Command102");
+  window->resize(655, 510);
+  QTest::mousePress(d.widget("Dir10"), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(620, 120)); // a free spot of the window
+  EXPECT_FLOAT_EQ(d.prop("Dir10", "Left").toFloat(), 520.0f);
+  EXPECT_FLOAT_EQ(d.prop("Dir10", "Top").toFloat(), 60.0f);
+}
+
+TEST(DirListBoxLesson, EveryPropertyHasItsText) {
+  LessonDriver d(O);
+  const auto& categories = d.frame().content().categories;
+  for (int c = 0; c < categories.size(); ++c)
+    for (int s = 1; s <= categories[c].rows.size(); ++s) {
+      d.choose(c + 1, s);
+      const QString name = categories[c].rows[s - 1].name;
+      const QString heading = categories[c].caption == QStringLiteral("位置")
+                                  ? "[1." + name + " の説明と主要ポイント]\r\n"
+                                  : "1.[" + name + " の説明と主要ポイント]\r\n";
+      EXPECT_TRUE(d.text("Text200").startsWith(heading)) << name.toStdString();
+      EXPECT_TRUE(d.text("Text200").endsWith("\r\n   ")) << name.toStdString();
+    }
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+}
