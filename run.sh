@@ -5,8 +5,8 @@ cd "$(dirname "$0")"
 source ./setup.sh
 program=${1:-hollimar}
 case "$program" in
-  hollimar|moshendra|grisvault|ardomel|oskuveth) ;;
-  zenthric|kestrune|belvastro|wistrelle|quorvane)
+  hollimar|moshendra|grisvault|ardomel|wistrelle|oskuveth) ;;
+  zenthric|kestrune|belvastro|quorvane)
     echo "run.sh: $program is not built yet" >&2; exit 2 ;;
   *) echo "run.sh: no program named $program (try hollimar)" >&2; exit 2 ;;
 esac

@@ -164,8 +164,8 @@ PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
           .apply = applyContainer};
 }
 
-PropertyRow fontNameRow() {
-  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", 80)},
+PropertyRow fontNameRow(vb::Single nameTop) {
+  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", nameTop)},
           .setup = [](LessonFrame& f) {
             f.text(1)->setText(QStringLiteral("13"));
             setFontByNumber(f, 13);
@@ -173,15 +173,113 @@ PropertyRow fontNameRow() {
           .apply = [](LessonFrame& f) { setFontByNumber(f, vb::CInt(f.text(1)->Text())); }};
 }
 
+PropertyRow helpNumberRow(const char* name) {
+  return {.name = QString::fromLatin1(name), .kind = ValueKind::Long, .emptyWritesNothing = true};
+}
+
+PropertyRow indexRow() {
+  return {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true};
+}
+
+PropertyRow mouseIconRow() {
+  return {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
+          .keyAction = iconKeyAction(&vb::Control::setMouseIcon)};
+}
+
+PropertyRow tagRow() {
+  return {.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
+          .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }};
+}
+
+PropertyRow toolTipRow() { return {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text}; }
+
+PropertyRow visibilityParentRow(const String& demoName) {
+  auto sentence = [demoName](LessonFrame& f) {
+    return demoName + (f.demo()->Visible() ? QStringLiteral(" はVisibleです。") : QStringLiteral(" はVisibleではありません。"));
+  };
+  return {.name = QStringLiteral("Parent"), .places = {ParentKey},
+          .apply = [sentence](LessonFrame& f) { printOnDemoParent(f, 20, sentence(f)); },
+          .key = ParentKey.control,
+          .keyAction = [sentence](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), QPointF(400, 150)); }};
+}
+
+PropertyRow pathRow() {
+  return {.name = QStringLiteral("Path"), .places = {at("Text9", 50)},
+          .setup = [](LessonFrame& f) { f.get<vb::TextBox>(QStringLiteral("Text9"))->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
+          .apply = [](LessonFrame& f) {
+            f.demo()->setProperty("Path", f.get<vb::TextBox>(QStringLiteral("Text9"))->Text());
+          }};
+}
+
 PropertyRow nameRow() {
   return {.name = QStringLiteral("Name"), .places = {at("Text1", 50)},
           .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }};
 }
 
-PropertyRow hWndRow() {
-  return {.name = QStringLiteral("hWnd"), .places = {at("Text1", 200)},
+const ChoiceList& imeModeList() {
+  static const ChoiceList l = numberedList({"0-なし", "1-オン", "2-オフ", "3-オフ固定", "4-全角ひらがな",
+                                            "5-全角カタカナ", "6-半角カタカナ", "7-全角英数", "8-半角英数",
+                                            "9-全角ハングル", "10-半角ハングル"});
+  return l;
+}
+
+PropertyRow hWndRow(vb::Single textTop) {
+  return {.name = QStringLiteral("hWnd"), .places = {at("Text1", textTop)},
           .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
           .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->hWnd())); }};
+}
+
+PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before) {
+  auto applyTopIndex = [](LessonFrame& f) {
+    auto* list = qobject_cast<vb::FileSystemList*>(f.demo());
+    list->setTopIndex(vb::CInt(f.text(1)->Text()));
+    f.text(2)->setText(QStringLiteral("現在のTopIndexは") + vb::CStr(list->TopIndex()) + QStringLiteral("です。"));
+  };
+  const String proposal = QString::fromLatin1(first);
+  return {.name = QStringLiteral("TopIndex"), .places = {at("Text1", 50), at("Text2", sentenceTop)},
+          .setup = [=](LessonFrame& f) {
+            f.text(1)->setText(proposal);
+            if (before) before(f);
+            applyTopIndex(f);
+          },
+          .apply = applyTopIndex};
+}
+
+Category fontCategory() {
+  return {QStringLiteral("フォント"),
+          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
+            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); },
+            .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(true)}}};
+}
+
+Category positionCategory() {
+  QList<PropertyRow> rows;
+  for (const char* name : {"Height", "Left", "Top", "Width"})
+    rows.append({.name = QString::fromLatin1(name), .kind = ValueKind::Single});
+  return {QStringLiteral("位置"), rows};
+}
+
+Category listBehaviourCategory(vb::Single validateTextTop) {
+  return {QStringLiteral("動作"),
+          {
+              boolean("CausesValidation", {at("Text1", validateTextTop)}),
+              {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+               .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+              list("DragMode", twoState("0-手動", "1-自動")),
+              boolean("Enabled"),
+              list("IMEMode", imeModeList()),
+              list("OLEDragMode", twoState("0-手動", "1-自動")),
+              list("OLEDropMode", twoState("0-なし", "1-手動")),
+              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+              boolean("TabStop"),
+              boolean("Visible"),
+          }};
+}
+
+Category colourCategory() {
+  return {QStringLiteral("表示"),
+          {list("Appearance", twoState("0-フラット", "1-3D")), colourRow("BackColor", 150, 100),
+           colourRow("ForeColor", 150, 100)}};
 }
 
 void printOnDemoParent(LessonFrame& f, vb::Single size, const String& text, std::optional<QPointF> at) {

@@ -41,12 +41,37 @@ PropertyRow containerRow(std::optional<vb::Single> labelLeft = {});
 // The Container set-up's boxes: Text1..Text4 at Top 90, 130, 170, 210 under the captions "Top",
 // "Left", "Height", "Width" (moved to labelLeft when given); Combo1 at 50 with "Frame1", "Frame2".
 void showContainerBoxes(LessonFrame& f, std::optional<vb::Single> labelLeft);
-// FontName: the screen font number 13 at once; Set takes the typed number.
-PropertyRow fontNameRow();
+// FontName: the screen font number 13 at once; Set takes the typed number; the name in Text3.
+PropertyRow fontNameRow(vb::Single nameTop = 80);
+// The general rows of その他: the help numbers (an empty entry writes nothing), Index (read-only),
+// MouseIcon (the icon key), Tag (then the tooltip rule) and ToolTipText.
+PropertyRow helpNumberRow(const char* name);
+PropertyRow indexRow();
+PropertyRow mouseIconRow();
+PropertyRow tagRow();
+PropertyRow toolTipRow();
+// Parent: Set prints whether the demo is visible in size 20 at the top-left; the Parent key the
+// same in size 15 at (400, 150).
+PropertyRow visibilityParentRow(const vb::String& demoName);
+// Path of a file-system list, shown and typed in Text9.
+PropertyRow pathRow();
 // Name: Set shows the demo's name.
 PropertyRow nameRow();
 // hWnd: Set shows "hWnd = " and the handle; the demo moves up to Top 50.
-PropertyRow hWndRow();
+PropertyRow hWndRow(vb::Single textTop = 200);
+// IMEMode's eleven entries, "0-なし" to "10-半角ハングル".
+const ChoiceList& imeModeList();
+
+// TopIndex of a file-system list: Text1 proposes `first` and the click applies it at once (after
+// `before`); Text2 at sentenceTop reads "現在のTopIndexは<n>です。".
+PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before = {});
+
+// Categories that several lessons share whole.
+Category fontCategory();     // Font: the font key at 50 (font and colour), the font's name at 100
+Category positionCategory(); // Height, Left, Top, Width as Singles in Text1
+// The behaviour category of the file-system lists; the Validate count shows at validateTextTop.
+Category listBehaviourCategory(vb::Single validateTextTop);
+Category colourCategory();   // Appearance, BackColor, ForeColor of a demo without companions
 
 // Erases the demo's window and prints one line there, at (x, y) or where Cls left the position.
 void printOnDemoParent(LessonFrame& f, vb::Single size, const vb::String& text,

@@ -1,6 +1,7 @@
 #include "lessons/registry.h"
 #include "lessons/commandbutton/commandbutton.h"
 #include "lessons/dirlistbox/dirlistbox.h"
+#include "lessons/filelistbox/filelistbox.h"
 #include "lessons/line/line.h"
 #include "lessons/optionbutton/optionbutton.h"
 #include "lessons/timer/timer.h"
@@ -16,6 +17,7 @@ const Entry entries[] = {
     {"moshendra", timer::makeLesson},
     {"grisvault", line::makeLesson},
     {"ardomel", optionbutton::makeLesson},
+    {"wistrelle", filelistbox::makeLesson},
     {"oskuveth", dirlistbox::makeLesson},
 };
 } // namespace

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QFileInfo>
 #include "platform/drives.h"
 #include <QLineEdit>
@@ -584,16 +586,48 @@ void drawLines(const Form* form, const ContainerArea* container, QPainter& paint
     if (line->containerArea() == container) line->draw(painter);
 }
 
+// ---- FileSystemList ---------------------------------------------------------------------------
+
+FileSystemList::FileSystemList(Form* form, const String& name) : Control(form, name, new QListWidget) {
+  list()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setDefaultColours(vbWindowBackground, vbWindowText);
+}
+
+QListWidget* FileSystemList::list() const { return static_cast<QListWidget*>(widget()); }
+
+int FileSystemList::TopIndex() const {
+  const QListWidgetItem* top = list()->itemAt(QPoint(2, 2));
+  return top ? list()->row(top) : 0;
+}
+
+void FileSystemList::setTopIndex(int row) {
+  if (row < 0) throw RuntimeError::invalidPropertyValue();
+  if (list()->count() == 0) return;
+  list()->scrollToItem(list()->item(std::min(row, list()->count() - 1)), QAbstractItemView::PositionAtTop);
+}
+
+void FileSystemList::setIMEMode(int v) {
+  if (v < 0 || v > 10) throw RuntimeError::invalidPropertyValue();
+  m_imeMode = v;
+}
+
+void FileSystemList::setOLEDragMode(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_oleDragMode = v;
+  list()->setDragEnabled(v == 1);
+}
+
+void FileSystemList::applyColours() {
+  setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+}
+
 // ---- DirListBox -------------------------------------------------------------------------------
 
-DirListBox::DirListBox(Form* form, const String& name) : Control(form, name, new QListWidget) {
-  auto* list = static_cast<QListWidget*>(widget());
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+DirListBox::DirListBox(Form* form, const String& name) : FileSystemList(form, name) {
+  QObject::connect(list(), &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     const String folder = item->data(Qt::UserRole).toString();
     guard([&] { setPath(drives::toWindows(folder)); });
   });
-  setDefaultColours(vbWindowBackground, vbWindowText);
   m_local = drives::toLocal(QStringLiteral("C:\\"));
   fill();
 }
@@ -623,18 +657,18 @@ void DirListBox::fill() {
   m_subfolders.clear();
   const QStringList names = QDir(m_local).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const String& n : names) m_subfolders << QDir(m_local).filePath(n);
-  auto* list = static_cast<QListWidget*>(widget());
-  list->clear();
+
+  list()->clear();
   for (int depth = 0; depth < m_ancestors.size(); ++depth) {
     const String shown = depth == 0 ? drives::toWindows(m_ancestors[0]) : QFileInfo(m_ancestors[depth]).fileName();
-    auto* item = new QListWidgetItem(String(depth * 2, QLatin1Char(' ')) + shown, list);
+    auto* item = new QListWidgetItem(String(depth * 2, QLatin1Char(' ')) + shown, list());
     item->setData(Qt::UserRole, m_ancestors[depth]);
   }
   for (const String& folder : m_subfolders) {
-    auto* item = new QListWidgetItem(String(m_ancestors.size() * 2, QLatin1Char(' ')) + QFileInfo(folder).fileName(), list);
+    auto* item = new QListWidgetItem(String(m_ancestors.size() * 2, QLatin1Char(' ')) + QFileInfo(folder).fileName(), list());
     item->setData(Qt::UserRole, folder);
   }
-  list->setCurrentRow(int(m_ancestors.size()) - 1); // the folder itself, ListIndex -1
+  list()->setCurrentRow(int(m_ancestors.size()) - 1); // the folder itself, ListIndex -1
 }
 
 int DirListBox::rowOf(int index) const {
@@ -650,37 +684,97 @@ String DirListBox::List(int index) const {
 }
 
 int DirListBox::ListIndex() const {
-  return static_cast<QListWidget*>(widget())->currentRow() - int(m_ancestors.size());
+  return list()->currentRow() - int(m_ancestors.size());
 }
 
-void DirListBox::setListIndex(int index) { static_cast<QListWidget*>(widget())->setCurrentRow(rowOf(index)); }
+void DirListBox::setListIndex(int index) { list()->setCurrentRow(rowOf(index)); }
 
-// TopIndex counts the rows shown, 0 being the drive's root.
-int DirListBox::TopIndex() const {
-  auto* list = static_cast<QListWidget*>(widget());
-  const QListWidgetItem* top = list->itemAt(QPoint(2, 2));
-  return top ? list->row(top) : 0;
+// ---- FileListBox ------------------------------------------------------------------------------
+
+FileListBox::FileListBox(Form* form, const String& name, int multiSelect)
+    : FileSystemList(form, name), m_multiSelect(multiSelect) {
+  static const QAbstractItemView::SelectionMode modes[3] = {
+      QAbstractItemView::SingleSelection, QAbstractItemView::MultiSelection,
+      QAbstractItemView::ExtendedSelection};
+  list()->setSelectionMode(modes[qBound(0, multiSelect, 2)]);
+  m_local = drives::toLocal(QStringLiteral("C:\\"));
+  fill();
 }
 
-void DirListBox::setTopIndex(int index) {
-  auto* list = static_cast<QListWidget*>(widget());
-  if (index < 0 || index >= list->count()) throw RuntimeError::invalidPropertyValue();
-  list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+String FileListBox::Path() const { return drives::toWindows(m_local); }
+
+void FileListBox::setPath(const String& path) {
+  String p = path.trimmed();
+  if (p.size() == 2 && p[1] == QLatin1Char(':')) p += QLatin1Char('\\');
+  const String local = drives::toLocal(p);
+  if (!QFileInfo(local).isDir()) throw RuntimeError::pathNotFound();
+  m_local = QDir::cleanPath(local);
+  fill();
 }
 
-void DirListBox::setIMEMode(int v) {
-  if (v < 0 || v > 10) throw RuntimeError::invalidPropertyValue();
-  m_imeMode = v; // kept: Linux input methods are the desktop's
+void FileListBox::setPattern(const String& pattern) {
+  m_pattern = pattern;
+  fill();
 }
 
-void DirListBox::setOLEDragMode(int v) {
-  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
-  m_oleDragMode = v;
-  static_cast<QListWidget*>(widget())->setDragEnabled(v == 1);
+void FileListBox::fill() {
+  // "*.*" is every name, with or without a dot; several patterns are separated by ";".
+  QList<QRegularExpression> patterns;
+  for (String p : m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    p = p.trimmed();
+    if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                   QRegularExpression::CaseInsensitiveOption);
+  }
+  QStringList names;
+  const QFileInfoList entries = QDir(m_local).entryInfoList(
+      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& e : entries) {
+    if (e.isDir()) continue;
+    const bool hidden = e.fileName().startsWith(QLatin1Char('.'));
+    // By the mode bits, so that it holds for every user, root included.
+    const bool readOnly = !(e.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    const bool system = !e.isFile();
+    const bool archive = e.isFile();
+    const bool normal = !hidden && !readOnly && !system;
+    if ((hidden && !m_hidden) || (system && !m_system) || (readOnly && !m_readOnly)) continue;
+    if (!((m_archive && archive) || (m_normal && normal) || (m_hidden && hidden) ||
+          (m_system && system) || (m_readOnly && readOnly)))
+      continue;
+    if (std::none_of(patterns.begin(), patterns.end(),
+                     [&](const QRegularExpression& r) { return r.match(e.fileName()).hasMatch(); }))
+      continue;
+    names << e.fileName();
+  }
+
+  list()->clear();
+  list()->addItems(names);
 }
 
-void DirListBox::applyColours() {
-  setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+int FileListBox::ListCount() const { return list()->count(); }
+
+String FileListBox::List(int index) const {
+
+  return index >= 0 && index < list()->count() ? list()->item(index)->text() : String();
+}
+
+int FileListBox::ListIndex() const { return list()->currentRow(); }
+
+void FileListBox::setListIndex(int index) {
+  if (index < -1 || index >= ListCount()) throw RuntimeError::invalidPropertyValue();
+  list()->setCurrentRow(index);
+}
+
+bool FileListBox::Selected(int index) const {
+  if (index < 0 || index >= ListCount()) throw RuntimeError::invalidPropertyArrayIndex();
+  return list()->item(index)->isSelected();
+}
+
+void FileListBox::setSelected(int index, bool v) {
+  if (index < 0 || index >= ListCount()) throw RuntimeError::invalidPropertyArrayIndex();
+
+  if (v && m_multiSelect == 0) list()->setCurrentRow(index); // one selection at a time
+  list()->item(index)->setSelected(v);
 }
 
 // ---- DriveListBox -----------------------------------------------------------------------------

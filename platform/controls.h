@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 class QPainter;
+class QListWidget;
 
 namespace vb {
 
@@ -248,16 +249,37 @@ private:
 // Draws the lines that stand in a container, in the order they were made.
 void drawLines(const Form* form, const ContainerArea* container, QPainter& painter);
 
+// What the file-system lists share: a list of rows in a QListWidget, its top row, and the IME and
+// OLE drag settings they keep.
+class FileSystemList : public Control {
+  Q_OBJECT
+  Q_PROPERTY(int TopIndex READ TopIndex WRITE setTopIndex)
+  Q_PROPERTY(int IMEMode READ IMEMode WRITE setIMEMode)
+  Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
+public:
+  FileSystemList(Form* form, const String& name);
+  int TopIndex() const; // the row shown at the top, 0 being the first
+  void setTopIndex(int row); // as far as the list scrolls
+  int IMEMode() const { return m_imeMode; }
+  void setIMEMode(int v); // kept: the desktop's input method decides here
+  int OLEDragMode() const { return m_oleDragMode; }
+  void setOLEDragMode(int v);
+
+protected:
+  QListWidget* list() const;
+  void applyColours() override;
+
+private:
+  int m_imeMode = 0, m_oleDragMode = 0;
+};
+
 // DirListBox: the folders from the drive's root down to Path (indices -n .. -1, Path itself being
 // -1) and Path's subfolders (0 .. ListCount - 1). A double click opens a folder.
-class DirListBox : public Control {
+class DirListBox : public FileSystemList {
   Q_OBJECT
   Q_PROPERTY(QString Path READ Path WRITE setPath)
   Q_PROPERTY(int ListCount READ ListCount)
   Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
-  Q_PROPERTY(int TopIndex READ TopIndex WRITE setTopIndex)
-  Q_PROPERTY(int IMEMode READ IMEMode WRITE setIMEMode)
-  Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
 public:
   DirListBox(Form* form, const String& name);
   String Path() const; // Windows spelling
@@ -266,16 +288,7 @@ public:
   String List(int index) const; // error 9 outside -ancestors .. ListCount - 1
   int ListIndex() const;
   void setListIndex(int index);
-  int TopIndex() const;
-  void setTopIndex(int index);
-  int IMEMode() const { return m_imeMode; }
-  void setIMEMode(int v);
-  int OLEDragMode() const { return m_oleDragMode; }
-  void setOLEDragMode(int v);
   std::function<void()> onChange;
-
-protected:
-  void applyColours() override;
 
 private:
   void fill();
@@ -283,7 +296,59 @@ private:
   String m_local;           // the folder shown, as a local path
   QStringList m_ancestors;  // local paths from the root down to m_local
   QStringList m_subfolders; // local paths
-  int m_imeMode = 0, m_oleDragMode = 0;
+};
+
+// FileListBox: the files of Path that match Pattern and the attribute filters. On Linux: hidden =
+// the name begins with "."; read-only = the user may not write it; system = neither a regular file
+// nor a folder; archive = every regular file; normal = none of hidden, read-only, system. A file is
+// listed when it has a class whose filter is on, and no hidden, system or read-only class whose
+// filter is off.
+class FileListBox : public FileSystemList {
+  Q_OBJECT
+  Q_PROPERTY(QString Path READ Path WRITE setPath)
+  Q_PROPERTY(QString Pattern READ Pattern WRITE setPattern)
+  Q_PROPERTY(bool Archive READ Archive WRITE setArchive)
+  Q_PROPERTY(bool Hidden READ Hidden WRITE setHidden)
+  Q_PROPERTY(bool Normal READ Normal WRITE setNormal)
+  Q_PROPERTY(bool System READ System WRITE setSystem)
+  Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
+  Q_PROPERTY(int MultiSelect READ MultiSelect)
+  Q_PROPERTY(int ListCount READ ListCount)
+  Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
+public:
+  FileListBox(Form* form, const String& name, int multiSelect = 0);
+  String Path() const;
+  void setPath(const String& path);
+  String Pattern() const { return m_pattern; }
+  void setPattern(const String& pattern);
+  bool Archive() const { return m_archive; }
+  void setArchive(bool v) { setFilter(m_archive, v); }
+  bool Hidden() const { return m_hidden; }
+  void setHidden(bool v) { setFilter(m_hidden, v); }
+  bool Normal() const { return m_normal; }
+  void setNormal(bool v) { setFilter(m_normal, v); }
+  bool System() const { return m_system; }
+  void setSystem(bool v) { setFilter(m_system, v); }
+  bool ReadOnly() const { return m_readOnly; }
+  void setReadOnly(bool v) { setFilter(m_readOnly, v); }
+  int MultiSelect() const { return m_multiSelect; }
+  int ListCount() const;
+  String List(int index) const; // empty beyond the list
+  int ListIndex() const;
+  void setListIndex(int index);
+  bool Selected(int index) const; // error 381 outside the list
+  void setSelected(int index, bool v);
+
+private:
+  void fill();
+  void setFilter(bool& filter, bool v) { // the folder is read again only when a filter changes
+    if (filter == v) return;
+    filter = v;
+    fill();
+  }
+  String m_local, m_pattern = QStringLiteral("*.*");
+  bool m_archive = true, m_hidden = false, m_normal = true, m_system = false, m_readOnly = true;
+  int m_multiSelect;
 };
 
 // DriveListBox: the drives there are (C: and Z:); Drive is the one chosen ("c:").

@@ -38,8 +38,12 @@ void installSampleDrive() {
     const String partial = to + QStringLiteral(".partial");
     QFile::remove(partial);
     if (QFile::copy(from, partial)) {
-      QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
+      // The user's own copy; a sample file made read-only stays read-only.
+      const bool readOnly =
+          !(QFileInfo(from).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+      QFile(partial).setPermissions(readOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther);
       if (!QFile::rename(partial, to)) QFile::remove(partial);
     }
   }

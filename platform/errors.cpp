@@ -14,6 +14,7 @@ QString RuntimeError::description() const {
   case 53: return QStringLiteral("ファイルが見つかりません。");
   case 76: return QStringLiteral("パスが見つかりません。");
   case 380: return QStringLiteral("プロパティの値が不正です。");
+  case 381: return QStringLiteral("プロパティ配列のインデックスが不正です。");
   case 481: return QStringLiteral("ピクチャが不正です。");
   default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
   }

@@ -31,13 +31,11 @@ Category other() {
   return {QStringLiteral("その他"),
           {
               {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long},
-              {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
-              {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
-               .keyAction = iconKeyAction(&vb::Control::setMouseIcon)},
+              indexRow(),
+              mouseIconRow(),
               {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
-              {.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
-               .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }},
-              {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text},
+              tagRow(),
+              toolTipRow(),
               {.name = QStringLiteral("WhatsThisHelpID"), .kind = ValueKind::Long},
               nameRow(),
           }};

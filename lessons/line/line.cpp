@@ -163,17 +163,13 @@ void applyContainer(LessonFrame& f) {
   demoLine(f)->setY1(y1);
 }
 
-String visibleSentence(LessonFrame& f) {
-  return demoLine(f)->Visible() ? QStringLiteral("Line10 はVisibleです。") : QStringLiteral("Line10 はVisibleではありません。");
-}
-
 QList<Category> categories() {
   QList<PropertyRow> ends;
   for (const char* name : {"X1", "X2", "Y1", "Y2"})
     ends.append({.name = QString::fromLatin1(name), .kind = ValueKind::Single});
   return {
       {QStringLiteral("その他"),
-       {{.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
+       {indexRow(),
         {.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
         nameRow()}},
       {QStringLiteral("位置"), ends},
@@ -195,10 +191,7 @@ QList<Category> categories() {
         {.name = QStringLiteral("BorderWidth"), .setup = setUpBorderWidth, .apply = applyBorderWidth}}},
       {QStringLiteral("実行時"),
        {{.name = QStringLiteral("Container"), .setup = setUpContainer, .apply = applyContainer},
-        {.name = QStringLiteral("Parent"), .places = {ParentKey},
-         .apply = [](LessonFrame& f) { printOnDemoParent(f, 20, visibleSentence(f)); },
-         .key = ParentKey.control,
-         .keyAction = [](LessonFrame& f) { printOnDemoParent(f, 15, visibleSentence(f), QPointF(400, 150)); }}}},
+        visibilityParentRow(Demo)}},
   };
 }
 

@@ -21,32 +21,16 @@ Category other() {
   return {QStringLiteral("その他"),
           {
               list("Alignment", twoState("0-左揃え", "1-右揃え")),
-              {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
-              {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
-              {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
-               .keyAction = iconKeyAction(&vb::Control::setMouseIcon)},
+              helpNumberRow("HelpContextID"),
+              indexRow(),
+              mouseIconRow(),
               list("MousePointer", MousePointerList()),
-              {.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
-               .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }},
-              {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text},
+              tagRow(),
+              toolTipRow(),
               boolean("Value"),
-              {.name = QStringLiteral("WhatsThisHelpID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
+              helpNumberRow("WhatsThisHelpID"),
               nameRow(),
           }};
-}
-
-Category font() {
-  return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
-            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); },
-            .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(true)}}};
-}
-
-Category position() {
-  QList<PropertyRow> rows;
-  for (const char* name : {"Height", "Left", "Top", "Width"})
-    rows.append({.name = QString::fromLatin1(name), .kind = ValueKind::Single});
-  return {QStringLiteral("位置"), rows};
 }
 
 Category behaviour() {
@@ -133,7 +117,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
 
   LessonContent content;
   content.controlName = QStringLiteral("OptionButton");
-  content.categories = {other(), font(), position(), behaviour(), display(), runTime()};
+  content.categories = {other(), fontCategory(), positionCategory(), behaviour(), display(), runTime()};
   content.demo = {Demo, 400, 220, 200, 50};
   content.secondDemos = {{Second, 400, 340, 200, 50}};
   content.demoTagFlag = QStringLiteral("1");

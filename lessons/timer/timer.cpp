@@ -34,7 +34,7 @@ QList<Category> categories() {
   return {
       {QStringLiteral("その他"),
        {
-           {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true},
+           indexRow(),
            {.name = QStringLiteral("Interval"), .kind = ValueKind::Long},
            {.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
            nameRow(),

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 int ScriptedDialogs::messageBox(const QString& prompt, int style, const QString& title) {
@@ -131,4 +132,18 @@ QImage LessonDriver::grab() { return form().window()->grab().toImage(); }
 void LessonDriver::choose(int category, int slot) {
   click(QStringLiteral("Option%1").arg(category));
   if (slot != 1) click(QStringLiteral("Option%1").arg(10 + slot));
+}
+
+void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets) {
+  const auto& categories = d.frame().content().categories;
+  for (int c = 0; c < categories.size(); ++c)
+    for (int s = 1; s <= categories[c].rows.size(); ++s) {
+      d.choose(c + 1, s);
+      const QString name = categories[c].rows[s - 1].name;
+      const bool brackets = positionInBrackets && categories[c].caption == QStringLiteral("位置");
+      const QString heading = brackets ? "[1." + name + " の説明と主要ポイント]\r\n"
+                                       : "1.[" + name + " の説明と主要ポイント]\r\n";
+      EXPECT_TRUE(d.text("Text200").startsWith(heading)) << name.toStdString();
+      EXPECT_TRUE(d.text("Text200").endsWith("\r\n   ")) << name.toStdString();
+    }
 }

@@ -77,3 +77,8 @@ private:
   QTemporaryDir m_drive;
   std::unique_ptr<lesson::LessonFrame> m_frame;
 };
+
+// Chooses every property of the lesson and checks its explanation: the first heading
+// ("1.[Name の説明と主要ポイント]", or "[1.Name ...]" in a 位置 category that uses brackets) and the
+// closing CR LF and three blanks.
+void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets);

@@ -143,6 +143,16 @@ int main(int argc, char** argv) {
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
   ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
+  // A few files at the root for the file list to show: plain ones, read-only ones and a hidden one.
+  for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS", "readme.txt"})
+    ok &= write(c + QLatin1Char('/') + QLatin1String(name), QByteArray("REM Tessalin sample file\r\n"));
+  for (const char* name : {"BOOTLOG.TXT", "IO.SYS", "MSDOS.SYS"}) {
+    const QString path = c + QLatin1Char('/') + QLatin1String(name);
+    QFile::remove(path);
+    ok &= write(path, QByteArray("Tessalin sample file, read-only\r\n"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  }
+  ok &= write(c + QStringLiteral("/.tessalin_hidden"), QByteArray("a hidden sample file\n"));
   ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
   ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
   ok &= write(out + QStringLiteral("/design/Command10.cur"), iconFile(cursorPicture(), 2, {1, 1}));

@@ -95,16 +95,6 @@ TEST(DirListBoxLesson, ValidateCountAndDrop) {
 
 TEST(DirListBoxLesson, EveryPropertyHasItsText) {
   LessonDriver d(O);
-  const auto& categories = d.frame().content().categories;
-  for (int c = 0; c < categories.size(); ++c)
-    for (int s = 1; s <= categories[c].rows.size(); ++s) {
-      d.choose(c + 1, s);
-      const QString name = categories[c].rows[s - 1].name;
-      const QString heading = categories[c].caption == QStringLiteral("位置")
-                                  ? "[1." + name + " の説明と主要ポイント]\r\n"
-                                  : "1.[" + name + " の説明と主要ポイント]\r\n";
-      EXPECT_TRUE(d.text("Text200").startsWith(heading)) << name.toStdString();
-      EXPECT_TRUE(d.text("Text200").endsWith("\r\n   ")) << name.toStdString();
-    }
+  expectEveryPropertyHasItsText(d, true);
   EXPECT_TRUE(d.dialogs.boxes.empty());
 }

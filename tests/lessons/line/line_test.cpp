@@ -144,12 +144,5 @@ TEST(LineLesson, ContainerMovesOnlyTheStartPoint) {
 
 TEST(LineLesson, EveryPropertyHasItsText) {
   LessonDriver d(G);
-  const auto& categories = d.frame().content().categories;
-  for (int c = 0; c < categories.size(); ++c)
-    for (int s = 1; s <= categories[c].rows.size(); ++s) {
-      d.choose(c + 1, s);
-      const QString name = categories[c].rows[s - 1].name;
-      EXPECT_TRUE(d.text("Text200").startsWith("1.[" + name + " の説明と主要ポイント]\r\n")) << name.toStdString();
-      EXPECT_TRUE(d.text("Text200").endsWith("\r\n   ")) << name.toStdString();
-    }
+  expectEveryPropertyHasItsText(d, false);
 }

@@ -151,16 +151,5 @@ TEST(OptionButtonLesson, KeysOfTheLesson) {
 
 TEST(OptionButtonLesson, EveryPropertyHasItsText) {
   LessonDriver d(A);
-  const auto& categories = d.frame().content().categories;
-  for (int c = 0; c < categories.size(); ++c)
-    for (int s = 1; s <= categories[c].rows.size(); ++s) {
-      d.choose(c + 1, s);
-      const QString name = categories[c].rows[s - 1].name;
-      const QString text = d.text("Text200");
-      const QString heading = categories[c].caption == QStringLiteral("位置")
-                                  ? "[1." + name + " の説明と主要ポイント]\r\n"
-                                  : "1.[" + name + " の説明と主要ポイント]\r\n";
-      EXPECT_TRUE(text.startsWith(heading)) << name.toStdString();
-      EXPECT_TRUE(text.endsWith("\r\n   ")) << name.toStdString();
-    }
+  expectEveryPropertyHasItsText(d, true);
 }

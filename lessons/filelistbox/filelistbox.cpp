@@ -1,0 +1,163 @@
+#include "lessons/filelistbox/filelistbox.h"
+#include "frame/explanations.h"
+#include "frame/rows.h"
+#include "platform/convert.h"
+
+namespace filelistbox {
+
+using namespace lesson;
+using namespace lesson::rows;
+using vb::String;
+
+namespace {
+
+const String Demo = QStringLiteral("File10");
+
+vb::FileListBox* files(LessonFrame& f) { return f.get<vb::FileListBox>(Demo); }
+vb::TextBox* pathBox(LessonFrame& f) { return f.get<vb::TextBox>(QStringLiteral("Text9")); }
+
+// An attribute filter (Archive, Hidden, Normal, System): True/False, and the folder in Text9 that
+// the Set key reads again with the new filter.
+PropertyRow attributeRow(const char* name) {
+  const String property = QString::fromLatin1(name);
+  return {.name = property, .kind = ValueKind::Boolean, .places = {at("Text9", 100)},
+          .setup = [](LessonFrame& f) { pathBox(f)->setText(files(f)->Path()); },
+          .apply = [property](LessonFrame& f) {
+            const bool on = vb::CBool(f.choiceBox()->Text());
+            files(f)->setPath(pathBox(f)->Text()); // a folder that is not there changes nothing
+            files(f)->setProperty(property.toLatin1().constData(), on);
+          }};
+}
+
+const ChoiceList& selectionModeList() {
+  static const ChoiceList l = numberedList({"0-なし", "1-標準", "2-拡張"});
+  return l;
+}
+
+void setUpMultiSelect(LessonFrame& f) {
+  static const char* captions[3] = {"0-なし", "1-標準", "2-拡張"};
+  const String lists[3] = {Demo, QStringLiteral("File20"), QStringLiteral("File30")};
+  for (int i = 0; i < 3; ++i) {
+    f.control(lists[i])->Move(380, 100 + 100 * i, 250, 80);
+    auto* label = f.get<vb::Label>(QStringLiteral("Label%1").arg(i + 1));
+    label->setTop(88 + 100 * i);
+    label->setCaption(QString::fromUtf8(captions[i]));
+  }
+}
+
+QList<Category> categories() {
+  return {
+      {QStringLiteral("その他"),
+       {
+           attributeRow("Archive"),
+           helpNumberRow("HelpContextID"),
+           attributeRow("Hidden"),
+           indexRow(),
+           mouseIconRow(),
+           list("MousePointer", MousePointerList()),
+           {.name = QStringLiteral("MultiSelect"), .kind = ValueKind::List, .list = &selectionModeList(),
+            .readOnly = true, .setup = setUpMultiSelect},
+           attributeRow("Normal"),
+           {.name = QStringLiteral("Pattern"), .kind = ValueKind::Text},
+           boolean("ReadOnly"),
+           attributeRow("System"),
+           tagRow(),
+           toolTipRow(),
+           helpNumberRow("WhatsThisHelpID"),
+           nameRow(),
+       }},
+      fontCategory(),
+      positionCategory(),
+      listBehaviourCategory(100),
+      colourCategory(),
+      {QStringLiteral("実行時"),
+       {
+           containerRow(),
+           boolean("FontBold"),
+           boolean("FontItalic"),
+           fontNameRow(150),
+           {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single},
+           boolean("FontStrikethru"),
+           boolean("FontUnderline"),
+           hWndRow(250),
+           {.name = QStringLiteral("List"), .places = {at("Text1", 50), at("Text2", 150)},
+            .setup = [](LessonFrame& f) {
+              f.text(1)->setText(QStringLiteral("0"));
+              f.text(2)->setText(files(f)->List(0));
+            },
+            .apply = [](LessonFrame& f) { f.text(2)->setText(files(f)->List(vb::CInt(f.text(1)->Text()))); }},
+           {.name = QStringLiteral("ListCount"), .kind = ValueKind::Integer,
+            .apply = [](LessonFrame& f) {
+              f.readOnlyMessage(QStringLiteral("ListCount"));
+              f.text(1)->setText(vb::CStr(files(f)->ListCount()));
+            }},
+           {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},
+           visibilityParentRow(Demo),
+           pathRow(),
+           {.name = QStringLiteral("Selected"), .places = {at("Text1", 50), at("Combo1", 100)},
+            .setup = [](LessonFrame& f) {
+              f.text(1)->setText(QStringLiteral("2"));
+              files(f)->setSelected(2, true);
+              f.fillChoiceBox(TrueFalseList());
+              f.choiceBox()->setText(vb::CStr(files(f)->Selected(2)));
+            },
+            .apply = [](LessonFrame& f) {
+              const vb::Integer index = vb::CInt(f.text(1)->Text());
+              files(f)->setSelected(index, vb::CBool(f.choiceBox()->Text()));
+            }},
+           topIndexRow("5", 100, [](LessonFrame& f) { files(f)->setNormal(true); }),
+       }},
+  };
+}
+
+} // namespace
+
+std::unique_ptr<LessonFrame> makeLesson() {
+  FrameGeometry g;
+  g.titleLeft = 210;
+  g.propertyFrameLeft = 190;
+  g.propertyFrameHeight = 280;
+  g.slotCount = 15;
+  g.maxButton = false;
+
+  LessonContent content;
+  content.controlName = QStringLiteral("FileListBox");
+  content.categories = categories();
+  content.demo = {Demo, 380, 200, 250, 150};
+  content.demoTagFlag = QStringLiteral("1");
+  content.demoToolTip = Demo;
+  content.companionLine = QStringLiteral("   - 「FileListBoxMarovin」「FileListBoxQuelbrin」");
+  content.recaptionCategories = true;
+  content.explanation = explanationsFrom(QStringLiteral(":/filelistbox/explanations.txt"));
+  content.createDemos = [](LessonFrame& f) {
+    auto* demo = new vb::FileListBox(&f.form(), Demo);
+    demo->setNormal(false);
+    demo->setArchive(false);
+    demo->setPath(QStringLiteral("C:\\\\"));
+    demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
+    new vb::FileListBox(&f.form(), QStringLiteral("File20"), 1);
+    new vb::FileListBox(&f.form(), QStringLiteral("File30"), 2);
+    auto* path = new vb::TextBox(&f.form(), QStringLiteral("Text9"), true, 1);
+    path->Move(380, ParkTop, 250, 35);
+    new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
+    new vb::DirListBox(&f.form(), QStringLiteral("Dir1"));
+  };
+  // The park puts File10 home with its four attribute filters off, and parks its companions.
+  content.parkDemos = [](LessonFrame& f) {
+    for (const char* parked : {"Drive1", "Dir1", "File20", "File30", "Text9"}) f.control(QString::fromLatin1(parked))->setTop(ParkTop);
+    vb::FileListBox* demo = files(f);
+    demo->setArchive(false);
+    demo->setHidden(false);
+    demo->setNormal(false);
+    demo->setSystem(false);
+    demo->setContainer(&f.form());
+    demo->Move(380, 200, 250, 150);
+  };
+  content.resetDemo = [](LessonFrame& f) {
+    f.demo()->setContainer(&f.form());
+    f.form().Cls();
+  };
+  return std::make_unique<LessonFrame>(g, std::move(content));
+}
+
+} // namespace filelistbox

@@ -1,0 +1,103 @@
+// The FileListBox lesson through its real window, on the sample files of a drive C: of its own:
+// AUTOEXEC.BAT, CONFIG.SYS, readme.txt; read-only BOOTLOG.TXT, IO.SYS, MSDOS.SYS; hidden .tessalin_hidden.
+#include "frame/lessonframe.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "tests/support/driver.h"
+#include <gtest/gtest.h>
+
+namespace {
+const QString W = QStringLiteral("wistrelle");
+
+QStringList listed(LessonDriver& d) {
+  auto* f = d.form().find<vb::FileListBox>("File10");
+  QStringList names;
+  for (int i = 0; i < f->ListCount(); ++i) names << f->List(i);
+  return names;
+}
+} // namespace
+
+TEST(FileListBoxLesson, OpensOnArchiveWithTheFiltersOff) {
+  LessonDriver d(W);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("False"));
+  EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\"));
+  EXPECT_FLOAT_EQ(d.prop("Text9", "Top").toFloat(), 100.0f);
+  EXPECT_FLOAT_EQ(d.prop("File10", "Width").toFloat(), 250.0f);
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[Archive の説明と主要ポイント]")));
+  // With Archive, Normal, Hidden and System off only the read-only files show.
+  EXPECT_EQ(listed(d), (QStringList{"BOOTLOG.TXT", "IO.SYS", "MSDOS.SYS"}));
+}
+
+TEST(FileListBoxLesson, AttributeFiltersLastUntilTheNextClick) {
+  LessonDriver d(W);
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  EXPECT_EQ(listed(d), (QStringList{"AUTOEXEC.BAT", "BOOTLOG.TXT", "CONFIG.SYS", "IO.SYS", "MSDOS.SYS", "readme.txt"}));
+  d.choose(1, 3); // Hidden: every filter off again
+  EXPECT_FALSE(d.prop("File10", "Archive").toBool());
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  EXPECT_TRUE(listed(d).contains(".tessalin_hidden"));
+  EXPECT_FALSE(listed(d).contains("readme.txt"));
+  d.choose(1, 10); // ReadOnly False hides the read-only files, and it stays
+  d.selectEntry("Combo1", "False");
+  d.click("Command102");
+  d.choose(1, 1);
+  EXPECT_TRUE(listed(d).isEmpty());
+  d.type("Text9", "C:\\nowhere"); // a folder that is not there: the error, nothing changes
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, vb::runtimeErrorPrompt(76));
+  EXPECT_FALSE(d.prop("File10", "Archive").toBool());
+}
+
+TEST(FileListBoxLesson, PatternAndMultiSelect) {
+  LessonDriver d(W);
+  d.choose(1, 9);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("*.*"));
+  d.type("Text1", "*.sys");
+  d.click("Command102");
+  EXPECT_EQ(listed(d), (QStringList{"IO.SYS", "MSDOS.SYS"}));
+  d.choose(1, 7);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("0-なし"));
+  EXPECT_FLOAT_EQ(d.prop("File30", "Top").toFloat(), 300.0f);
+  EXPECT_EQ(d.text("Label2"), QStringLiteral("1-標準"));
+  d.click("Command102");
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, lesson::readOnlyText("MultiSelect"));
+  d.choose(1, 8);
+  EXPECT_FLOAT_EQ(d.prop("File30", "Top").toFloat(), 700.0f);
+  EXPECT_FLOAT_EQ(d.prop("File10", "Top").toFloat(), 200.0f);
+}
+
+TEST(FileListBoxLesson, RunTimeListProperties) {
+  LessonDriver d(W);
+  d.choose(6, 9); // List
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("BOOTLOG.TXT"));
+  d.type("Text1", "2");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("MSDOS.SYS"));
+  d.choose(6, 10); // ListCount: the message, then the count
+  d.click("Command102");
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, lesson::readOnlyText("ListCount"));
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("3"));
+  d.choose(6, 14); // Selected marks entry 2 at once
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("True"));
+  EXPECT_TRUE(d.form().find<vb::FileListBox>("File10")->Selected(2));
+  d.type("Text1", "9"); // no entry 9: the error box
+  d.click("Command102");
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(381));
+  d.choose(6, 15); // TopIndex turns Normal on and scrolls as far as the list goes
+  EXPECT_TRUE(d.prop("File10", "Normal").toBool());
+  EXPECT_TRUE(d.text("Text2").startsWith(QStringLiteral("現在のTopIndexは")));
+  d.choose(6, 13);
+  d.type("Text9", "C:\\Quibbet_file12");
+  d.click("Command102");
+  EXPECT_EQ(d.prop("File10", "Path").toString(), QStringLiteral("C:\\Quibbet_file12"));
+}
+
+TEST(FileListBoxLesson, EveryPropertyHasItsText) {
+  LessonDriver d(W);
+  expectEveryPropertyHasItsText(d, true);
+}
