@@ -322,18 +322,18 @@ void LessonFrame::selectProperty(int slot) {
 void LessonFrame::rebuildLists() {
   if (m_content.clsOnRebuild) m_form->Cls();
   parkInputs();
+  // Each caption and size is written once, with its final value, so nothing is drawn twice.
+  categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
+  categoryFrame()->setHeight(m_content.recaptionCategories
+                                 ? m_geometry.categoryFrameHeightAfterRebuild.value_or(m_geometry.categoryFrameHeight)
+                                 : m_geometry.categoryFrameHeight);
   if (m_content.recaptionCategories) {
-    categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-    categoryFrame()->setHeight(
-        m_geometry.categoryFrameHeightAfterRebuild.value_or(m_geometry.categoryFrameHeight));
     for (int k = 1; k <= m_content.categories.size() && k <= m_geometry.categoryCount; ++k)
       categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
     if (m_geometry.propertyFrameHeightAfterRebuild)
       propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
-    clearPropertyCaptions();
   }
-  const int c = categoryByCaption();
-  if (c >= 0) fillPropertyList(c);
+  fillPropertyList(categoryByCaption());
 }
 
 void LessonFrame::parkInputs() {
@@ -356,24 +356,20 @@ void LessonFrame::parkInputs() {
   choiceBox()->setTop(ParkTop);
   choiceBox()->Clear();
   for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
-  categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-  categoryFrame()->setHeight(m_geometry.categoryFrameHeight);
   if (m_content.panelOleDrag) {
     panel()->setOLEDragMode(1);
     panel()->setOLEDropMode(2);
   }
-  clearPropertyCaptions();
-}
-
-void LessonFrame::clearPropertyCaptions() {
-  for (int k = 1; k <= m_geometry.slotCount; ++k) propertyOption(k)->setCaption({});
+  // The frame's caption and height and the property captions come with the rebuild that follows.
 }
 
 void LessonFrame::fillPropertyList(int categoryIndex) {
-  const Category& category = m_content.categories[categoryIndex];
-  for (int k = 1; k <= category.rows.size() && k <= m_geometry.slotCount; ++k)
-    propertyOption(k)->setCaption(category.rows[k - 1].name);
-  const Preparation& prep = category.prepare;
+  // Slots beyond the category's last property, or all of them without a category, stay empty.
+  const Category* category = categoryIndex >= 0 ? &m_content.categories[categoryIndex] : nullptr;
+  for (int k = 1; k <= m_geometry.slotCount; ++k)
+    propertyOption(k)->setCaption(category && k <= category->rows.size() ? category->rows[k - 1].name : vb::String());
+  if (!category) return;
+  const Preparation& prep = category->prepare;
   for (const Place& p : prep.places) place(p);
   if (prep.list) {
     fillChoiceBox(*prep.list);

@@ -40,8 +40,7 @@ public:
   void selectProperty(int slot);
   void rebuildLists();
   void parkInputs();
-  void clearPropertyCaptions();
-  void fillPropertyList(int categoryIndex);
+  void fillPropertyList(int categoryIndex); // -1: every slot empty
   void showExplanation();
   void showNotesPage();
   void applyProperty();
