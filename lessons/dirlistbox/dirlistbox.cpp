@@ -69,15 +69,14 @@ QList<Category> categories() {
 } // namespace
 
 std::unique_ptr<LessonFrame> makeLesson() {
-  FrameGeometry g;
-  g.titleLeft = 210;
-  g.propertyFrameLeft = 190;
-  g.propertyFrameWidth = 135;
-  g.propertyFrameHeight = 265;
-  g.slotCount = 14;
-  g.slotWidth = 1650;
-  g.maxButton = false;
-  g.categoryOptionHeights = {225, 255};
+  const FrameGeometry g{.titleLeft = 210,
+                        .propertyFrameLeft = 190,
+                        .propertyFrameWidth = 135,
+                        .propertyFrameHeight = 265,
+                        .categoryOptionHeights = {225, 255},
+                        .slotCount = 14,
+                        .slotWidth = 1650,
+                        .maxButton = false};
 
   LessonContent content;
   content.controlName = QStringLiteral("DirListBox");

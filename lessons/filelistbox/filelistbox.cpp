@@ -113,12 +113,11 @@ QList<Category> categories() {
 } // namespace
 
 std::unique_ptr<LessonFrame> makeLesson() {
-  FrameGeometry g;
-  g.titleLeft = 210;
-  g.propertyFrameLeft = 190;
-  g.propertyFrameHeight = 280;
-  g.slotCount = 15;
-  g.maxButton = false;
+  const FrameGeometry g{.titleLeft = 210,
+                        .propertyFrameLeft = 190,
+                        .propertyFrameHeight = 280,
+                        .slotCount = 15,
+                        .maxButton = false};
 
   LessonContent content;
   content.controlName = QStringLiteral("FileListBox");

@@ -198,19 +198,18 @@ QList<Category> categories() {
 } // namespace
 
 std::unique_ptr<LessonFrame> makeLesson() {
-  FrameGeometry g;
-  g.titleLeft = 240;
-  g.categoryFrameHeightAfterRebuild = 170;
-  g.propertyFrameLeft = 195;
-  g.propertyFrameWidth = 115;
-  g.propertyFrameHeight = 240;
-  g.propertyFrameHeightAfterRebuild = 100;
-  g.categoryCount = 5;
-  g.slotCount = 4;
-  g.slotWidth = 1300;
-  g.setKeyColour = 0x00C0E0FF;
-  g.maxButton = false;
-  g.categoryOptionHeights = {195};
+  const FrameGeometry g{.titleLeft = 240,
+                        .categoryFrameHeightAfterRebuild = 170,
+                        .propertyFrameLeft = 195,
+                        .propertyFrameWidth = 115,
+                        .propertyFrameHeight = 240,
+                        .propertyFrameHeightAfterRebuild = 100,
+                        .categoryCount = 5,
+                        .categoryOptionHeights = {195},
+                        .slotCount = 4,
+                        .slotWidth = 1300,
+                        .setKeyColour = 0x00C0E0FF,
+                        .maxButton = false};
 
   LessonContent content;
   content.controlName = QStringLiteral("Line");

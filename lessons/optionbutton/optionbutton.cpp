@@ -106,14 +106,13 @@ Category runTime() {
 } // namespace
 
 std::unique_ptr<LessonFrame> makeLesson() {
-  FrameGeometry g;
-  g.titleLeft = 210;
-  g.propertyFrameLeft = 185;
-  g.propertyFrameHeight = 195;
-  g.slotCount = 10;
-  g.setKeyColour = 0x00C0E0FF;
-  g.maxButton = false;
-  g.categoryOptionHeights = {195};
+  const FrameGeometry g{.titleLeft = 210,
+                        .propertyFrameLeft = 185,
+                        .propertyFrameHeight = 195,
+                        .categoryOptionHeights = {195},
+                        .slotCount = 10,
+                        .setKeyColour = 0x00C0E0FF,
+                        .maxButton = false};
 
   LessonContent content;
   content.controlName = QStringLiteral("OptionButton");

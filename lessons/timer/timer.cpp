@@ -69,18 +69,17 @@ void tick(LessonFrame& f) {
 } // namespace
 
 std::unique_ptr<LessonFrame> makeLesson() {
-  FrameGeometry g;
-  g.titleLeft = 240;
-  g.categoryFrameHeightAfterRebuild = 140;
-  g.propertyFrameLeft = 210;
-  g.propertyFrameWidth = 95;
-  g.propertyFrameHeight = 95;
-  g.categoryCount = 4;
-  g.slotCount = 4;
-  g.slotWidth = 1000;
-  g.entryCaptionLeft = 400;
-  g.setKeyColour = 0x00C0E0FF;
-  g.maxButton = false;
+  const FrameGeometry g{.titleLeft = 240,
+                        .categoryFrameHeightAfterRebuild = 140,
+                        .propertyFrameLeft = 210,
+                        .propertyFrameWidth = 95,
+                        .propertyFrameHeight = 95,
+                        .categoryCount = 4,
+                        .slotCount = 4,
+                        .slotWidth = 1000,
+                        .entryCaptionLeft = 400,
+                        .setKeyColour = 0x00C0E0FF,
+                        .maxButton = false};
 
   LessonContent content;
   content.controlName = QStringLiteral("Timer");
