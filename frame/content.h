@@ -128,6 +128,7 @@ struct LessonContent {
   bool readOnlyInEntryBox = false;
   bool clsOnRebuild = false;         // every rebuild of the lists erases the window's drawing
 
+  QStringList tabOrder; // the window's tab order from TabIndex 0, when the lesson gives one
   Action createDemos;  // builds the demo controls with their design settings and events
   Action startDemos;   // Load steps of the demos after their homes (mask colours, tag, tooltip)
   Action resetDemo;    // the Reset key's own first steps

@@ -132,6 +132,7 @@ void LessonFrame::buildWindow() {
   new vb::CommonDialog(&f, QStringLiteral("CommonDialog1"));
 
   if (m_content.createDemos) m_content.createDemos(*this);
+  for (int i = 0; i < m_content.tabOrder.size(); ++i) control(m_content.tabOrder[i])->setTabIndex(i);
 
   // Events.
   f.onLoad = [this] { load(); };
@@ -155,6 +156,8 @@ void LessonFrame::buildWindow() {
 void LessonFrame::start() {
   m_form->Load();
   m_form->Show();
+  // The window opens with the focus on the first control of its tab order.
+  if (!m_content.tabOrder.isEmpty()) control(m_content.tabOrder.first())->widget()->setFocus();
 }
 
 void LessonFrame::load() {

@@ -232,6 +232,10 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* note = new vb::TextBox(&f.form(), QStringLiteral("Text60"), true);
     note->Move(400, ParkTop, 200, 50);
   };
+  content.tabOrder = {"Text1", "Combo1", "Text2", "Text3", "Option1", "Option2", "Option3", "Option4", "Option5",
+                      "Option11", "Option12", "Option13", "Option14", "Command5", "Command6", "Command7",
+                      "Command8", "Command100", "Text4", "Command101", "Command102", "Command103", "Text200",
+                      "Text110", "Text100", "Text60"};
   content.parkDemos = parkLines;
   content.resetDemo = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());

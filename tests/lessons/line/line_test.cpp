@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +146,12 @@ TEST(LineLesson, ContainerMovesOnlyTheStartPoint) {
 TEST(LineLesson, EveryPropertyHasItsText) {
   LessonDriver d(G);
   expectEveryPropertyHasItsText(d, false);
+}
+
+TEST(LineLesson, TabOrderOfItsDesign) {
+  LessonDriver d(G);
+  EXPECT_EQ(d.prop("Text1", "TabIndex").toInt(), 0);
+  EXPECT_EQ(d.prop("Combo1", "TabIndex").toInt(), 1);
+  EXPECT_EQ(d.prop("Text60", "TabIndex").toInt(), 25);
+  EXPECT_EQ(QApplication::focusWidget(), d.widget("Text1"));
 }
