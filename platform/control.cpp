@@ -208,7 +208,9 @@ void Control::setContainer(QObject* container) {
   auto* area = dynamic_cast<ContainerArea*>(container);
   if (!area || container == this) throw RuntimeError::invalidPropertyValue();
   if (area == m_container) return;
-  // The numbers stay as written; they now count in the new container's unit.
+  // The numbers stay as written; they now count in the new container's unit. A windowless
+  // control is drawn by its container, so the one it leaves draws itself again without it.
+  if (!m_widget && m_container && m_container->area()) m_container->area()->update();
   m_container = area;
   if (m_widget) {
     m_widget->setParent(area->area());

@@ -542,8 +542,18 @@ void Line::setVisible(bool v) {
 
 void Line::relayout() { refresh(); }
 
+QRect Line::pixelBounds() const {
+  const QRectF ends = containerArea()->unitsToPixels(QRectF(QPointF(m_x1, m_y1), QPointF(m_x2, m_y2)));
+  const int margin = m_borderWidth + 2;
+  return ends.normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+}
+
 void Line::refresh() {
-  if (containerArea() && containerArea()->area()) containerArea()->area()->update();
+  // Only where the line was and where it is now are drawn again: the controls elsewhere stay.
+  if (!containerArea() || !containerArea()->area()) return;
+  const QRect now = pixelBounds();
+  containerArea()->area()->update(m_drawn.united(now));
+  m_drawn = now;
 }
 
 void Line::draw(QPainter& p) const {

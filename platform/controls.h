@@ -241,6 +241,8 @@ public:
 private:
   void setEnd(Single& end, Single v);
   void refresh();
+  QRect pixelBounds() const; // what the line covers on its container, pen width included
+  QRect m_drawn;             // where it was drawn last, to be repainted when it moves
   Single m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
   Colour m_borderColor = 0;
   int m_borderStyle = 1, m_borderWidth = 1, m_drawMode = 13;
