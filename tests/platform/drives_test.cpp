@@ -64,6 +64,11 @@ TEST(Pictures, LoadsSampleFilesAndRefusesOthers) {
   EXPECT_EQ(cur.type, Picture::Cursor);
   EXPECT_EQ(cur.hotSpot, QPoint(1, 1));
   EXPECT_EQ(LoadPicture("C:\\WINDOWS\\Winupd.ico").type, Picture::Icon);
+  // SVG stands in for the metafiles.
+  d.touch("drawing.wmf", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='8'><rect width='10' height='8'/></svg>");
+  const Picture svg = LoadPicture("C:\\drawing.wmf");
+  EXPECT_EQ(svg.type, Picture::Metafile);
+  EXPECT_EQ(svg.image.size(), QSize(10, 8));
   EXPECT_TRUE(LoadPicture().isEmpty());
   d.touch("notapicture.bmp", "plain text");
   try {
