@@ -343,7 +343,8 @@ void OptionButton::setStyle(int v) {
 TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
     : Control(form, name,
               multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new QLineEdit),
-      m_multiLine(multiLine), m_scrollBars(scrollBars) {
+      m_multiLine(multiLine), m_scrollBars(scrollBars),
+      m_binding([this] { return QVariant(m_text); }, [this](const QVariant& v) { setText(data::fieldText(v)); }) {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
     edit->setHorizontalScrollBarPolicy((scrollBars & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy((scrollBars & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -374,6 +375,7 @@ void TextBox::setText(const String& text) {
     static_cast<QLineEdit*>(widget())->setText(text);
   }
   m_settingText = false;
+  m_binding.valueChanged(false);
   guard(onChange);
 }
 
@@ -385,6 +387,7 @@ void TextBox::userEdited(const String& shown) {
   } else {
     m_text = shown;
   }
+  m_binding.valueChanged(true);
   guard(onChange);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The standard controls the lessons place on their windows.
 #include "platform/control.h"
+#include "platform/data/binding.h"
 #include "platform/form.h"
 #include <QStringList>
 #include <QTimer>
@@ -133,6 +134,9 @@ class TextBox : public Control {
   Q_PROPERTY(int ScrollBars READ ScrollBars)
   Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
   Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
+  Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
+  Q_PROPERTY(QString DataMember READ DataMember WRITE setDataMember)
+  Q_PROPERTY(bool DataChanged READ DataChanged WRITE setDataChanged)
 public:
   TextBox(Form* form, const String& name, bool multiLine = false, int scrollBars = 0);
   String Text() const { return m_text; }
@@ -144,6 +148,14 @@ public:
   int OLEDragMode() const { return m_oleDragMode; }
   void setOLEDragMode(int v);
   void setOLEDropMode(int v) override; // 2: the box takes dropped text itself
+  // Binding to a data control (DataSource is set through binding() as the window is designed).
+  data::DataBinding& binding() { return m_binding; }
+  String DataField() const { return m_binding.DataField(); }
+  void setDataField(const String& v) { m_binding.setDataField(v); }
+  String DataMember() const { return m_binding.DataMember(); }
+  void setDataMember(const String& v) { m_binding.setDataMember(v); }
+  bool DataChanged() const { return m_binding.DataChanged(); }
+  void setDataChanged(bool v) { m_binding.setDataChanged(v); }
   std::function<void()> onChange;
 
 protected:
@@ -159,6 +171,7 @@ private:
   bool m_locked = false;
   int m_oleDragMode = 0;
   bool m_settingText = false;
+  data::DataBinding m_binding;
 };
 
 // ComboBox, drop-down combo style: a free text and a list.

@@ -12,10 +12,18 @@ QString RuntimeError::description() const {
   case 13: return QStringLiteral("型が一致しません。");
   case 52: return QStringLiteral("ファイル名または番号が不正です。");
   case 53: return QStringLiteral("ファイルが見つかりません。");
+  case 75: return QStringLiteral("パス名が無効です。");
   case 76: return QStringLiteral("パスが見つかりません。");
   case 380: return QStringLiteral("プロパティの値が不正です。");
   case 381: return QStringLiteral("プロパティ配列のインデックスが不正です。");
   case 481: return QStringLiteral("ピクチャが不正です。");
+  // The data engine's.
+  case 3022: return QStringLiteral("インデックスまたは主キーに重複する値があるため、変更できませんでした。");
+  case 3027: return QStringLiteral("更新できません。データベースまたはオブジェクトが読み取り専用です。");
+  case 3078: return QStringLiteral("入力テーブルまたはクエリが見つかりません。");
+  case 3218: return QStringLiteral("更新できません。ロックされています。");
+  case 3265: return QStringLiteral("このコレクションには項目がありません。");
+  case 3343: return QStringLiteral("データベースの形式を認識できません。");
   default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
   }
 }

@@ -222,6 +222,7 @@ void Form::takeOnto(Control* c) {
 
 void Form::Load() {
   guard(onLoad);
+  emit loaded();
 }
 
 void Form::Show() {

@@ -102,7 +102,8 @@ public:
   std::function<void()> onLoad;
   std::function<void(Control* source, Single x, Single y)> onDragDrop;
 
-  // Raises Load, then shows the window centred on the screen.
+  // Load raises the Load event, then tells the controls that open after it (loaded);
+  // Show shows the window centred on the screen.
   void Load();
   void Show();
 
@@ -122,6 +123,9 @@ public:
   // Puts a control standing in a frame onto the window, where and as large as it shows now.
   void takeOnto(Control* control);
   void paint(class QPainter& painter);
+
+signals:
+  void loaded();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
