@@ -1,13 +1,18 @@
 // Writes the sample drive: drive C: as the lesson programs first see it (the sample folder
-// "Quibbet_file12" with its bitmaps, the files under "WINDOWS"), and the design pictures the
-// programs are built with. Every picture is drawn here; none comes from elsewhere.
+// "Quibbet_file12" with its bitmaps and databases, the files under "WINDOWS"), and the design
+// pictures the programs are built with. Every picture and every record is made here; none comes
+// from elsewhere.
 //
 //   sampledrive OUTPUT_DIR      writes OUTPUT_DIR/drive_c/... and OUTPUT_DIR/design/...
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtEndian>
 #include <cstdio>
 
@@ -126,6 +131,77 @@ QByteArray helpFile() {
   return out;
 }
 
+// A small picture for a picture field: a coloured sky with a sun and hills, as BMP bytes.
+QByteArray fieldPicture(QColor sky, QColor hill, int sun) {
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(sky);
+  QPainter p(&img);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 220, 0));
+  p.drawEllipse(QPoint(sun, 12), 7, 7);
+  p.setBrush(hill);
+  p.drawEllipse(QPoint(16, 52), 30, 18);
+  p.drawEllipse(QPoint(50, 56), 26, 20);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "BMP");
+  return bytes;
+}
+
+// An SQLite database (under the file name the lessons use) with one table and its rows.
+bool writeDatabase(const QString& path, const QString& createTable, const QString& insert,
+                   const QList<QVariantList>& rows) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile::remove(path);
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample"));
+    db.setDatabaseName(path);
+    if (db.open()) {
+      QSqlQuery q(db);
+      ok = q.exec(createTable) && db.transaction();
+      for (const QVariantList& row : rows) {
+        ok = ok && q.prepare(insert);
+        for (const QVariant& v : row) q.addBindValue(v);
+        ok = ok && q.exec();
+      }
+      ok = ok && db.commit();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("sample"));
+  return ok;
+}
+
+bool writeDatabases(const QString& samples) {
+  bool ok = writeDatabase(
+      samples + QStringLiteral("DB-Text10o.mdb"),
+      QStringLiteral("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, "
+                     "フィールド3 TEXT, フィールド4 TEXT, フィールド5 TEXT)"),
+      QStringLiteral("INSERT INTO table1 VALUES (?, ?, ?, ?, ?, ?)"),
+      {{1, "りんご", "赤", "青森", "120円", "秋から冬"},
+       {2, "みかん", "だいだい", "愛媛", "80円", "冬"},
+       {3, "ぶどう", "むらさき", "山梨", "300円", "夏から秋"},
+       {4, "もも", "もも色", "岡山", "250円", "夏"},
+       {5, "なし", "黄緑", "鳥取", "150円", "秋"}});
+  ok &= writeDatabase(samples + QStringLiteral("DB-Picture10o.mdb"),
+                      QStringLiteral("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, f1 BLOB)"),
+                      QStringLiteral("INSERT INTO table1 VALUES (?, ?)"),
+                      {{1, fieldPicture(QColor(128, 200, 255), QColor(0, 160, 0), 48)},
+                       {2, fieldPicture(QColor(255, 160, 96), QColor(96, 128, 0), 20)},
+                       {3, fieldPicture(QColor(32, 32, 96), QColor(0, 64, 64), 34)}});
+  // Each object field holds a small worksheet's cells: tab between cells, CR LF between rows.
+  ok &= writeDatabase(samples + QStringLiteral("DB-OLE10o.mdb"),
+                      QStringLiteral("CREATE TABLE oletable300 (ID INTEGER PRIMARY KEY, f1 BLOB)"),
+                      QStringLiteral("INSERT INTO oletable300 VALUES (?, ?)"),
+                      {{1, QByteArray("品名\t数量\r\nりんご\t12\r\nみかん\t30\r\n")},
+                       {2, QByteArray("月\t売上\r\n4月\t120\r\n5月\t150\r\n")},
+                       {3, QByteArray("都市\t気温\r\n札幌\t8\r\n那覇\t23\r\n")}});
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +209,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sampledrive OUTPUT_DIR\n");
     return 2;
   }
+  QCoreApplication app(argc, argv); // the database driver is a plug-in
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString c = out + QStringLiteral("/drive_c");
   const QString samples = c + QStringLiteral("/Quibbet_file12/");
@@ -142,6 +219,7 @@ int main(int argc, char** argv) {
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
+  ok &= writeDatabases(samples);
   ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
   // A few files at the root for the file list to show: plain ones, read-only ones and a hidden one.
   for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS", "readme.txt"})
