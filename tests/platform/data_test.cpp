@@ -1,0 +1,306 @@
+#include "platform/controls.h"
+#include "platform/convert.h"
+#include "platform/datacontrol.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "tests/support/driver.h"
+#include <QAbstractButton>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace vb;
+
+namespace {
+
+// A statement run on a database file through a connection of the test's own.
+class Connection {
+public:
+  explicit Connection(const QString& path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    db.open();
+  }
+  ~Connection() {
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+  }
+  bool exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(m_name)).exec(sql); }
+  QString value(const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(m_name));
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+  }
+
+private:
+  QString m_name = QStringLiteral("test-%1").arg(quintptr(this));
+};
+
+// A window with a data control on a temporary database of three records, and three bound boxes.
+struct Fixture {
+  QTemporaryDir drive;
+  QString file = drive.path() + QStringLiteral("/db/test.mdb");
+  ScriptedDialogs dialogs;
+  Form form;
+  Data* data = new Data(&form, "Data1");
+  TextBox* id = new TextBox(&form, "Text5");
+  TextBox* demo = new TextBox(&form, "Text10");
+  TextBox* second = new TextBox(&form, "Text20");
+  QStringList events;
+
+  explicit Fixture(bool createDatabase = true) {
+    qputenv("TESSALIN_DRIVE_C", drive.path().toLocal8Bit());
+    setDialogService(&dialogs);
+    QDir().mkpath(drive.path() + QStringLiteral("/db"));
+    if (createDatabase) {
+      Connection c(file);
+      c.exec("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT)");
+      c.exec("INSERT INTO table1 VALUES (1, 'a-1', 'b-1', 'c-1'), (2, 'a-2', 'b-2', 'c-2'), (3, 'a-3', 'b-3', 'c-3')");
+    }
+    form.window()->resize(655, 510);
+    form.Scale(0, 0, 655, 510);
+    data->Move(400, 360, 200, 30);
+    id->Move(400, 200, 200, 20);
+    demo->Move(400, 250, 200, 50);
+    second->Move(400, 700, 200, 20);
+    const std::pair<TextBox*, const char*> bound[] = {{id, "ID"}, {demo, "フィールド1"}, {second, "フィールド2"}};
+    for (auto [box, field] : bound) {
+      box->setText(box->Name());
+      box->binding().setDataSource(data);
+      box->setDataField(QString::fromUtf8(field));
+    }
+    data->setDatabaseName(QStringLiteral("C:\\DB\\TEST.mdb")); // a drive path, any case
+    data->setRecordSource("table1");
+    data->onValidate = [this](Integer& action, Integer& save) {
+      events << QStringLiteral("Validate %1 %2").arg(action).arg(save);
+    };
+    data->onReposition = [this] { events << QStringLiteral("Reposition %1").arg(data->AbsolutePosition()); };
+    demo->onChange = [this] { events << QStringLiteral("Change %1").arg(CStr(demo->DataChanged())); };
+  }
+  ~Fixture() { setDialogService(nullptr); }
+
+  void load() {
+    form.Load();
+    form.Show();
+    (void)QTest::qWaitForWindowExposed(form.window());
+  }
+  void press(const char* button) { // the middle of one of the four buttons
+    auto* b = data->widget()->findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  }
+  void typeInto(TextBox* box, const QString& text) {
+    box->widget()->setFocus();
+    QTest::keyClick(box->widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box->widget(), text);
+  }
+  QString stored(const QString& sql) { return Connection(file).value(sql); }
+  QStringList boxNumbers() const {
+    QStringList n;
+    for (const auto& b : dialogs.boxes) n << b.prompt.section(QLatin1Char('\''), 1, 1);
+    return n;
+  }
+};
+
+} // namespace
+
+TEST(DataControl, OpensAfterLoadAndFillsTheBoundBoxes) {
+  Fixture f;
+  EXPECT_EQ(f.demo->Text(), "Text10"); // nothing is open before the Load has ended
+  f.load();
+  EXPECT_TRUE(f.data->isOpen());
+  EXPECT_EQ(f.data->RecordCount(), 3);
+  EXPECT_EQ(f.id->Text(), "1");
+  EXPECT_EQ(f.demo->Text(), "a-1");
+  EXPECT_EQ(f.second->Text(), "b-1");
+  EXPECT_FALSE(f.demo->DataChanged());
+  EXPECT_EQ(f.events, (QStringList{"Change False", "Reposition 0"}));
+  EXPECT_TRUE(f.dialogs.boxes.empty());
+  EXPECT_EQ(f.data->Caption(), "Data1");
+}
+
+TEST(DataControl, ButtonsMoveAndStopAtBothEnds) {
+  Fixture f;
+  f.load();
+  f.events.clear();
+  f.press("Previous"); // at the first record: stays there
+  EXPECT_EQ(f.data->AbsolutePosition(), 0);
+  f.press("Next");
+  EXPECT_EQ(f.demo->Text(), "a-2");
+  f.press("Last");
+  EXPECT_EQ(f.id->Text(), "3");
+  f.press("Next"); // at the last record: stays there
+  EXPECT_EQ(f.data->AbsolutePosition(), 2);
+  EXPECT_EQ(f.demo->Text(), "a-3");
+  f.press("First");
+  EXPECT_EQ(f.demo->Text(), "a-1");
+  EXPECT_EQ(f.events, (QStringList{"Validate 2 0", "Reposition 0", "Validate 3 0", "Change False", "Reposition 1",
+                                   "Validate 4 0", "Change False", "Reposition 2", "Validate 3 0", "Reposition 2",
+                                   "Validate 1 0", "Change False", "Reposition 0"}));
+  // Parked, the control is out of sight and still keeps its record.
+  f.data->setTop(700);
+  EXPECT_EQ(f.data->AbsolutePosition(), 0);
+}
+
+TEST(DataControl, UserEditIsWrittenBackBeforeTheMove) {
+  Fixture f;
+  f.load();
+  f.events.clear();
+  f.typeInto(f.demo, "xyz");
+  EXPECT_TRUE(f.demo->DataChanged());
+  EXPECT_EQ(f.events.last(), "Change True");
+  f.events.clear();
+  f.press("Next");
+  // Validate sees the record being left as changed; the filling then clears the flag.
+  EXPECT_EQ(f.events, (QStringList{"Validate 3 -1", "Change False", "Reposition 1"}));
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "xyz");
+  EXPECT_EQ(f.stored("SELECT フィールド2 FROM table1 WHERE ID = 1"), "b-1"); // unchanged fields stay
+  EXPECT_FALSE(f.demo->DataChanged());
+  f.press("Previous");
+  EXPECT_EQ(f.demo->Text(), "xyz");
+  EXPECT_TRUE(f.dialogs.boxes.empty());
+}
+
+TEST(DataControl, TextsSetByTheProgramMarkChangedButAreNotWritten) {
+  for (const QString& text : {QString(), QStringLiteral("a1")}) { // a parked box, a preset text
+    Fixture f;
+    f.load();
+    f.demo->setText(text);
+    EXPECT_TRUE(f.demo->DataChanged()) << text.toStdString();
+    f.press("Next");
+    EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1") << text.toStdString();
+  }
+}
+
+TEST(DataControl, DataChangedFalseOrSaveFalseWritesNothing) {
+  Fixture f;
+  f.load();
+  f.typeInto(f.demo, "kept back");
+  f.demo->setDataChanged(false);
+  f.press("Next");
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1");
+  f.data->onValidate = [](Integer&, Integer& save) { save = 0; };
+  f.typeInto(f.demo, "not saved");
+  f.press("Next");
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 2"), "a-2");
+  f.data->onValidate = [](Integer& action, Integer&) { action = vbDataActionCancel; };
+  f.press("First");
+  EXPECT_EQ(f.data->AbsolutePosition(), 2);
+}
+
+TEST(DataControl, DataFieldIsCheckedAgainstTheTable) {
+  Fixture f;
+  f.load();
+  // A name the table lacks, or one that would be SQL, is refused and the binding stays.
+  for (const char* bad : {"フィールド9", "フィールド1\" FROM table1; DROP TABLE table1; --", "ID,フィールド2"}) {
+    EXPECT_FALSE(guard([&] { f.demo->setDataField(QString::fromUtf8(bad)); })) << bad;
+    EXPECT_EQ(f.demo->DataField(), "フィールド1");
+  }
+  EXPECT_EQ(f.boxNumbers(), (QStringList{"3265", "3265", "3265"}));
+  EXPECT_EQ(f.stored("SELECT count(*) FROM table1"), "3");
+  // A field of the table binds from the next filling on.
+  f.demo->setDataField("フィールド3");
+  EXPECT_EQ(f.demo->Text(), "a-1");
+  f.press("Next");
+  EXPECT_EQ(f.demo->Text(), "c-2");
+  f.demo->setDataField("id"); // names match as the run time matches them, ignoring case
+  f.press("Next");
+  EXPECT_EQ(f.demo->Text(), "3");
+}
+
+TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> prepare;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing file", [](Fixture& f) { QFile::remove(f.file); }, "53"},
+      {"folder", [](Fixture& f) { QFile::remove(f.file); QDir().mkpath(f.file); }, "75"},
+      {"FIFO", [](Fixture& f) { QFile::remove(f.file); ::mkfifo(QFile::encodeName(f.file).constData(), 0600); }, "75"},
+      {"not a database",
+       [](Fixture& f) {
+         QFile::remove(f.file);
+         QFile t(f.file);
+         (void)t.open(QIODevice::WriteOnly);
+         t.write("ID,フィールド1\r\n1,a\r\n");
+       },
+       "3343"},
+      {"no such table", [](Fixture& f) { f.data->setRecordSource("table2"); }, "3078"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    c.prepare(f);
+    f.load();
+    EXPECT_FALSE(f.data->isOpen()) << c.what;
+    EXPECT_EQ(f.boxNumbers(), QStringList{c.error}) << c.what;
+    EXPECT_EQ(f.demo->Text(), "Text10") << c.what; // the boxes keep their texts
+    f.press("Next");
+    EXPECT_EQ(f.dialogs.boxes.size(), 1u) << c.what; // reported once; the buttons do nothing
+  }
+}
+
+TEST(DataControl, LockedFileIsReportedAtOpeningAndWriting) {
+  {
+    Fixture f;
+    Connection other(f.file);
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+    f.load();
+    EXPECT_FALSE(f.data->isOpen());
+    EXPECT_EQ(f.boxNumbers(), QStringList{"3218"});
+    other.exec("ROLLBACK");
+  }
+  Fixture f;
+  f.load();
+  Connection other(f.file);
+  ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+  f.typeInto(f.demo, "lost");
+  f.press("Next"); // the write fails, the move goes on (and the locked row cannot be read)
+  EXPECT_EQ(f.data->AbsolutePosition(), 1);
+  EXPECT_EQ(f.boxNumbers().first(), "3218");
+  other.exec("ROLLBACK");
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1");
+}
+
+TEST(DataControl, WriteTheFieldRefusesIsReportedAndTheMoveGoesOn) {
+  Fixture f;
+  f.load();
+  f.typeInto(f.id, "abc"); // letters into the number key
+  f.typeInto(f.demo, "with it");
+  f.press("Next");
+  EXPECT_EQ(f.boxNumbers(), QStringList{"13"});
+  EXPECT_EQ(f.data->AbsolutePosition(), 1);
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1"); // all or nothing
+  f.typeInto(f.id, "3"); // a key another record has
+  f.press("Previous");
+  EXPECT_EQ(f.boxNumbers().last(), "3022");
+  EXPECT_EQ(f.stored("SELECT count(*) FROM table1 WHERE ID = 2"), "1");
+}
+
+TEST(DataControl, SampleDatabasesHoldTheirTables) {
+  QTemporaryDir drive;
+  qputenv("TESSALIN_DRIVE_C", drive.path().toLocal8Bit());
+  drives::installSampleDrive();
+  struct Sample {
+    const char* file;
+    const char* table;
+    QStringList fields;
+  };
+  const Sample samples[] = {
+      {"DB-Text10o.mdb", "table1", {"ID", "フィールド1", "フィールド2", "フィールド3", "フィールド4", "フィールド5"}},
+      {"DB-Picture10o.mdb", "table1", {"ID", "f1"}},
+      {"DB-OLE10o.mdb", "oletable300", {"ID", "f1"}},
+  };
+  for (const Sample& s : samples) {
+    auto records = data::engine().open(drives::toLocal(QStringLiteral("C:\\Quibbet_file12\\") + s.file), s.table,
+                                       false, true);
+    EXPECT_EQ(records->fields(), s.fields) << s.file;
+    EXPECT_GE(records->count(), 3) << s.file;
+    for (int i = 0; i < records->count(); ++i) EXPECT_FALSE(records->row(i).last().isNull()) << s.file;
+  }
+  auto pictures = data::engine().open(drives::toLocal("C:\\Quibbet_file12\\DB-Picture10o.mdb"), "table1", false, true);
+  EXPECT_FALSE(QImage::fromData(pictures->row(0).at(1).toByteArray()).isNull());
+}
