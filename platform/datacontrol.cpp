@@ -26,10 +26,8 @@ public:
     setAccessibleName(String::fromUtf8(spoken[action]));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   }
-  QSize sizeHint() const override { return {height() > 0 ? qMax(12, height() * 4 / 5) : 20, 20}; }
 
 protected:
-  void resizeEvent(QResizeEvent*) override { setFixedWidth(qMax(12, height() * 4 / 5)); }
   void paintEvent(QPaintEvent*) override {
     QStylePainter p(this);
     QStyleOptionButton opt;
@@ -47,7 +45,8 @@ protected:
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid));
     p.drawPolygon(triangle);
-    if (bar) p.drawRect(QRectF(c.x() - dir * s / 2.0 - (back ? 2 : 0), c.y() - s / 2.0 - 1, 2, s + 2));
+    const qreal tip = c.x() + dir * s / 2.0;
+    if (bar) p.drawRect(QRectF(back ? tip - 2 : tip, c.y() - s / 2.0 - 1, 2, s + 2));
   }
 
 private:
@@ -74,6 +73,14 @@ public:
     row->addWidget(caption, 1);
     row->addWidget(buttons[vbDataActionMoveNext]);
     row->addWidget(buttons[vbDataActionMoveLast]);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* e) override {
+    // Square-ish buttons, leaving the caption at least a fifth of the width.
+    const int side = qMax(8, qMin(height() - 2, width() / 5));
+    for (int a = vbDataActionMoveFirst; a <= vbDataActionMoveLast; ++a) buttons[a]->setFixedWidth(side);
+    QFrame::resizeEvent(e);
   }
 };
 

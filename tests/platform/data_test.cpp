@@ -304,3 +304,22 @@ TEST(DataControl, SampleDatabasesHoldTheirTables) {
   auto pictures = data::engine().open(drives::toLocal("C:\\Quibbet_file12\\DB-Picture10o.mdb"), "table1", false, true);
   EXPECT_FALSE(QImage::fromData(pictures->row(0).at(1).toByteArray()).isNull());
 }
+
+TEST(DataControl, ShowsItsButtonsAndCaption) {
+  Fixture f;
+  f.data->setCaption("Data1");
+  f.load();
+  const QImage face = f.data->widget()->grab().toImage();
+  const int h = face.height(), w = face.width();
+  auto dark = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = x0; x < x1; ++x) n += qGray(face.pixel(x, y)) < 64;
+    return n;
+  };
+  // Black arrows at both ends, the caption's letters in the middle.
+  EXPECT_GT(dark(0, h * 2), 10);
+  EXPECT_GT(dark(w - h * 2, w), 10);
+  EXPECT_GT(dark(h * 2, w - h * 2), 10);
+  EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
+}
