@@ -343,7 +343,8 @@ void OptionButton::setStyle(int v) {
 TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
     : Control(form, name,
               multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new QLineEdit),
-      m_multiLine(multiLine), m_scrollBars(scrollBars) {
+      m_multiLine(multiLine), m_scrollBars(scrollBars),
+      m_link(new dde::Link([this](const String& value) { setText(value); }, [this] { return m_text; }, this)) {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
     edit->setHorizontalScrollBarPolicy((scrollBars & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy((scrollBars & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -374,6 +375,7 @@ void TextBox::setText(const String& text) {
     static_cast<QLineEdit*>(widget())->setText(text);
   }
   m_settingText = false;
+  emit textChanged();
   guard(onChange);
 }
 
@@ -385,6 +387,7 @@ void TextBox::userEdited(const String& shown) {
   } else {
     m_text = shown;
   }
+  emit textChanged();
   guard(onChange);
 }
 
@@ -812,7 +815,10 @@ Label::Label(Form* form, const String& name) : Control(form, name, new QLabel) {
 }
 
 String Label::Caption() const { return static_cast<QLabel*>(widget())->text(); }
-void Label::setCaption(const String& c) { static_cast<QLabel*>(widget())->setText(c); }
+void Label::setCaption(const String& c) {
+  static_cast<QLabel*>(widget())->setText(c);
+  emit captionChanged();
+}
 
 void Label::applyColours() {
   setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());

@@ -1,6 +1,7 @@
 #pragma once
 // The standard controls the lessons place on their windows.
 #include "platform/control.h"
+#include "platform/dde/link.h"
 #include "platform/form.h"
 #include <QStringList>
 #include <QTimer>
@@ -128,11 +129,15 @@ private:
 // as a line break.
 class TextBox : public Control {
   Q_OBJECT
-  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY textChanged)
   Q_PROPERTY(bool MultiLine READ MultiLine)
   Q_PROPERTY(int ScrollBars READ ScrollBars)
   Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
   Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
+  Q_PROPERTY(QString LinkTopic READ LinkTopic WRITE setLinkTopic)
+  Q_PROPERTY(QString LinkItem READ LinkItem WRITE setLinkItem)
+  Q_PROPERTY(int LinkMode READ LinkMode WRITE setLinkMode)
+  Q_PROPERTY(int LinkTimeout READ LinkTimeout WRITE setLinkTimeout)
 public:
   TextBox(Form* form, const String& name, bool multiLine = false, int scrollBars = 0);
   String Text() const { return m_text; }
@@ -145,6 +150,23 @@ public:
   void setOLEDragMode(int v);
   void setOLEDropMode(int v) override; // 2: the box takes dropped text itself
   std::function<void()> onChange;
+
+  // DDE destination; the events LinkNotify, LinkOpen, LinkClose and LinkError are link()'s.
+  dde::Link& link() { return *m_link; }
+  String LinkTopic() const { return m_link->topic(); }
+  void setLinkTopic(const String& v) { m_link->setTopic(v); }
+  String LinkItem() const { return m_link->item(); }
+  void setLinkItem(const String& v) { m_link->setItem(v); }
+  int LinkMode() const { return m_link->mode(); }
+  void setLinkMode(int v) { m_link->setMode(v); }
+  int LinkTimeout() const { return m_link->timeout(); }
+  void setLinkTimeout(int v) { m_link->setTimeout(v); }
+  void LinkRequest() { m_link->request(); }
+  void LinkPoke() { m_link->poke(); }
+  void LinkExecute(const String& command) { m_link->execute(command); }
+
+signals:
+  void textChanged();
 
 protected:
   int maxOLEDropMode() const override { return 2; }
@@ -159,6 +181,7 @@ private:
   bool m_locked = false;
   int m_oleDragMode = 0;
   bool m_settingText = false;
+  dde::Link* m_link;
 };
 
 // ComboBox, drop-down combo style: a free text and a list.
@@ -366,11 +389,14 @@ public:
 // Label: a caption on the window.
 class Label : public Control {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY captionChanged)
 public:
   Label(Form* form, const String& name);
   String Caption() const;
   void setCaption(const String& caption);
+
+signals:
+  void captionChanged();
 
 protected:
   void applyColours() override;
