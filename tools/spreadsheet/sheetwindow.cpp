@@ -78,6 +78,9 @@ SheetWindow::SheetWindow() : m_tabs(new QTabWidget), m_address(new QLabel), m_se
     view->setModel(model);
     view->setItemDelegate(new CursorDelegate(view));
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // As in a spreadsheet, typing into the active cell starts editing it.
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setDefaultSectionSize(80);
     view->verticalHeader()->setDefaultSectionSize(22);
     view->setCurrentIndex(model->index(0, 0));
