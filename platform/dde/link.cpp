@@ -94,8 +94,8 @@ Conversation& Link::conversation() {
 }
 
 void Link::watch() {
-  if (m_item.isEmpty() || !m_conversation) return;
-  const String value = m_conversation->advise(m_item, m_mode == Notify, timeoutMs());
+  if (m_item.isEmpty()) return;
+  const String value = conversation().advise(m_item, m_mode == Notify, timeoutMs());
   if (m_mode == Automatic) m_show(value);
 }
 

@@ -7,9 +7,11 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
+#include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -352,4 +354,25 @@ TEST(DdeShell, TheSpreadsheetPathStartsTheStandInAndNothingElseStarts) {
   d.box->LinkRequest();
   EXPECT_EQ(d.box->Text(), QStringLiteral("started"));
   ::kill(pid, SIGTERM);
+}
+
+TEST(DdeSpreadsheet, TheActiveCellIsFramedWhereTheSelectCommandPutsIt) {
+  Runtime runtime;
+  sheet::SheetWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTableView* view = window.view(0);
+  const QModelIndex r1c1 = view->model()->index(0, 0), r2c2 = view->model()->index(1, 1);
+  auto framed = [&](const QModelIndex& cell) {
+    const QImage pixels = view->viewport()->grab().toImage();
+    const QRect r = view->visualRect(cell);
+    return pixels.pixelColor(r.left() + 2, r.center().y()) == Qt::black &&
+           pixels.pixelColor(r.center().x(), r.bottom() - 2) == Qt::black;
+  };
+  EXPECT_TRUE(framed(r1c1));
+  EXPECT_FALSE(framed(r2c2));
+  EXPECT_TRUE(window.execute(QStringLiteral("sheet1"), QStringLiteral("[select(\"R2C2\")]")));
+  EXPECT_EQ(window.activeCell(), QStringLiteral("Sheet1 R2C2"));
+  EXPECT_TRUE(framed(r2c2));
+  EXPECT_FALSE(framed(r1c1));
 }
