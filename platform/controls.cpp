@@ -344,7 +344,8 @@ TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
     : Control(form, name,
               multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new QLineEdit),
       m_multiLine(multiLine), m_scrollBars(scrollBars),
-      m_binding([this] { return QVariant(m_text); }, [this](const QVariant& v) { setText(data::fieldText(v)); }) {
+      m_binding([this] { return QVariant(m_text); }, [this](const QVariant& v) { setText(data::fieldText(v)); }),
+      m_link(new dde::Link([this](const String& value) { setText(value); }, [this] { return m_text; }, this)) {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
     edit->setHorizontalScrollBarPolicy((scrollBars & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy((scrollBars & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -376,6 +377,7 @@ void TextBox::setText(const String& text) {
   }
   m_settingText = false;
   m_binding.valueChanged(false);
+  emit textChanged();
   guard(onChange);
 }
 
@@ -388,6 +390,7 @@ void TextBox::userEdited(const String& shown) {
     m_text = shown;
   }
   m_binding.valueChanged(true);
+  emit textChanged();
   guard(onChange);
 }
 
@@ -815,7 +818,10 @@ Label::Label(Form* form, const String& name) : Control(form, name, new QLabel) {
 }
 
 String Label::Caption() const { return static_cast<QLabel*>(widget())->text(); }
-void Label::setCaption(const String& c) { static_cast<QLabel*>(widget())->setText(c); }
+void Label::setCaption(const String& c) {
+  static_cast<QLabel*>(widget())->setText(c);
+  emit captionChanged();
+}
 
 void Label::applyColours() {
   setRoles(widget(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());

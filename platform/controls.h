@@ -2,6 +2,7 @@
 // The standard controls the lessons place on their windows.
 #include "platform/control.h"
 #include "platform/data/binding.h"
+#include "platform/dde/link.h"
 #include "platform/form.h"
 #include <QStringList>
 #include <QTimer>
@@ -129,7 +130,7 @@ private:
 // as a line break.
 class TextBox : public Control {
   Q_OBJECT
-  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY textChanged)
   Q_PROPERTY(bool MultiLine READ MultiLine)
   Q_PROPERTY(int ScrollBars READ ScrollBars)
   Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
@@ -137,6 +138,10 @@ class TextBox : public Control {
   Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
   Q_PROPERTY(QString DataMember READ DataMember WRITE setDataMember)
   Q_PROPERTY(bool DataChanged READ DataChanged WRITE setDataChanged)
+  Q_PROPERTY(QString LinkTopic READ LinkTopic WRITE setLinkTopic)
+  Q_PROPERTY(QString LinkItem READ LinkItem WRITE setLinkItem)
+  Q_PROPERTY(int LinkMode READ LinkMode WRITE setLinkMode)
+  Q_PROPERTY(int LinkTimeout READ LinkTimeout WRITE setLinkTimeout)
 public:
   TextBox(Form* form, const String& name, bool multiLine = false, int scrollBars = 0);
   String Text() const { return m_text; }
@@ -158,6 +163,23 @@ public:
   void setDataChanged(bool v) { m_binding.setDataChanged(v); }
   std::function<void()> onChange;
 
+  // DDE destination; the events LinkNotify, LinkOpen, LinkClose and LinkError are link()'s.
+  dde::Link& link() { return *m_link; }
+  String LinkTopic() const { return m_link->topic(); }
+  void setLinkTopic(const String& v) { m_link->setTopic(v); }
+  String LinkItem() const { return m_link->item(); }
+  void setLinkItem(const String& v) { m_link->setItem(v); }
+  int LinkMode() const { return m_link->mode(); }
+  void setLinkMode(int v) { m_link->setMode(v); }
+  int LinkTimeout() const { return m_link->timeout(); }
+  void setLinkTimeout(int v) { m_link->setTimeout(v); }
+  void LinkRequest() { m_link->request(); }
+  void LinkPoke() { m_link->poke(); }
+  void LinkExecute(const String& command) { m_link->execute(command); }
+
+signals:
+  void textChanged();
+
 protected:
   int maxOLEDropMode() const override { return 2; }
   void applyColours() override;
@@ -172,6 +194,7 @@ private:
   int m_oleDragMode = 0;
   bool m_settingText = false;
   data::DataBinding m_binding;
+  dde::Link* m_link;
 };
 
 // ComboBox, drop-down combo style: a free text and a list.
@@ -379,11 +402,14 @@ public:
 // Label: a caption on the window.
 class Label : public Control {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+  Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY captionChanged)
 public:
   Label(Form* form, const String& name);
   String Caption() const;
   void setCaption(const String& caption);
+
+signals:
+  void captionChanged();
 
 protected:
   void applyColours() override;

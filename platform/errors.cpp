@@ -14,6 +14,12 @@ QString RuntimeError::description() const {
   case 53: return QStringLiteral("ファイルが見つかりません。");
   case 75: return QStringLiteral("パス名が無効です。");
   case 76: return QStringLiteral("パスが見つかりません。");
+  case 282: return QStringLiteral("DDE 通信の開始に応答する外部アプリケーションがありません。");
+  case 285: return QStringLiteral("外部アプリケーションは DDE 方式の操作を実行しません。");
+  case 286: return QStringLiteral("DDE 通信の応答待ちでタイムアウトが発生しました。");
+  case 287: return QStringLiteral("DDE 通信の実行中に Esc キーが押されました。");
+  case 291: return QStringLiteral("外部アプリケーションが終了しました。");
+  case 293: return QStringLiteral("DDE 方式が呼び出されましたが、チャンネルが開いていません。");
   case 380: return QStringLiteral("プロパティの値が不正です。");
   case 381: return QStringLiteral("プロパティ配列のインデックスが不正です。");
   case 481: return QStringLiteral("ピクチャが不正です。");

@@ -2,6 +2,7 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/controls.h"
+#include "platform/dde/formsource.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/errors.h"
@@ -35,8 +36,8 @@ private:
 };
 
 Form::Form(const String& name)
-    : m_window(new FormWindow(this)), m_backColor(vbButtonFace), m_foreColor(vbButtonText),
-      m_fontName(fonts::DefaultFontName) {
+    : m_window(new FormWindow(this)), m_ddeSource(new dde::FormSource(this)), m_backColor(vbButtonFace),
+      m_foreColor(vbButtonText), m_fontName(fonts::DefaultFontName) {
   setObjectName(name);
   m_window->setObjectName(name);
   m_window->setAccessibleName(name);
@@ -44,6 +45,11 @@ Form::Form(const String& name)
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, &Form::focusChanged);
 }
+
+int Form::LinkMode() const { return m_ddeSource->mode(); }
+void Form::setLinkMode(int mode) { m_ddeSource->setMode(mode); }
+String Form::LinkTopic() const { return m_ddeSource->topic(); }
+void Form::setLinkTopic(const String& topic) { m_ddeSource->setTopic(topic); }
 
 Form::~Form() {
   qApp->removeEventFilter(this);

@@ -11,6 +11,9 @@
 namespace vb {
 
 class FormWindow;
+namespace dde {
+class FormSource;
+}
 
 class Form : public QObject, public ContainerArea {
   Q_OBJECT
@@ -32,6 +35,8 @@ class Form : public QObject, public ContainerArea {
   Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
   Q_PROPERTY(bool MaxButton READ MaxButton WRITE setMaxButton)
   Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
+  Q_PROPERTY(int LinkMode READ LinkMode WRITE setLinkMode)
+  Q_PROPERTY(QString LinkTopic READ LinkTopic WRITE setLinkTopic)
 
 public:
   explicit Form(const String& name = QStringLiteral("Form1"));
@@ -64,6 +69,11 @@ public:
   void setMaxButton(bool v);
   int HelpContextID() const { return m_helpContextId; }
   void setHelpContextID(int v) { m_helpContextId = v; }
+  // DDE source: 0 none, 1 source of the texts of its labels, text boxes and pictures.
+  int LinkMode() const;
+  void setLinkMode(int mode);
+  String LinkTopic() const;
+  void setLinkTopic(const String& topic);
 
   // Drawing and printing on the window.
   Single CurrentX() const { return m_currentX; }
@@ -138,6 +148,7 @@ private:
   Control* controlOf(QWidget* w) const;
 
   FormWindow* m_window;
+  dde::FormSource* m_ddeSource;
   Single m_scaleLeft = 0, m_scaleTop = 0, m_scaleWidth = 0, m_scaleHeight = 0;
   bool m_userScale = false;
   Colour m_backColor, m_foreColor;

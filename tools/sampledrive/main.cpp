@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
   ok &= write(c + QStringLiteral("/.tessalin_hidden"), QByteArray("a hidden sample file\n"));
   ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
   ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
+  // The spreadsheet's entry: starting it starts our stand-in spreadsheet.
+  ok &= write(c + QStringLiteral("/Program Files/Microsoft Office/Office/EXCEL.EXE"),
+              QByteArray("Tessalin: this entry starts the stand-in spreadsheet tessalin-sheet.\r\n"));
   ok &= write(out + QStringLiteral("/design/Command10.cur"), iconFile(cursorPicture(), 2, {1, 1}));
   if (!ok) {
     std::fprintf(stderr, "sampledrive: could not write into %s\n", argv[1]);

@@ -1,0 +1,201 @@
+#include "platform/dde/conversation.h"
+#include "platform/dde/protocol.h"
+#include "platform/errors.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLocalSocket>
+#include <QTimer>
+
+namespace vb::dde {
+
+namespace {
+
+constexpr int StartupGraceMs = 15000; // how long after a start an application counts as starting
+constexpr int StartupWaitMs = 5000;   // the longest wait for a starting application to answer
+
+QHash<String, QElapsedTimer>& startTimes() {
+  static QHash<String, QElapsedTimer> times;
+  return times;
+}
+
+bool starting(const String& application) {
+  const auto it = startTimes().constFind(application.toLower());
+  return it != startTimes().constEnd() && it->elapsed() < StartupGraceMs;
+}
+
+// Runs the event loop until done() holds or the time is up: windows keep painting, the user's
+// clicks and keys are held back, and Esc gives up the wait.
+class Wait : public QObject {
+public:
+  // Returns true when done() came true.
+  static bool until(const std::function<bool()>& done, int timeoutMs, QObject* wakeSource,
+                    const char* wakeSignal) {
+    Wait wait;
+    return wait.run(done, timeoutMs, wakeSource, wakeSignal);
+  }
+
+private:
+  bool run(const std::function<bool()>& done, int timeoutMs, QObject* wakeSource, const char* wakeSignal) {
+    if (done()) return true;
+    QEventLoop loop;
+    m_loop = &loop;
+    QTimer tick; // the socket's signals wake the loop; the tick is for retries and the deadline
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (wakeSource) QObject::connect(wakeSource, wakeSignal, &loop, SLOT(quit()));
+    tick.start();
+    qApp->installEventFilter(this);
+    const QDeadlineTimer deadline(timeoutMs);
+    bool ok = false;
+    while (!(ok = done()) && !deadline.hasExpired() && !m_escaped) loop.exec();
+    qApp->removeEventFilter(this);
+    if (m_escaped && !ok) throw RuntimeError(CancelledByEscape);
+    return ok;
+  }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        m_escaped = true;
+        m_loop->quit();
+      }
+      return true;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+      return true;
+    default:
+      return false;
+    }
+  }
+
+  QEventLoop* m_loop = nullptr;
+  bool m_escaped = false;
+};
+
+class SocketConversation : public Conversation {
+public:
+  ~SocketConversation() override { QObject::disconnect(&m_socket, nullptr, nullptr, nullptr); }
+  bool connectTo(const String& path, int timeoutMs) {
+    m_socket.connectToServer(path);
+    Wait::until([this] { return m_socket.state() != QLocalSocket::ConnectingState; }, timeoutMs,
+                &m_socket, SIGNAL(stateChanged(QLocalSocket::LocalSocketState)));
+    if (m_socket.state() != QLocalSocket::ConnectedState) {
+      m_socket.abort();
+      return false;
+    }
+    QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] { read(); });
+    QObject::connect(&m_socket, &QLocalSocket::disconnected, [this] { lost(); });
+    return true;
+  }
+
+  // Opening the topic: a refusal or a silent peer means no application answered.
+  bool openTopic(const String& topic, int timeoutMs) {
+    try {
+      call({Kind::Open, 0, {topic}}, timeoutMs);
+      return true;
+    } catch (const RuntimeError&) {
+      return false;
+    }
+  }
+
+  String request(const String& item, int timeoutMs) override {
+    return call({Kind::Request, 0, {item}}, timeoutMs).field(0);
+  }
+  String advise(const String& item, bool notify, int timeoutMs) override {
+    return call({Kind::Advise, 0, {item, notify ? QStringLiteral("notify") : QStringLiteral("auto")}}, timeoutMs)
+        .field(0);
+  }
+  void unadvise(const String& item, int timeoutMs) override { call({Kind::Unadvise, 0, {item}}, timeoutMs); }
+  void poke(const String& item, const String& text, int timeoutMs) override {
+    call({Kind::Poke, 0, {item, text}}, timeoutMs);
+  }
+  void execute(const String& command, int timeoutMs) override { call({Kind::Execute, 0, {command}}, timeoutMs); }
+
+private:
+  Message call(Message m, int timeoutMs) {
+    if (!m_alive) throw RuntimeError(ApplicationQuit);
+    m.id = ++m_lastId;
+    m_socket.write(encode(m));
+    m_socket.flush();
+    const quint32 id = m.id;
+    Wait::until([&] { return m_replies.contains(id) || !m_alive; }, timeoutMs, &m_socket, SIGNAL(readyRead()));
+    if (!m_replies.contains(id)) throw RuntimeError(m_alive ? TimedOut : ApplicationQuit);
+    const Message reply = m_replies.take(id);
+    if (reply.kind == Kind::Refused) throw RuntimeError(WontPerform);
+    return reply;
+  }
+
+  void read() {
+    m_reader.append(m_socket.readAll());
+    while (std::optional<Message> m = m_reader.next()) {
+      if (m->kind == Kind::Changed) {
+        // Delivered after the current handler, never inside a wait for an answer.
+        const String item = m->field(0), value = m->field(1);
+        QTimer::singleShot(0, &m_socket, [this, item, value] {
+          if (onChanged) onChanged(item, value);
+        });
+      } else if (m->kind == Kind::Ack || m->kind == Kind::Refused || m->kind == Kind::Data) {
+        m_replies.insert(m->id, *m);
+      }
+    }
+    if (m_reader.spoiled()) m_socket.abort();
+  }
+
+  void lost() {
+    if (!m_alive) return;
+    m_alive = false;
+    QTimer::singleShot(0, &m_socket, [this] {
+      if (onLost) onLost();
+    });
+  }
+
+  QLocalSocket m_socket;
+  MessageReader m_reader;
+  quint32 m_lastId = 0;
+  QHash<quint32, Message> m_replies;
+};
+
+class SocketService : public Service {
+public:
+  std::unique_ptr<Conversation> open(const String& application, const String& topic, int timeoutMs) override {
+    const String path = socketPath(application);
+    if (path.isEmpty() || topic.isEmpty()) throw RuntimeError(NoApplicationResponded);
+    // An application that was just started is given a few seconds to answer.
+    const int patience = starting(application) ? qMin(timeoutMs, StartupWaitMs) : 0;
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+      auto conversation = std::make_unique<SocketConversation>();
+      if (conversation->connectTo(path, timeoutMs)) {
+        if (conversation->openTopic(topic, timeoutMs)) return conversation;
+        break; // it answers, but not this topic
+      }
+      if (deadline.hasExpired()) break;
+      Wait::until([] { return false; }, 100, nullptr, nullptr);
+    }
+    throw RuntimeError(NoApplicationResponded);
+  }
+};
+
+Service* installed = nullptr;
+
+} // namespace
+
+Service& service() {
+  static SocketService real;
+  return installed ? *installed : real;
+}
+
+void setService(Service* s) { installed = s; }
+
+void noteStarting(const String& application) { startTimes()[application.toLower()].start(); }
+
+} // namespace vb::dde

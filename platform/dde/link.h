@@ -1,0 +1,62 @@
+#pragma once
+// A control's DDE link as a destination, as the run time keeps it: LinkTopic "application|topic",
+// LinkItem, LinkMode (0 none, 1 automatic, 2 manual, 3 notify), LinkTimeout in tenths of a second.
+// Writing a mode of 1 to 3 opens the conversation, 0 closes it; a new topic or item on an open
+// link moves the link there. The control that owns the link gives it its text to show and to poke.
+#include "platform/dde/conversation.h"
+#include <QObject>
+
+namespace vb::dde {
+
+class Link : public QObject {
+  Q_OBJECT
+public:
+  enum Mode { None = 0, Automatic = 1, Manual = 2, Notify = 3 };
+  static constexpr int DefaultTimeout = 50;
+
+  // show: puts a value into the owner; text: the owner's value for a poke.
+  Link(std::function<void(const String&)> show, std::function<String()> text, QObject* parent = nullptr);
+  ~Link() override;
+
+  String topic() const { return m_topic; }
+  void setTopic(const String& topic);
+  String item() const { return m_item; }
+  void setItem(const String& item);
+  int mode() const { return m_mode; }
+  void setMode(int mode);
+  int timeout() const { return m_timeout; }
+  void setTimeout(int tenths) { m_timeout = tenths; }
+
+  void request();               // LinkRequest
+  void poke();                  // LinkPoke
+  void execute(const String& command); // LinkExecute
+
+  // Events of the owner, raised with the platform's error handling.
+  std::function<void()> onNotify;
+  std::function<void()> onOpen;
+  std::function<void()> onClose;
+  std::function<void(int error)> onError;
+
+private:
+  int timeoutMs() const;
+  Conversation& conversation(); // the open conversation, opened again when it was lost
+  void open();
+  void close();
+  void watch();
+  void changed(const String& item, const String& value);
+  void raiseNotify();
+
+  std::function<void(const String&)> m_show;
+  std::function<String()> m_text;
+  String m_topic, m_item;
+  int m_mode = None;
+  int m_timeout = DefaultTimeout;
+  std::unique_ptr<Conversation> m_conversation;
+  bool m_notifying = false, m_notifyPending = false;
+};
+
+// The command that selects a cell: [SELECT("R2C2")]. Only a cell reference is put into it;
+// any other item is refused (285) so that typed text cannot add commands.
+String selectCommand(const String& item);
+
+} // namespace vb::dde

@@ -1,0 +1,100 @@
+#include "platform/dde/protocol.h"
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vb::dde {
+
+QByteArray encode(const Message& message) {
+  QByteArray body;
+  QDataStream out(&body, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << quint8(message.kind) << message.id << quint32(message.fields.size());
+  for (const String& f : message.fields) out << f;
+  QByteArray frame(4, '\0');
+  qToBigEndian(quint32(body.size()), frame.data());
+  return frame + body;
+}
+
+std::optional<Message> MessageReader::next() {
+  if (m_spoiled || m_buffer.size() < 4) return std::nullopt;
+  const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
+  if (length > MaxBody) {
+    m_spoiled = true;
+    return std::nullopt;
+  }
+  if (quint32(m_buffer.size()) < 4 + length) return std::nullopt;
+  const QByteArray body = m_buffer.mid(4, length);
+  m_buffer.remove(0, 4 + length);
+  QDataStream in(body);
+  in.setVersion(QDataStream::Qt_6_0);
+  quint8 kind = 0;
+  quint32 count = 0;
+  Message m{Kind::Ack};
+  in >> kind >> m.id >> count;
+  if (count > 16) in.setStatus(QDataStream::ReadCorruptData);
+  for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+    String f;
+    in >> f;
+    m.fields << f;
+  }
+  const bool knownKind = (kind >= quint8(Kind::Open) && kind <= quint8(Kind::Execute)) ||
+                         (kind >= quint8(Kind::Ack) && kind <= quint8(Kind::Changed));
+  if (in.status() != QDataStream::Ok || !in.atEnd() || !knownKind) {
+    m_spoiled = true;
+    return std::nullopt;
+  }
+  m.kind = Kind(kind);
+  return m;
+}
+
+String socketFolder() {
+  String runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) return {};
+  const String folder = runtime + QStringLiteral("/tessalin-dde");
+  const QByteArray local = QFile::encodeName(folder);
+  ::mkdir(local.constData(), 0700); // fails harmlessly when it exists; checked below
+  struct stat st {};
+  if (::lstat(local.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return folder;
+}
+
+String socketPath(const String& application) {
+  static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+  if (!safe.match(application).hasMatch()) return {};
+  const String folder = socketFolder();
+  if (folder.isEmpty()) return {};
+  return folder + QLatin1Char('/') + application.toLower();
+}
+
+std::optional<uid_t> peerUid(qintptr socketDescriptor) {
+  struct ucred cred {};
+  socklen_t size = sizeof cred;
+  if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return std::nullopt;
+  return cred.uid;
+}
+
+bool peerAllowed(qintptr socketDescriptor, std::optional<uid_t> (*uidOf)(qintptr)) {
+  const std::optional<uid_t> uid = uidOf(socketDescriptor);
+  return uid && *uid == ::geteuid();
+}
+
+std::optional<std::pair<int, int>> parseCell(const String& item) {
+  static const QRegularExpression cell(QStringLiteral("^[Rr]([1-9][0-9]{0,4})[Cc]([1-9][0-9]{0,2})$"));
+  const QRegularExpressionMatch m = cell.match(item);
+  if (!m.hasMatch()) return std::nullopt;
+  const int row = m.captured(1).toInt(), column = m.captured(2).toInt();
+  if (row > 65536 || column > 256) return std::nullopt;
+  return std::pair{row, column};
+}
+
+} // namespace vb::dde

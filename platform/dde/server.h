@@ -1,0 +1,55 @@
+#pragma once
+// The source side of DDE: one server per application name answers the conversations that peers
+// of the same user open on its topics. What a topic holds comes from its Source.
+#include "platform/dde/protocol.h"
+#include <QHash>
+#include <QObject>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vb::dde {
+
+class Source {
+public:
+  virtual ~Source() = default;
+  virtual bool hasTopic(const String& topic) const = 0;
+  // nullopt: no such item (the request is refused).
+  virtual std::optional<String> request(const String& topic, const String& item) = 0;
+  virtual bool poke(const String& topic, const String& item, const String& text) = 0;
+  virtual bool execute(const String& topic, const String& command) = 0;
+};
+
+class Server : public QObject {
+  Q_OBJECT
+public:
+  explicit Server(Source* source, QObject* parent = nullptr);
+  ~Server() override;
+  // Starts answering as the application; false when the name is unsafe, another live program
+  // answers it already, or the socket folder is not private.
+  bool listen(const String& application);
+  void close();
+  bool listening() const;
+  // Sends the new value of an item to every peer that watches it.
+  void changed(const String& topic, const String& item, const String& value);
+  // Tests replace the peer check.
+  void setPeerCheck(bool (*check)(qintptr)) { m_peerCheck = check; }
+
+private:
+  struct Peer {
+    MessageReader reader;
+    String topic;                // empty until opened
+    QHash<String, bool> watched; // item (lower case) -> notify only
+  };
+  void accept();
+  void readFrom(QLocalSocket* socket);
+  void answer(QLocalSocket* socket, Peer& peer, const Message& m);
+
+  Source* m_source;
+  QLocalServer* m_server;
+  QHash<QLocalSocket*, Peer> m_peers;
+  bool (*m_peerCheck)(qintptr) = nullptr;
+};
+
+} // namespace vb::dde

@@ -1,0 +1,35 @@
+#include "platform/shell.h"
+#include "platform/dde/conversation.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace vb {
+
+namespace {
+const char* const SpreadsheetEntry = "C:\\Program Files\\Microsoft Office\\Office\\EXCEL.EXE";
+const char* const SpreadsheetApplication = "Excel";
+} // namespace
+
+String spreadsheetProgram() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/tessalin-sheet");
+}
+
+double Shell(const String& path, int /*windowStyle: the stand-in opens normal, with the focus*/) {
+  // As on Windows, a path without an extension names the program file with ".EXE".
+  String local = drives::toLocal(path);
+  if (!QFileInfo(local).isFile()) local = drives::toLocal(path + QStringLiteral(".exe"));
+  if (!QFileInfo(local).isFile()) throw RuntimeError::fileNotFound();
+  if (drives::toWindows(local).compare(QLatin1String(SpreadsheetEntry), Qt::CaseInsensitive) != 0)
+    throw RuntimeError::invalidCall();
+  const String program = spreadsheetProgram();
+  if (!QFileInfo(program).isExecutable()) throw RuntimeError::fileNotFound();
+  qint64 pid = 0;
+  if (!QProcess::startDetached(program, {}, QString(), &pid)) throw RuntimeError::fileNotFound();
+  dde::noteStarting(QLatin1String(SpreadsheetApplication));
+  return double(pid);
+}
+
+} // namespace vb

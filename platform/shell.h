@@ -1,0 +1,16 @@
+#pragma once
+// The run time's Shell: starts a program by its path. The only program there is to start is the
+// spreadsheet the lessons use ("C:\Program Files\Microsoft Office\Office\Excel"), our stand-in,
+// started by its installed path with an argument list: no shell, no search of PATH.
+#include "platform/types.h"
+
+namespace vb {
+
+// Returns the task number (the process id). A path that does not exist on its drive is error 53;
+// any other program is error 5.
+double Shell(const String& path, int windowStyle = 1);
+
+// The stand-in spreadsheet's program file, beside the lesson programs.
+String spreadsheetProgram();
+
+} // namespace vb

@@ -1,0 +1,91 @@
+// The other process of the DDE tests.
+//   dde_peer sheet   the spreadsheet window answering as "Excel"; lines on standard input:
+//                    "edit SHEET CELL TEXT" types TEXT into the cell with a real click and keys,
+//                    "cursor" prints the active cell, "cell SHEET CELL" prints the cell's text
+//   dde_peer silent  opens any topic as "Excel", then never answers
+//   dde_peer dying   opens any topic as "Excel", then ends at the first request
+// Prints "ready" once it answers.
+#include "platform/dde/protocol.h"
+#include "tools/spreadsheet/sheetwindow.h"
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTableView>
+#include <QTest>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace vb::dde;
+
+namespace {
+
+void say(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+void edit(sheet::SheetWindow& window, const QString& sheetName, const QString& cellName, const QString& text) {
+  const int s = window.sheetOf(sheetName);
+  const auto at = parseCell(cellName);
+  QTableView* view = window.view(s);
+  const QModelIndex index = view->model()->index(at->first - 1, at->second - 1);
+  view->scrollTo(index);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  for (QChar c : text) QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : view, QString(c));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+int runSheet() {
+  sheet::SheetWindow window;
+  if (!window.serve()) return 1;
+  window.show();
+  window.activateWindow();
+  QTest::qWaitForWindowActive(&window);
+  auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
+  QObject::connect(input, &QSocketNotifier::activated, [&window] {
+    char buffer[4096];
+    if (!std::fgets(buffer, sizeof buffer, stdin)) QApplication::exit(0);
+    const QStringList words = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
+    if (words.value(0) == QLatin1String("edit")) {
+      edit(window, words.value(1), words.value(2), words.mid(3).join(QLatin1Char(' ')));
+      say(QStringLiteral("ok"));
+    } else if (words.value(0) == QLatin1String("cursor")) {
+      say(window.activeCell());
+    } else if (words.value(0) == QLatin1String("cell")) {
+      const auto at = parseCell(words.value(2));
+      say(window.cell(window.sheetOf(words.value(1)), at->first, at->second));
+    }
+  });
+  say(QStringLiteral("ready"));
+  return QApplication::exec();
+}
+
+int runBadServer(bool dying) {
+  QLocalServer server;
+  QLocalServer::removeServer(socketPath(QStringLiteral("Excel")));
+  if (!server.listen(socketPath(QStringLiteral("Excel")))) return 1;
+  QObject::connect(&server, &QLocalServer::newConnection, [&server, dying] {
+    QLocalSocket* socket = server.nextPendingConnection();
+    auto reader = std::make_shared<MessageReader>();
+    QObject::connect(socket, &QLocalSocket::readyRead, [socket, reader, dying] {
+      reader->append(socket->readAll());
+      while (std::optional<Message> m = reader->next()) {
+        if (m->kind == Kind::Open) socket->write(encode({Kind::Ack, m->id}));
+        else if (dying) ::_exit(3);
+      }
+    });
+  });
+  say(QStringLiteral("ready"));
+  return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+  if (mode == QLatin1String("sheet")) return runSheet();
+  if (mode == QLatin1String("silent") || mode == QLatin1String("dying")) return runBadServer(mode == QLatin1String("dying"));
+  return 2;
+}

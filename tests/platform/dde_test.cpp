@@ -1,0 +1,378 @@
+// DDE links between this process and a second one (tests/platform/dde_peer.cpp, the real
+// spreadsheet window or a misbehaving server) over local sockets in a private folder.
+#include "platform/controls.h"
+#include "platform/dde/link.h"
+#include "platform/dde/protocol.h"
+#include "platform/dde/server.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/shell.h"
+#include "tools/spreadsheet/sheetwindow.h"
+#include "tests/support/driver.h"
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <unistd.h>
+
+using namespace vb;
+
+namespace {
+
+// Every test gets its own runtime folder, shared with the processes it starts.
+struct Runtime {
+  QTemporaryDir dir;
+  Runtime() { qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit()); }
+};
+
+// The other process, answering as "Excel".
+struct Peer {
+  QProcess process;
+  explicit Peer(const char* mode) {
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), {QString::fromLatin1(mode)});
+    EXPECT_EQ(line(), QStringLiteral("ready"));
+  }
+  ~Peer() {
+    process.kill();
+    process.waitForFinished();
+  }
+  QString line() {
+    while (!process.canReadLine() && process.waitForReadyRead(20000)) {}
+    return QString::fromUtf8(process.readLine()).trimmed();
+  }
+  QString ask(const QString& command) {
+    process.write((command + QLatin1Char('\n')).toUtf8());
+    return line();
+  }
+};
+
+// A window with a text box that the tests link, and the boxes that errors show.
+struct Destination {
+  ScriptedDialogs dialogs;
+  Form form;
+  TextBox* box = new TextBox(&form, QStringLiteral("Text10"));
+  Destination() { setDialogService(&dialogs); }
+  ~Destination() { setDialogService(nullptr); }
+  void link(const QString& topic, const QString& item, int mode) {
+    box->setLinkTopic(topic);
+    box->setLinkItem(item);
+    box->setLinkMode(mode);
+  }
+  // Runs one step as an event handler does; the number of the error box it showed, or 0.
+  int errorOf(const std::function<void()>& step) {
+    dialogs.boxes.clear();
+    guard(step);
+    if (dialogs.boxes.empty()) return 0;
+    const QString& prompt = dialogs.boxes.back().prompt;
+    return prompt.section(QLatin1Char('\''), 1, 1).toInt();
+  }
+};
+
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
+
+} // namespace
+
+TEST(DdeWire, MessagesSurviveSplittingAndBadFramesSpoilTheReader) {
+  const QByteArray a = dde::encode({dde::Kind::Poke, 7, {QStringLiteral("R1C1"), QStringLiteral("日本語")}});
+  const QByteArray b = dde::encode({dde::Kind::Execute, 8, {QStringLiteral("[SELECT(\"R2C2\")]")}});
+  dde::MessageReader reader;
+  const QByteArray both = a + b;
+  for (char c : both) reader.append(QByteArray(1, c)); // byte by byte
+  const auto first = reader.next(), second = reader.next();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->id, 7u);
+  EXPECT_EQ(first->field(1), QStringLiteral("日本語"));
+  EXPECT_EQ(second->kind, dde::Kind::Execute);
+  EXPECT_FALSE(reader.next());
+
+  for (const QByteArray& bad : {QByteArray::fromHex("7fffffff00"), QByteArray::fromHex("00000002ff00"),
+                                QByteArray::fromHex("00000009630000000100000000"),
+                                QByteArray::fromHex("0000000a01000000010000000000")}) {
+    dde::MessageReader r;
+    r.append(bad);
+    EXPECT_FALSE(r.next());
+    EXPECT_TRUE(r.spoiled()) << bad.toHex().constData();
+  }
+}
+
+TEST(DdeWire, ApplicationNamesBecomeSocketNamesOnlyFromSafeCharacters) {
+  Runtime runtime;
+  EXPECT_EQ(dde::socketPath(QStringLiteral("Excel")), runtime.dir.path() + QStringLiteral("/tessalin-dde/excel"));
+  for (const char* unsafe : {"", "../Excel", "Ex cel", "a/b", "Excel|Sheet1", ".", "エクセル"})
+    EXPECT_TRUE(dde::socketPath(QString::fromUtf8(unsafe)).isEmpty()) << unsafe;
+  // A socket folder that others may open is not used.
+  ::chmod(QFile::encodeName(runtime.dir.path() + QStringLiteral("/tessalin-dde")).constData(), 0755);
+  EXPECT_TRUE(dde::socketPath(QStringLiteral("Excel")).isEmpty());
+}
+
+TEST(DdeWire, CellReferences) {
+  struct Case { const char* item; bool ok; };
+  for (const Case& c : {Case{"R1C1", true}, {"r2c5", true}, {"R65536C256", true}, {"R0C1", false},
+                        {"R65537C1", false}, {"R1C257", false}, {"R1C1\")][EXEC(\"x\")][SELECT(\"R1C1", false},
+                        {"A1", false}, {"", false}, {"R01C1", false}})
+    EXPECT_EQ(bool(dde::parseCell(QString::fromUtf8(c.item))), c.ok) << c.item;
+}
+
+TEST(DdePeers, OnlyTheSameUserIsAnswered) {
+  static uid_t fakeUid;
+  auto fake = [](qintptr) -> std::optional<uid_t> { return fakeUid; };
+  fakeUid = ::geteuid();
+  EXPECT_TRUE(dde::peerAllowed(0, fake));
+  fakeUid = ::geteuid() + 1;
+  EXPECT_FALSE(dde::peerAllowed(0, fake));
+  EXPECT_FALSE(dde::peerAllowed(0, [](qintptr) -> std::optional<uid_t> { return std::nullopt; }));
+
+  // A server whose check refuses the peer answers nothing: no application responded.
+  Runtime runtime;
+  struct Sheet : dde::Source {
+    bool hasTopic(const QString&) const override { return true; }
+    std::optional<QString> request(const QString&, const QString&) override { return QStringLiteral("x"); }
+    bool poke(const QString&, const QString&, const QString&) override { return true; }
+    bool execute(const QString&, const QString&) override { return true; }
+  } source;
+  dde::Server server(&source);
+  ASSERT_TRUE(server.listen(QStringLiteral("Excel")));
+  server.setPeerCheck([](qintptr) { return false; });
+  Destination d;
+  EXPECT_EQ(d.errorOf([&] { d.link("Excel|Sheet1", "R1C1", 2); }), 282);
+  EXPECT_EQ(d.box->LinkMode(), 0);
+  server.setPeerCheck([](qintptr fd) { return dde::peerAllowed(fd); });
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(2); }), 0);
+  d.box->LinkRequest();
+  EXPECT_EQ(d.box->Text(), QStringLiteral("x"));
+}
+
+TEST(DdeLinks, ManualLinkTakesTheCellOnlyOnRequest) {
+  Runtime runtime;
+  Peer sheet("sheet");
+  Destination d;
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 hello"), "ok");
+  d.link("Excel|Sheet1", "R1C1", 2);
+  EXPECT_EQ(d.box->Text(), QString());
+  d.box->LinkRequest();
+  EXPECT_EQ(d.box->Text(), QStringLiteral("hello"));
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 world"), "ok");
+  QTest::qWait(50);
+  EXPECT_EQ(d.box->Text(), QStringLiteral("hello"));
+  d.box->LinkRequest();
+  EXPECT_EQ(d.box->Text(), QStringLiteral("world"));
+}
+
+TEST(DdeLinks, AutomaticLinkFillsAtOnceAndOnEveryEditAndFollowsANewItem) {
+  Runtime runtime;
+  Peer sheet("sheet");
+  Destination d;
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 first"), "ok");
+  ASSERT_EQ(sheet.ask("edit Sheet1 R2C2 other"), "ok");
+  d.link("Excel|Sheet1", "R1C1", 1);
+  EXPECT_EQ(d.box->Text(), QStringLiteral("first"));
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 second"), "ok");
+  EXPECT_TRUE(waitFor([&] { return d.box->Text() == QLatin1String("second"); }));
+
+  d.box->setLinkItem(QStringLiteral("R2C2")); // re-targeted: the new cell at once, the old one no more
+  EXPECT_EQ(d.box->Text(), QStringLiteral("other"));
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 ignored"), "ok");
+  ASSERT_EQ(sheet.ask("edit Sheet1 R2C2 followed"), "ok");
+  EXPECT_TRUE(waitFor([&] { return d.box->Text() == QLatin1String("followed"); }));
+
+  d.box->setLinkMode(0);
+  ASSERT_EQ(sheet.ask("edit Sheet1 R2C2 after"), "ok");
+  QTest::qWait(50);
+  EXPECT_EQ(d.box->Text(), QStringLiteral("followed"));
+}
+
+TEST(DdeLinks, NotifyLinkRaisesLinkNotifyPerEditAndCoalescesWhileHandled) {
+  Runtime runtime;
+  Peer sheet("sheet");
+  Destination d;
+  d.box->setText(QStringLiteral("Text10"));
+  int notices = 0, depth = 0, deepest = 0;
+  d.box->link().onNotify = [&] {
+    ++notices;
+    deepest = std::max(deepest, ++depth);
+    if (notices == 2) { // two more edits while this notice is being handled (as a box would be open)
+      sheet.ask("edit Sheet1 R1C1 c");
+      sheet.ask("edit Sheet1 R1C1 d");
+      QTest::qWait(200);
+    }
+    --depth;
+  };
+  d.link("Excel|Sheet1", "R1C1", 3);
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 a"), "ok");
+  EXPECT_TRUE(waitFor([&] { return notices == 1; }));
+  ASSERT_EQ(sheet.ask("edit Sheet1 R1C1 b"), "ok");
+  EXPECT_TRUE(waitFor([&] { return notices == 3; }));
+  QTest::qWait(100);
+  EXPECT_EQ(notices, 3); // the two edits during the second notice came as one
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(d.box->Text(), QStringLiteral("Text10"));
+  d.box->LinkRequest();
+  EXPECT_EQ(d.box->Text(), QStringLiteral("d"));
+}
+
+TEST(DdeLinks, PokeWritesTheCellOfTheLinkedSheet) {
+  Runtime runtime;
+  Peer sheet("sheet");
+  Destination d;
+  d.link("Excel|Sheet1", "R1C1", 2);
+  d.box->setText(QStringLiteral("poked"));
+  d.box->LinkPoke();
+  EXPECT_EQ(sheet.ask("cell Sheet1 R1C1"), "poked");
+  d.box->setLinkTopic(QStringLiteral("Excel|Sheet2")); // the open link moves to Sheet2
+  EXPECT_EQ(d.box->LinkMode(), 2);
+  d.box->setText(QStringLiteral("=1+1"));
+  d.box->LinkPoke();
+  EXPECT_EQ(sheet.ask("cell Sheet2 R1C1"), "=1+1"); // plain text, never evaluated
+  EXPECT_EQ(sheet.ask("cell Sheet1 R1C1"), "poked");
+}
+
+TEST(DdeLinks, ExecuteMovesTheCursorOnTheTopicsSheet) {
+  Runtime runtime;
+  Peer sheet("sheet");
+  Destination d;
+  d.link("Excel|Sheet1", "R1C1", 2);
+  d.box->setLinkItem(QStringLiteral("R2C2"));
+  d.box->LinkExecute(dde::selectCommand(d.box->LinkItem()));
+  EXPECT_EQ(sheet.ask("cursor"), "Sheet1 R2C2");
+  d.box->setLinkTopic(QStringLiteral("Excel|Sheet3"));
+  d.box->LinkExecute(dde::selectCommand(QStringLiteral("r4c3")));
+  EXPECT_EQ(sheet.ask("cursor"), "Sheet3 R4C3");
+}
+
+TEST(DdeLinks, InjectedCommandsAreNeitherSentNorPerformed) {
+  Runtime runtime;
+  Peer sheet("sheet");
+  Destination d;
+  d.link("Excel|Sheet1", "R1C1", 2);
+  const QString injected = QStringLiteral("R1C1\")][EXEC(\"rm -rf ~\")][SELECT(\"R3C3");
+  d.box->setLinkItem(injected); // an item is only a name: nothing runs
+  EXPECT_EQ(d.errorOf([&] { d.box->LinkExecute(dde::selectCommand(d.box->LinkItem())); }), 285);
+  // Sent as it is, the spreadsheet refuses it, and every command but SELECT of a cell.
+  for (const QString& command : {QStringLiteral("[SELECT(\"") + injected + QStringLiteral("\")]"),
+                                 QStringLiteral("[EXEC(\"xterm\")]"), QStringLiteral("[SELECT(\"R2C2\")][QUIT()]"),
+                                 QStringLiteral("[SELECT(\"R0C0\")]")})
+    EXPECT_EQ(d.errorOf([&] { d.box->LinkExecute(command); }), 285) << command.toStdString();
+  EXPECT_EQ(sheet.ask("cursor"), "Sheet1 R1C1");
+}
+
+TEST(DdeLinks, FailuresAreTheRunTimesErrors) {
+  Runtime runtime;
+  Destination d;
+  // Nobody answers: the link stays closed.
+  EXPECT_EQ(d.errorOf([&] { d.link("Excel|Sheet1", "R1C1", 2); }), 282);
+  EXPECT_EQ(d.box->LinkMode(), 0);
+  EXPECT_EQ(d.errorOf([&] { d.box->LinkRequest(); }), 293);
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(4); }), 380);
+  Peer sheet("sheet");
+  for (const char* topic : {"Excel|Sheet9", "../../x|Sheet1", "Excel", "", "|Sheet1", "Excel|"})
+    EXPECT_EQ(d.errorOf([&] { d.link(topic, "R1C1", 2); }), 282) << topic;
+  d.link("Excel|Sheet1", "R1C1", 2);
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkItem(QStringLiteral("A1")); d.box->LinkRequest(); }), 285);
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(1); }), 285); // watching a cell that is none
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkTopic(QStringLiteral("Excel|Sheet7")); }), 282);
+  EXPECT_EQ(d.box->LinkMode(), 0);
+}
+
+TEST(DdeLinks, ASilentServerTimesOut) {
+  Runtime runtime;
+  Peer silent("silent");
+  Destination d;
+  EXPECT_EQ(d.box->LinkTimeout(), 50);
+  d.box->setLinkTimeout(3);
+  d.link("Excel|Sheet1", "R1C1", 2);
+  EXPECT_EQ(d.errorOf([&] { d.box->LinkRequest(); }), 286);
+  EXPECT_EQ(d.errorOf([&] { d.box->LinkPoke(); }), 286);
+}
+
+TEST(DdeLinks, AServerThatEndsGivesAnErrorBoxNotAHang) {
+  Runtime runtime;
+  Destination d;
+  {
+    Peer dying("dying");
+    d.link("Excel|Sheet1", "R1C1", 2);
+    EXPECT_EQ(d.errorOf([&] { d.box->LinkRequest(); }), 291); // ends while we wait for it
+  }
+  Peer sheet("sheet");
+  Destination e;
+  e.link("Excel|Sheet1", "R1C1", 2);
+  sheet.process.kill();
+  sheet.process.waitForFinished();
+  const int error = e.errorOf([&] { e.box->LinkRequest(); });
+  EXPECT_TRUE(error == 282 || error == 291) << error;
+}
+
+TEST(DdeSource, AFormServesItsControlsTextsWhileLinkModeIsOne) {
+  Runtime runtime;
+  Form source(QStringLiteral("Form1"));
+  auto* text = new TextBox(&source, QStringLiteral("Text1"));
+  auto* label = new Label(&source, QStringLiteral("Label1"));
+  text->setText(QStringLiteral("from the form"));
+  label->setCaption(QStringLiteral("a label"));
+  source.setLinkTopic(QStringLiteral("Form1"));
+  Destination d;
+  const QString topic = QCoreApplication::applicationName() + QStringLiteral("|Form1");
+  EXPECT_EQ(d.errorOf([&] { d.link(topic, "Text1", 1); }), 282); // LinkMode 0: nobody answers
+  source.setLinkMode(1);
+  d.link(topic, "Text1", 1);
+  EXPECT_EQ(d.box->Text(), QStringLiteral("from the form"));
+  text->setText(QStringLiteral("changed"));
+  EXPECT_TRUE(waitFor([&] { return d.box->Text() == QLatin1String("changed"); }));
+  d.box->setLinkMode(2);
+  d.box->setLinkItem(QStringLiteral("label1"));
+  d.box->LinkRequest();
+  EXPECT_EQ(d.box->Text(), QStringLiteral("a label"));
+  d.box->setText(QStringLiteral("poked in"));
+  d.box->LinkPoke();
+  EXPECT_EQ(label->Caption(), QStringLiteral("poked in"));
+  EXPECT_EQ(d.errorOf([&] { d.box->LinkExecute(QStringLiteral("[SELECT(\"R1C1\")]")); }), 285);
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkItem(QStringLiteral("Form1")); d.box->LinkRequest(); }), 285);
+  EXPECT_EQ(d.errorOf([&] { source.setLinkMode(2); }), 380);
+  source.setLinkMode(0);
+  EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(0); d.box->setLinkMode(2); }), 282);
+}
+
+TEST(DdeShell, TheSpreadsheetPathStartsTheStandInAndNothingElseStarts) {
+  Runtime runtime;
+  QTemporaryDir drive;
+  qputenv("TESSALIN_DRIVE_C", drive.path().toLocal8Bit());
+  drives::installSampleDrive();
+  Destination d;
+  EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\CONFIG.SYS")); }), 5);
+  EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\Program Files\\Excel")); }), 53);
+  EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("/bin/sh")); }), 5);
+  const pid_t pid = pid_t(Shell(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel"), 1));
+  ASSERT_GT(pid, 0);
+  // Linked at once, as the lessons do: the link waits for the spreadsheet to answer.
+  d.link("Excel|Sheet1", "R1C1", 2);
+  EXPECT_EQ(d.box->LinkMode(), 2);
+  d.box->setText(QStringLiteral("started"));
+  d.box->LinkPoke();
+  d.box->setText(QString());
+  d.box->LinkRequest();
+  EXPECT_EQ(d.box->Text(), QStringLiteral("started"));
+  ::kill(pid, SIGTERM);
+}
+
+TEST(DdeSpreadsheet, TheActiveCellIsFramedWhereTheSelectCommandPutsIt) {
+  Runtime runtime;
+  sheet::SheetWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTableView* view = window.view(0);
+  const QModelIndex r1c1 = view->model()->index(0, 0), r2c2 = view->model()->index(1, 1);
+  auto framed = [&](const QModelIndex& cell) {
+    const QImage pixels = view->viewport()->grab().toImage();
+    const QRect r = view->visualRect(cell);
+    return pixels.pixelColor(r.left() + 2, r.center().y()) == Qt::black &&
+           pixels.pixelColor(r.center().x(), r.bottom() - 2) == Qt::black;
+  };
+  EXPECT_TRUE(framed(r1c1));
+  EXPECT_FALSE(framed(r2c2));
+  EXPECT_TRUE(window.execute(QStringLiteral("sheet1"), QStringLiteral("[select(\"R2C2\")]")));
+  EXPECT_EQ(window.activeCell(), QStringLiteral("Sheet1 R2C2"));
+  EXPECT_TRUE(framed(r2c2));
+  EXPECT_FALSE(framed(r1c1));
+}

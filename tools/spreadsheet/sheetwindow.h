@@ -1,0 +1,44 @@
+#pragma once
+// The stand-in spreadsheet: a grid window of three sheets of plain-text cells addressed R1C1,
+// with a visible active-cell cursor. It answers DDE conversations as the application "Excel":
+// the sheets are the topics, the cells the items.
+#include "platform/dde/server.h"
+#include <QMainWindow>
+
+class QLabel;
+class QTabWidget;
+class QTableView;
+
+namespace sheet {
+
+class SheetModel;
+
+class SheetWindow : public QMainWindow, public vb::dde::Source {
+  Q_OBJECT
+public:
+  static constexpr int Rows = 65536, Columns = 256, SheetCount = 3;
+  SheetWindow();
+  // Starts answering as "Excel"; false when another copy answers already.
+  bool serve();
+
+  QTableView* view(int sheet) const;
+  int sheetOf(const QString& topic) const; // -1 for no sheet of that name
+  QString cell(int sheet, int row, int column) const;
+  QString activeCell() const;              // "Sheet1 R1C1"
+
+  bool hasTopic(const QString& topic) const override;
+  std::optional<QString> request(const QString& topic, const QString& item) override;
+  bool poke(const QString& topic, const QString& item, const QString& text) override;
+  bool execute(const QString& topic, const QString& command) override;
+
+private:
+  void showActiveCell();
+
+  QTabWidget* m_tabs;
+  QLabel* m_address;
+  QList<SheetModel*> m_models;
+  QList<QTableView*> m_views;
+  vb::dde::Server m_server;
+};
+
+} // namespace sheet
