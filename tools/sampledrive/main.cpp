@@ -126,6 +126,31 @@ QByteArray helpFile() {
   return out;
 }
 
+// What the lessons' texts ask the learner to try: folders enough for the folder list to scroll,
+// "Program Files" with a few folders, and files of the types the Pattern examples name (*.DLL,
+// *.COM, *.EXE, *.BAT, *.html) at the root, enough for the file list to scroll. Each file holds a
+// line of text of ours; none is a program.
+bool writeTeachingSamples(const QString& c) {
+  bool ok = true;
+  auto sample = [&](const QString& path) {
+    ok &= write(c + QLatin1Char('/') + path,
+                "Tessalin sample file " + path.toUtf8() + ", not a program\r\n");
+  };
+  for (const char* folder : {"Data", "Games", "Music", "My Documents", "Pictures", "Projects", "TEMP",
+                             "Tools", "Work"})
+    sample(QLatin1String(folder) + QStringLiteral("/readme.txt"));
+  for (const char* path : {"Program Files/Accessories/PAINTER.EXE", "Program Files/Accessories/NOTES.EXE",
+                           "Program Files/Common Files/SHARED32.DLL", "Program Files/Tessalin/TESSA.EXE",
+                           "Program Files/Tessalin/TESSA32.DLL", "Program Files/Tessalin/readme.txt",
+                           "WINDOWS/SYSTEM/TESSAUI.DLL", "WINDOWS/SYSTEM/TESSAIO.DLL", "WINDOWS/TESSAWIN.EXE"})
+    sample(QLatin1String(path));
+  for (const char* name : {"SAMPLE16.DLL", "SAMPLE32.DLL", "TESSAKIT.DLL", "HELLO.COM", "TESSA.COM",
+                           "HELLO.EXE", "SETUP.EXE", "START.BAT", "index.html", "links.html"})
+    sample(QLatin1String(name));
+  for (int i = 1; i <= 12; ++i) sample(QStringLiteral("memo%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +178,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   }
   ok &= write(c + QStringLiteral("/.tessalin_hidden"), QByteArray("a hidden sample file\n"));
+  ok &= writeTeachingSamples(c);
   ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
   ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
   ok &= write(out + QStringLiteral("/design/Command10.cur"), iconFile(cursorPicture(), 2, {1, 1}));

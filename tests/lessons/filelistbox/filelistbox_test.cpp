@@ -1,5 +1,5 @@
 // The FileListBox lesson through its real window, on the sample files of a drive C: of its own:
-// AUTOEXEC.BAT, CONFIG.SYS, readme.txt; read-only BOOTLOG.TXT, IO.SYS, MSDOS.SYS; hidden .tessalin_hidden.
+// AUTOEXEC.BAT, CONFIG.SYS, readme.txt and more; read-only BOOTLOG.TXT, IO.SYS, MSDOS.SYS; hidden .tessalin_hidden.
 #include "frame/lessonframe.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -33,7 +33,11 @@ TEST(FileListBoxLesson, AttributeFiltersLastUntilTheNextClick) {
   LessonDriver d(W);
   d.selectEntry("Combo1", "True");
   d.click("Command102");
-  EXPECT_EQ(listed(d), (QStringList{"AUTOEXEC.BAT", "BOOTLOG.TXT", "CONFIG.SYS", "IO.SYS", "MSDOS.SYS", "readme.txt"}));
+  // Archive: every regular file that is not hidden, the read-only ones too.
+  const QStringList all = listed(d);
+  for (const char* name : {"AUTOEXEC.BAT", "BOOTLOG.TXT", "CONFIG.SYS", "IO.SYS", "MSDOS.SYS", "readme.txt", "SETUP.EXE"})
+    EXPECT_TRUE(all.contains(QLatin1String(name))) << name;
+  EXPECT_FALSE(all.contains(".tessalin_hidden"));
   d.choose(1, 3); // Hidden: every filter off again
   EXPECT_FALSE(d.prop("File10", "Archive").toBool());
   d.selectEntry("Combo1", "True");

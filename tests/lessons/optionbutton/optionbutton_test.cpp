@@ -153,3 +153,25 @@ TEST(OptionButtonLesson, EveryPropertyHasItsText) {
   LessonDriver d(A);
   expectEveryPropertyHasItsText(d, true);
 }
+
+TEST(OptionButtonLesson, FlatAppearanceDrawsThePlainCircle) {
+  LessonDriver d(A);
+  d.choose(5, 1); // Appearance
+  QWidget* option = d.widget("Option100");
+  // The 3-D circle's sunken edge is drawn in the button shadow's grey; the flat one has none.
+  auto shadowPixels = [&] {
+    const QImage img = option->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < 20; ++x) count += img.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
+    return count;
+  };
+  EXPECT_GT(shadowPixels(), 0);
+  d.selectEntry("Combo1", "0-フラット");
+  d.click("Command102");
+  EXPECT_EQ(d.prop("Option100", "Appearance").toInt(), 0);
+  EXPECT_EQ(shadowPixels(), 0);
+  d.selectEntry("Combo1", "1-3D");
+  d.click("Command102");
+  EXPECT_GT(shadowPixels(), 0);
+}
