@@ -133,6 +133,7 @@ QByteArray helpFile() {
 bool writeTeachingSamples(const QString& c) {
   bool ok = true;
   auto sample = [&](const QString& path) {
+    QFile::remove(c + QLatin1Char('/') + path);
     ok &= write(c + QLatin1Char('/') + path,
                 "Tessalin sample file " + path.toUtf8() + ", not a program\r\n");
   };
@@ -148,6 +149,10 @@ bool writeTeachingSamples(const QString& c) {
                            "HELLO.EXE", "SETUP.EXE", "START.BAT", "index.html", "links.html"})
     sample(QLatin1String(name));
   for (int i = 1; i <= 12; ++i) sample(QStringLiteral("memo%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+  // The file lesson lists read-only files only until the user turns Archive or Normal on, so one
+  // file of each type the Pattern examples name is read-only.
+  for (const char* name : {"SAMPLE32.DLL", "TESSA.COM", "SETUP.EXE", "START.BAT", "index.html"})
+    QFile::setPermissions(c + QLatin1Char('/') + QLatin1String(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   return ok;
 }
 
