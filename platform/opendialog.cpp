@@ -72,7 +72,9 @@ void OpenDialog::build(const OpenChoice& choice) {
     files->setPath(folders->Path());
     folderName->setCaption(folders->Path());
   };
-  drive->onChange = [=] { folders->setPath(drive->Drive()); };
+  drive->onChange = [=] { // a drive other than the folder's opens at its root
+    if (folders->Path().left(2).compare(drive->Drive(), Qt::CaseInsensitive) != 0) folders->setPath(drive->Drive());
+  };
   types->onClick = [=] { showType(static_cast<QComboBox*>(types->widget())->currentIndex()); };
   files->onClick = [=] { name->setText(files->List(files->ListIndex())); };
   files->onDblClick = [this, name, files] {
