@@ -127,6 +127,7 @@ struct LessonContent {
   bool panelOleDrag = true;
   bool readOnlyInEntryBox = false;
   bool clsOnRebuild = false;         // every rebuild of the lists erases the window's drawing
+  bool clickBeforePictures = true;   // Load runs Option11's Click before the start pictures
 
   QStringList tabOrder; // the window's tab order from TabIndex 0, when the lesson gives one
   Action createDemos;  // builds the demo controls with their design settings and events

@@ -249,7 +249,7 @@ void LessonFrame::load() {
     demo()->setToolTipText(m_content.demoToolTip);
   }
   // 21.
-  propertyOption(1)->raiseClick();
+  if (m_content.clickBeforePictures) propertyOption(1)->raiseClick();
   // 22: the start pictures; a missing one is reported once and the window opens without it.
   std::optional<vb::RuntimeError> pictureError;
   for (const StartPicture& sp : m_content.startPictures) {

@@ -216,7 +216,10 @@ void Control::setContainer(QObject* container) {
     m_widget->setParent(area->area());
     relayout();
     m_widget->setVisible(m_visible);
-    m_widget->raise();
+    if (windowless())
+      m_widget->lower();
+    else
+      m_widget->raise();
   }
 }
 

@@ -94,7 +94,7 @@ public:
   int TabIndex() const { return m_tabIndex; }
   void setTabIndex(int v);
   bool TabStop() const { return m_tabStop; }
-  void setTabStop(bool v);
+  virtual void setTabStop(bool v);
   int HelpContextID() const { return m_helpContextId; }
   void setHelpContextID(int v) { m_helpContextId = v; }
   int WhatsThisHelpID() const { return m_whatsThisHelpId; }
@@ -159,6 +159,8 @@ protected:
   void setDefaultColours(Colour back, Colour fore);
   // Click as the user raises it: option buttons turn on first.
   virtual void userClick() { raiseClick(); }
+  // Drawn by its container beneath every windowed control (a label).
+  virtual bool windowless() const { return false; }
 
 private:
   void applyGeometry(Single l, Single t, Single w, Single h);

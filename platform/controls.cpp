@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include <QLineEdit>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,11 +119,49 @@ public:
 
 protected:
   void nextCheckState() override {} // the platform decides the group's state
+  // The whole rectangle takes the click, not only the circle and the caption.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void keyPressEvent(QKeyEvent* e) override {
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: m_option->stepSelection(-1); break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: m_option->stepSelection(1); break;
+    default: QRadioButton::keyPressEvent(e);
+    }
+  }
   void paintEvent(QPaintEvent* e) override {
-    if (m_option->Style() == 0)
-      QRadioButton::paintEvent(e);
-    else
+    if (m_option->Style() == 1)
       paintGraphical(this, *m_option, m_option->Caption(), m_option->Value() || isDown());
+    else if (m_option->Appearance() == 0)
+      paintFlat();
+    else
+      QRadioButton::paintEvent(e);
+  }
+
+private:
+  // Appearance 0: the circle is one plain line, without the sunken 3-D edge.
+  void paintFlat() {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QRect circle = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, this);
+    const QRect caption = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawEllipse(circle.adjusted(0, 0, -1, -1));
+    if (isChecked()) {
+      p.setBrush(palette().color(QPalette::WindowText));
+      p.drawEllipse(QRectF(circle).center(), 2, 2);
+    }
+    style()->drawItemText(&p, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                          palette(), isEnabled(), text(), QPalette::WindowText);
+    if (hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = caption;
+      p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
   }
 
 private:
@@ -133,10 +172,17 @@ private:
 
 class PlainTextWidget : public QPlainTextEdit {
 public:
-  using QPlainTextEdit::QPlainTextEdit;
+  PlainTextWidget() { setTabChangesFocus(true); } // Tab moves on; Ctrl+Tab writes a tab
 
 protected:
   bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
+      if (!isReadOnly()) insertPlainText(QStringLiteral("\t"));
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
 };
 
 // ---- ComboBox ---------------------------------------------------------------------------------
@@ -299,12 +345,39 @@ void OptionButton::turnOn() {
     }
   m_value = true;
   static_cast<QRadioButton*>(widget())->setChecked(true);
+  applyGroupTabStops();
+}
+
+void OptionButton::applyGroupTabStops() {
+  // Tab enters a group at the option that is on; with none on, every option is a stop.
+  const QList<OptionButton*> options = group();
+  const bool anyOn = std::any_of(options.begin(), options.end(), [](OptionButton* o) { return o->m_value; });
+  for (OptionButton* o : options)
+    o->widget()->setFocusPolicy(o->TabStop() && (o->m_value || !anyOn) ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void OptionButton::setTabStop(bool v) {
+  Control::setTabStop(v);
+  applyGroupTabStops();
+}
+
+void OptionButton::stepSelection(int step) {
+  // The arrows go round the group in tab order, over the options that can take the focus.
+  QList<OptionButton*> options = group();
+  options.removeIf([this](OptionButton* o) { return o != this && !(o->Visible() && o->Enabled()); });
+  std::stable_sort(options.begin(), options.end(),
+                   [](OptionButton* a, OptionButton* b) { return a->TabIndex() < b->TabIndex(); });
+  const qsizetype n = options.size();
+  OptionButton* next = options[(options.indexOf(this) + step + n) % n];
+  next->widget()->setFocus(Qt::OtherFocusReason);
+  next->userClick();
 }
 
 void OptionButton::setValue(bool v) {
   if (!v) {
     m_value = false;
     static_cast<QRadioButton*>(widget())->setChecked(false);
+    applyGroupTabStops();
     return;
   }
   if (m_value) return; // already on: nothing is raised
@@ -331,6 +404,8 @@ void OptionButton::setAlignment(int v) {
   m_alignment = v;
   widget()->setLayoutDirection(v == 1 ? Qt::RightToLeft : Qt::LeftToRight);
 }
+
+void OptionButton::applyAppearance() { widget()->update(); }
 
 void OptionButton::setStyle(int v) {
   if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
@@ -427,6 +502,7 @@ void TextBox::applyAppearance() {
 // ---- ComboBox ---------------------------------------------------------------------------------
 
 ComboBox::ComboBox(Form* form, const String& name) : Control(form, name, makeCombo()) {
+  QObject::connect(static_cast<QComboBox*>(widget()), &QComboBox::activated, this, [this] { raiseClick(); });
   setDefaultColours(vbWindowBackground, vbWindowText);
 }
 
@@ -583,11 +659,11 @@ void Line::draw(QPainter& p) const {
       QPainter::RasterOp_SourceOrNotDestination,       // 14 P or not D
       QPainter::RasterOp_SourceOrDestination,          // 15 P or D
       QPainter::RasterOp_SetDestination};              // 16 white
-  static const Qt::PenStyle styles[7] = {Qt::NoPen,       Qt::SolidLine,   Qt::DashLine, Qt::DotLine,
-                                         Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
-  // Wider than one pixel, only the solid styles remain.
-  const Qt::PenStyle style = m_borderWidth > 1 ? Qt::SolidLine : styles[m_borderStyle];
-  QPen pen(toQColor(m_borderColor), m_borderWidth, style, Qt::FlatCap);
+  // The classic pens' runs in pixels (on, off, ...); wider than one pixel only solid remains,
+  // with round ends reaching half the width past each end point.
+  static const QList<qreal> dashes[7] = {{}, {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}, {}};
+  QPen pen(toQColor(m_borderColor), m_borderWidth, Qt::SolidLine, m_borderWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
+  if (m_borderWidth == 1 && !dashes[m_borderStyle].isEmpty()) pen.setDashPattern(dashes[m_borderStyle]);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setCompositionMode(modes[m_drawMode]);
@@ -713,6 +789,8 @@ FileListBox::FileListBox(Form* form, const String& name, int multiSelect)
       QAbstractItemView::SingleSelection, QAbstractItemView::MultiSelection,
       QAbstractItemView::ExtendedSelection};
   list()->setSelectionMode(modes[qBound(0, multiSelect, 2)]);
+  QObject::connect(list(), &QListWidget::itemClicked, this, [this] { raiseClick(); });
+  QObject::connect(list(), &QListWidget::itemDoubleClicked, this, [this] { guard(onDblClick); });
   m_local = drives::toLocal(QStringLiteral("C:\\"));
   fill();
 }
@@ -799,6 +877,7 @@ DriveListBox::DriveListBox(Form* form, const String& name) : Control(form, name,
   auto* box = static_cast<QComboBox*>(widget());
   box->setEditable(false);
   box->addItems({QStringLiteral("c:"), QStringLiteral("z:")});
+  QObject::connect(box, &QComboBox::currentIndexChanged, this, [this] { guard(onChange); });
 }
 
 String DriveListBox::Drive() const { return static_cast<QComboBox*>(widget())->currentText(); }
@@ -813,6 +892,7 @@ void DriveListBox::setDrive(const String& drive) {
 
 Label::Label(Form* form, const String& name) : Control(form, name, new QLabel) {
   widget()->setAutoFillBackground(true);
+  widget()->lower();
   static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setDefaultColours(vbButtonFace, vbButtonText);
 }

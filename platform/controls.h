@@ -114,14 +114,20 @@ public:
   int Style() const { return m_style; }
   void setStyle(int v);
   QList<OptionButton*> group() const;
+  void setTabStop(bool v) override;
+  // An arrow key: the next option of the group (step 1) or the previous one (-1) takes the focus
+  // and is clicked.
+  void stepSelection(int step);
 
 protected:
   void userClick() override;
   void applyColours() override;
+  void applyAppearance() override;
   void picturesChanged() override;
 
 private:
   void turnOn();
+  void applyGroupTabStops();
   bool m_value = false;
   int m_alignment = 0, m_style = 0;
 };
@@ -197,7 +203,7 @@ private:
   dde::Link* m_link;
 };
 
-// ComboBox, drop-down combo style: a free text and a list.
+// ComboBox, drop-down combo style: a free text and a list; Click comes with each entry picked.
 class ComboBox : public Control {
   Q_OBJECT
   Q_PROPERTY(QString Text READ Text WRITE setText)
@@ -376,6 +382,7 @@ public:
   void setListIndex(int index);
   bool Selected(int index) const; // error 381 outside the list
   void setSelected(int index, bool v);
+  std::function<void()> onDblClick; // Click comes with every entry the user picks
 
 private:
   void fill();
@@ -397,9 +404,10 @@ public:
   DriveListBox(Form* form, const String& name);
   String Drive() const;
   void setDrive(const String& drive);
+  std::function<void()> onChange;
 };
 
-// Label: a caption on the window.
+// Label: a caption on the window, windowless: beneath every windowed control of its container.
 class Label : public Control {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY captionChanged)
@@ -413,6 +421,7 @@ signals:
 
 protected:
   void applyColours() override;
+  bool windowless() const override { return true; }
 };
 
 } // namespace vb

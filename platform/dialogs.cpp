@@ -3,9 +3,9 @@
 #include "platform/colors.h"
 #include "platform/drives.h"
 #include "platform/fonts.h"
+#include "platform/opendialog.h"
 #include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -67,18 +67,7 @@ public:
     return true;
   }
 
-  bool openDialog(OpenChoice& choice, int) override {
-    const QStringList filters = qtFilters(choice.filter);
-    QFileDialog dialog(QApplication::activeWindow(), choice.title, drives::toLocal(choice.initDir));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
-      dialog.selectNameFilter(filters[choice.filterIndex - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    choice.fileName = drives::toWindows(dialog.selectedFiles().first());
-    return true;
-  }
+  bool openDialog(OpenChoice& choice, int) override { return OpenDialog(choice).exec(choice); }
 
   void showHelp(const HelpTopic& topic, bool popup) override {
     if (popup) {
@@ -115,19 +104,6 @@ void setDialogService(DialogService* service) { installed = service; }
 
 int MsgBox(const String& prompt, int style, const String& title) {
   return dialogs().messageBox(prompt, style, title.isEmpty() ? App::Title() : title);
-}
-
-QStringList qtFilters(const String& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList result;
-  for (int i = 0; i < parts.size(); i += 2) {
-    const String patterns = i + 1 < parts.size() ? parts[i + 1] : String();
-    QStringList globs = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (String& g : globs) g = g.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : g.trimmed();
-    // A description without patterns (as in "テキスト") matches every file.
-    result << parts[i] + QStringLiteral(" (") + (globs.isEmpty() ? QStringLiteral("*") : globs.join(QLatin1Char(' '))) + QLatin1Char(')');
-  }
-  return result;
 }
 
 String displayText(const String& prompt) {

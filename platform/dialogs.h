@@ -32,9 +32,6 @@ public:
   virtual void showHelp(const HelpTopic& topic, bool popup) = 0;
 };
 
-// "アイコン(*.ico,*.cur)|*.ico;*.cur|すべて(*.*)|*.*" as Qt's file dialog filters.
-QStringList qtFilters(const String& filter);
-
 DialogService& dialogs();
 // Installs a service (not owned); nullptr restores the real one.
 void setDialogService(DialogService* service);

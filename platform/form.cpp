@@ -30,6 +30,7 @@ protected:
     reportFirstPaint();
   }
   void resizeEvent(QResizeEvent*) override { m_form->relayoutAll(); }
+  void moveEvent(QMoveEvent*) override { m_form->frameChanged(); } // the frame may come late
 
 private:
   Form* m_form;
@@ -82,14 +83,26 @@ Single Form::Height() const {
   return Single((m_window->height() + frameMargins(m_window).height()) * TwipsPerPixel);
 }
 
+void Form::frameChanged() {
+  // Width and Height are the outer size: a frame that appears or changes takes its room from
+  // the inner area, so the outer size stays as written.
+  const QSize now = frameMargins(m_window);
+  if (now == m_frameMargins) return;
+  const QSize inner = m_window->size() + m_frameMargins - now;
+  m_frameMargins = now;
+  m_window->resize(std::max(1, inner.width()), std::max(1, inner.height()));
+}
+
 void Form::setWidth(Single twips) {
   if (!(twips >= 0 && twips < 1e8)) throw RuntimeError::invalidPropertyValue();
+  m_frameMargins = frameMargins(m_window);
   m_window->resize(std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).width()),
                    m_window->height());
 }
 
 void Form::setHeight(Single twips) {
   if (!(twips >= 0 && twips < 1e8)) throw RuntimeError::invalidPropertyValue();
+  m_frameMargins = frameMargins(m_window);
   m_window->resize(m_window->width(),
                    std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).height()));
 }
@@ -237,6 +250,7 @@ void Form::Show() {
     m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
   }
   m_window->show();
+  frameChanged();
 }
 
 void Form::setDefault(CommandButton* button) {

@@ -133,6 +133,8 @@ public:
   // Puts a control standing in a frame onto the window, where and as large as it shows now.
   void takeOnto(Control* control);
   void paint(class QPainter& painter);
+  // Keeps the outer size when the window's frame appears or changes.
+  void frameChanged();
 
 signals:
   void loaded();
@@ -151,6 +153,7 @@ private:
   dde::FormSource* m_ddeSource;
   Single m_scaleLeft = 0, m_scaleTop = 0, m_scaleWidth = 0, m_scaleHeight = 0;
   bool m_userScale = false;
+  QSize m_frameMargins; // the frame the inner size was last fitted to
   Colour m_backColor, m_foreColor;
   bool m_maxButton = true;
   int m_helpContextId = 0;

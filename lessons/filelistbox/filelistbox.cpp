@@ -127,6 +127,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demoToolTip = Demo;
   content.companionLine = QStringLiteral("   - 「FileListBoxMarovin」「FileListBoxQuelbrin」");
   content.recaptionCategories = true;
+  content.clickBeforePictures = false;
   content.explanation = explanationsFrom(QStringLiteral(":/filelistbox/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     auto* demo = new vb::FileListBox(&f.form(), Demo);

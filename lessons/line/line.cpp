@@ -219,6 +219,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demoPlaced = false;
   content.companionLine = QStringLiteral("    - 「LineイPollumar」");
   content.recaptionCategories = true;
+  content.clickBeforePictures = false;
   content.helpSettings = false;
   content.windowDropMove = false;
   content.panelOleDrag = false;

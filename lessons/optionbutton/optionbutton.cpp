@@ -127,6 +127,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
                            {Second, StartPicture::DisabledPicture, folder + QStringLiteral("OLEFi10.bmp")}};
   content.companionLine = QStringLiteral("   - 「OptionButtonMarovin」「OptionButtonQuelbrin」");
   content.recaptionCategories = true;
+  content.clickBeforePictures = false;
   content.explanation = explanationsFrom(QStringLiteral(":/optionbutton/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     auto* demo = new vb::OptionButton(&f.form(), Demo);

@@ -89,6 +89,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.companionLine = QStringLiteral("    - 「TimerDarnesk」");
   content.explainBeforeInput = true;
   content.recaptionCategories = true;
+  content.clickBeforePictures = false;
   content.helpSettings = false;
   content.windowDropMove = false;
   content.panelOleDrag = false;

@@ -28,6 +28,7 @@ struct Fixture {
     for (OptionButton* o : {a, b, inFrame}) o->onClick = [this, o] { clicks << o->Name(); };
     form.Show();
     QTest::qWaitForWindowExposed(form.window());
+    form.window()->resize(655, 510); // the inner area; the frame took its room on showing
   }
 };
 } // namespace

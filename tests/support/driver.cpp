@@ -85,7 +85,7 @@ QString LessonDriver::text(const QString& name) const {
 
 void LessonDriver::click(const QString& name) {
   QWidget* w = widget(name);
-  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(8, w->width() / 2), w->height() / 2));
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 void LessonDriver::type(const QString& name, const QString& text) {

@@ -2,7 +2,7 @@
 // The test driver: opens a lesson program by its name offscreen and works it as a user would.
 //
 //   LessonDriver d("hollimar");          // builds the window, runs Load, shows it (offscreen)
-//   d.click("Option3");                   // a real mouse click in the middle of the control
+//   d.click("Option3");                   // a real mouse click in the middle of the control's rectangle
 //   d.type("Text1", "120");               // focuses the box, selects all, types the keys
 //   d.key("Text1", Qt::Key_Escape);       // one key press to the control's widget
 //   d.prop("Command10", "Height")         // a property by its platform name (QVariant)

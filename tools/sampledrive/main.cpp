@@ -202,6 +202,36 @@ bool writeDatabases(const QString& samples) {
   return ok;
 }
 
+// What the lessons' texts ask the learner to try: folders enough for the folder list to scroll,
+// "Program Files" with a few folders, and files of the types the Pattern examples name (*.DLL,
+// *.COM, *.EXE, *.BAT, *.html) at the root, enough for the file list to scroll. Each file holds a
+// line of text of ours; none is a program.
+bool writeTeachingSamples(const QString& c) {
+  bool ok = true;
+  auto sample = [&](const QString& path) {
+    QFile::remove(c + QLatin1Char('/') + path);
+    ok &= write(c + QLatin1Char('/') + path,
+                "Tessalin sample file " + path.toUtf8() + ", not a program\r\n");
+  };
+  for (const char* folder : {"Data", "Games", "Music", "My Documents", "Pictures", "Projects", "TEMP",
+                             "Tools", "Work"})
+    sample(QLatin1String(folder) + QStringLiteral("/readme.txt"));
+  for (const char* path : {"Program Files/Accessories/PAINTER.EXE", "Program Files/Accessories/NOTES.EXE",
+                           "Program Files/Common Files/SHARED32.DLL", "Program Files/Tessalin/TESSA.EXE",
+                           "Program Files/Tessalin/TESSA32.DLL", "Program Files/Tessalin/readme.txt",
+                           "WINDOWS/SYSTEM/TESSAUI.DLL", "WINDOWS/SYSTEM/TESSAIO.DLL", "WINDOWS/TESSAWIN.EXE"})
+    sample(QLatin1String(path));
+  for (const char* name : {"SAMPLE16.DLL", "SAMPLE32.DLL", "TESSAKIT.DLL", "HELLO.COM", "TESSA.COM",
+                           "HELLO.EXE", "SETUP.EXE", "START.BAT", "index.html", "links.html"})
+    sample(QLatin1String(name));
+  for (int i = 1; i <= 12; ++i) sample(QStringLiteral("memo%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+  // The file lesson lists read-only files only until the user turns Archive or Normal on, so one
+  // file of each type the Pattern examples name is read-only.
+  for (const char* name : {"SAMPLE32.DLL", "TESSA.COM", "SETUP.EXE", "START.BAT", "index.html"})
+    QFile::setPermissions(c + QLatin1Char('/') + QLatin1String(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +261,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   }
   ok &= write(c + QStringLiteral("/.tessalin_hidden"), QByteArray("a hidden sample file\n"));
+  ok &= writeTeachingSamples(c);
   ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
   ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
   // The spreadsheet's entry: starting it starts our stand-in spreadsheet.

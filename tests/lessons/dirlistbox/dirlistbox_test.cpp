@@ -20,9 +20,10 @@ TEST(DirListBoxLesson, OpensOnHelpContextIDWithTheDriveRoot) {
   EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[HelpContextID の説明と主要ポイント]")));
   auto* dir = d.form().find<vb::DirListBox>("Dir10");
   EXPECT_EQ(dir->Path(), QStringLiteral("C:\\"));
-  EXPECT_EQ(dir->ListCount(), 3); // Program Files, Quibbet_file12 and WINDOWS of the sample drive
+  EXPECT_EQ(dir->ListCount(), 12); // the sample drive's folders, from Data to Work
   EXPECT_EQ(dir->List(-1), QStringLiteral("C:\\"));
-  EXPECT_EQ(dir->List(1), QStringLiteral("C:\\Quibbet_file12"));
+  EXPECT_EQ(dir->List(0), QStringLiteral("C:\\Data"));
+  EXPECT_EQ(dir->List(7), QStringLiteral("C:\\Quibbet_file12"));
   EXPECT_EQ(dir->ListIndex(), -1);
   EXPECT_FLOAT_EQ(d.prop("Option2", "Height").toFloat(), 255.0f);
 }
@@ -31,7 +32,8 @@ TEST(DirListBoxLesson, BrowsingAndPath) {
   LessonDriver d(O);
   auto* dir = d.form().find<vb::DirListBox>("Dir10");
   auto* list = qobject_cast<QListWidget*>(d.widget("Dir10"));
-  const QRect row = list->visualItemRect(list->item(3)); // WINDOWS, under the root
+  list->scrollToItem(list->item(11));
+  const QRect row = list->visualItemRect(list->item(11)); // WINDOWS, under the root
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(dir->Path(), QStringLiteral("C:\\WINDOWS"));
@@ -53,19 +55,19 @@ TEST(DirListBoxLesson, BrowsingAndPath) {
 TEST(DirListBoxLesson, ListCountIndexAndTopIndex) {
   LessonDriver d(O);
   d.choose(6, 9); // List: entry 0 at once, the demo moved up
-  EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\Program Files"));
+  EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\Data"));
   EXPECT_FLOAT_EQ(d.prop("Dir10", "Top").toFloat(), 50.0f);
   d.type("Text1", "-1");
   d.click("Command102");
   EXPECT_EQ(d.text("Text9"), QStringLiteral("C:\\"));
   d.choose(6, 10);
-  EXPECT_EQ(d.text("Text1"), QStringLiteral("3"));
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("12"));
   d.choose(6, 11);
   EXPECT_EQ(d.text("Text1"), QStringLiteral("-1"));
   d.type("Text1", "1");
   d.click("Command102");
   EXPECT_EQ(d.prop("Dir10", "ListIndex").toInt(), 1);
-  d.type("Text1", "5"); // no such entry: the run-time error, nothing changes
+  d.type("Text1", "15"); // no such entry: the run-time error, nothing changes
   d.click("Command102");
   EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(380));
   d.choose(6, 14);

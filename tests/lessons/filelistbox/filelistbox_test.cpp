@@ -1,5 +1,6 @@
 // The FileListBox lesson through its real window, on the sample files of a drive C: of its own:
-// AUTOEXEC.BAT, CONFIG.SYS, readme.txt; read-only BOOTLOG.TXT, IO.SYS, MSDOS.SYS; hidden .tessalin_hidden.
+// AUTOEXEC.BAT, CONFIG.SYS, readme.txt and more; read-only BOOTLOG.TXT, IO.SYS, MSDOS.SYS and one file of each
+// Pattern example's type; hidden .tessalin_hidden.
 #include "frame/lessonframe.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -26,14 +27,19 @@ TEST(FileListBoxLesson, OpensOnArchiveWithTheFiltersOff) {
   EXPECT_FLOAT_EQ(d.prop("File10", "Width").toFloat(), 250.0f);
   EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[Archive の説明と主要ポイント]")));
   // With Archive, Normal, Hidden and System off only the read-only files show.
-  EXPECT_EQ(listed(d), (QStringList{"BOOTLOG.TXT", "IO.SYS", "MSDOS.SYS"}));
+  EXPECT_EQ(listed(d), (QStringList{"BOOTLOG.TXT", "index.html", "IO.SYS", "MSDOS.SYS", "SAMPLE32.DLL", "SETUP.EXE",
+                                    "START.BAT", "TESSA.COM"}));
 }
 
 TEST(FileListBoxLesson, AttributeFiltersLastUntilTheNextClick) {
   LessonDriver d(W);
   d.selectEntry("Combo1", "True");
   d.click("Command102");
-  EXPECT_EQ(listed(d), (QStringList{"AUTOEXEC.BAT", "BOOTLOG.TXT", "CONFIG.SYS", "IO.SYS", "MSDOS.SYS", "readme.txt"}));
+  // Archive: every regular file that is not hidden, the read-only ones too.
+  const QStringList all = listed(d);
+  for (const char* name : {"AUTOEXEC.BAT", "BOOTLOG.TXT", "CONFIG.SYS", "IO.SYS", "MSDOS.SYS", "readme.txt", "SETUP.EXE"})
+    EXPECT_TRUE(all.contains(QLatin1String(name))) << name;
+  EXPECT_FALSE(all.contains(".tessalin_hidden"));
   d.choose(1, 3); // Hidden: every filter off again
   EXPECT_FALSE(d.prop("File10", "Archive").toBool());
   d.selectEntry("Combo1", "True");
@@ -77,11 +83,11 @@ TEST(FileListBoxLesson, RunTimeListProperties) {
   EXPECT_EQ(d.text("Text2"), QStringLiteral("BOOTLOG.TXT"));
   d.type("Text1", "2");
   d.click("Command102");
-  EXPECT_EQ(d.text("Text2"), QStringLiteral("MSDOS.SYS"));
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("IO.SYS"));
   d.choose(6, 10); // ListCount: the message, then the count
   d.click("Command102");
   EXPECT_EQ(d.dialogs.boxes.back().prompt, lesson::readOnlyText("ListCount"));
-  EXPECT_EQ(d.text("Text1"), QStringLiteral("3"));
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("8"));
   d.choose(6, 14); // Selected marks entry 2 at once
   EXPECT_EQ(d.text("Combo1"), QStringLiteral("True"));
   EXPECT_TRUE(d.form().find<vb::FileListBox>("File10")->Selected(2));

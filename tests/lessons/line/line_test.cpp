@@ -155,3 +155,48 @@ TEST(LineLesson, TabOrderOfItsDesign) {
   EXPECT_EQ(d.prop("Text60", "TabIndex").toInt(), 25);
   EXPECT_EQ(QApplication::focusWidget(), d.widget("Text1"));
 }
+
+namespace {
+// The runs of line-coloured and other pixels along row y from x0 to x1 (the first run is on).
+QList<int> runsAlong(const QImage& img, int y, int x0, int x1, QColor line) {
+  QList<int> runs;
+  bool on = true;
+  int length = 0;
+  for (int x = x0; x <= x1; ++x) {
+    const bool here = img.pixelColor(x, y) == line;
+    if (here != on) {
+      runs << length;
+      on = here;
+      length = 0;
+    }
+    ++length;
+  }
+  return runs; // the last, cut-off run is left out
+}
+} // namespace
+
+TEST(LineLesson, ClassicDashRunsAndRoundCapsInPixels) {
+  LessonDriver d(G);
+  d.form().window()->resize(655, 510);
+  d.choose(4, 2); // BorderStyle: one sample line per style, one pixel wide, from x 400 to 600
+  const QImage img = d.grab();
+  const struct { const char* line; QList<int> period; } cases[] = {
+      {"Line20", {18, 6}}, {"Line30", {3, 3}}, {"Line40", {9, 6, 3, 6}}, {"Line50", {9, 3, 3, 3, 3, 3}}};
+  for (const auto& c : cases) {
+    auto* line = d.form().find<vb::Line>(c.line);
+    ASSERT_EQ(line->BorderWidth(), 1);
+    const QList<int> runs = runsAlong(img, int(line->Y1()), 400, 600, vb::toQColor(line->BorderColor()));
+    ASSERT_GE(runs.size(), 2 * c.period.size()) << c.line;
+    for (int i = 0; i < 2 * c.period.size(); ++i) EXPECT_EQ(runs[i], c.period[i % c.period.size()]) << c.line << " run " << i;
+  }
+  // A wide line ends in a half circle of half its width past each end point.
+  d.choose(3, 1); // the drawing-mode pair: 10 pixels wide, black, 430 to 570
+  const QImage wide = d.grab();
+  auto* upper = d.form().find<vb::Line>("Line70");
+  const int y = int(upper->Y1()), end = int(upper->X2());
+  const QColor black(0, 0, 0);
+  EXPECT_EQ(wide.pixelColor(end + 3, y), black);
+  EXPECT_EQ(wide.pixelColor(430 - 4, y), black);
+  EXPECT_NE(wide.pixelColor(end + 4, y - 4), black); // round, not square
+  EXPECT_NE(wide.pixelColor(end + 7, y), black);
+}

@@ -153,3 +153,26 @@ TEST(OptionButtonLesson, EveryPropertyHasItsText) {
   LessonDriver d(A);
   expectEveryPropertyHasItsText(d, true);
 }
+
+TEST(OptionButtonLesson, FlatAppearanceDrawsThePlainCircle) {
+  LessonDriver d(A);
+  d.choose(5, 1); // Appearance
+  QWidget* option = d.widget("Option100");
+  // The 3-D circle is shaded in greys; the flat one is one black line around white.
+  auto circleColours = [&] {
+    const QImage img = option->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < 13; ++x) colours.insert(img.pixel(x, y) & 0xFFFFFF);
+    return colours;
+  };
+  const QSet<QRgb> flat = {0x000000, 0xFFFFFF, vb::toQColor(d.prop("Option100", "BackColor").toInt()).rgb() & 0xFFFFFF};
+  EXPECT_FALSE(flat.contains(circleColours()));
+  d.selectEntry("Combo1", "0-フラット");
+  d.click("Command102");
+  EXPECT_EQ(d.prop("Option100", "Appearance").toInt(), 0);
+  EXPECT_TRUE(flat.contains(circleColours()));
+  d.selectEntry("Combo1", "1-3D");
+  d.click("Command102");
+  EXPECT_FALSE(flat.contains(circleColours()));
+}

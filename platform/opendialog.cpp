@@ -1,0 +1,147 @@
+#include "platform/opendialog.h"
+#include "platform/controls.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace vb {
+
+namespace {
+template <class T> T* add(Form& f, const char* name, int left, int top, int width, int height) {
+  auto* c = new T(&f, QString::fromLatin1(name));
+  c->Move(left * TwipsPerPixel, top * TwipsPerPixel, width * TwipsPerPixel, height * TwipsPerPixel);
+  return c;
+}
+
+Label* caption(Form& f, const char* name, int left, int top, const char* text) {
+  auto* l = add<Label>(f, name, left, top, 190, 18);
+  l->setCaption(QString::fromUtf8(text));
+  return l;
+}
+} // namespace
+
+OpenDialog::OpenDialog(const OpenChoice& choice) : m_form(std::make_unique<Form>(QStringLiteral("OpenDialog"))) {
+  build(choice);
+}
+
+OpenDialog::~OpenDialog() = default;
+
+void OpenDialog::build(const OpenChoice& choice) {
+  Form& f = *m_form;
+  f.setCaption(choice.title.isEmpty() ? QStringLiteral("ファイルを開く") : choice.title);
+  f.setWidth(440 * TwipsPerPixel);
+  f.setHeight(270 * TwipsPerPixel);
+  caption(f, "Label1", 8, 6, "ファイル名(N):");
+  auto* name = add<TextBox>(f, "Text1", 8, 24, 190, 22);
+  auto* files = add<FileListBox>(f, "File1", 8, 50, 190, 150);
+  caption(f, "Label2", 8, 206, "ファイルの種類(T):");
+  auto* types = add<ComboBox>(f, "Combo1", 8, 224, 190, 22);
+  caption(f, "Label3", 210, 6, "フォルダ(D):");
+  auto* folderName = caption(f, "Label4", 210, 26, "");
+  auto* folders = add<DirListBox>(f, "Dir1", 210, 50, 130, 150);
+  caption(f, "Label5", 210, 206, "ドライブ(V):");
+  auto* drive = add<DriveListBox>(f, "Drive1", 210, 224, 130, 22);
+  auto* ok = add<CommandButton>(f, "Command1", 352, 24, 80, 26);
+  ok->setCaption(QStringLiteral("OK"));
+  ok->setDefault(true);
+  auto* cancel = add<CommandButton>(f, "Command2", 352, 56, 80, 26);
+  cancel->setCaption(QStringLiteral("キャンセル"));
+  cancel->setCancel(true);
+
+  // The file types: "description|patterns|description|patterns..."; a description alone shows all.
+  static_cast<QComboBox*>(types->widget())->setEditable(false);
+  const QStringList parts = choice.filter.split(QLatin1Char('|'));
+  for (int i = 0; i < parts.size(); i += 2) {
+    const String patterns = i + 1 < parts.size() ? parts[i + 1].trimmed() : String();
+    if (parts[i].isEmpty() && patterns.isEmpty()) continue;
+    types->AddItem(parts[i]);
+    m_patterns << (patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
+  }
+  auto showType = [types, files, this](int index) {
+    if (index < 0 || index >= m_patterns.size()) return;
+    static_cast<QComboBox*>(types->widget())->setCurrentIndex(index);
+    files->setPattern(m_patterns[index]);
+  };
+
+  folders->onChange = [=] {
+    files->setPath(folders->Path());
+    folderName->setCaption(folders->Path());
+  };
+  drive->onChange = [=] { // a drive other than the folder's opens at its root
+    if (folders->Path().left(2).compare(drive->Drive(), Qt::CaseInsensitive) != 0) folders->setPath(drive->Drive());
+  };
+  types->onClick = [=] { showType(static_cast<QComboBox*>(types->widget())->currentIndex()); };
+  files->onClick = [=] { name->setText(files->List(files->ListIndex())); };
+  files->onDblClick = [this, name, files] {
+    name->setText(files->List(files->ListIndex()));
+    confirm();
+  };
+  ok->onClick = [this] { confirm(); };
+  cancel->onClick = [this] { finish(false); };
+
+  // Start in InitDir (a folder that is not there leaves drive C:'s root), on the type chosen.
+  try {
+    if (!choice.initDir.isEmpty()) folders->setPath(choice.initDir);
+  } catch (const RuntimeError&) {
+  }
+  drive->setDrive(folders->Path().left(2));
+  files->setPath(folders->Path());
+  folderName->setCaption(folders->Path());
+  showType(std::clamp(choice.filterIndex, 1, int(std::max<qsizetype>(1, m_patterns.size()))) - 1);
+  name->setText(choice.fileName.section(QLatin1Char('\\'), -1));
+  f.window()->installEventFilter(this);
+}
+
+void OpenDialog::confirm() {
+  auto* name = m_form->find<TextBox>(QStringLiteral("Text1"));
+  auto* folders = m_form->find<DirListBox>(QStringLiteral("Dir1"));
+  const String typed = name->Text().trimmed();
+  if (typed.isEmpty()) return;
+  // A pattern lists what matches it; a folder opens; anything else is the file chosen.
+  if (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?'))) {
+    m_form->find<FileListBox>(QStringLiteral("File1"))->setPattern(typed);
+    return;
+  }
+  const bool absolute = (typed.size() >= 2 && typed[1] == QLatin1Char(':')) || typed.startsWith(QLatin1Char('\\')) ||
+                        typed.startsWith(QLatin1Char('/'));
+  String path = absolute ? typed : folders->Path();
+  if (!absolute) path += (path.endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) + typed;
+  const String local = drives::toLocal(path);
+  if (QFileInfo(local).isDir()) {
+    folders->setPath(path);
+    name->setText({});
+    return;
+  }
+  m_fileName = drives::toWindows(local);
+  finish(true);
+}
+
+void OpenDialog::finish(bool confirmed) {
+  m_confirmed = confirmed;
+  m_form->window()->hide();
+  if (m_loop) m_loop->quit();
+}
+
+bool OpenDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_form->window() && event->type() == QEvent::Close && m_loop) m_loop->quit();
+  return false;
+}
+
+bool OpenDialog::exec(OpenChoice& choice) {
+  QEventLoop loop;
+  m_loop = &loop;
+  m_confirmed = false;
+  m_form->window()->setWindowModality(Qt::ApplicationModal);
+  m_form->Show();
+  loop.exec();
+  m_loop = nullptr;
+  if (m_confirmed) choice.fileName = m_fileName;
+  return m_confirmed;
+}
+
+} // namespace vb

@@ -1,0 +1,234 @@
+// The run time's feel in the built lessons: where a click lands, Tab and the arrow keys, what is
+// drawn above what, the window's size, how many Clicks the start-up runs, the open dialog and the
+// sample drive the texts send the learner to.
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/opendialog.h"
+#include "tests/support/driver.h"
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+const QString H = QStringLiteral("hollimar");
+
+bool hasFocus(LessonDriver& d, const char* name) { return QApplication::focusWidget() == d.widget(name); }
+
+// The colours of the widget's pixels inside rect (widget coordinates).
+QSet<QRgb> coloursIn(QWidget* w, const QRect& rect) {
+  const QImage img = w->grab().toImage();
+  QSet<QRgb> colours;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) colours.insert(img.pixel(x, y) & 0xFFFFFF);
+  return colours;
+}
+} // namespace
+
+TEST(Feel, AnOptionTakesAClickAnywhereInItsRectangle) {
+  LessonDriver d(H);
+  d.click("Option14"); // the middle, right of the short caption
+  EXPECT_TRUE(d.prop("Option14", "Value").toBool());
+  EXPECT_TRUE(d.text("Text200").startsWith("1.[" + d.text("Option14") + " の説明と主要ポイント]"));
+  d.click("Option21"); // an empty slot can be chosen too
+  EXPECT_TRUE(d.prop("Option21", "Value").toBool());
+  d.click("Option3");
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("位置の項目"));
+}
+
+TEST(Feel, TabLeavesMultiLineBoxesAndCtrlTabWritesATab) {
+  LessonDriver d(H);
+  d.type("Text1", "12");
+  d.key("Text1", Qt::Key_Tab);
+  EXPECT_FALSE(hasFocus(d, "Text1"));
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("12"));
+  d.key("Text200", Qt::Key_Tab);
+  EXPECT_FALSE(hasFocus(d, "Text200"));
+  d.widget("Text1")->setFocus();
+  QTest::keyClick(d.widget("Text1"), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_TRUE(hasFocus(d, "Text1"));
+  EXPECT_TRUE(d.text("Text1").contains(QLatin1Char('\t')));
+}
+
+TEST(Feel, ArrowKeysMoveTheSelectionWithinAGroup) {
+  LessonDriver d(H);
+  d.key("Option1", Qt::Key_Down); // the next category is chosen, with its Click
+  EXPECT_TRUE(d.prop("Option2", "Value").toBool());
+  EXPECT_FALSE(d.prop("Option1", "Value").toBool());
+  EXPECT_TRUE(hasFocus(d, "Option2"));
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("フォントの項目"));
+  d.key("Option2", Qt::Key_Up);
+  d.key("Option1", Qt::Key_Up); // round to the last one
+  EXPECT_TRUE(d.prop("Option6", "Value").toBool());
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("実行時の項目"));
+  d.key("Option11", Qt::Key_Right); // the property list the same way
+  EXPECT_TRUE(d.prop("Option12", "Value").toBool());
+  EXPECT_TRUE(d.text("Text200").startsWith("1.[" + d.text("Option12") + " の説明と主要ポイント]"));
+  // Only the option that is on is a tab stop: Tab leaves the group.
+  d.key("Option12", Qt::Key_Tab);
+  for (int k = 11; k <= 21; ++k) EXPECT_FALSE(hasFocus(d, qPrintable(QString("Option%1").arg(k)))) << k;
+  EXPECT_TRUE(d.prop("Option12", "Value").toBool());
+}
+
+TEST(Feel, LabelsAreDrawnBeneathTheEntryBoxes) {
+  LessonDriver d(QStringLiteral("grisvault"));
+  d.choose(5, 1); // Container: each caption's label reaches into the top of its box
+  QWidget* box = d.widget("Text1");
+  const QRect label = d.widget("Label1")->geometry();
+  ASSERT_TRUE(label.intersects(box->geometry()));
+  const QPoint inside = box->geometry().topLeft() + QPoint(box->width() / 2, 3);
+  ASSERT_TRUE(label.contains(inside));
+  EXPECT_EQ(d.grab().pixelColor(inside), QColor(Qt::white)); // the box's own face
+}
+
+TEST(Feel, WindowWidthAndHeightReadBackAsWritten) {
+  for (const char* program : {"hollimar", "moshendra", "wistrelle"}) {
+    LessonDriver d(QString::fromLatin1(program));
+    const int pixelWidth = int(vb::Screen::Width() * 19 / 20 / 15), pixelHeight = int(vb::Screen::Height() * 18 / 20 / 15);
+    EXPECT_FLOAT_EQ(d.prop("Form1", "Width").toFloat(), pixelWidth * 15.0f) << program;
+    EXPECT_FLOAT_EQ(d.prop("Form1", "Height").toFloat(), pixelHeight * 15.0f) << program;
+    d.form().setWidth(9000);
+    EXPECT_FLOAT_EQ(d.form().Width(), 9000.0f) << program;
+  }
+}
+
+TEST(Feel, LoadRunsOption11sClickAsEachLessonsStartUpSays) {
+  const struct { const char* program; int clicks; } cases[] = {
+      {"hollimar", 3}, {"moshendra", 2}, {"grisvault", 2}, {"ardomel", 2}, {"wistrelle", 2}};
+  for (const auto& c : cases) {
+    int clicks = 0;
+    // The hook runs inside the driver's construction, after the window is built, before Load.
+    LessonDriver d(QString::fromLatin1(c.program), [&] {
+      auto* option = d.form().find<vb::OptionButton>("Option11");
+      option->onClick = [&clicks, run = option->onClick] {
+        ++clicks;
+        run();
+      };
+    });
+    EXPECT_EQ(clicks, c.clicks) << c.program;
+  }
+}
+
+namespace {
+// The scripted boxes with the platform's own open dialog, as the programs show it.
+class OwnOpenDialog : public ScriptedDialogs {
+public:
+  bool openDialog(vb::OpenChoice& choice, int) override { return vb::OpenDialog(choice).exec(choice); }
+};
+
+template <class T> T* dialogControl(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QLatin1String("OpenDialog") && top->isVisible())
+      if (auto* w = top->findChild<QWidget*>(QString::fromLatin1(name)))
+        return qobject_cast<T*>(w->property("vbControl").value<QObject*>());
+  return nullptr;
+}
+
+void clickRow(vb::Control* list, const QString& text, bool twice) {
+  auto* view = qobject_cast<QListWidget*>(list->widget());
+  const auto items = view->findItems(text, Qt::MatchEndsWith);
+  ASSERT_FALSE(items.isEmpty()) << text.toStdString();
+  const QPoint at = view->visualItemRect(items.first()).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  if (twice) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void clickMiddle(vb::Control* c) { QTest::mouseClick(c->widget(), Qt::LeftButton, {}, c->widget()->rect().center()); }
+} // namespace
+
+TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
+  LessonDriver d(H);
+  OwnOpenDialog own;
+  vb::setDialogService(&own);
+  d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* folders = dialogControl<vb::DirListBox>("Dir1");
+    auto* files = dialogControl<vb::FileListBox>("File1");
+    ASSERT_TRUE(folders && files);
+    shown = true;
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS"));
+    EXPECT_EQ(dialogControl<vb::Label>("Label4")->Caption(), QStringLiteral("C:\\WINDOWS"));
+    EXPECT_EQ(dialogControl<vb::DriveListBox>("Drive1")->Drive(), QStringLiteral("c:"));
+    EXPECT_EQ(dialogControl<vb::ComboBox>("Combo1")->Text(), QStringLiteral("アイコン(*.ico,*.cur)"));
+    EXPECT_EQ(files->List(0), QStringLiteral("Winupd.ico"));
+    clickRow(folders, QStringLiteral("Cursors"), true);
+    EXPECT_EQ(files->Path(), QStringLiteral("C:\\WINDOWS\\Cursors"));
+    clickRow(files, QStringLiteral("arrow_tessalin.cur"), false);
+    EXPECT_EQ(dialogControl<vb::TextBox>("Text1")->Text(), QStringLiteral("arrow_tessalin.cur"));
+    clickMiddle(dialogControl<vb::CommandButton>("Command1"));
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(d.form().find<vb::Control>("Command10")->MouseIcon().hotSpot, QPoint(1, 1));
+  EXPECT_TRUE(d.dialogs.boxes.empty() && own.boxes.empty());
+
+  // Drive Z: is the machine's root; キャンセル leaves everything as it was.
+  QTimer::singleShot(0, [&] {
+    auto* drive = dialogControl<vb::DriveListBox>("Drive1");
+    ASSERT_TRUE(drive);
+    drive->setDrive(QStringLiteral("z:"));
+    EXPECT_EQ(dialogControl<vb::DirListBox>("Dir1")->Path(), QStringLiteral("Z:\\"));
+    EXPECT_EQ(dialogControl<vb::FileListBox>("File1")->Path(), QStringLiteral("Z:\\"));
+    clickMiddle(dialogControl<vb::CommandButton>("Command2"));
+  });
+  d.click("Command8");
+  EXPECT_EQ(d.form().find<vb::Control>("Command10")->MouseIcon().hotSpot, QPoint(1, 1));
+  vb::setDialogService(&d.dialogs);
+}
+
+TEST(Feel, TheSampleDriveHoldsWhatTheTextsTeach) {
+  LessonDriver d(QStringLiteral("wistrelle"));
+  auto* files = d.form().find<vb::FileListBox>("File10");
+  auto listed = [&] {
+    QStringList names;
+    for (int i = 0; i < files->ListCount(); ++i) names << files->List(i);
+    return names;
+  };
+  d.choose(1, 9); // Pattern, with the texts' examples (the read-only files show)
+  d.type("Text1", "*.DLL");
+  d.click("Command102");
+  EXPECT_FALSE(listed().isEmpty());
+  for (const QString& name : listed()) EXPECT_TRUE(name.endsWith(".DLL", Qt::CaseInsensitive)) << name.toStdString();
+  d.type("Text1", "*.COM;*.EXE; *.BAT");
+  d.click("Command102");
+  QStringList kinds;
+  for (const QString& name : listed()) kinds << name.section('.', -1).toUpper();
+  kinds.removeDuplicates();
+  kinds.sort();
+  EXPECT_EQ(kinds, (QStringList{"BAT", "COM", "EXE"}));
+  d.type("Text1", "*.html");
+  d.click("Command102");
+  EXPECT_FALSE(listed().isEmpty());
+  d.type("Text1", "*.*");
+  d.click("Command102");
+  d.choose(6, 15); // TopIndex: the root's files are more than the list shows
+  d.type("Text1", "5");
+  d.click("Command102");
+  EXPECT_EQ(d.prop("File10", "TopIndex").toInt(), 5);
+  d.choose(6, 13); // Path: "C:\Program Files" and "C:\WINDOWS"
+  for (const char* path : {"C:\\Program Files", "C:\\WINDOWS"}) {
+    d.type("Text9", QString::fromLatin1(path));
+    d.click("Command102");
+    EXPECT_EQ(d.prop("File10", "Path").toString(), QString::fromLatin1(path));
+  }
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+TEST(Feel, TheSampleDrivesFoldersScrollAndHoldProgramFiles) {
+  LessonDriver o(QStringLiteral("oskuveth"));
+  auto* folders = o.form().find<vb::DirListBox>("Dir10");
+  EXPECT_GE(folders->ListCount(), 10); // enough folders at C:\ for the list to scroll
+  o.choose(6, 14);
+  o.type("Text1", "3");
+  o.click("Command102");
+  EXPECT_GT(o.prop("Dir10", "TopIndex").toInt(), 0);
+  o.choose(6, 13);
+  o.type("Text9", "C:\\Program Files");
+  o.click("Command102");
+  EXPECT_EQ(folders->Path(), QStringLiteral("C:\\Program Files"));
+  EXPECT_GE(folders->ListCount(), 3);
+  EXPECT_TRUE(o.dialogs.boxes.empty());
+}
