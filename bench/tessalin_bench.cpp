@@ -4,8 +4,11 @@
 //                              display (DISPLAY set) start-up is also timed on X11
 //   tessalin-bench --inside P  (used by the table) runs program P, or "bare", in this process
 //                              and prints its click and Set times and its peak memory
+//   tessalin-bench --costs     (used by the table) the costs that must not grow: the file list on
+//                              big folders, a hostile pattern, the Timer lesson after many ticks
 #include "lessons/registry.h"
 #include "platform/application.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
 #include <QApplication>
@@ -17,6 +20,9 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,8 +112,125 @@ int inside(const QString& program) {
   return 0;
 }
 
+// Milliseconds that a step takes, median of several runs.
+template <class Step> double timedMedian(int runs, Step step, const std::function<void()>& before = {}) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    if (before) before();
+    QElapsedTimer t;
+    t.start();
+    step();
+    times.push_back(t.nsecsElapsed() / 1e6);
+  }
+  return median(times);
+}
+
+// The yardstick of a file list: one pass of readdir and stat over the folder, names kept.
+int bareListing(const QByteArray& folder) {
+  DIR* dir = opendir(folder.constData());
+  if (!dir) return -1;
+  QStringList names;
+  while (const dirent* d = readdir(dir)) {
+    struct stat st;
+    if (fstatat(dirfd(dir), d->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) names << QFile::decodeName(d->d_name);
+  }
+  closedir(dir);
+  return int(names.size());
+}
+
+void makeFiles(const QString& folder, int count, const QString& stem) {
+  QDir().mkpath(folder);
+  for (int i = 0; i < count; ++i) {
+    QFile f(folder + QLatin1Char('/') + stem + QString::number(i));
+    f.open(QIODevice::WriteOnly);
+  }
+}
+
+// The costs that must stay flat, each beside its yardstick, measured in this one process.
+int costs() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "tessalin-bench";
+  char* argv[] = {name};
+  QApplication app(argc, argv);
+  vb::initialiseApplication();
+  AnswerOk dialogs;
+  vb::setDialogService(&dialogs);
+  QTemporaryDir tmp;
+  {
+    vb::Form form;
+    auto* list = new vb::FileListBox(&form, QStringLiteral("File1"));
+    list->Move(0, 0, 3000, 3000);
+    list->setArchive(true); // every generated file shows
+    form.Show();
+    QTest::qWaitForWindowExposed(form.window());
+    const QString empty = tmp.path() + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+    for (int n : {1000, 10000, 100000}) {
+      const QString folder = tmp.path() + QStringLiteral("/n%1").arg(n);
+      makeFiles(folder, n, QStringLiteral("file"));
+      const double bare = timedMedian(5, [&] { bareListing(QFile::encodeName(folder)); });
+      int listed = 0;
+      const double ours = timedMedian(
+          5,
+          [&] {
+            list->setPath(folder); // the step measured: a new Path, its list read and painted
+            listed = list->ListCount();
+            list->widget()->repaint();
+          },
+          [&] {
+            list->setPath(empty);
+            list->ListCount();
+          });
+      const bool ok = listed == std::min(n, 32767);
+      std::printf("files-%d %.2f %.2f %s\n", n, ours, bare, ok ? "ok" : "failed");
+    }
+    const QString names = tmp.path() + QStringLiteral("/long");
+    makeFiles(names, 2000, QString(236, QLatin1Char('b')));
+    list->setPath(names);
+    list->ListCount();
+    const double hostile = timedMedian(3, [&] {
+      list->setPattern(QStringLiteral("*a*a*a*a*a*a*a*a*a*a*a*a"));
+      list->ListCount();
+      list->setPattern(QStringLiteral("*.*"));
+      list->ListCount();
+    });
+    std::printf("hostile-pattern %.2f\n", hostile);
+  }
+  {
+    // The Timer lesson with its disc ticking every millisecond.
+    auto frame = lessons::make(QStringLiteral("moshendra"));
+    frame->start();
+    QTest::qWaitForWindowExposed(frame->form().window());
+    QTest::mouseClick(frame->propertyOption(2)->widget(), Qt::LeftButton); // Interval: the disc shows
+    auto* timer = frame->form().find<vb::Timer>(QStringLiteral("Timer10"));
+    int ticks = 0;
+    const auto tick = timer->onTimer;
+    timer->onTimer = [&] { ++ticks; tick(); };
+    timer->setInterval(1);
+    QWidget* window = frame->form().window();
+    auto repaint = [&] { return timedMedian(51, [&] { window->repaint(); }); };
+    auto waitFor = [&](int n) { // false when the ticks stop coming
+      QElapsedTimer t;
+      t.start();
+      while (ticks < n && t.elapsed() < 600000) QTest::qWait(20);
+      return ticks >= n;
+    };
+    if (!waitFor(100)) return 1;
+    const double first = repaint();
+    const double memoryFirst = peakResidentMiB();
+    if (!waitFor(10000)) return 1;
+    const double last = repaint();
+    std::printf("timer-ticks %d\ntimer-repaint %.3f %.3f\ntimer-mib %.1f %.1f\n", ticks, first, last,
+                memoryFirst, peakResidentMiB());
+  }
+  vb::setDialogService(nullptr);
+  return 0;
+}
+
 // Milliseconds from starting the program to its first paint, median of several runs.
-double startUp(const QString& executable, const QString& platform, int runs, const QString& drive) {
+double startUp(const QString& executable, const QStringList& arguments, const QString& platform, int runs,
+               const QString& drive) {
   std::vector<double> times;
   for (int i = 0; i <= runs; ++i) { // the first run fills drive C: and warms the caches
     QProcess p;
@@ -119,7 +242,7 @@ double startUp(const QString& executable, const QString& platform, int runs, con
     p.setReadChannel(QProcess::StandardError);
     QElapsedTimer t;
     t.start();
-    p.start(executable, {});
+    p.start(executable, arguments);
     bool painted = false;
     while (!painted && (p.canReadLine() || p.waitForReadyRead(10000)))
       while (!painted && p.canReadLine()) painted = p.readLine().startsWith("first-paint");
@@ -132,9 +255,9 @@ double startUp(const QString& executable, const QString& platform, int runs, con
   return median(times);
 }
 
-QMap<QString, QString> insideFigures(const QString& program) {
+QMap<QString, QString> insideFigures(const QStringList& arguments) {
   QProcess p;
-  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--inside"), program});
+  p.start(QCoreApplication::applicationFilePath(), arguments);
   p.waitForFinished(600000);
   QMap<QString, QString> figures;
   for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
@@ -148,6 +271,7 @@ QMap<QString, QString> insideFigures(const QString& program) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--inside") return inside(QString::fromLocal8Bit(argv[2]));
+  if (argc == 2 && QByteArray(argv[1]) == "--costs") return costs();
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
   const QString bin = QCoreApplication::applicationDirPath();
@@ -155,29 +279,45 @@ int main(int argc, char** argv) {
   QStringList platforms{QStringLiteral("offscreen")};
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) platforms << QStringLiteral("xcb");
 
-  QStringList programs{QStringLiteral("bare")};
+  // Two yardsticks: a bare window, and one that draws a line of Japanese text and so loads the
+  // font database, as every lesson must.
+  const QString bareText = QStringLiteral("bare+text");
+  QStringList programs{QStringLiteral("bare"), bareText};
   programs << lessons::builtPrograms();
   QMap<QString, QMap<QString, double>> start;
   for (const QString& platform : platforms)
-    for (const QString& program : programs)
-      start[platform][program] = startUp(bin + QLatin1Char('/') + (program == QLatin1String("bare")
-                                                                     ? QStringLiteral("bare-window")
-                                                                     : program),
+    for (const QString& program : programs) {
+      const bool yardstick = program.startsWith(QLatin1String("bare"));
+      start[platform][program] = startUp(bin + QLatin1Char('/') + (yardstick ? QStringLiteral("bare-window") : program),
+                                         program == bareText ? QStringList{QStringLiteral("--text")} : QStringList{},
                                          platform, runs, drive.path());
+    }
+  // A measurement that failed (no first paint) says so instead of giving a ratio.
+  auto figure = [](double value, double yardstick, const char* format) {
+    if (value < 0) return QStringLiteral("failed");
+    QString text = QString::asprintf(format, value);
+    return text + (yardstick > 0 ? QString::asprintf(" (%.2f)", value / yardstick) : QStringLiteral(" (failed)"));
+  };
 
   std::printf("| program |");
-  for (const QString& platform : platforms) std::printf(" start-up %s (ms, ratio) |", qPrintable(platform));
+  for (const QString& platform : platforms)
+    std::printf(" start-up %s (ms, ratio to bare, to bare+text) |", qPrintable(platform));
   std::printf(" Click median / max (ms) | Set median / max (ms) | slowest | peak memory start / after (MiB, ratio) |\n");
   std::printf("|---|");
   for (int i = 0; i < platforms.size(); ++i) std::printf("---|");
   std::printf("---|---|---|---|\n");
-  const QMap<QString, QString> bare = insideFigures(QStringLiteral("bare"));
+  const QMap<QString, QString> bare = insideFigures({QStringLiteral("--inside"), QStringLiteral("bare")});
   for (const QString& program : programs) {
-    const QMap<QString, QString> f = program == QLatin1String("bare") ? bare : insideFigures(program);
+    const bool yardstick = program.startsWith(QLatin1String("bare"));
+    const QMap<QString, QString> f = yardstick ? bare : insideFigures({QStringLiteral("--inside"), program});
     std::printf("| %s |", qPrintable(program));
-    for (const QString& platform : platforms)
-      std::printf(" %.0f (%.2f) |", start[platform][program], start[platform][program] / start[platform]["bare"]);
-    if (program == QLatin1String("bare")) {
+    for (const QString& platform : platforms) {
+      const double ms = start[platform][program];
+      const QString toBare = figure(ms, start[platform]["bare"], "%.0f");
+      const QString toText = figure(ms, start[platform][bareText], "%.0f");
+      std::printf(" %s, %s |", qPrintable(toBare), qPrintable(toText.mid(toText.indexOf(QLatin1Char('(')))));
+    }
+    if (yardstick) {
       std::printf(" - | - | - |");
     } else {
       std::printf(" %s / %s | %s / %s | %s |", qPrintable(f["click-median"]), qPrintable(f["click-max"]),
@@ -186,5 +326,31 @@ int main(int argc, char** argv) {
     std::printf(" %s / %s (%.2f) |\n", qPrintable(f["start-mib"]), qPrintable(f["after-mib"]),
                 f["after-mib"].toDouble() / bare["after-mib"].toDouble());
   }
+
+  // The costs that must not grow, each a ratio to its yardstick of the same run.
+  const QMap<QString, QString> c = insideFigures({QStringLiteral("--costs")});
+  auto numbers = [&](const char* key) {
+    const QStringList parts = c.value(QString::fromLatin1(key)).split(QLatin1Char(' '));
+    return parts.size() >= 2 && parts.value(2) != QLatin1String("failed")
+               ? std::make_pair(parts[0].toDouble(), parts[1].toDouble())
+               : std::make_pair(-1.0, -1.0);
+  };
+  std::printf("\n| cost | measured | yardstick | ratio | goal |\n|---|---|---|---|---|\n");
+  for (const char* n : {"1000", "10000", "100000"}) {
+    const auto [ours, bareList] = numbers(qPrintable(QStringLiteral("files-%1").arg(QLatin1String(n))));
+    std::printf("| file list Path, %s files (ms, median of 5) | %s | %.2f (readdir + stat) | %s | at most 1.5 |\n", n,
+                ours < 0 ? "failed" : qPrintable(QString::number(ours, 'f', 2)), bareList,
+                ours < 0 || bareList <= 0 ? "failed" : qPrintable(QString::number(ours / bareList, 'f', 2)));
+  }
+  const double hostile = c.contains(QStringLiteral("hostile-pattern")) ? c[QStringLiteral("hostile-pattern")].toDouble() : -1;
+  std::printf("| hostile pattern over 2,000 names of 240 characters (ms, set and back) | %s | - | - | under 50 ms |\n",
+              hostile < 0 ? "failed" : qPrintable(QString::number(hostile, 'f', 2)));
+  const auto [repaintFirst, repaintLast] = numbers("timer-repaint");
+  std::printf("| Timer at Interval 1: one repaint after %s ticks (ms) | %.3f | %.3f (after 100 ticks) | %s | at most 1.2 |\n",
+              qPrintable(c.value(QStringLiteral("timer-ticks"), QStringLiteral("(failed)"))), repaintLast, repaintFirst,
+              repaintFirst <= 0 || repaintLast < 0 ? "failed" : qPrintable(QString::number(repaintLast / repaintFirst, 'f', 2)));
+  const auto [mibFirst, mibLast] = numbers("timer-mib");
+  std::printf("| Timer at Interval 1: peak memory (MiB) | %.1f | %.1f (after 100 ticks) | %s | within 2 MiB |\n", mibLast,
+              mibFirst, mibFirst <= 0 ? "failed" : qPrintable(QString::asprintf("%+.1f MiB", mibLast - mibFirst)));
   return 0;
 }

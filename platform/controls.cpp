@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QDir>
-#include <QRegularExpression>
 #include <algorithm>
 #include <QFileInfo>
 #include "platform/drives.h"
+#include "platform/folders.h"
 #include <QLineEdit>
 #include <QMimeData>
 #include <QKeyEvent>
@@ -681,15 +681,40 @@ void drawLines(const Form* form, const ContainerArea* container, QPainter& paint
 // ---- FileSystemList ---------------------------------------------------------------------------
 
 FileSystemList::FileSystemList(Form* form, const String& name) : Control(form, name, new QListWidget) {
-  list()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rows()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rows()->setUniformItemSizes(true); // one font for every row: no measuring each of many rows
   setDefaultColours(vbWindowBackground, vbWindowText);
 }
 
-QListWidget* FileSystemList::list() const { return static_cast<QListWidget*>(widget()); }
+QListWidget* FileSystemList::rows() const { return static_cast<QListWidget*>(widget()); }
+
+QListWidget* FileSystemList::list() const {
+  if (m_stale) {
+    auto* self = const_cast<FileSystemList*>(this);
+    self->m_stale = false;
+    self->fill();
+  }
+  return rows();
+}
+
+void FileSystemList::refill() {
+  if (m_stale) return;
+  m_stale = true;
+  // Read once the step that changed it is over, or sooner when something asks for the rows.
+  QMetaObject::invokeMethod(this, [this] { list(); }, Qt::QueuedConnection);
+}
+
+String FileSystemList::openableFolder(const String& path) {
+  String p = path.trimmed();
+  if (p.size() == 2 && p[1] == QLatin1Char(':')) p += QLatin1Char('\\'); // a drive alone: its root
+  const String local = drives::toLocal(p);
+  if (!QFileInfo(local).isDir() || !folders::canOpen(local)) throw RuntimeError::pathNotFound();
+  return QDir::cleanPath(local);
+}
 
 int FileSystemList::TopIndex() const {
   const QListWidgetItem* top = list()->itemAt(QPoint(2, 2));
-  return top ? list()->row(top) : 0;
+  return top ? asInteger(list()->row(top)) : 0;
 }
 
 void FileSystemList::setTopIndex(int row) {
@@ -706,7 +731,7 @@ void FileSystemList::setIMEMode(int v) {
 void FileSystemList::setOLEDragMode(int v) {
   if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
   m_oleDragMode = v;
-  list()->setDragEnabled(v == 1);
+  rows()->setDragEnabled(v == 1);
 }
 
 void FileSystemList::applyColours() {
@@ -716,25 +741,22 @@ void FileSystemList::applyColours() {
 // ---- DirListBox -------------------------------------------------------------------------------
 
 DirListBox::DirListBox(Form* form, const String& name) : FileSystemList(form, name) {
-  QObject::connect(list(), &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+  QObject::connect(rows(), &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     const String folder = item->data(Qt::UserRole).toString();
     guard([&] { setPath(drives::toWindows(folder)); });
   });
   m_local = drives::toLocal(QStringLiteral("C:\\"));
-  fill();
+  refill();
 }
 
 String DirListBox::Path() const { return drives::toWindows(m_local); }
 
 void DirListBox::setPath(const String& path) {
-  String p = path.trimmed();
-  if (p.size() == 2 && p[1] == QLatin1Char(':')) p += QLatin1Char('\\'); // a drive alone: its root
-  const String local = drives::toLocal(p);
-  if (!QFileInfo(local).isDir()) throw RuntimeError::pathNotFound();
-  const bool changed = QDir::cleanPath(local) != QDir::cleanPath(m_local);
-  m_local = QDir::cleanPath(local);
-  fill();
-  if (changed) guard(onChange);
+  const String local = openableFolder(path);
+  if (local == m_local) return; // the same folder: nothing to read
+  m_local = local;
+  refill();
+  guard(onChange);
 }
 
 void DirListBox::fill() {
@@ -746,40 +768,54 @@ void DirListBox::fill() {
     m_ancestors.prepend(at);
     if (at == root || at == QLatin1String("/")) break;
   }
+  QStringList names;
+  for (const folders::Entry& e : folders::read(m_local).value_or(QList<folders::Entry>()))
+    if (e.folder) names << e.name;
+  folders::sortNames(names);
   m_subfolders.clear();
-  const QStringList names = QDir(m_local).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const String& n : names) m_subfolders << QDir(m_local).filePath(n);
 
-  list()->clear();
+  QListWidget* shown = rows();
+  shown->clear();
   for (int depth = 0; depth < m_ancestors.size(); ++depth) {
-    const String shown = depth == 0 ? drives::toWindows(m_ancestors[0]) : QFileInfo(m_ancestors[depth]).fileName();
-    auto* item = new QListWidgetItem(String(depth * 2, QLatin1Char(' ')) + shown, list());
+    const String text = depth == 0 ? drives::toWindows(m_ancestors[0]) : QFileInfo(m_ancestors[depth]).fileName();
+    auto* item = new QListWidgetItem(String(depth * 2, QLatin1Char(' ')) + text, shown);
     item->setData(Qt::UserRole, m_ancestors[depth]);
   }
-  for (const String& folder : m_subfolders) {
-    auto* item = new QListWidgetItem(String(m_ancestors.size() * 2, QLatin1Char(' ')) + QFileInfo(folder).fileName(), list());
-    item->setData(Qt::UserRole, folder);
+  const String indent(m_ancestors.size() * 2, QLatin1Char(' '));
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    auto* item = new QListWidgetItem(indent + names[i], shown);
+    item->setData(Qt::UserRole, m_subfolders[i]);
   }
-  list()->setCurrentRow(int(m_ancestors.size()) - 1); // the folder itself, ListIndex -1
+  shown->setCurrentRow(int(m_ancestors.size()) - 1); // the folder itself, ListIndex -1
+}
+
+int DirListBox::ListCount() const {
+  list();
+  return asInteger(m_subfolders.size());
 }
 
 int DirListBox::rowOf(int index) const {
   const int row = index + int(m_ancestors.size());
-  if (row < 0 || index >= ListCount()) throw RuntimeError::invalidPropertyValue();
+  if (row < 0 || index >= m_subfolders.size()) throw RuntimeError::invalidPropertyValue();
   return row;
 }
 
 String DirListBox::List(int index) const {
+  list();
   const int row = index + int(m_ancestors.size());
-  if (row < 0 || index >= ListCount()) return {}; // the run time gives an empty text beyond the list
+  if (row < 0 || index >= m_subfolders.size()) return {}; // the run time gives an empty text beyond the list
   return drives::toWindows(row < m_ancestors.size() ? m_ancestors[row] : m_subfolders[row - m_ancestors.size()]);
 }
 
 int DirListBox::ListIndex() const {
-  return list()->currentRow() - int(m_ancestors.size());
+  return asInteger(list()->currentRow() - int(m_ancestors.size()));
 }
 
-void DirListBox::setListIndex(int index) { list()->setCurrentRow(rowOf(index)); }
+void DirListBox::setListIndex(int index) {
+  list();
+  list()->setCurrentRow(rowOf(index));
+}
 
 // ---- FileListBox ------------------------------------------------------------------------------
 
@@ -788,85 +824,76 @@ FileListBox::FileListBox(Form* form, const String& name, int multiSelect)
   static const QAbstractItemView::SelectionMode modes[3] = {
       QAbstractItemView::SingleSelection, QAbstractItemView::MultiSelection,
       QAbstractItemView::ExtendedSelection};
-  list()->setSelectionMode(modes[qBound(0, multiSelect, 2)]);
-  QObject::connect(list(), &QListWidget::itemClicked, this, [this] { raiseClick(); });
-  QObject::connect(list(), &QListWidget::itemDoubleClicked, this, [this] { guard(onDblClick); });
+  rows()->setSelectionMode(modes[qBound(0, multiSelect, 2)]);
+  QObject::connect(rows(), &QListWidget::itemClicked, this, [this] { raiseClick(); });
+  QObject::connect(rows(), &QListWidget::itemDoubleClicked, this, [this] { guard(onDblClick); });
   m_local = drives::toLocal(QStringLiteral("C:\\"));
-  fill();
+  refill();
 }
 
 String FileListBox::Path() const { return drives::toWindows(m_local); }
 
 void FileListBox::setPath(const String& path) {
-  String p = path.trimmed();
-  if (p.size() == 2 && p[1] == QLatin1Char(':')) p += QLatin1Char('\\');
-  const String local = drives::toLocal(p);
-  if (!QFileInfo(local).isDir()) throw RuntimeError::pathNotFound();
-  m_local = QDir::cleanPath(local);
-  fill();
+  const String local = openableFolder(path);
+  if (local == m_local) return; // the same folder: nothing to read
+  m_local = local;
+  refill();
 }
 
 void FileListBox::setPattern(const String& pattern) {
+  if (pattern == m_pattern) return;
   m_pattern = pattern;
-  fill();
+  refill();
 }
 
 void FileListBox::fill() {
   // "*.*" is every name, with or without a dot; several patterns are separated by ";".
-  QList<QRegularExpression> patterns;
+  QStringList patterns;
   for (String p : m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     p = p.trimmed();
-    if (p == QLatin1String("*.*")) p = QStringLiteral("*");
-    patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
-                                   QRegularExpression::CaseInsensitiveOption);
+    patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
   }
   QStringList names;
-  const QFileInfoList entries = QDir(m_local).entryInfoList(
-      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-  for (const QFileInfo& e : entries) {
-    if (e.isDir()) continue;
-    const bool hidden = e.fileName().startsWith(QLatin1Char('.'));
-    // By the mode bits, so that it holds for every user, root included.
-    const bool readOnly = !(e.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    const bool system = !e.isFile();
-    const bool archive = e.isFile();
-    const bool normal = !hidden && !readOnly && !system;
-    if ((hidden && !m_hidden) || (system && !m_system) || (readOnly && !m_readOnly)) continue;
+  for (const folders::Entry& e : folders::read(m_local).value_or(QList<folders::Entry>())) {
+    if (e.folder) continue;
+    const bool hidden = e.name.startsWith(QLatin1Char('.'));
+    const bool system = !e.regular;
+    const bool archive = e.regular;
+    const bool normal = !hidden && !e.readOnly && !system;
+    if ((hidden && !m_hidden) || (system && !m_system) || (e.readOnly && !m_readOnly)) continue;
     if (!((m_archive && archive) || (m_normal && normal) || (m_hidden && hidden) ||
-          (m_system && system) || (m_readOnly && readOnly)))
+          (m_system && system) || (m_readOnly && e.readOnly)))
       continue;
     if (std::none_of(patterns.begin(), patterns.end(),
-                     [&](const QRegularExpression& r) { return r.match(e.fileName()).hasMatch(); }))
+                     [&](const String& p) { return folders::matches(p, e.name); }))
       continue;
-    names << e.fileName();
+    names << e.name;
   }
-
-  list()->clear();
-  list()->addItems(names);
+  folders::sortNames(names);
+  rows()->clear();
+  rows()->addItems(names);
 }
 
-int FileListBox::ListCount() const { return list()->count(); }
+int FileListBox::ListCount() const { return asInteger(list()->count()); }
 
 String FileListBox::List(int index) const {
-
   return index >= 0 && index < list()->count() ? list()->item(index)->text() : String();
 }
 
-int FileListBox::ListIndex() const { return list()->currentRow(); }
+int FileListBox::ListIndex() const { return asInteger(list()->currentRow()); }
 
 void FileListBox::setListIndex(int index) {
-  if (index < -1 || index >= ListCount()) throw RuntimeError::invalidPropertyValue();
+  if (index < -1 || index >= list()->count()) throw RuntimeError::invalidPropertyValue();
   list()->setCurrentRow(index);
 }
 
 bool FileListBox::Selected(int index) const {
-  if (index < 0 || index >= ListCount()) throw RuntimeError::invalidPropertyArrayIndex();
+  if (index < 0 || index >= list()->count()) throw RuntimeError::invalidPropertyArrayIndex();
   return list()->item(index)->isSelected();
 }
 
 void FileListBox::setSelected(int index, bool v) {
-  if (index < 0 || index >= ListCount()) throw RuntimeError::invalidPropertyArrayIndex();
-
+  if (index < 0 || index >= list()->count()) throw RuntimeError::invalidPropertyArrayIndex();
   if (v && m_multiSelect == 0) list()->setCurrentRow(index); // one selection at a time
   list()->item(index)->setSelected(v);
 }

@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 class QPainter;
 class QListWidget;
 
@@ -294,7 +295,9 @@ private:
 void drawLines(const Form* form, const ContainerArea* container, QPainter& painter);
 
 // What the file-system lists share: a list of rows in a QListWidget, its top row, and the IME and
-// OLE drag settings they keep.
+// OLE drag settings they keep. The rows are read from the folder once per change of what they show,
+// when next needed (several changes in one step read once). The counts are Integers: past 32767
+// rows the list still shows and scrolls every row, and ListCount, ListIndex and TopIndex say 32767.
 class FileSystemList : public Control {
   Q_OBJECT
   Q_PROPERTY(int TopIndex READ TopIndex WRITE setTopIndex)
@@ -310,11 +313,18 @@ public:
   void setOLEDragMode(int v);
 
 protected:
-  QListWidget* list() const;
+  QListWidget* list() const; // the rows, read first when a change is pending
+  QListWidget* rows() const; // as they stand
+  void refill();             // what the list shows has changed
+  virtual void fill() = 0;   // reads the folder into the rows
+  static int asInteger(qsizetype n) { return int(std::min<qsizetype>(n, 32767)); }
+  // A folder the list may show: one that exists and can be opened; else error 76.
+  static String openableFolder(const String& path);
   void applyColours() override;
 
 private:
   int m_imeMode = 0, m_oleDragMode = 0;
+  bool m_stale = false;
 };
 
 // DirListBox: the folders from the drive's root down to Path (indices -n .. -1, Path itself being
@@ -328,14 +338,14 @@ public:
   DirListBox(Form* form, const String& name);
   String Path() const; // Windows spelling
   void setPath(const String& path); // a folder that does not exist: "パスが見つかりません。"
-  int ListCount() const { return int(m_subfolders.size()); }
-  String List(int index) const; // error 9 outside -ancestors .. ListCount - 1
+  int ListCount() const;
+  String List(int index) const; // empty outside -ancestors .. ListCount - 1
   int ListIndex() const;
   void setListIndex(int index);
   std::function<void()> onChange;
 
 private:
-  void fill();
+  void fill() override;
   int rowOf(int index) const;
   String m_local;           // the folder shown, as a local path
   QStringList m_ancestors;  // local paths from the root down to m_local
@@ -385,11 +395,11 @@ public:
   std::function<void()> onDblClick; // Click comes with every entry the user picks
 
 private:
-  void fill();
+  void fill() override;
   void setFilter(bool& filter, bool v) { // the folder is read again only when a filter changes
     if (filter == v) return;
     filter = v;
-    fill();
+    refill();
   }
   String m_local, m_pattern = QStringLiteral("*.*");
   bool m_archive = true, m_hidden = false, m_normal = true, m_system = false, m_readOnly = true;

@@ -29,7 +29,7 @@ protected:
     m_form->paint(p);
     reportFirstPaint();
   }
-  void resizeEvent(QResizeEvent*) override { m_form->relayoutAll(); }
+  void resizeEvent(QResizeEvent*) override { m_form->resized(); }
   void moveEvent(QMoveEvent*) override { m_form->frameChanged(); } // the frame may come late
 
 private:
@@ -37,8 +37,8 @@ private:
 };
 
 Form::Form(const String& name)
-    : m_window(new FormWindow(this)), m_ddeSource(new dde::FormSource(this)), m_backColor(vbButtonFace),
-      m_foreColor(vbButtonText), m_fontName(fonts::DefaultFontName) {
+    : m_window(new FormWindow(this)), m_scale(m_window), m_surface(m_window, m_scale),
+      m_ddeSource(new dde::FormSource(this)), m_backColor(vbButtonFace) {
   setObjectName(name);
   m_window->setObjectName(name);
   m_window->setAccessibleName(name);
@@ -108,36 +108,12 @@ void Form::setHeight(Single twips) {
 }
 
 void Form::Scale(Single x1, Single y1, Single x2, Single y2) {
-  if (x1 == x2 || y1 == y2) throw RuntimeError::invalidCall();
-  m_scaleLeft = x1;
-  m_scaleTop = y1;
-  m_scaleWidth = x2 - x1;
-  m_scaleHeight = y2 - y1;
-  m_userScale = true;
+  m_scale.set(x1, y1, x2, y2);
   relayoutAll();
 }
 
-Single Form::ScaleWidth() const {
-  return m_userScale ? m_scaleWidth : Single(m_window->width() * TwipsPerPixel);
-}
-
-Single Form::ScaleHeight() const {
-  return m_userScale ? m_scaleHeight : Single(m_window->height() * TwipsPerPixel);
-}
-
-QRectF Form::unitsToPixels(const QRectF& u) const {
-  // The user scale stretches over the window's inner area, whatever its size.
-  const double sx = m_window->width() / double(ScaleWidth());
-  const double sy = m_window->height() / double(ScaleHeight());
-  return QRectF((u.x() - m_scaleLeft) * sx, (u.y() - m_scaleTop) * sy, u.width() * sx,
-                u.height() * sy);
-}
-
-QPointF Form::pixelsToUnits(const QPointF& p) const {
-  const double sx = m_window->width() / double(ScaleWidth());
-  const double sy = m_window->height() / double(ScaleHeight());
-  return QPointF(p.x() / sx + m_scaleLeft, p.y() / sy + m_scaleTop);
-}
+QRectF Form::unitsToPixels(const QRectF& u) const { return m_scale.toPixels(u); }
+QPointF Form::pixelsToUnits(const QPointF& p) const { return m_scale.toUnits(p); }
 
 void Form::setBackColor(Colour c) {
   checkColour(c);
@@ -145,83 +121,23 @@ void Form::setBackColor(Colour c) {
   m_window->update();
 }
 
-void Form::setForeColor(Colour c) {
-  checkColour(c);
-  m_foreColor = c;
-}
-
 void Form::setMaxButton(bool v) {
   m_maxButton = v;
   m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, v);
 }
 
-void Form::setFontSize(Single size) {
-  if (!(size > 0 && size <= 2048)) throw RuntimeError::invalidPropertyValue();
-  m_fontSize = size;
+void Form::Refresh() {
+  if (m_surface.repainted()) guard(onPaint);
 }
 
-void Form::setFillColor(Colour c) {
-  checkColour(c);
-  m_fillColor = c;
-}
-
-void Form::setFillStyle(int style) {
-  if (style < 0 || style > 7) throw RuntimeError::invalidPropertyValue();
-  m_fillStyle = style;
-}
-
-void Form::Circle(Single x, Single y, Single radius, Colour colour) {
-  checkColour(colour);
-  Drawn d{Drawn::Circle, {}, {}, colour, x, y};
-  d.radius = radius;
-  d.fillStyle = m_fillStyle;
-  d.fillColor = m_fillColor;
-  m_drawing.append(d);
-  m_window->update();
-}
-
-QList<Form::Drawn> Form::printed() const {
-  QList<Drawn> texts;
-  for (const Drawn& d : m_drawing)
-    if (d.kind == Drawn::Text) texts << d;
-  return texts;
-}
-
-void Form::Cls() {
-  m_drawing.clear();
-  m_currentX = m_scaleLeft;
-  m_currentY = m_scaleTop;
-  m_window->update();
-}
-
-void Form::Print(const String& text) {
-  const QFont font = fonts::toQFont(m_fontName, m_fontSize, false, false, false, false);
-  m_drawing.append({Drawn::Text, text, font, m_foreColor, m_currentX, m_currentY});
-  const double lineHeightPx = QFontMetricsF(font, m_window).height();
-  const QPointF origin = pixelsToUnits(QPointF(0, 0));
-  m_currentX = m_scaleLeft;
-  m_currentY += Single(pixelsToUnits(QPointF(0, lineHeightPx)).y() - origin.y());
-  m_window->update();
+void Form::resized() {
+  relayoutAll();
+  Refresh();
 }
 
 void Form::paint(QPainter& p) {
   p.fillRect(m_window->rect(), toQColor(m_backColor));
-  static const Qt::BrushStyle fills[8] = {Qt::SolidPattern,   Qt::NoBrush,       Qt::HorPattern,
-                                           Qt::VerPattern,     Qt::BDiagPattern,  Qt::FDiagPattern,
-                                           Qt::CrossPattern,   Qt::DiagCrossPattern};
-  for (const Drawn& d : m_drawing) {
-    const QPointF at = unitsToPixels(QRectF(d.x, d.y, 0, 0)).topLeft();
-    p.setPen(toQColor(d.colour));
-    if (d.kind == Drawn::Text) {
-      p.setFont(d.font);
-      p.drawText(at + QPointF(0, QFontMetricsF(d.font, m_window).ascent()), d.text);
-    } else {
-      const double r = unitsToPixels(QRectF(0, 0, d.radius, 0)).width();
-      p.setBrush(QBrush(toQColor(d.fillColor), fills[d.fillStyle]));
-      p.drawEllipse(at, r, r);
-      p.setBrush(Qt::NoBrush);
-    }
-  }
+  m_surface.paint(p);
   drawLines(this, this, p); // over the drawing, under the controls
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The form: the program's window. Its inner area is addressed on a user scale (Scale), what is
-// printed on it is kept and drawn again on every paint until Cls, and it owns every control on it.
+// The form: the program's window. Its inner area is addressed on a scale (Scale), it is drawn on
+// through its drawing surface, and it owns every control on it.
 #include "platform/control.h"
+#include "platform/scale.h"
+#include "platform/surface.h"
 #include "platform/types.h"
 #include <QFont>
 #include <QList>
@@ -29,6 +31,7 @@ class Form : public QObject, public ContainerArea {
   Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
   Q_PROPERTY(int FillColor READ FillColor WRITE setFillColor)
   Q_PROPERTY(int FillStyle READ FillStyle WRITE setFillStyle)
+  Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE setAutoRedraw)
   Q_PROPERTY(float CurrentX READ CurrentX WRITE setCurrentX)
   Q_PROPERTY(float CurrentY READ CurrentY WRITE setCurrentY)
   Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
@@ -56,15 +59,15 @@ public:
   void setHeight(Single twips);
 
   void Scale(Single x1, Single y1, Single x2, Single y2);
-  Single ScaleLeft() const { return m_scaleLeft; }
-  Single ScaleTop() const { return m_scaleTop; }
-  Single ScaleWidth() const;
-  Single ScaleHeight() const;
+  Single ScaleLeft() const { return m_scale.left(); }
+  Single ScaleTop() const { return m_scale.top(); }
+  Single ScaleWidth() const { return m_scale.width(); }
+  Single ScaleHeight() const { return m_scale.height(); }
 
   Colour BackColor() const { return m_backColor; }
   void setBackColor(Colour c);
-  Colour ForeColor() const { return m_foreColor; }
-  void setForeColor(Colour c);
+  Colour ForeColor() const { return m_surface.ForeColor(); }
+  void setForeColor(Colour c) { m_surface.setForeColor(c); }
   bool MaxButton() const { return m_maxButton; }
   void setMaxButton(bool v);
   int HelpContextID() const { return m_helpContextId; }
@@ -76,40 +79,30 @@ public:
   void setLinkTopic(const String& topic);
 
   // Drawing and printing on the window.
-  Single CurrentX() const { return m_currentX; }
-  Single CurrentY() const { return m_currentY; }
-  void setCurrentX(Single v) { m_currentX = v; }
-  void setCurrentY(Single v) { m_currentY = v; }
-  String FontName() const { return m_fontName; }
-  void setFontName(const String& name) { m_fontName = name; }
-  Single FontSize() const { return m_fontSize; }
-  void setFontSize(Single size);
-  Colour FillColor() const { return m_fillColor; }
-  void setFillColor(Colour c);
-  int FillStyle() const { return m_fillStyle; }
-  void setFillStyle(int style); // 0 solid, 1 transparent, 2..7 hatches
-  void Cls();
-  void Print(const String& text);
-  // Circle (x, y), radius, colour: the radius counts in horizontal units and the circle is round
-  // on the screen; it is filled with FillColor in FillStyle.
-  void Circle(Single x, Single y, Single radius, Colour colour);
-
-  // What is drawn on the window since the last Cls, in drawing order.
-  struct Drawn {
-    enum Kind { Text, Circle } kind;
-    String text;
-    QFont font;
-    Colour colour;
-    Single x, y;
-    Single radius = 0;
-    int fillStyle = 1;
-    Colour fillColor = 0;
-  };
-  const QList<Drawn>& drawing() const { return m_drawing; }
-  QList<Drawn> printed() const; // the texts of the drawing
+  bool AutoRedraw() const { return m_surface.AutoRedraw(); }
+  void setAutoRedraw(bool v) { m_surface.setAutoRedraw(v); }
+  Single CurrentX() const { return m_surface.CurrentX(); }
+  Single CurrentY() const { return m_surface.CurrentY(); }
+  void setCurrentX(Single v) { m_surface.setCurrentX(v); }
+  void setCurrentY(Single v) { m_surface.setCurrentY(v); }
+  String FontName() const { return m_surface.FontName(); }
+  void setFontName(const String& name) { m_surface.setFontName(name); }
+  Single FontSize() const { return m_surface.FontSize(); }
+  void setFontSize(Single size) { m_surface.setFontSize(size); }
+  Colour FillColor() const { return m_surface.FillColor(); }
+  void setFillColor(Colour c) { m_surface.setFillColor(c); }
+  int FillStyle() const { return m_surface.FillStyle(); }
+  void setFillStyle(int style) { m_surface.setFillStyle(style); }
+  void Cls() { m_surface.Cls(); }
+  void Print(const String& text) { m_surface.Print(text); }
+  void Circle(Single x, Single y, Single radius, Colour colour) { m_surface.Circle(x, y, radius, colour); }
+  // Repaints the window now: what was drawn with AutoRedraw False is lost, and Paint is raised.
+  void Refresh();
+  const QList<PrintedText>& printed() const { return m_surface.printed(); }
 
   // Events.
   std::function<void()> onLoad;
+  std::function<void()> onPaint;
   std::function<void(Control* source, Single x, Single y)> onDragDrop;
 
   // Load raises the Load event, then tells the controls that open after it (loaded);
@@ -136,6 +129,8 @@ public:
   // Keeps the outer size when the window's frame appears or changes.
   void frameChanged();
 
+  void resized(); // the system repaints a resized window
+
 signals:
   void loaded();
 
@@ -150,19 +145,13 @@ private:
   Control* controlOf(QWidget* w) const;
 
   FormWindow* m_window;
+  ScaleSystem m_scale;
+  DrawingSurface m_surface;
   dde::FormSource* m_ddeSource;
-  Single m_scaleLeft = 0, m_scaleTop = 0, m_scaleWidth = 0, m_scaleHeight = 0;
-  bool m_userScale = false;
   QSize m_frameMargins; // the frame the inner size was last fitted to
-  Colour m_backColor, m_foreColor;
+  Colour m_backColor;
   bool m_maxButton = true;
   int m_helpContextId = 0;
-  Single m_currentX = 0, m_currentY = 0;
-  String m_fontName;
-  Single m_fontSize = 9;
-  QList<Drawn> m_drawing;
-  Colour m_fillColor = 0;
-  int m_fillStyle = 1;
   QPointer<Control> m_dragSource;
   int m_nextHandle = 0x10000;
   bool m_validating = false;

@@ -3,8 +3,14 @@
 // Pattern example's type; hidden .tessalin_hidden.
 #include "frame/lessonframe.h"
 #include "platform/controls.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,4 +112,55 @@ TEST(FileListBoxLesson, RunTimeListProperties) {
 TEST(FileListBoxLesson, EveryPropertyHasItsText) {
   LessonDriver d(W);
   expectEveryPropertyHasItsText(d, true);
+}
+
+// Each time a folder is opened for reading, counted for one folder the test watches.
+namespace {
+QByteArray watchedFolder;
+int watchedReads = 0;
+} // namespace
+
+extern "C" DIR* opendir(const char* name) {
+  static auto real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
+  if (!watchedFolder.isEmpty() && watchedFolder == name) ++watchedReads;
+  return real(name);
+}
+
+TEST(FileListBoxLesson, ReadsABigFolderOncePerChangeOfWhatItShows) {
+  LessonDriver d(W);
+  const QString local = vb::drives::driveC() + "/big";
+  ASSERT_TRUE(QDir().mkpath(local));
+  for (int i = 0; i < 3000; ++i) QFile(local + QString("/f%1.txt").arg(i, 4, 10, QChar('0'))).open(QIODevice::WriteOnly);
+  QFile(local + "/other.dat").open(QIODevice::WriteOnly);
+  watchedFolder = QFile::encodeName(local);
+  watchedReads = 0;
+  auto* files = d.form().find<vb::FileListBox>("File10");
+  auto readsOf = [&](const std::function<void()>& step) {
+    const int before = watchedReads;
+    step();
+    QCoreApplication::processEvents();
+    (void)files->ListCount(); // a pending read is done by now
+    return watchedReads - before;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> action;
+    int reads;
+  } steps[] = {
+      {"Path", [&] { files->setPath("C:\\big"); }, 1},
+      {"the same Path", [&] { files->setPath("c:\\BIG\\"); }, 0},
+      {"Archive chosen: the filters stay off", [&] { d.choose(1, 1); }, 0},
+      {"Archive True", [&] { d.selectEntry("Combo1", "True"); d.click("Command102"); }, 1},
+      {"Tag chosen: Archive back off", [&] { d.choose(1, 12); }, 1},
+      {"Tag chosen again", [&] { d.choose(1, 12); }, 0},
+      {"Tag Set", [&] { d.click("Command102"); }, 0},
+      {"Pattern", [&] { d.choose(1, 9); d.type("Text1", "*.DAT"); d.click("Command102"); }, 1},
+      {"four filters in one step", [&] { files->setArchive(true); files->setNormal(true); files->setHidden(true); files->setSystem(true); }, 1},
+  };
+  for (const Step& s : steps) EXPECT_EQ(readsOf(s.action), s.reads) << s.what;
+  EXPECT_EQ(files->ListCount(), 1);
+  files->setPattern("f*");
+  EXPECT_EQ(files->ListCount(), 3000);
+  EXPECT_EQ(files->List(2999), QStringLiteral("f2999.txt"));
+  watchedFolder.clear();
 }

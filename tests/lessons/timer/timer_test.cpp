@@ -10,10 +10,9 @@
 namespace {
 const QString M = QStringLiteral("moshendra");
 
-int discs(LessonDriver& d) {
-  int n = 0;
-  for (const auto& drawn : d.form().drawing()) n += drawn.kind == vb::Form::Drawn::Circle;
-  return n;
+// The colour at the disc's centre, (500, 250) on the window's scale.
+QColor discCentre(LessonDriver& d) {
+  return d.grab().pixelColor(d.form().window()->width() * 500 / 655, d.form().window()->height() * 250 / 510);
 }
 } // namespace
 
@@ -93,29 +92,27 @@ TEST(TimerLesson, SetActions) {
 
 TEST(TimerLesson, DiscAlternatesWhileIntervalOrEnabledIsChosen) {
   LessonDriver d(M);
+  const QColor red(255, 0, 0), blue(0, 0, 255);
+  const QColor background = discCentre(d);
   QTest::qWait(250);
-  EXPECT_EQ(discs(d), 0); // Index chosen: nothing painted
+  EXPECT_EQ(discCentre(d), background); // Index chosen: nothing painted
   d.choose(1, 2);
+  d.type("Text1", "300");
+  d.click("Command102");
+  QTRY_VERIFY(discCentre(d) != background);
+  EXPECT_EQ(discCentre(d), red); // the first disc after start is red
   d.type("Text1", "20");
   d.click("Command102");
-  QTest::qWait(200);
-  ASSERT_GE(discs(d), 2);
-  const auto& drawing = d.form().drawing();
-  EXPECT_NE(drawing[0].fillColor, drawing[1].fillColor);
-  EXPECT_EQ(drawing[0].fillColor, vb::RGB(255, 0, 0)); // the first disc after start is red
-  EXPECT_FLOAT_EQ(drawing[0].x, 500.0f);
-  const QImage shot = d.grab();
-  const QColor centre = shot.pixelColor(d.form().window()->width() * 500 / 655,
-                                        d.form().window()->height() * 250 / 510);
-  EXPECT_TRUE(centre == QColor(255, 0, 0) || centre == QColor(0, 0, 255));
+  QTRY_COMPARE(discCentre(d), blue);
+  QTRY_COMPARE(discCentre(d), red);
   d.type("Text1", "0"); // 0 stops the ticks, Enabled stays True
   d.click("Command102");
-  const int stopped = discs(d);
+  const QColor stopped = discCentre(d);
   QTest::qWait(100);
-  EXPECT_EQ(discs(d), stopped);
+  EXPECT_EQ(discCentre(d), stopped);
   EXPECT_TRUE(d.prop("Timer10", "Enabled").toBool());
   d.choose(1, 1); // every click erases the window
-  EXPECT_EQ(discs(d), 0);
+  EXPECT_EQ(discCentre(d), background);
 }
 
 TEST(TimerLesson, ParentKeyAndSetPrintDifferentSentences) {
