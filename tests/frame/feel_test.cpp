@@ -127,6 +127,7 @@ template <class T> T* dialogControl(const char* name) {
 }
 
 void clickRow(vb::Control* list, const QString& text, bool twice) {
+  QCoreApplication::sendPostedEvents(); // the lists fill once the step that changed them is over
   auto* view = qobject_cast<QListWidget*>(list->widget());
   const auto items = view->findItems(text, Qt::MatchEndsWith);
   ASSERT_FALSE(items.isEmpty()) << text.toStdString();
@@ -136,6 +137,12 @@ void clickRow(vb::Control* list, const QString& text, bool twice) {
 }
 
 void clickMiddle(vb::Control* c) { QTest::mouseClick(c->widget(), Qt::LeftButton, {}, c->widget()->rect().center()); }
+
+// A dialog that a failed step left open would wait for ever: close it, the failure is reported.
+void closeLeftOpenDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QLatin1String("OpenDialog") && top->isVisible()) top->close();
+}
 } // namespace
 
 TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
@@ -147,7 +154,10 @@ TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
   QTimer::singleShot(0, [&] {
     auto* folders = dialogControl<vb::DirListBox>("Dir1");
     auto* files = dialogControl<vb::FileListBox>("File1");
-    ASSERT_TRUE(folders && files);
+    if (!folders || !files) {
+      ADD_FAILURE() << "the open dialog's lists are not there";
+      return closeLeftOpenDialog();
+    }
     shown = true;
     EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS"));
     EXPECT_EQ(dialogControl<vb::Label>("Label4")->Caption(), QStringLiteral("C:\\WINDOWS"));
@@ -159,6 +169,7 @@ TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
     clickRow(files, QStringLiteral("arrow_tessalin.cur"), false);
     EXPECT_EQ(dialogControl<vb::TextBox>("Text1")->Text(), QStringLiteral("arrow_tessalin.cur"));
     clickMiddle(dialogControl<vb::CommandButton>("Command1"));
+    closeLeftOpenDialog();
   });
   d.click("Command8");
   EXPECT_TRUE(shown);
@@ -168,11 +179,15 @@ TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
   // Drive Z: is the machine's root; キャンセル leaves everything as it was.
   QTimer::singleShot(0, [&] {
     auto* drive = dialogControl<vb::DriveListBox>("Drive1");
-    ASSERT_TRUE(drive);
+    if (!drive) {
+      ADD_FAILURE() << "the open dialog's drive list is not there";
+      return closeLeftOpenDialog();
+    }
     drive->setDrive(QStringLiteral("z:"));
     EXPECT_EQ(dialogControl<vb::DirListBox>("Dir1")->Path(), QStringLiteral("Z:\\"));
     EXPECT_EQ(dialogControl<vb::FileListBox>("File1")->Path(), QStringLiteral("Z:\\"));
     clickMiddle(dialogControl<vb::CommandButton>("Command2"));
+    closeLeftOpenDialog();
   });
   d.click("Command8");
   EXPECT_EQ(d.form().find<vb::Control>("Command10")->MouseIcon().hotSpot, QPoint(1, 1));
