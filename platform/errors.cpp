@@ -4,20 +4,36 @@
 
 namespace vb {
 
+namespace {
+// The run-time errors this platform raises, with the run time's own descriptions.
+struct KnownError {
+  int number;
+  const char* description;
+};
+const KnownError errorTable[] = {
+    {5, "プロシージャの呼び出し、または引数が不正です。"},
+    {6, "オーバーフローしました。"},
+    {9, "インデックスが有効範囲にありません。"},
+    {13, "型が一致しません。"},
+    {52, "ファイル名または番号が不正です。"},
+    {53, "ファイルが見つかりません。"},
+    {76, "パスが見つかりません。"},
+    {380, "プロパティの値が不正です。"},
+    {381, "プロパティ配列のインデックスが不正です。"},
+    {481, "ピクチャが不正です。"},
+};
+} // namespace
+
 QString RuntimeError::description() const {
-  switch (number) {
-  case 5: return QStringLiteral("プロシージャの呼び出し、または引数が不正です。");
-  case 6: return QStringLiteral("オーバーフローしました。");
-  case 9: return QStringLiteral("インデックスが有効範囲にありません。");
-  case 13: return QStringLiteral("型が一致しません。");
-  case 52: return QStringLiteral("ファイル名または番号が不正です。");
-  case 53: return QStringLiteral("ファイルが見つかりません。");
-  case 76: return QStringLiteral("パスが見つかりません。");
-  case 380: return QStringLiteral("プロパティの値が不正です。");
-  case 381: return QStringLiteral("プロパティ配列のインデックスが不正です。");
-  case 481: return QStringLiteral("ピクチャが不正です。");
-  default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
-  }
+  for (const KnownError& e : errorTable)
+    if (e.number == number) return QString::fromUtf8(e.description);
+  return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
+}
+
+QList<int> knownErrorNumbers() {
+  QList<int> numbers;
+  for (const KnownError& e : errorTable) numbers << e.number;
+  return numbers;
 }
 
 QString runtimeErrorPrompt(int number) {
