@@ -51,10 +51,10 @@ vb::String rightToLeftText() {
 }
 
 int runLesson(int argc, char** argv, std::unique_ptr<LessonFrame> (*makeLesson)()) {
-  std::unique_ptr<LessonFrame> window;
   return vb::runProgram(argc, argv, [&] {
-    window = makeLesson();
+    std::shared_ptr<LessonFrame> window = makeLesson();
     window->start();
+    return window;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "frame/rows.h"
 #include "frame/lessonframe.h"
 #include "platform/application.h"
+#include "platform/colors.h"
 #include "platform/convert.h"
 #include <map>
 
@@ -57,6 +58,9 @@ Action fontKeyAction(bool alsoColour) {
     f.showFontDialog();
     const vb::CommonDialog* d = f.commonDialog();
     vb::Control* demo = f.demo();
+    // The dialog's whole answer is checked before any of it is written.
+    if (alsoColour) vb::checkColour(d->Color());
+    vb::Control::checkFontSize(d->FontSize());
     if (alsoColour) demo->setForeColor(d->Color());
     demo->setFontName(d->FontName());
     demo->setFontSize(d->FontSize());
@@ -145,9 +149,10 @@ void applyContainer(LessonFrame& f) {
   const vb::Single left = vb::CSng(f.text(2)->Text());
   const vb::Single height = vb::CSng(f.text(3)->Text());
   const vb::Single width = vb::CSng(f.text(4)->Text());
-  if (choice == QLatin1String("Frame1")) f.demo()->setContainer(f.categoryFrame());
-  if (choice == QLatin1String("Frame2")) f.demo()->setContainer(f.propertyFrame());
-  f.demo()->Move(left, top, width, height);
+  QObject* container = f.demo()->Container();
+  if (choice == QLatin1String("Frame1")) container = f.categoryFrame();
+  if (choice == QLatin1String("Frame2")) container = f.propertyFrame();
+  f.demo()->MoveInto(container, left, top, width, height);
 }
 
 void setFontByNumber(LessonFrame& f, vb::Integer number) {

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/drives.h"
+#include "platform/errors.h"
 #include "platform/fonts.h"
 #include <QApplication>
 #include <QFontDatabase>
@@ -62,7 +63,7 @@ void initialiseApplication() {
   drives::installSampleDrive();
 }
 
-int runProgram(int argc, char** argv, const std::function<void()>& makeWindow) {
+int runProgram(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeWindow) {
   // The desktop's platform theme would replace the classic look; the programs never load one.
   qputenv("QT_QPA_PLATFORMTHEME", "");
   const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -77,8 +78,11 @@ int runProgram(int argc, char** argv, const std::function<void()>& makeWindow) {
     qputenv("QT_QPA_PLATFORM", "xcb"); // windows are placed where the lessons put them
   QApplication app(argc, argv);
   initialiseApplication();
-  makeWindow();
-  return app.exec();
+  std::shared_ptr<void> window;
+  if (!guard([&] { window = makeWindow(); }) || !window) return 1;
+  const int status = app.exec();
+  window.reset();
+  return status;
 }
 
 } // namespace vb

@@ -3,6 +3,7 @@
 #include "platform/types.h"
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace vb {
 
@@ -35,8 +36,10 @@ void initialiseApplication();
 // standard error, so the benchmark can time the start-up from outside.
 void reportFirstPaint();
 
-// Runs a program: creates the application, calls makeWindow to build and load the window, shows it
-// and runs the event loop. Without a display it says so in one line and returns 1.
-int runProgram(int argc, char** argv, const std::function<void()>& makeWindow);
+// Runs a program: creates the application, calls makeWindow to build, load and show the window, and
+// runs the event loop. What makeWindow returns keeps the window alive; it is released before the
+// application ends, since the window still talks to it when it goes. A run-time error while the
+// window is built is reported like any other. Without a display it says so in one line and returns 1.
+int runProgram(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeWindow);
 
 } // namespace vb

@@ -36,16 +36,20 @@ Control::Control(Form* form, const String& name, QWidget* widget)
 
 Control::~Control() = default;
 
-void Control::applyGeometry(Single l, Single t, Single w, Single h) {
+void Control::checkGeometry(const ContainerArea& in, Single l, Single t, Single w, Single h) {
   if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(w) || !std::isfinite(h))
     throw RuntimeError::overflow();
   if (w < 0 || h < 0) throw RuntimeError::invalidPropertyValue();
-  const QRectF px = m_container->unitsToPixels(QRectF(l, t, w, h));
+  const QRectF px = in.unitsToPixels(QRectF(l, t, w, h));
   // Places far beyond any screen are refused, as the run time refuses them.
   constexpr double limit = 1e7;
   if (std::fabs(px.x()) > limit || std::fabs(px.y()) > limit || px.width() > limit ||
       px.height() > limit)
     throw RuntimeError::overflow();
+}
+
+void Control::applyGeometry(Single l, Single t, Single w, Single h) {
+  checkGeometry(*m_container, l, t, w, h);
   m_left = l;
   m_top = t;
   m_width = w;
@@ -191,8 +195,12 @@ void Control::setFontName(const String& v) {
   applyFont();
 }
 
-void Control::setFontSize(Single v) {
+void Control::checkFontSize(Single v) {
   if (!(v > 0 && v <= 2048)) throw RuntimeError::invalidPropertyValue();
+}
+
+void Control::setFontSize(Single v) {
+  checkFontSize(v);
   m_fontSize = v;
   applyFont();
 }
@@ -204,9 +212,20 @@ void Control::setFontUnderline(bool v) { m_fontUnderline = v; applyFont(); }
 
 QObject* Control::Container() const { return m_container ? m_container->containerObject() : nullptr; }
 
-void Control::setContainer(QObject* container) {
+ContainerArea* Control::containerAreaOf(QObject* container) const {
   auto* area = dynamic_cast<ContainerArea*>(container);
   if (!area || container == this) throw RuntimeError::invalidPropertyValue();
+  return area;
+}
+
+void Control::MoveInto(QObject* container, Single left, Single top, Single width, Single height) {
+  checkGeometry(*containerAreaOf(container), left, top, width, height);
+  setContainer(container);
+  applyGeometry(left, top, width, height);
+}
+
+void Control::setContainer(QObject* container) {
+  ContainerArea* area = containerAreaOf(container);
   if (area == m_container) return;
   // The numbers stay as written; they now count in the new container's unit. A windowless
   // control is drawn by its container, so the one it leaves draws itself again without it.

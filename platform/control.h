@@ -132,11 +132,14 @@ public:
   void setFontStrikethru(bool v);
   bool FontUnderline() const { return m_fontUnderline; }
   void setFontUnderline(bool v);
+  static void checkFontSize(Single v); // refused (380) outside what the run time takes
 
   int hWnd() const { return m_hWnd; }
 
   QObject* Container() const;
   void setContainer(QObject* container);
+  // Into another container and to a place in its unit at once; nothing changes when either is refused.
+  void MoveInto(QObject* container, Single left, Single top, Single width, Single height);
   ContainerArea* containerArea() const { return m_container; }
 
   // Events. A handler that fails with a run-time error is reported and the program goes on.
@@ -164,6 +167,8 @@ protected:
 
 private:
   void applyGeometry(Single l, Single t, Single w, Single h);
+  static void checkGeometry(const ContainerArea& in, Single l, Single t, Single w, Single h);
+  ContainerArea* containerAreaOf(QObject* container) const; // refused: error 380
   void applyCursor();
 
   Form* m_form;

@@ -587,8 +587,12 @@ void Timer::restart() {
 
 Line::Line(Form* form, const String& name) : Control(form, name, nullptr) { refresh(); }
 
-void Line::setEnd(Single& end, Single v) {
+void Line::checkEnd(Single v) {
   if (!std::isfinite(v) || std::fabs(v) > 1e9f) throw RuntimeError::overflow();
+}
+
+void Line::setEnd(Single& end, Single v) {
+  checkEnd(v);
   end = v;
   refresh();
 }

@@ -264,6 +264,8 @@ public:
   Single Y1() const { return m_y1; }
   Single X2() const { return m_x2; }
   Single Y2() const { return m_y2; }
+  // An end as the run time takes it: refused (overflow) when it is not a usable number.
+  static void checkEnd(Single v);
   void setX1(Single v) { setEnd(m_x1, v); }
   void setY1(Single v) { setEnd(m_y1, v); }
   void setX2(Single v) { setEnd(m_x2, v); }

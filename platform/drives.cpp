@@ -9,12 +9,36 @@
 
 namespace vb::drives {
 
-String driveC() {
+namespace {
+
+String configuredDriveC() {
   const QByteArray env = qgetenv("TESSALIN_DRIVE_C");
-  if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
+  if (!env.isEmpty()) return QString::fromLocal8Bit(env);
   String base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
   return base + QStringLiteral("/tessalin/drive_c");
+}
+
+// The drive folder as configured, and the absolute, canonical folder it was resolved to. Every path
+// on C: is built from the resolved one: a relative or linked name would never reach a root.
+struct ResolvedDrive {
+  String configured;
+  String folder;
+};
+ResolvedDrive resolved;
+
+String resolve(const String& configured) {
+  const String absolute = QDir::cleanPath(QDir::current().absoluteFilePath(configured));
+  const String canonical = QFileInfo(absolute).canonicalFilePath();
+  return canonical.isEmpty() ? absolute : canonical;
+}
+
+} // namespace
+
+String driveC() {
+  const String configured = configuredDriveC();
+  if (configured != resolved.configured) resolved = {configured, resolve(configured)};
+  return resolved.folder;
 }
 
 String sampleDrive() {
@@ -24,10 +48,14 @@ String sampleDrive() {
                          QStringLiteral("/../share/tessalin/drive_c"));
 }
 
-void installSampleDrive() {
+bool installSampleDrive() {
   const QDir source(sampleDrive());
-  const String target = driveC();
-  QDir().mkpath(target);
+  const String configured = configuredDriveC();
+  QDir().mkpath(QDir::current().absoluteFilePath(configured));
+  // Resolved once the folder exists, so that its canonical name is known.
+  resolved = {configured, resolve(configured)};
+  const String target = resolved.folder;
+  if (!QFileInfo(target).isDir()) return false;
   QDirIterator it(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const String from = it.next();
@@ -47,6 +75,7 @@ void installSampleDrive() {
       if (!QFile::rename(partial, to)) QFile::remove(partial);
     }
   }
+  return true;
 }
 
 namespace {

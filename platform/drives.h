@@ -7,11 +7,13 @@
 
 namespace vb::drives {
 
-String driveC();      // the folder that stands for C:\ .
+String driveC();      // the folder that stands for C:\ , absolute and canonical
 String sampleDrive(); // the sample drive installed beside the programs ($TESSALIN_SAMPLE_DRIVE overrides)
 
-// Copies every file of the sample drive that drive C: lacks; existing files are never overwritten.
-void installSampleDrive();
+// Creates drive C:'s folder and resolves its name once; copies every file of the sample drive that
+// it lacks (existing files are never overwritten). False when the folder cannot be used: then the
+// paths on C: are not found wherever a lesson uses them.
+bool installSampleDrive();
 
 // The local path of a Windows path (or of an absolute Linux path, read as one on Z:).
 // Components that do not exist yet keep the spelling given.

@@ -4,34 +4,50 @@
 
 namespace vb {
 
+namespace {
+// The run-time errors this platform raises, with the run time's own descriptions.
+struct KnownError {
+  int number;
+  const char* description;
+};
+const KnownError errorTable[] = {
+    {5, "プロシージャの呼び出し、または引数が不正です。"},
+    {6, "オーバーフローしました。"},
+    {9, "インデックスが有効範囲にありません。"},
+    {13, "型が一致しません。"},
+    {52, "ファイル名または番号が不正です。"},
+    {53, "ファイルが見つかりません。"},
+    {75, "パス/ファイル アクセス エラーです。"},
+    {76, "パスが見つかりません。"},
+    {282, "DDE 通信の開始に応答する外部アプリケーションがありません。"},
+    {285, "外部アプリケーションは DDE 方式の操作を実行しません。"},
+    {286, "DDE 通信の応答待ちでタイムアウトが発生しました。"},
+    {287, "DDE 通信の実行中に Esc キーが押されました。"},
+    {291, "外部アプリケーションが終了しました。"},
+    {293, "DDE 方式が呼び出されましたが、チャンネルが開いていません。"},
+    {380, "プロパティの値が不正です。"},
+    {381, "プロパティ配列のインデックスが不正です。"},
+    {481, "ピクチャが不正です。"},
+    // The data engine's.
+    {3022, "インデックスまたは主キーに重複する値があるため、変更できませんでした。"},
+    {3027, "更新できません。データベースまたはオブジェクトが読み取り専用です。"},
+    {3078, "入力テーブルまたはクエリが見つかりません。"},
+    {3218, "更新できません。ロックされています。"},
+    {3265, "このコレクションには項目がありません。"},
+    {3343, "データベースの形式を認識できません。"},
+};
+} // namespace
+
 QString RuntimeError::description() const {
-  switch (number) {
-  case 5: return QStringLiteral("プロシージャの呼び出し、または引数が不正です。");
-  case 6: return QStringLiteral("オーバーフローしました。");
-  case 9: return QStringLiteral("インデックスが有効範囲にありません。");
-  case 13: return QStringLiteral("型が一致しません。");
-  case 52: return QStringLiteral("ファイル名または番号が不正です。");
-  case 53: return QStringLiteral("ファイルが見つかりません。");
-  case 75: return QStringLiteral("パス名が無効です。");
-  case 76: return QStringLiteral("パスが見つかりません。");
-  case 282: return QStringLiteral("DDE 通信の開始に応答する外部アプリケーションがありません。");
-  case 285: return QStringLiteral("外部アプリケーションは DDE 方式の操作を実行しません。");
-  case 286: return QStringLiteral("DDE 通信の応答待ちでタイムアウトが発生しました。");
-  case 287: return QStringLiteral("DDE 通信の実行中に Esc キーが押されました。");
-  case 291: return QStringLiteral("外部アプリケーションが終了しました。");
-  case 293: return QStringLiteral("DDE 方式が呼び出されましたが、チャンネルが開いていません。");
-  case 380: return QStringLiteral("プロパティの値が不正です。");
-  case 381: return QStringLiteral("プロパティ配列のインデックスが不正です。");
-  case 481: return QStringLiteral("ピクチャが不正です。");
-  // The data engine's.
-  case 3022: return QStringLiteral("インデックスまたは主キーに重複する値があるため、変更できませんでした。");
-  case 3027: return QStringLiteral("更新できません。データベースまたはオブジェクトが読み取り専用です。");
-  case 3078: return QStringLiteral("入力テーブルまたはクエリが見つかりません。");
-  case 3218: return QStringLiteral("更新できません。ロックされています。");
-  case 3265: return QStringLiteral("このコレクションには項目がありません。");
-  case 3343: return QStringLiteral("データベースの形式を認識できません。");
-  default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
-  }
+  for (const KnownError& e : errorTable)
+    if (e.number == number) return QString::fromUtf8(e.description);
+  return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
+}
+
+QList<int> knownErrorNumbers() {
+  QList<int> numbers;
+  for (const KnownError& e : errorTable) numbers << e.number;
+  return numbers;
 }
 
 QString runtimeErrorPrompt(int number) {

@@ -1,6 +1,7 @@
 #pragma once
 // Run-time errors of the platform. A failed conversion, a missing file or a refused value throws
 // RuntimeError; the event dispatch catches it, shows the platform's message and the program goes on.
+#include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -25,6 +26,9 @@ struct RuntimeError : std::exception {
   static RuntimeError invalidPropertyArrayIndex() { return {381}; }
   static RuntimeError invalidPicture() { return {481}; }
 };
+
+// Every error number the platform raises.
+QList<int> knownErrorNumbers();
 
 // The prompt of the platform's run-time error box: "実行時エラー '13':", a blank line, the description.
 QString runtimeErrorPrompt(int number);

@@ -1,10 +1,9 @@
 #include "platform/picture.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
@@ -46,14 +45,7 @@ Picture designPicture(const String& fileName) {
 Picture LoadPicture(const String& windowsPath) {
   if (windowsPath.isEmpty()) return {};
   const String local = drives::toLocal(windowsPath);
-  QFileInfo info(local);
-  if (!info.exists()) throw RuntimeError::fileNotFound();
-  if (!info.isFile()) throw RuntimeError::badFileName();
-  QFile file(local);
-  if (!file.open(QIODevice::ReadOnly)) throw RuntimeError::fileNotFound();
-  // No picture file is anywhere near this big; refuse before reading it all.
-  if (file.size() > qint64(PictureAllocationLimitMB) * 1024 * 1024) throw RuntimeError::invalidPicture();
-  QByteArray data = file.readAll();
+  QByteArray data = readRegularFile(local, RuntimeError::invalidPicture());
 
   Picture pic;
   pic.path = drives::toWindows(local);

@@ -18,7 +18,7 @@ struct Picture {
 };
 
 // LoadPicture(): the empty picture. LoadPicture(path): the picture in the file (drive-mapped);
-// "ファイルが見つかりません。" when it is missing.
+// "ファイルが見つかりません。" when it is missing; only a regular file of a bounded size is read.
 Picture LoadPicture(const String& windowsPath = {});
 
 // A picture the program was designed with, from the design folder installed beside the sample

@@ -3,6 +3,7 @@
 #include "frame/rows.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
+#include "platform/errors.h"
 
 namespace dirlistbox {
 
@@ -91,7 +92,8 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* drive = new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
     drive->Move(400, ParkTop, 200, 20);
     auto* demo = new vb::DirListBox(&f.form(), Demo);
-    demo->setPath(drive->Drive()); // the drive's current folder: its root here
+    // The drive's current folder: its root here (drive C: may be unusable).
+    vb::guard([&] { demo->setPath(drive->Drive()); });
     demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
     auto* out = new vb::TextBox(&f.form(), QStringLiteral("Text9"), true, 1);
     out->Move(400, ParkTop, 200, 35);

@@ -2,6 +2,7 @@
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/convert.h"
+#include "platform/errors.h"
 
 namespace filelistbox {
 
@@ -133,7 +134,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* demo = new vb::FileListBox(&f.form(), Demo);
     demo->setNormal(false);
     demo->setArchive(false);
-    demo->setPath(QStringLiteral("C:\\\\"));
+    vb::guard([&] { demo->setPath(QStringLiteral("C:\\\\")); }); // drive C: may be unusable
     demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
     new vb::FileListBox(&f.form(), QStringLiteral("File20"), 1);
     new vb::FileListBox(&f.form(), QStringLiteral("File30"), 2);

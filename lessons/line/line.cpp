@@ -153,9 +153,11 @@ void setUpContainer(LessonFrame& f) {
 }
 
 void applyContainer(LessonFrame& f) {
-  // Only the start point moves, in the new container's unit; both numbers are read first.
+  // Only the start point moves, in the new container's unit; both numbers are checked first.
   const vb::Single y1 = vb::CSng(f.text(1)->Text());
   const vb::Single x1 = vb::CSng(f.text(2)->Text());
+  vb::Line::checkEnd(x1);
+  vb::Line::checkEnd(y1);
   const String choice = f.choiceBox()->Text();
   if (choice == QLatin1String("Frame1")) demoLine(f)->setContainer(f.categoryFrame());
   if (choice == QLatin1String("Frame2")) demoLine(f)->setContainer(f.propertyFrame());

@@ -4,14 +4,20 @@
 // every message box must be one the lessons or the run-time error rule define, and a final Reset
 // must bring back the first property's screen.
 //
+// Posted events are delivered after every step, as the program's event loop delivers them, so the
+// peak memory printed at the end says what a long walk costs.
+//
 // TESSALIN_SOAK_EVENTS (default 1500 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run.
 #include "lessons/registry.h"
 #include "platform/colors.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
+#include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstdio>
 #include <deque>
 #include <gtest/gtest.h>
 #include <random>
@@ -25,7 +31,7 @@ bool knownMessage(const QString& prompt) {
   if (readOnly.match(prompt).hasMatch()) return true;
   if (prompt.endsWith(QStringLiteral("\r\r動作中の読み取りおよび\r\r書き込みはできません。"))) return true;
   if (prompt == lesson::rightToLeftText()) return true;
-  for (int n : {5, 6, 9, 13, 52, 53, 76, 380, 481})
+  for (int n : vb::knownErrorNumbers())
     if (prompt == vb::runtimeErrorPrompt(n)) return true;
   return false;
 }
@@ -163,6 +169,21 @@ private:
   std::deque<QString> events;
 };
 
+// What the event loop would have done between two user actions, deferred deletions included.
+void deliverPostedEvents() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The process's peak resident memory ("VmHWM"), as the kernel reports it.
+QString peakMemory() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return QString::fromLatin1(line.mid(6).simplified());
+  return QStringLiteral("unknown");
+}
+
 int settingOr(const char* name, int fallback) {
   bool ok = false;
   const int v = qEnvironmentVariableIntValue(name, &ok);
@@ -182,6 +203,7 @@ TEST_P(Soak, RandomEventsNeverEndTheProgram) {
   for (int i = 0; i < count; ++i) {
     const size_t before = d.dialogs.boxes.size();
     walk.step();
+    deliverPostedEvents();
     for (size_t b = before; b < d.dialogs.boxes.size(); ++b)
       ASSERT_TRUE(knownMessage(d.dialogs.boxes[b].prompt))
           << "seed " << seed << ", event " << i << ": unexpected box \""
@@ -192,6 +214,8 @@ TEST_P(Soak, RandomEventsNeverEndTheProgram) {
   d.click("Command101");
   EXPECT_TRUE(screenOf(d) == first) << "seed " << seed << ": Reset did not bring back the first screen\n"
                                     << walk.trail().toStdString();
+  std::printf("%s: %d events, peak memory of the process %s\n", qPrintable(GetParam()), count,
+              qPrintable(peakMemory()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lessons, Soak, ::testing::ValuesIn(lessons::builtPrograms()),

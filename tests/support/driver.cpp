@@ -37,8 +37,8 @@ bool ScriptedDialogs::openDialog(vb::OpenChoice& choice, int) {
   return file.has_value();
 }
 
-LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart) {
-  qputenv("TESSALIN_DRIVE_C", m_drive.path().toLocal8Bit());
+LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart, const QString& driveC) {
+  qputenv("TESSALIN_DRIVE_C", (driveC.isEmpty() ? m_drive.path() : driveC).toLocal8Bit());
   vb::drives::installSampleDrive();
   vb::setDialogService(&dialogs);
   vb::setEndHandler([this] { ended = true; });

@@ -15,7 +15,8 @@
 //   d.ended                               // the End key was pressed
 //   d.grab()                              // the window's pixels
 //
-// Each driver gets a fresh drive C: in a temporary folder; the sample drive comes from the build.
+// Each driver gets a fresh drive C: in a temporary folder unless given one; the sample drive comes
+// from the build.
 #include "frame/lessonframe.h"
 #include "platform/dialogs.h"
 #include <QImage>
@@ -50,7 +51,9 @@ public:
 
 class LessonDriver {
 public:
-  explicit LessonDriver(const QString& program, std::function<void()> beforeStart = {});
+  // driveC: the folder drive C: stands for (default: a fresh temporary folder).
+  explicit LessonDriver(const QString& program, std::function<void()> beforeStart = {},
+                        const QString& driveC = {});
   ~LessonDriver();
 
   lesson::LessonFrame& frame() { return *m_frame; }

@@ -1,0 +1,59 @@
+#include "platform/files.h"
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace vb {
+namespace {
+
+RuntimeError openError(int error) {
+  if (error == ENOENT) return RuntimeError::fileNotFound();
+  if (error == ENOTDIR) return RuntimeError::pathNotFound();
+  return RuntimeError::badFileName();
+}
+
+// Kernel views that look like regular files but are generated on each read.
+bool generated(const struct statfs& fs) { return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC; }
+
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+} // namespace
+
+QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
+  const QByteArray name = QFile::encodeName(localPath);
+  // Checked before opening, since opening a device or a FIFO can already act or wait.
+  struct stat info {};
+  if (::stat(name.constData(), &info) != 0) throw openError(errno);
+  struct statfs fs {};
+  if (!S_ISREG(info.st_mode) || ::statfs(name.constData(), &fs) != 0 || generated(fs))
+    throw RuntimeError::badFileName();
+  const FileDescriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) throw openError(errno);
+  // Again on what was opened: the name may have been replaced in between.
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(file.fd, &fs) != 0 || generated(fs))
+    throw RuntimeError::badFileName();
+
+  QByteArray data;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    if (n == 0) return data;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw RuntimeError::badFileName();
+    }
+    if (data.size() + n > maxBytes) throw tooLarge;
+    data.append(chunk, n);
+  }
+}
+
+} // namespace vb

@@ -1,0 +1,56 @@
+// Every built program, started as its own process from its own main, ends with status 0 when the
+// user presses 終了 and when the user closes its window; nothing goes to standard error but Qt's
+// notes about the environment it runs in.
+#include "lessons/registry.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Exit {
+  QString program;
+  const char* by; // "end" or "close"
+};
+void PrintTo(const Exit& e, std::ostream* os) { *os << e.program.toStdString() << " by " << e.by; }
+
+// Qt's notes about the headless environment, which the program does not control.
+bool environmentNote(const QString& line) {
+  return line.isEmpty() || line.startsWith(QLatin1String("QStandardPaths: ")) ||
+         line.startsWith(QLatin1String("This plugin does not support"));
+}
+
+std::vector<Exit> everyExit() {
+  std::vector<Exit> exits;
+  for (const QString& program : lessons::builtPrograms())
+    for (const char* by : {"end", "close"}) exits.push_back({program, by});
+  return exits;
+}
+
+} // namespace
+
+class ProgramExit : public ::testing::TestWithParam<Exit> {};
+
+TEST_P(ProgramExit, EndsWithStatusZeroAndNoComplaint) {
+  QTemporaryDir drive;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TESSALIN_DRIVE_C", drive.path());
+  env.insert("TESSALIN_EXIT_BY", GetParam().by);
+  env.insert("LD_PRELOAD", TESSALIN_EXIT_HOOK);
+  // The hook is loaded ahead of the sanitizer's run time in the sanitizer build.
+  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(TESSALIN_BIN_DIR "/") + GetParam().program, {});
+  ASSERT_TRUE(p.waitForStarted());
+  ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+  const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+  for (const QString& line : errors.split('\n'))
+    EXPECT_TRUE(environmentNote(line)) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramExit, ::testing::ValuesIn(everyExit()),
+                         [](const auto& info) { return info.param.program.toStdString() + "_" + info.param.by; });
