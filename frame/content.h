@@ -7,11 +7,27 @@
 #include <QList>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+
+namespace vb {
+class Control;
+}
 
 namespace lesson {
 
 class LessonFrame;
+
+// A fault in a lesson's content (a place, property or key that does not exist), found when the
+// lesson is built; the message names the row.
+class ContentError : public std::logic_error {
+public:
+  explicit ContentError(const vb::String& what) : std::logic_error(what.toStdString()) {}
+};
+
 using Action = std::function<void(LessonFrame&)>;
+
+// The window's DragDrop: the dropped control lands centred under the pointer, at the demo's size.
+void moveDroppedControl(LessonFrame& f, vb::Control* source, vb::Single x, vb::Single y);
 
 // A control given a Top by a set-up (a visible Top shows it; 700 parks it), with the caption,
 // colour and height that an auxiliary key takes along.
@@ -101,12 +117,68 @@ struct FrameGeometry {
   vb::Single slotStep = 250;
   vb::Single slotWidth = 1700;
   vb::Single entryCaptionLeft = 380;
-  vb::Single keyRowTop = 440;
-  vb::Single setKeyLeft = 370, notesKeyLeft = 460, resetKeyLeft = 550;
-  vb::Single keyWidth = 70;
-  vb::Colour setKeyColour = 0x0080C0FF;
   bool maxButton = true;
 };
+
+// The steps of the window's Load, in the order a lesson's start-up runs them. The frame's default
+// list is the reference lesson's; a lesson takes it and edits it (leaves steps out, moves or repeats
+// them).
+enum class LoadStep {
+  SizeWindow,          // size, user scale, caption
+  TitleLine,           // Label100
+  PlaceFrames,         // Frame1, Frame2, the bottom lines and the panel, with their texts
+  PlaceListOptions,    // both lists' options placed, captions emptied
+  SelectSecondSlot,    // Option12 on: turns Option11 off (Option12's Click runs once)
+  CaptionFrames,       // the End key flat and white, the frames' captions, Option1 and Option11 on
+  CaptionCategories,   // the category captions, once (a lesson that captions them on every rebuild leaves it out)
+  PlaceKeyRow,         // the key-row table
+  PlaceInputArea,      // auxiliary keys, Combo1, Text1..Text4, Label1..Label4
+  DemosHome,           // the demos at their homes
+  ParkAuxKeys,         // Command5..Command8 parked
+  StartDemos,          // the demos' own start settings, Tag and ToolTipText
+  SelectFirstCategory, // Option1's Click
+  ClickFirstSlot,      // Option11's Click
+  StartPictures,       // the start pictures; a missing one is reported once
+  ParkRebuildNotes,    // ParkInputs, RebuildLists, ShowNotesPage
+  HelpSettings,        // the help file and the demo's help numbers
+  OpenStartCategory,   // the first screen: the start category and its first property, or nothing on
+};
+QList<LoadStep> defaultLoadSteps();
+
+// The steps of RebuildLists, run by every property Click, category Click and Load.
+enum class RebuildStep {
+  ClearDrawing,      // the window's Cls
+  ParkInputs,        //
+  CaptionCategoryFrame, // Frame1's caption and height
+  CaptionCategories, // the category captions and the property frame's height after a rebuild
+  FillPropertyList,  // the captions of the category named by Frame2
+};
+QList<RebuildStep> defaultRebuildSteps();
+
+// The steps of a property option's Click.
+enum class PropertyClickStep { RebuildLists, SetUp, Explain };
+QList<PropertyClickStep> defaultPropertyClickSteps();
+
+// The steps of ParkInputs.
+enum class ParkStep {
+  DemosHome,    // the demos home (the lesson's parkDemos when it has one)
+  InputArea,    // captions, entry boxes, panel text, choice box and auxiliary keys parked
+  PanelOleDrag, // the panel's OLEDragMode 1 and OLEDropMode 2
+};
+QList<ParkStep> defaultParkSteps();
+
+// A key of the key row: its caption, colour and place, and what its Click does. The frame makes a
+// key that the window does not have yet (a graphical button), in the order of the table.
+struct KeyRow {
+  vb::String control;
+  vb::String caption;
+  vb::Colour backColor;
+  vb::Single left, top = 440, width = 70, height = 30;
+  Action click;
+};
+// Set "セット", notes "説明" and Reset "リセット", in that order.
+QList<KeyRow> defaultKeyRows();
+KeyRow& keyRow(QList<KeyRow>& rows, const vb::String& control);
 
 struct LessonContent {
   vb::String controlName;            // "CommandButton"
@@ -119,15 +191,16 @@ struct LessonContent {
   QList<StartPicture> startPictures;
   vb::String companionLine;          // line 19 of the notes page
 
-  // Switches of the frame.
-  bool explainBeforeInput = false;
-  bool recaptionCategories = false;
-  bool helpSettings = true;
-  bool windowDropMove = true;
-  bool panelOleDrag = true;
-  bool readOnlyInEntryBox = false;
-  bool clsOnRebuild = false;         // every rebuild of the lists erases the window's drawing
-  bool clickBeforePictures = true;   // Load runs Option11's Click before the start pictures
+  // The frame's procedures as steps, and what the window opens on.
+  QList<LoadStep> loadSteps = defaultLoadSteps();
+  QList<RebuildStep> rebuildSteps = defaultRebuildSteps();
+  QList<PropertyClickStep> propertyClickSteps = defaultPropertyClickSteps();
+  QList<ParkStep> parkSteps = defaultParkSteps();
+  QList<KeyRow> keyRows = defaultKeyRows();
+  std::optional<int> startCategory = 0; // index into categories; none: no option on, the notes page
+  // A control dropped on the window (empty: the window takes no drops).
+  std::function<void(LessonFrame&, vb::Control* source, vb::Single x, vb::Single y)> windowDragDrop =
+      moveDroppedControl;
 
   QStringList tabOrder; // the window's tab order from TabIndex 0, when the lesson gives one
   Action createDemos;  // builds the demo controls with their design settings and events
@@ -137,5 +210,8 @@ struct LessonContent {
   // The explanation of a property (empty: none yet).
   std::function<vb::String(const vb::String& category, const vb::String& property)> explanation;
 };
+
+// The category captions written by every rebuild instead of once by Load.
+void captionCategoriesOnRebuild(LessonContent& content);
 
 } // namespace lesson

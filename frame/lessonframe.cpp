@@ -1,10 +1,10 @@
 #include "frame/lessonframe.h"
+#include "frame/contentcheck.h"
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include <QMetaProperty>
 
 namespace lesson {
 
@@ -17,19 +17,15 @@ const vb::String CRLF = QStringLiteral("\r\n");
 
 vb::String optionName(int number) { return QStringLiteral("Option%1").arg(number); }
 
-// Writes a property by its platform name; a name the control lacks is a fault of the content.
+// Reads and writes a property by its platform name; the content check has made sure it exists.
 void writeProperty(QObject* target, const vb::String& name, const QVariant& value) {
-  const int index = target->metaObject()->indexOfProperty(name.toLatin1().constData());
-  Q_ASSERT_X(index >= 0, "writeProperty", qPrintable(name));
-  if (index < 0) throw vb::RuntimeError::invalidCall();
-  target->metaObject()->property(index).write(target, value);
+  if (!hasProperty(target, name)) throw vb::RuntimeError::invalidCall();
+  target->setProperty(name.toLatin1().constData(), value);
 }
 
 QVariant readProperty(const QObject* source, const vb::String& name) {
-  const int index = source->metaObject()->indexOfProperty(name.toLatin1().constData());
-  Q_ASSERT_X(index >= 0, "readProperty", qPrintable(name));
-  if (index < 0) throw vb::RuntimeError::invalidCall();
-  return source->metaObject()->property(index).read(source);
+  if (!hasProperty(source, name)) throw vb::RuntimeError::invalidCall();
+  return source->property(name.toLatin1().constData());
 }
 
 } // namespace
@@ -62,6 +58,7 @@ LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
     : m_geometry(std::move(geometry)), m_content(std::move(content)),
       m_form(std::make_unique<vb::Form>()) {
   buildWindow();
+  checkContent(*this);
 }
 
 LessonFrame::~LessonFrame() = default;
@@ -116,17 +113,16 @@ void LessonFrame::buildWindow() {
     key->setStyle(1);
     key->setBackColor(auxColours[i - 5]);
   }
-  auto makeKey = [&](const char* name, vb::Colour colour) {
-    auto* key = new vb::CommandButton(&f, QString::fromLatin1(name));
+  auto makeKey = [&](const vb::String& name, vb::Colour colour) {
+    auto* key = new vb::CommandButton(&f, name);
     key->setStyle(1);
     key->setBackColor(colour);
     return key;
   };
-  auto* setKey = makeKey("Command102", m_geometry.setKeyColour);
-  auto* notesKey = makeKey("Command103", 0x0080C0FF);
-  auto* resetKey = makeKey("Command101", 0x00C0FFFF);
+  for (const KeyRow& row : m_content.keyRows)
+    if (!control(row.control)) makeKey(row.control, row.backColor);
   new vb::TextBox(&f, QStringLiteral("Text200"), true, 3);
-  auto* endKey = makeKey("Command100", vb::vbButtonFace);
+  auto* endKey = makeKey(QStringLiteral("Command100"), vb::vbButtonFace);
   new vb::TextBox(&f, QStringLiteral("Text100"));
   new vb::TextBox(&f, QStringLiteral("Text110"));
   new vb::CommonDialog(&f, QStringLiteral("CommonDialog1"));
@@ -145,12 +141,12 @@ void LessonFrame::buildWindow() {
     const vb::String key = QStringLiteral("Command%1").arg(i);
     control(key)->onClick = [this, key] { auxKeyClick(key); };
   }
-  setKey->onClick = [this] { applyProperty(); };
-  notesKey->onClick = [this] { showNotesPage(); };
-  resetKey->onClick = [this] { resetLesson(); };
+  for (const KeyRow& row : m_content.keyRows)
+    if (vb::Control* key = control(row.control); key && row.click)
+      key->onClick = [this, click = row.click] { click(*this); };
   endKey->onClick = [] { vb::End(); };
-  if (m_content.windowDropMove)
-    f.onDragDrop = [this](vb::Control* s, vb::Single x, vb::Single y) { dropOnWindow(s, x, y); };
+  if (m_content.windowDragDrop)
+    f.onDragDrop = [this](vb::Control* s, vb::Single x, vb::Single y) { m_content.windowDragDrop(*this, s, x, y); };
 }
 
 void LessonFrame::start() {
@@ -161,96 +157,138 @@ void LessonFrame::start() {
 }
 
 void LessonFrame::load() {
+  for (LoadStep step : m_content.loadSteps) runLoadStep(step);
+}
+
+void LessonFrame::runLoadStep(LoadStep step) {
   vb::Form& f = *m_form;
   const FrameGeometry& g = m_geometry;
-  // 1-3: size, scale, caption.
-  f.setHeight(vb::Screen::Height() * 18 / 20);
-  f.setWidth(vb::Screen::Width() * 19 / 20);
-  f.Scale(0, 0, 655, 510);
-  const vb::String caption = m_content.controlName + QStringLiteral("Tessalin");
-  f.setCaption(caption);
-  vb::App::setTitle(caption);
-  // 4: title line.
-  auto* title = get<vb::Label>(QStringLiteral("Label100"));
-  title->Move(g.titleLeft, 10, 350, 20);
-  title->setCaption(m_content.titleText.value_or(m_content.controlName + QStringLiteral(" Tessalin")));
-  title->setFontUnderline(true);
-  title->setFontSize(16);
-  title->setFontBold(true);
-  title->setForeColor(vb::vbBlue);
-  // 5-7: the two lists, the bottom lines and the panel.
-  categoryFrame()->Move(g.categoryFrameLeft, 50, 100, g.categoryFrameHeight);
-  propertyFrame()->Move(g.propertyFrameLeft, 50, g.propertyFrameWidth, g.propertyFrameHeight);
-  control(QStringLiteral("Command100"))->Move(2, 485, 50, 20);
-  control(QStringLiteral("Text100"))->Move(60, 485, 280, 5);
-  control(QStringLiteral("Text110"))->Move(610, 485, 40, 5);
-  panel()->Move(20, 350, 320, 120);
-  get<vb::TextBox>(QStringLiteral("Text110"))->setText(QStringLiteral("  V2.0"));
-  get<vb::TextBox>(QStringLiteral("Text100"))->setText(
-      QStringLiteral(" 　Brevast-ソフト　ホームアドレス　=  ") + HomePageAddress);
-  // 8: the options of both lists.
-  for (int k = 1; k <= g.categoryCount; ++k) {
-    categoryOption(k)->Move(200, 500 + 400 * (k - 1));
-    categoryOption(k)->setWidth(g.categoryOptionWidth);
-    categoryOption(k)->setHeight(g.categoryOptionHeights.value(k - 1, 180));
-    categoryOption(k)->setCaption({});
+  switch (step) {
+  case LoadStep::SizeWindow: {
+    f.setHeight(vb::Screen::Height() * 18 / 20);
+    f.setWidth(vb::Screen::Width() * 19 / 20);
+    f.Scale(0, 0, 655, 510);
+    const vb::String caption = m_content.controlName + QStringLiteral("Tessalin");
+    f.setCaption(caption);
+    vb::App::setTitle(caption);
+    break;
   }
-  for (int k = 1; k <= g.slotCount; ++k) {
-    propertyOption(k)->Move(200, 300 + g.slotStep * (k - 1));
-    propertyOption(k)->setWidth(g.slotWidth);
-    propertyOption(k)->setHeight(180);
-    propertyOption(k)->setCaption({});
+  case LoadStep::TitleLine: {
+    auto* title = get<vb::Label>(QStringLiteral("Label100"));
+    title->Move(g.titleLeft, 10, 350, 20);
+    title->setCaption(m_content.titleText.value_or(m_content.controlName + QStringLiteral(" Tessalin")));
+    title->setFontUnderline(true);
+    title->setFontSize(16);
+    title->setFontBold(true);
+    title->setForeColor(vb::vbBlue);
+    break;
   }
-  // 9: turns Option11 off (slot 2's Click runs once on the way).
-  categoryOption(1)->setValue(true);
-  propertyOption(2)->setValue(true);
-  // 10-12.
-  auto* endKey = get<vb::CommandButton>(QStringLiteral("Command100"));
-  endKey->setCaption(QStringLiteral("終了"));
-  endKey->setAppearance(0);
-  endKey->setBackColor(vb::vbWhite);
-  control(QStringLiteral("Text100"))->setAppearance(0);
-  categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-  propertyFrame()->setCaption(m_content.categories.value(0).frame2Literal());
-  categoryOption(1)->setValue(true);
-  propertyOption(1)->setValue(true);
-  // 13: category captions, once.
-  if (!m_content.recaptionCategories)
-    for (int k = 1; k <= m_content.categories.size() && k <= g.categoryCount; ++k)
-      categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
-  // 14: the key row.
-  auto placeKey = [&](const char* name, vb::Single left, const char* caption) {
-    auto* key = get<vb::CommandButton>(QString::fromLatin1(name));
-    key->Move(left, g.keyRowTop, g.keyWidth, 30);
-    key->setCaption(QString::fromUtf8(caption));
-  };
-  placeKey("Command101", g.resetKeyLeft, "リセット");
-  placeKey("Command102", g.setKeyLeft, "セット");
-  placeKey("Command103", g.notesKeyLeft, "説明");
-  // 15-16: the input area, parked.
-  for (int i = 5; i <= 8; ++i)
-    control(QStringLiteral("Command%1").arg(i))->Move(430, 150 + 50 * (i - 5), 140, 20);
-  choiceBox()->Move(430, ParkTop);
-  choiceBox()->setWidth(140);
-  for (int i = 1; i <= 4; ++i) {
-    text(i)->Move(400, ParkTop, 200, 20);
-    control(QStringLiteral("Label%1").arg(i))->Move(g.entryCaptionLeft, ParkTop, 140, 20);
+  case LoadStep::PlaceFrames:
+    categoryFrame()->Move(g.categoryFrameLeft, 50, 100, g.categoryFrameHeight);
+    propertyFrame()->Move(g.propertyFrameLeft, 50, g.propertyFrameWidth, g.propertyFrameHeight);
+    control(QStringLiteral("Command100"))->Move(2, 485, 50, 20);
+    control(QStringLiteral("Text100"))->Move(60, 485, 280, 5);
+    control(QStringLiteral("Text110"))->Move(610, 485, 40, 5);
+    panel()->Move(20, 350, 320, 120);
+    get<vb::TextBox>(QStringLiteral("Text110"))->setText(QStringLiteral("  V2.0"));
+    get<vb::TextBox>(QStringLiteral("Text100"))->setText(
+        QStringLiteral(" 　Brevast-ソフト　ホームアドレス　=  ") + HomePageAddress);
+    break;
+  case LoadStep::PlaceListOptions:
+    for (int k = 1; k <= g.categoryCount; ++k) {
+      categoryOption(k)->Move(200, 500 + 400 * (k - 1));
+      categoryOption(k)->setWidth(g.categoryOptionWidth);
+      categoryOption(k)->setHeight(g.categoryOptionHeights.value(k - 1, 180));
+      categoryOption(k)->setCaption({});
+    }
+    for (int k = 1; k <= g.slotCount; ++k) {
+      propertyOption(k)->Move(200, 300 + g.slotStep * (k - 1));
+      propertyOption(k)->setWidth(g.slotWidth);
+      propertyOption(k)->setHeight(180);
+      propertyOption(k)->setCaption({});
+    }
+    break;
+  case LoadStep::SelectSecondSlot:
+    categoryOption(1)->setValue(true);
+    propertyOption(2)->setValue(true);
+    break;
+  case LoadStep::CaptionFrames: {
+    auto* endKey = get<vb::CommandButton>(QStringLiteral("Command100"));
+    endKey->setCaption(QStringLiteral("終了"));
+    endKey->setAppearance(0);
+    endKey->setBackColor(vb::vbWhite);
+    control(QStringLiteral("Text100"))->setAppearance(0);
+    categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
+    propertyFrame()->setCaption(m_content.categories.value(0).frame2Literal());
+    categoryOption(1)->setValue(true);
+    propertyOption(1)->setValue(true); // Option11's Click runs when an earlier step turned it off
+    break;
   }
-  // 17: the demos at home.
-  if (m_content.demoPlaced)
-    demo()->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
-  for (const Home& h : m_content.secondDemos) control(h.control)->Move(h.left, h.top, h.width, h.height);
-  // 18.
-  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
-  // 19-20: the demos' own start settings.
-  if (m_content.startDemos) m_content.startDemos(*this);
-  if (!m_content.demoTagFlag.isEmpty()) {
-    demo()->setTag(m_content.demoTagFlag);
-    demo()->setToolTipText(m_content.demoToolTip);
+  case LoadStep::CaptionCategories: captionCategories(); break;
+  case LoadStep::PlaceKeyRow:
+    for (const KeyRow& row : m_content.keyRows) {
+      auto* key = get<vb::CommandButton>(row.control);
+      key->Move(row.left, row.top, row.width, row.height);
+      key->setCaption(row.caption);
+    }
+    break;
+  case LoadStep::PlaceInputArea:
+    for (int i = 5; i <= 8; ++i)
+      control(QStringLiteral("Command%1").arg(i))->Move(430, 150 + 50 * (i - 5), 140, 20);
+    choiceBox()->Move(430, ParkTop);
+    choiceBox()->setWidth(140);
+    for (int i = 1; i <= 4; ++i) {
+      text(i)->Move(400, ParkTop, 200, 20);
+      control(QStringLiteral("Label%1").arg(i))->Move(g.entryCaptionLeft, ParkTop, 140, 20);
+    }
+    break;
+  case LoadStep::DemosHome:
+    if (m_content.demoPlaced)
+      demo()->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
+    for (const Home& h : m_content.secondDemos) control(h.control)->Move(h.left, h.top, h.width, h.height);
+    break;
+  case LoadStep::ParkAuxKeys:
+    for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+    break;
+  case LoadStep::StartDemos:
+    if (m_content.startDemos) m_content.startDemos(*this);
+    if (!m_content.demoTagFlag.isEmpty()) {
+      demo()->setTag(m_content.demoTagFlag);
+      demo()->setToolTipText(m_content.demoToolTip);
+    }
+    break;
+  case LoadStep::SelectFirstCategory: categoryOption(1)->raiseClick(); break;
+  case LoadStep::ClickFirstSlot: propertyOption(1)->raiseClick(); break;
+  case LoadStep::StartPictures: loadStartPictures(); break;
+  case LoadStep::ParkRebuildNotes:
+    parkInputs();
+    rebuildLists();
+    showNotesPage();
+    break;
+  case LoadStep::HelpSettings:
+    vb::App::setHelpFile(QStringLiteral("C:\\WINDOWS\\HELP\\Windows.hlp"));
+    demo()->setHelpContextID(1024);
+    demo()->setWhatsThisHelpID(1024);
+    break;
+  case LoadStep::OpenStartCategory:
+    if (!m_content.startCategory) {
+      // Nothing on: the notes page stays and the first click chooses.
+      categoryOption(1)->setValue(false);
+      propertyOption(1)->setValue(false);
+      break;
+    }
+    if (const vb::String literal = m_content.categories[*m_content.startCategory].frame2Literal();
+        propertyFrame()->Caption() != literal)
+      propertyFrame()->setCaption(literal);
+    categoryOption(*m_content.startCategory + 1)->setValue(true);
+    propertyOption(1)->setValue(true);
+    propertyOption(1)->raiseClick();
+    break;
   }
-  // 21.
-  if (m_content.clickBeforePictures) propertyOption(1)->raiseClick();
-  // 22: the start pictures; a missing one is reported once and the window opens without it.
+}
+
+void LessonFrame::loadStartPictures() {
+  // A missing picture is reported once and the window opens without it.
   std::optional<vb::RuntimeError> pictureError;
   for (const StartPicture& sp : m_content.startPictures) {
     try {
@@ -264,20 +302,11 @@ void LessonFrame::load() {
     }
   }
   if (pictureError) vb::showRuntimeError(*pictureError);
-  // 23.
-  parkInputs();
-  rebuildLists();
-  showNotesPage();
-  // 24.
-  if (m_content.helpSettings) {
-    vb::App::setHelpFile(QStringLiteral("C:\\WINDOWS\\HELP\\Windows.hlp"));
-    demo()->setHelpContextID(1024);
-    demo()->setWhatsThisHelpID(1024);
-  }
-  // 25-26: the first property of the first category decides the first screen.
-  categoryOption(1)->setValue(true);
-  propertyOption(1)->setValue(true);
-  propertyOption(1)->raiseClick();
+}
+
+void LessonFrame::captionCategories() {
+  for (int k = 1; k <= m_content.categories.size() && k <= m_geometry.categoryCount; ++k)
+    categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
 }
 
 int LessonFrame::categoryByCaption() const {
@@ -311,59 +340,78 @@ void LessonFrame::selectCategory(int k) {
 }
 
 void LessonFrame::selectProperty(int slot) {
-  rebuildLists();
-  if (m_content.explainBeforeInput) showExplanation();
-  const int c = categoryOptionOn();
-  if (c >= 0 && c < m_content.categories.size() && slot <= m_content.categories[c].rows.size()) {
-    const Category& category = m_content.categories[c];
-    // A set-up that fails is reported; the explanation is still written.
-    vb::guard([&] { setUpProperty(category, category.rows[slot - 1]); });
+  for (PropertyClickStep step : m_content.propertyClickSteps) {
+    switch (step) {
+    case PropertyClickStep::RebuildLists: rebuildLists(); break;
+    case PropertyClickStep::Explain: showExplanation(); break;
+    case PropertyClickStep::SetUp: {
+      const int c = categoryOptionOn();
+      if (c < 0 || c >= m_content.categories.size() || slot > m_content.categories[c].rows.size()) break;
+      const Category& category = m_content.categories[c];
+      // A set-up that fails is reported; the explanation is still written.
+      vb::guard([&] { setUpProperty(category, category.rows[slot - 1]); });
+      break;
+    }
+    }
   }
-  if (!m_content.explainBeforeInput) showExplanation();
 }
 
 void LessonFrame::rebuildLists() {
-  if (m_content.clsOnRebuild) m_form->Cls();
-  parkInputs();
   // Each caption and size is written once, with its final value, so nothing is drawn twice.
-  categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-  categoryFrame()->setHeight(m_content.recaptionCategories
-                                 ? m_geometry.categoryFrameHeightAfterRebuild.value_or(m_geometry.categoryFrameHeight)
-                                 : m_geometry.categoryFrameHeight);
-  if (m_content.recaptionCategories) {
-    for (int k = 1; k <= m_content.categories.size() && k <= m_geometry.categoryCount; ++k)
-      categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
-    if (m_geometry.propertyFrameHeightAfterRebuild)
-      propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
+  for (RebuildStep step : m_content.rebuildSteps) {
+    switch (step) {
+    case RebuildStep::ClearDrawing: m_form->Cls(); break;
+    case RebuildStep::ParkInputs: parkInputs(); break;
+    case RebuildStep::CaptionCategoryFrame:
+      categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
+      categoryFrame()->setHeight(m_geometry.categoryFrameHeightAfterRebuild.value_or(m_geometry.categoryFrameHeight));
+      break;
+    case RebuildStep::CaptionCategories:
+      captionCategories();
+      if (m_geometry.propertyFrameHeightAfterRebuild)
+        propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
+      break;
+    case RebuildStep::FillPropertyList: fillPropertyList(categoryByCaption()); break;
+    }
   }
-  fillPropertyList(categoryByCaption());
 }
 
 void LessonFrame::parkInputs() {
-  if (m_content.parkDemos) {
-    m_content.parkDemos(*this);
-  } else if (m_content.demoPlaced) {
-    vb::Control* d = demo();
-    d->setContainer(m_form.get());
-    d->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
-    for (const Home& h : m_content.secondDemos) control(h.control)->setTop(ParkTop);
-    d->setEnabled(true);
-    for (const Home& h : m_content.secondDemos) control(h.control)->setEnabled(true);
-  }
-  for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
-  for (int i = 1; i <= 4; ++i) {
-    text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
-    text(i)->setText({});
-  }
-  panel()->setText({});
-  choiceBox()->setTop(ParkTop);
-  choiceBox()->Clear();
-  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
-  if (m_content.panelOleDrag) {
-    panel()->setOLEDragMode(1);
-    panel()->setOLEDropMode(2);
+  for (ParkStep step : m_content.parkSteps) {
+    switch (step) {
+    case ParkStep::DemosHome: parkDemos(); break;
+    case ParkStep::InputArea:
+      for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
+      for (int i = 1; i <= 4; ++i) {
+        text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
+        text(i)->setText({});
+      }
+      panel()->setText({});
+      choiceBox()->setTop(ParkTop);
+      choiceBox()->Clear();
+      for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+      break;
+    case ParkStep::PanelOleDrag:
+      panel()->setOLEDragMode(1);
+      panel()->setOLEDropMode(2);
+      break;
+    }
   }
   // The frame's caption and height and the property captions come with the rebuild that follows.
+}
+
+void LessonFrame::parkDemos() {
+  if (m_content.parkDemos) {
+    m_content.parkDemos(*this);
+    return;
+  }
+  if (!m_content.demoPlaced) return;
+  vb::Control* d = demo();
+  d->setContainer(m_form.get());
+  d->Move(m_content.demo.left, m_content.demo.top, m_content.demo.width, m_content.demo.height);
+  for (const Home& h : m_content.secondDemos) control(h.control)->setTop(ParkTop);
+  d->setEnabled(true);
+  for (const Home& h : m_content.secondDemos) control(h.control)->setEnabled(true);
 }
 
 void LessonFrame::fillPropertyList(int categoryIndex) {
@@ -383,7 +431,6 @@ void LessonFrame::fillPropertyList(int categoryIndex) {
 
 void LessonFrame::place(const Place& p) {
   vb::Control* c = control(p.control);
-  Q_ASSERT_X(c, "place", qPrintable(p.control));
   if (auto* key = qobject_cast<vb::CommandButton*>(c)) {
     if (!p.caption.isEmpty()) key->setCaption(p.caption);
     if (p.backColor) key->setBackColor(*p.backColor);
@@ -506,10 +553,7 @@ void LessonFrame::applyRow(const PropertyRow& row) {
   vb::Control* d = demo();
   const vb::String name = row.propertyName();
   if (row.readOnly) {
-    if (m_content.readOnlyInEntryBox)
-      text(1)->setText(readProperty(d, name).toString());
-    else
-      readOnlyMessage(name);
+    readOnlyMessage(name);
     return;
   }
   // Every conversion happens before anything is written: a failed one writes nothing.
@@ -612,11 +656,11 @@ void LessonFrame::tagToToolTip() {
   d->setToolTipText(d->Tag() == m_content.demoTagFlag ? m_content.demoToolTip : vb::String());
 }
 
-void LessonFrame::dropOnWindow(vb::Control* source, vb::Single x, vb::Single y) {
+void moveDroppedControl(LessonFrame& f, vb::Control* source, vb::Single x, vb::Single y) {
   // A control dropped from inside a frame comes back onto the window first, at the size it shows,
   // so that its centre lands under the pointer.
-  if (source->Container() != m_form.get()) m_form->takeOnto(source);
-  source->Move(x - demo()->Width() / 2, y - demo()->Height() / 2);
+  if (source->Container() != &f.form()) f.form().takeOnto(source);
+  source->Move(x - f.demo()->Width() / 2, y - f.demo()->Height() / 2);
 }
 
 } // namespace lesson

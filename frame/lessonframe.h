@@ -73,9 +73,12 @@ public:
 
 private:
   void buildWindow();
+  void runLoadStep(LoadStep step);
+  void loadStartPictures();
+  void captionCategories();
+  void parkDemos();
   void setUpProperty(const Category& category, const PropertyRow& row);
   void applyRow(const PropertyRow& row);
-  void dropOnWindow(vb::Control* source, vb::Single x, vb::Single y);
 
   FrameGeometry m_geometry;
   LessonContent m_content;

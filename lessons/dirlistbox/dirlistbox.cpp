@@ -86,7 +86,16 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demoTagFlag = QStringLiteral("1");
   content.demoToolTip = Demo;
   content.companionLine = QStringLiteral("   - 「DirListBoxMarovin」「DirListBoxQuelbrin」");
-  content.recaptionCategories = true;
+  captionCategoriesOnRebuild(content);
+  {
+    // Its own start-up: no Option12 on the way; the first category's Click and Option11's run
+    // before the demo is placed, Option11's once more after, and last the first screen's.
+    using enum LoadStep;
+    content.loadSteps = {SizeWindow,    TitleLine,     PlaceFrames,      PlaceListOptions, CaptionFrames,
+                         PlaceKeyRow,   PlaceInputArea, ParkAuxKeys,     SelectFirstCategory, ClickFirstSlot,
+                         DemosHome,     StartDemos,    ClickFirstSlot,   ParkRebuildNotes, HelpSettings,
+                         OpenStartCategory};
+  }
   content.explanation = explanationsFrom(QStringLiteral(":/dirlistbox/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     auto* drive = new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));

@@ -127,8 +127,8 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demoTagFlag = QStringLiteral("1");
   content.demoToolTip = Demo;
   content.companionLine = QStringLiteral("   - 「FileListBoxMarovin」「FileListBoxQuelbrin」");
-  content.recaptionCategories = true;
-  content.clickBeforePictures = false;
+  captionCategoriesOnRebuild(content);
+  content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
   content.explanation = explanationsFrom(QStringLiteral(":/filelistbox/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     auto* demo = new vb::FileListBox(&f.form(), Demo);

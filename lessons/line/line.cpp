@@ -210,7 +210,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .categoryOptionHeights = {195},
                         .slotCount = 4,
                         .slotWidth = 1300,
-                        .setKeyColour = 0x00C0E0FF,
                         .maxButton = false};
 
   LessonContent content;
@@ -220,11 +219,12 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demo = {Demo, 0, 0, 0, 0};
   content.demoPlaced = false;
   content.companionLine = QStringLiteral("    - 「LineイPollumar」");
-  content.recaptionCategories = true;
-  content.clickBeforePictures = false;
-  content.helpSettings = false;
-  content.windowDropMove = false;
-  content.panelOleDrag = false;
+  captionCategoriesOnRebuild(content);
+  content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
+  content.loadSteps.removeAll(LoadStep::HelpSettings);
+  content.parkSteps.removeAll(ParkStep::PanelOleDrag);
+  content.windowDragDrop = nullptr;
+  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/line/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     for (int k = 1; k <= 8; ++k) {

@@ -111,7 +111,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .propertyFrameHeight = 195,
                         .categoryOptionHeights = {195},
                         .slotCount = 10,
-                        .setKeyColour = 0x00C0E0FF,
                         .maxButton = false};
 
   LessonContent content;
@@ -126,8 +125,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
                            {Second, StartPicture::DownPicture, folder + QStringLiteral("OLEFi20.bmp")},
                            {Second, StartPicture::DisabledPicture, folder + QStringLiteral("OLEFi10.bmp")}};
   content.companionLine = QStringLiteral("   - 「OptionButtonMarovin」「OptionButtonQuelbrin」");
-  content.recaptionCategories = true;
-  content.clickBeforePictures = false;
+  captionCategoriesOnRebuild(content);
+  content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
+  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/optionbutton/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     auto* demo = new vb::OptionButton(&f.form(), Demo);

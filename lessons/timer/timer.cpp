@@ -78,7 +78,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .slotCount = 4,
                         .slotWidth = 1000,
                         .entryCaptionLeft = 400,
-                        .setKeyColour = 0x00C0E0FF,
                         .maxButton = false};
 
   LessonContent content;
@@ -87,13 +86,17 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demo = {Demo, 0, 0, 0, 0};
   content.demoPlaced = false;
   content.companionLine = QStringLiteral("    - 「TimerDarnesk」");
-  content.explainBeforeInput = true;
-  content.recaptionCategories = true;
-  content.clickBeforePictures = false;
-  content.helpSettings = false;
-  content.windowDropMove = false;
-  content.panelOleDrag = false;
-  content.clsOnRebuild = true;
+  // Each property Click writes the explanation before the input set-up, so that a set-up's
+  // message box comes with its explanation already shown.
+  content.propertyClickSteps = {PropertyClickStep::RebuildLists, PropertyClickStep::Explain,
+                                PropertyClickStep::SetUp};
+  captionCategoriesOnRebuild(content);
+  content.rebuildSteps.prepend(RebuildStep::ClearDrawing); // erases the disc and the printed sentences
+  content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
+  content.loadSteps.removeAll(LoadStep::HelpSettings);
+  content.parkSteps.removeAll(ParkStep::PanelOleDrag);
+  content.windowDragDrop = nullptr;
+  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/timer/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     f.form().setFillColor(vb::vbDesktop); // so the first disc is red

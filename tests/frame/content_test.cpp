@@ -1,0 +1,138 @@
+// Lesson content as data: the check that runs when a lesson is built, the start without a
+// category and the key-row table, on small lessons built here.
+#include "frame/contentcheck.h"
+#include "frame/lessonframe.h"
+#include "frame/rows.h"
+#include "lessons/registry.h"
+#include "platform/controls.h"
+#include "tests/support/driver.h"
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lesson;
+
+namespace {
+
+// A lesson with one demo button Command10 and the categories given.
+LessonContent smallLesson(QList<Category> categories) {
+  LessonContent content;
+  content.controlName = QStringLiteral("CommandButton");
+  content.categories = std::move(categories);
+  content.demo = {QStringLiteral("Command10"), 400, 200, 200, 60};
+  content.createDemos = [](LessonFrame& f) { new vb::CommandButton(&f.form(), QStringLiteral("Command10")); };
+  return content;
+}
+
+// The message of the content check, or empty when the lesson builds.
+QString buildFault(LessonContent content) {
+  try {
+    LessonFrame frame(FrameGeometry{}, std::move(content));
+  } catch (const ContentError& e) {
+    return QString::fromStdString(e.what());
+  }
+  return {};
+}
+
+// Any box a small lesson shows is answered, never left waiting.
+class Content : public ::testing::Test {
+protected:
+  void SetUp() override { vb::setDialogService(&dialogs); }
+  void TearDown() override { vb::setDialogService(nullptr); }
+  ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST(ContentCheck, EveryRegisteredLessonBuildsThroughIt) {
+  for (const QString& program : lessons::builtPrograms()) {
+    std::unique_ptr<LessonDriver> d; // the driver builds the lesson, which runs the check
+    EXPECT_NO_THROW(d = std::make_unique<LessonDriver>(program)) << program.toStdString();
+    ASSERT_TRUE(d) << program.toStdString();
+    EXPECT_NO_THROW(checkContent(d->frame())) << program.toStdString();
+    EXPECT_TRUE(d->dialogs.boxes.empty()) << program.toStdString();
+  }
+}
+
+TEST_F(Content, AFaultStopsTheBuildNamingTheRow) {
+  const struct {
+    const char* what;
+    Category category;
+    const char* message;
+  } cases[] = {
+      {"misspelt property",
+       {QStringLiteral("フォント"), {{.name = QStringLiteral("FontSize"), .kind = ValueKind::Single,
+                                      .property = QStringLiteral("FontSise")}}},
+       "row 'フォント/FontSize': no property 'FontSise' on Command10"},
+      {"property by its slot name",
+       {QStringLiteral("位置"), {{.name = QStringLiteral("Heigth"), .kind = ValueKind::Single}}},
+       "row '位置/Heigth': no property 'Heigth' on Command10"},
+      {"companion without the property",
+       {QStringLiteral("表示"), {{.name = QStringLiteral("Caption"), .kind = ValueKind::Text,
+                                  .alsoWrite = {QStringLiteral("Text1")}}}},
+       "row '表示/Caption': no property 'Caption' on Text1"},
+      {"place on no control",
+       {QStringLiteral("その他"), {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
+                                    .places = {rows::at("Text7", 50)}}}},
+       "row 'その他/Tag': no control 'Text7' on the window"},
+      {"key on no control",
+       {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = QStringLiteral("Command9"),
+                                    .keyAction = [](LessonFrame&) {}}}},
+       "row 'その他/MouseIcon': no control 'Command9' on the window"},
+      {"key without its action",
+       {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = QStringLiteral("Command8")}}},
+       "row 'その他/MouseIcon': key 'Command8' without its action"},
+      {"list row without its list",
+       {QStringLiteral("動作"), {{.name = QStringLiteral("MousePointer"), .kind = ValueKind::List}}},
+       "row '動作/MousePointer': a list row without its list"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(buildFault(smallLesson({c.category})), QString::fromUtf8(c.message)) << c.what;
+  // The same rows spelt right build.
+  EXPECT_EQ(buildFault(smallLesson({{QStringLiteral("フォント"),
+                                     {{.name = QStringLiteral("FontSize"), .kind = ValueKind::Single}}}})),
+            QString());
+}
+
+TEST_F(Content, AStartWithoutACategoryLeavesEveryOptionOffOnTheNotesPage) {
+  LessonContent content = smallLesson({{QStringLiteral("DDE"), {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text}}},
+                                       rows::positionCategory()});
+  content.startCategory.reset();
+  int clicks = 0;
+  content.startDemos = [&clicks](LessonFrame& f) {
+    f.propertyOption(1)->onClick = [&clicks, &f] {
+      ++clicks;
+      f.selectProperty(1);
+    };
+  };
+  LessonFrame frame(FrameGeometry{}, std::move(content));
+  frame.start();
+  EXPECT_EQ(frame.propertyFrame()->Caption(), QStringLiteral("DDEの項目"));
+  EXPECT_EQ(frame.categoryOptionOn(), -1);
+  EXPECT_EQ(frame.propertyOptionOn(), -1);
+  EXPECT_EQ(frame.propertyOption(1)->Caption(), QStringLiteral("Tag"));
+  EXPECT_EQ(frame.panel()->Text(), frame.notesPage());
+  EXPECT_EQ(clicks, 1); // the frame's own Click before the pictures; none for the first screen
+}
+
+TEST_F(Content, TheKeyRowIsATableALessonEdits) {
+  LessonContent content = smallLesson({rows::positionCategory()});
+  int excel = 0;
+  KeyRow& notes = keyRow(content.keyRows, QStringLiteral("Command103"));
+  notes.caption = QStringLiteral("Excelの起動");
+  notes.width = 80;
+  notes.click = [&excel](LessonFrame&) { ++excel; };
+  content.keyRows.append({QStringLiteral("Command106"), QStringLiteral("リセット2"), 0x00C0C0FF, 460, 400, 70, 30,
+                          [&excel](LessonFrame&) { excel += 10; }});
+  LessonFrame frame(FrameGeometry{}, std::move(content));
+  frame.start();
+  for (const char* name : {"Command103", "Command106"}) {
+    vb::Control* key = frame.control(QString::fromLatin1(name));
+    ASSERT_TRUE(key) << name;
+    QTest::mouseClick(key->widget(), Qt::LeftButton, {}, key->widget()->rect().center());
+  }
+  EXPECT_EQ(excel, 11);
+  EXPECT_EQ(frame.get<vb::CommandButton>(QStringLiteral("Command103"))->Caption(), QStringLiteral("Excelの起動"));
+  EXPECT_FLOAT_EQ(frame.control(QStringLiteral("Command103"))->Width(), 80.0f);
+  EXPECT_FLOAT_EQ(frame.control(QStringLiteral("Command106"))->Top(), 400.0f);
+  EXPECT_EQ(frame.control(QStringLiteral("Command106"))->BackColor(), 0x00C0C0FF);
+}
