@@ -4,13 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source ./setup.sh
 program=${1:-hollimar}
-case "$program" in
-  hollimar|moshendra|grisvault|ardomel|wistrelle|oskuveth) ;;
-  zenthric|kestrune|belvastro|quorvane)
-    echo "run.sh: $program is not built yet" >&2; exit 2 ;;
-  *) echo "run.sh: no program named $program (try hollimar)" >&2; exit 2 ;;
-esac
 ensure_packages
+# The configured build lists every program with its state (lessons/CMakeLists.txt holds the list).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+state=$(awk -v p="$program" '$1 == p { print $3 }' build/programs.txt)
+case "$state" in
+  built) ;;
+  planned) echo "run.sh: $program is not built yet" >&2; exit 2 ;;
+  *) echo "run.sh: no program named $program (programs: $(awk '{ printf "%s%s", sep, $1; sep=" " }' build/programs.txt))" >&2
+     exit 2 ;;
+esac
 build build --target "$program"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display to open the window on (DISPLAY is not set); start it from a desktop session" >&2

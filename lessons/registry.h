@@ -1,6 +1,6 @@
 #pragma once
-// Every built lesson by its program name; the tests and the benchmark walk this list, so a new
-// lesson joins them by being added here.
+// Every built lesson by its program name; the tests and the benchmark walk this list. The build
+// generates it from the list of programs in lessons/CMakeLists.txt, so a new lesson joins them there.
 #include "frame/lessonframe.h"
 #include <QStringList>
 #include <memory>

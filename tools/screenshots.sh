@@ -10,8 +10,7 @@ build build
 mkdir -p docs/screenshots
 drive=$(mktemp -d)
 trap 'rm -rf "$drive"' EXIT
-for program in hollimar moshendra grisvault ardomel zenthric kestrune belvastro wistrelle oskuveth quorvane; do
-  [ -x "build/bin/$program" ] || continue
+for program in $(awk '$3 == "built" { print $1 }' build/programs.txt); do
   TESSALIN_DRIVE_C="$drive" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     exec 3< <(TESSALIN_BENCH_FIRST_PAINT=1 QT_QPA_PLATFORM=xcb "build/bin/$1" 2>&1)
     while read -r -t 20 line <&3; do [ "$line" = first-paint ] && break; done
