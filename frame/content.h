@@ -147,11 +147,11 @@ QList<LoadStep> defaultLoadSteps();
 
 // The steps of RebuildLists, run by every property Click, category Click and Load.
 enum class RebuildStep {
-  ClearDrawing,      // the window's Cls
-  ParkInputs,        //
+  ClearDrawing,         // the window's Cls
+  ParkInputs,           // ParkInputs, as its own steps say
   CaptionCategoryFrame, // Frame1's caption and height
-  CaptionCategories, // the category captions and the property frame's height after a rebuild
-  FillPropertyList,  // the captions of the category named by Frame2
+  CaptionCategories,    // the category captions and the property frame's height after a rebuild
+  FillPropertyList,     // the captions of the category named by Frame2
 };
 QList<RebuildStep> defaultRebuildSteps();
 

@@ -5,6 +5,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include <cstdio>
 
 namespace lesson {
 
@@ -47,11 +48,17 @@ vb::String rightToLeftText() {
 }
 
 int runLesson(int argc, char** argv, std::unique_ptr<LessonFrame> (*makeLesson)()) {
-  return vb::runProgram(argc, argv, [&] {
-    std::shared_ptr<LessonFrame> window = makeLesson();
-    window->start();
-    return window;
-  });
+  try {
+    return vb::runProgram(argc, argv, [&] {
+      std::shared_ptr<LessonFrame> window = makeLesson();
+      window->start();
+      return window;
+    });
+  } catch (const ContentError& e) {
+    // A fault of the lesson's own content: the program does not open, and says which row.
+    std::fprintf(stderr, "%s: lesson content: %s\n", argc > 0 ? argv[0] : "lesson", e.what());
+    return 1;
+  }
 }
 
 LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
