@@ -17,20 +17,12 @@ const vb::String CRLF = QStringLiteral("\r\n");
 
 vb::String optionName(int number) { return QStringLiteral("Option%1").arg(number); }
 
-// Writes a property by its platform name; a name the control lacks is a fault of the content.
-void writeProperty(QObject* target, const vb::String& name, const QVariant& value) {
-  const int index = target->metaObject()->indexOfProperty(name.toLatin1().constData());
-  Q_ASSERT_X(index >= 0, "writeProperty", qPrintable(name));
-  if (index < 0) throw vb::RuntimeError::invalidCall();
-  target->metaObject()->property(index).write(target, value);
+// A property by its platform name; a name the control lacks is the run time's error 438.
+void writeProperty(vb::Object* target, const vb::String& name, const QVariant& value) {
+  target->writeProperty(name, value);
 }
 
-QVariant readProperty(const QObject* source, const vb::String& name) {
-  const int index = source->metaObject()->indexOfProperty(name.toLatin1().constData());
-  Q_ASSERT_X(index >= 0, "readProperty", qPrintable(name));
-  if (index < 0) throw vb::RuntimeError::invalidCall();
-  return source->metaObject()->property(index).read(source);
-}
+QVariant readProperty(const vb::Object* source, const vb::String& name) { return source->readProperty(name); }
 
 } // namespace
 
@@ -254,7 +246,7 @@ void LessonFrame::load() {
   std::optional<vb::RuntimeError> pictureError;
   for (const StartPicture& sp : m_content.startPictures) {
     try {
-      auto* button = dynamic_cast<vb::GraphicalStyle*>(control(sp.control));
+      auto* button = qobject_cast<vb::GraphicalStyle*>(control(sp.control));
       const vb::Picture pic = vb::LoadPicture(sp.path);
       if (sp.which == StartPicture::Picture) button->setPicture(pic);
       if (sp.which == StartPicture::DownPicture) button->setDownPicture(pic);

@@ -16,7 +16,7 @@
 namespace vb {
 
 Control::Control(Form* form, const String& name, QWidget* widget)
-    : QObject(form), m_form(form), m_widget(widget), m_container(form),
+    : Object(form), m_form(form), m_widget(widget), m_container(form),
       m_fontName(fonts::DefaultFontName) {
   setObjectName(name);
   m_hWnd = form->nextHandle();
@@ -184,6 +184,14 @@ QColor Control::foreQColor() const { return toQColor(m_foreColor); }
 
 void Control::applyColours() {}
 
+void Control::setRoles(QWidget* w, QPalette::ColorRole back, const QColor& b, QPalette::ColorRole fore,
+                       const QColor& f) {
+  QPalette p = w->palette();
+  for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(g, back, b);
+  for (auto g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, fore, f);
+  w->setPalette(p);
+}
+
 void Control::applyFont() {
   if (m_widget)
     m_widget->setFont(fonts::toQFont(m_fontName, m_fontSize, m_fontBold, m_fontItalic,
@@ -244,6 +252,11 @@ void Control::setContainer(QObject* container) {
 
 void Control::raiseClick() {
   guard(onClick);
+}
+
+void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter) {
+  for (const WindowlessControl* c : form->findChildren<WindowlessControl*>(Qt::FindDirectChildrenOnly))
+    if (c->containerArea() == container) c->draw(painter);
 }
 
 bool Control::eventFilter(QObject* watched, QEvent* event) {

@@ -3,13 +3,16 @@
 // finds it by name), with the run time's property names as Q_PROPERTYs. A control stands in a
 // container (the form, on its user scale, or a frame, in twips); its place is kept as written, in
 // the container's unit, and mapped to pixels whenever the container changes size.
+#include "platform/object.h"
 #include "platform/picture.h"
+#include "platform/scale.h"
 #include "platform/types.h"
-#include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <functional>
 
+class QPainter;
 class QWidget;
 
 namespace vb {
@@ -27,40 +30,11 @@ public:
   virtual QObject* containerObject() = 0;
 };
 
-constexpr double TwipsPerPixel = 15.0;
-
 enum MousePointerValue { vbDefault = 0, vbCustom = 99 };
 
-class Control : public QObject {
+class Control : public Object {
   Q_OBJECT
-  Q_PROPERTY(QString Name READ Name)
-  Q_PROPERTY(float Left READ Left WRITE setLeft)
-  Q_PROPERTY(float Top READ Top WRITE setTop)
-  Q_PROPERTY(float Width READ Width WRITE setWidth)
-  Q_PROPERTY(float Height READ Height WRITE setHeight)
-  Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
   Q_PROPERTY(QString Tag READ Tag WRITE setTag)
-  Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
-  Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
-  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
-  Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
-  Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
-  Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
-  Q_PROPERTY(int DragMode READ DragMode WRITE setDragMode)
-  Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
-  Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
-  Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
-  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
-  Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
-  Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
-  Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
-  Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
-  Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
-  Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
-  Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
-  Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
-  Q_PROPERTY(int hWnd READ hWnd)
   Q_PROPERTY(QObject* Container READ Container WRITE setContainer)
 
 public:
@@ -69,7 +43,6 @@ public:
 
   QWidget* widget() const { return m_widget; }
   Form* Parent() const { return m_form; }
-  String Name() const { return objectName(); }
 
   Single Left() const { return m_left; }
   Single Top() const { return m_top; }
@@ -164,6 +137,8 @@ protected:
   virtual void userClick() { raiseClick(); }
   // Drawn by its container beneath every windowed control (a label).
   virtual bool windowless() const { return false; }
+  static void setRoles(QWidget* w, QPalette::ColorRole back, const QColor& b, QPalette::ColorRole fore,
+                       const QColor& f);
 
 private:
   void applyGeometry(Single l, Single t, Single w, Single h);
@@ -187,5 +162,53 @@ private:
   bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
   friend class Form;
 };
+
+// A control with a window of its own: focus and tab order, a handle, fonts and colours, the
+// mouse pointer, help numbers and drag settings, all readable by name.
+class WindowedControl : public Control {
+  Q_OBJECT
+  Q_PROPERTY(float Left READ Left WRITE setLeft)
+  Q_PROPERTY(float Top READ Top WRITE setTop)
+  Q_PROPERTY(float Width READ Width WRITE setWidth)
+  Q_PROPERTY(float Height READ Height WRITE setHeight)
+  Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+  Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
+  Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
+  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
+  Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
+  Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
+  Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+  Q_PROPERTY(int DragMode READ DragMode WRITE setDragMode)
+  Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
+  Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
+  Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
+  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
+  Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
+  Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
+  Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
+  Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
+  Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
+  Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
+  Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
+  Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
+  Q_PROPERTY(int hWnd READ hWnd)
+public:
+  using Control::Control;
+};
+
+// A control without a window: its container paints it beneath every windowed control.
+class WindowlessControl : public Control {
+  Q_OBJECT
+public:
+  WindowlessControl(Form* form, const String& name) : Control(form, name, nullptr) {}
+  virtual void draw(QPainter& painter) const = 0;
+
+protected:
+  bool windowless() const override { return true; }
+};
+
+// Paints the windowless controls of a form that stand in a container, in the order they were made.
+void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter);
 
 } // namespace vb

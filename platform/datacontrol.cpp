@@ -88,7 +88,7 @@ DataWidget* face(const Control* c) { return static_cast<DataWidget*>(c->widget()
 
 } // namespace
 
-Data::Data(Form* form, const String& name) : Control(form, name, new DataWidget) {
+Data::Data(Form* form, const String& name) : WindowedControl(form, name, new DataWidget) {
   setTabStop(false);
   for (int a = vbDataActionMoveFirst; a <= vbDataActionMoveLast; ++a)
     connect(face(this)->buttons[a], &QAbstractButton::clicked, this, [this, a] { move(a); });

@@ -27,7 +27,7 @@ enum DataAction : int {
 };
 enum DataErrResponse : int { vbDataErrContinue = 0, vbDataErrDisplay = 1 };
 
-class Data : public Control {
+class Data : public WindowedControl {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(QString Connect READ Connect WRITE setConnect)

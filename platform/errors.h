@@ -22,6 +22,7 @@ struct RuntimeError : std::exception {
   static RuntimeError badFileName() { return {52}; }
   static RuntimeError pathFileAccess() { return {75}; }
   static RuntimeError pathNotFound() { return {76}; }
+  static RuntimeError notSupported() { return {438}; }
   static RuntimeError invalidPropertyValue() { return {380}; }
   static RuntimeError invalidPropertyArrayIndex() { return {381}; }
   static RuntimeError invalidPicture() { return {481}; }

@@ -1,7 +1,7 @@
 #include "platform/form.h"
 #include "platform/application.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/commandbutton.h"
 #include "platform/dde/formsource.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
@@ -138,7 +138,7 @@ void Form::resized() {
 void Form::paint(QPainter& p) {
   p.fillRect(m_window->rect(), toQColor(m_backColor));
   m_surface.paint(p);
-  drawLines(this, this, p); // over the drawing, under the controls
+  paintWindowless(this, this, p); // over the drawing, under the windowed controls
 }
 
 void Form::relayoutAll() {

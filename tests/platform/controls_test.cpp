@@ -1,6 +1,6 @@
 #include "platform/application.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QTest>

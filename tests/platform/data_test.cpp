@@ -1,4 +1,4 @@
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
 #include "platform/drives.h"

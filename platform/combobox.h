@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/control.h"
+#include <QStringList>
+
+class QComboBox;
+
+namespace vb {
+
+// ComboBox, drop-down combo style: a free text and a list; Click comes with each entry picked.
+class ComboBox : public WindowedControl {
+  Q_OBJECT
+  Q_PROPERTY(QString Text READ Text WRITE setText)
+  Q_PROPERTY(int ListCount READ ListCount)
+  Q_PROPERTY(int ListIndex READ ListIndex)
+public:
+  ComboBox(Form* form, const String& name);
+  String Text() const;
+  void setText(const String& text);
+  void Clear();
+  void AddItem(const String& item);
+  int ListCount() const;
+  String List(int index) const;
+  int ListIndex() const;
+  QStringList items() const;
+  Single Height() const override; // follows the font
+  void relayout() override;
+  QComboBox* box() const; // the open dialog shows its file types in one
+
+protected:
+  void applyColours() override;
+};
+
+} // namespace vb
