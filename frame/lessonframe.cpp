@@ -1,9 +1,11 @@
 #include "frame/lessonframe.h"
 #include "platform/application.h"
+#include "platform/program.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include <QMetaProperty>
 
 namespace lesson {

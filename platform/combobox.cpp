@@ -1,4 +1,5 @@
 #include "platform/combobox.h"
+#include "platform/form.h"
 #include "platform/colors.h"
 #include <QComboBox>
 

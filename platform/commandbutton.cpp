@@ -57,13 +57,16 @@ void CommandButton::setValue(bool v) {
 void CommandButton::press() { setValue(true); }
 
 void CommandButton::setDefault(bool v) {
+  // One default button per window.
+  if (v)
+    for (auto* b : Parent()->findChildren<CommandButton*>()) b->m_default = false;
   m_default = v;
-  if (v) Parent()->setDefault(this);
 }
 
 void CommandButton::setCancel(bool v) {
+  if (v)
+    for (auto* b : Parent()->findChildren<CommandButton*>()) b->m_cancel = false;
   m_cancel = v;
-  if (v) Parent()->setCancel(this);
 }
 
 void CommandButton::picturesChanged() { widget()->update(); }

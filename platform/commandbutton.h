@@ -29,7 +29,10 @@ public:
   void setDefault(bool v);
   bool Cancel() const { return m_cancel; }
   void setCancel(bool v);
-  void press(); // a click as the keyboard gives it
+  void press() override; // a click as the keyboard gives it
+  bool isButton() const override { return true; }
+  bool isDefault() const override { return m_default; }
+  bool isCancel() const override { return m_cancel; }
 
 protected:
   void applyColours() override;
@@ -40,7 +43,6 @@ private:
   String m_caption;
   int m_style = 0;
   bool m_value = false, m_default = false, m_cancel = false;
-  friend class Form;
 };
 
 } // namespace vb

@@ -7,9 +7,11 @@
 #include "platform/picture.h"
 #include "platform/scale.h"
 #include "platform/types.h"
+#include <QList>
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <functional>
 
 class QPainter;
@@ -30,6 +32,14 @@ public:
   virtual QObject* containerObject() = 0;
 };
 
+// What a control asks of the window it stands on: its other controls, handles, and the drag.
+class ControlHost : public ContainerArea {
+public:
+  virtual QList<Control*> controls() const = 0; // in the order they were made
+  virtual int nextHandle() = 0;
+  virtual void beginDrag(Control* source) = 0;
+};
+
 enum MousePointerValue { vbDefault = 0, vbCustom = 99 };
 
 class Control : public Object {
@@ -38,11 +48,12 @@ class Control : public Object {
   Q_PROPERTY(QObject* Container READ Container WRITE setContainer)
 
 public:
-  Control(Form* form, const String& name, QWidget* widget);
+  Control(ControlHost* host, const String& name, QWidget* widget);
   ~Control() override;
 
   QWidget* widget() const { return m_widget; }
-  Form* Parent() const { return m_form; }
+  Form* Parent() const; // the window (form.h)
+  ControlHost* host() const { return m_host; }
 
   Single Left() const { return m_left; }
   Single Top() const { return m_top; }
@@ -146,7 +157,7 @@ private:
   ContainerArea* containerAreaOf(QObject* container) const; // refused: error 380
   void applyCursor();
 
-  Form* m_form;
+  ControlHost* m_host;
   QPointer<QWidget> m_widget;
   ContainerArea* m_container = nullptr;
   Single m_left = 0, m_top = 0, m_width = 0, m_height = 0;
@@ -160,7 +171,6 @@ private:
   String m_fontName;
   Single m_fontSize = 9;
   bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
-  friend class Form;
 };
 
 // A control with a window of its own: focus and tab order, a handle, fonts and colours, the
@@ -195,13 +205,18 @@ class WindowedControl : public Control {
   Q_PROPERTY(int hWnd READ hWnd)
 public:
   using Control::Control;
+  // The window's keys: Enter presses the focused button, else the default one; Esc the cancel one.
+  virtual bool isButton() const { return false; }
+  virtual bool isDefault() const { return false; }
+  virtual bool isCancel() const { return false; }
+  virtual void press() {}
 };
 
 // A control without a window: its container paints it beneath every windowed control.
 class WindowlessControl : public Control {
   Q_OBJECT
 public:
-  WindowlessControl(Form* form, const String& name) : Control(form, name, nullptr) {}
+  WindowlessControl(ControlHost* host, const String& name) : Control(host, name, nullptr) {}
   virtual void draw(QPainter& painter) const = 0;
 
 protected:

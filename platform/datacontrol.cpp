@@ -3,6 +3,7 @@
 #include "platform/data/binding.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/form.h"
 #include <QAbstractButton>
 #include <QHBoxLayout>

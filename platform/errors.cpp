@@ -1,6 +1,4 @@
 #include "platform/errors.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
 
 namespace vb {
 
@@ -53,21 +51,6 @@ QList<int> knownErrorNumbers() {
 
 QString runtimeErrorPrompt(int number) {
   return QStringLiteral("実行時エラー '%1':\r\n\r\n").arg(number) + RuntimeError(number).description();
-}
-
-void showRuntimeError(const RuntimeError& e) {
-  MsgBox(runtimeErrorPrompt(e.number), vbCritical);
-}
-
-bool guard(const std::function<void()>& handler) {
-  if (!handler) return true;
-  try {
-    handler();
-    return true;
-  } catch (const RuntimeError& e) {
-    showRuntimeError(e);
-    return false;
-  }
 }
 
 } // namespace vb

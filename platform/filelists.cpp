@@ -1,7 +1,9 @@
 #include "platform/filelists.h"
+#include "platform/form.h"
 #include "platform/colors.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/folders.h"
 #include <QComboBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "platform/form.h"
 #include "platform/application.h"
 #include "platform/colors.h"
-#include "platform/commandbutton.h"
 #include "platform/dde/formsource.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/fonts.h"
 #include <QApplication>
 #include <QFontMetricsF>
@@ -169,32 +169,6 @@ void Form::Show() {
   frameChanged();
 }
 
-void Form::setDefault(CommandButton* button) {
-  for (auto* b : findChildren<CommandButton*>())
-    if (b != button) b->m_default = false;
-}
-
-void Form::setCancel(CommandButton* button) {
-  for (auto* b : findChildren<CommandButton*>())
-    if (b != button) b->m_cancel = false;
-}
-
-void Form::renumberTabs(Control* moved, int index) {
-  QList<Control*> order = controls();
-  order.removeOne(moved);
-  std::stable_sort(order.begin(), order.end(),
-                   [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
-  order.insert(std::clamp<qsizetype>(index, 0, order.size()), moved);
-  QWidget* previous = nullptr;
-  for (int i = 0; i < order.size(); ++i) {
-    order[i]->m_tabIndex = i;
-    QWidget* w = order[i]->widget();
-    if (!w || w->focusPolicy() == Qt::NoFocus) continue;
-    if (previous) QWidget::setTabOrder(previous, w);
-    previous = w;
-  }
-}
-
 Control* Form::controlOf(QWidget* w) const {
   for (; w; w = w->parentWidget()) {
     if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>()))
@@ -295,14 +269,14 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
   if (w->window() != m_window) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  auto usable = [](CommandButton* b) { return b && b->Visible() && b->Enabled(); };
+  auto usable = [](WindowedControl* b) { return b && b->isButton() && b->Visible() && b->Enabled(); };
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     // Enter presses the focused button, else the default button, even from a multi-line box.
-    auto* focused = qobject_cast<CommandButton*>(controlOf(QApplication::focusWidget()));
-    CommandButton* target = focused;
+    auto* focused = qobject_cast<WindowedControl*>(controlOf(QApplication::focusWidget()));
+    WindowedControl* target = focused && focused->isButton() ? focused : nullptr;
     if (!target)
-      for (auto* b : findChildren<CommandButton*>())
-        if (b->Default()) target = b;
+      for (auto* b : findChildren<WindowedControl*>())
+        if (b->isDefault()) target = b;
     if (usable(target)) {
       target->press();
       return true;
@@ -321,8 +295,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       QApplication::restoreOverrideCursor();
       return true;
     }
-    for (auto* b : findChildren<CommandButton*>())
-      if (b->Cancel() && usable(b)) {
+    for (auto* b : findChildren<WindowedControl*>())
+      if (b->isCancel() && usable(b)) {
         b->press();
         return true;
       }

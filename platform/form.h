@@ -17,9 +17,8 @@ namespace dde {
 class FormSource;
 }
 
-class Form : public QObject, public ContainerArea {
+class Form : public Object, public ControlHost {
   Q_OBJECT
-  Q_PROPERTY(QString Name READ Name)
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(float Width READ Width WRITE setWidth)
   Q_PROPERTY(float Height READ Height WRITE setHeight)
@@ -46,10 +45,9 @@ public:
   ~Form() override;
 
   QWidget* window() const;
-  String Name() const { return objectName(); }
   Control* control(const String& name) const;
   template <class T> T* find(const String& name) const { return qobject_cast<T*>(control(name)); }
-  QList<Control*> controls() const;
+  QList<Control*> controls() const override;
 
   String Caption() const;
   void setCaption(const String& caption);
@@ -110,18 +108,15 @@ public:
   void Load();
   void Show();
 
-  // ContainerArea
+  // ControlHost
   QWidget* area() const override;
   QRectF unitsToPixels(const QRectF& units) const override;
   QPointF pixelsToUnits(const QPointF& pixels) const override;
   QObject* containerObject() override { return this; }
 
   // Run-time services of the window for its controls.
-  void setDefault(class CommandButton* button);
-  void setCancel(class CommandButton* button);
-  void beginDrag(Control* source);
-  void renumberTabs(Control* moved, int index);
-  int nextHandle() { return m_nextHandle += 2; }
+  void beginDrag(Control* source) override;
+  int nextHandle() override { return m_nextHandle += 2; }
   void relayoutAll();
   // Puts a control standing in a frame onto the window, where and as large as it shows now.
   void takeOnto(Control* control);
@@ -158,5 +153,7 @@ private:
   bool m_whatsThisMode = false;
   bool m_swallowRelease = false;
 };
+
+inline Form* Control::Parent() const { return static_cast<Form*>(m_host); }
 
 } // namespace vb

@@ -1,4 +1,5 @@
 #include "platform/label.h"
+#include "platform/form.h"
 #include "platform/colors.h"
 #include <QLabel>
 

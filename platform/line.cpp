@@ -1,4 +1,5 @@
 #include "platform/line.h"
+#include "platform/form.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include <QPainter>

@@ -1,6 +1,8 @@
 #include "platform/textbox.h"
+#include "platform/form.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>

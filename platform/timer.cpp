@@ -1,5 +1,7 @@
 #include "platform/timer.h"
+#include "platform/form.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include <QTimer>
 #include <QWidget>
 

@@ -3,6 +3,7 @@
 #include "platform/datacontrol.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "tests/support/driver.h"
 #include <QAbstractButton>
 #include <QDir>

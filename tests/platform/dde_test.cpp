@@ -6,6 +6,7 @@
 #include "platform/dde/server.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/shell.h"
 #include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"
