@@ -20,12 +20,15 @@ QComboBox* makeCombo() {
 
 ComboBox::ComboBox(Form* form, const String& name) : WindowedControl(form, name, makeCombo()) {
   QObject::connect(box(), &QComboBox::activated, this, [this] { raiseClick(); });
+  // What the user types or picks, and what code writes, reach Text the same way.
+  QObject::connect(box(), &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    m_text = t;
+    emit textChanged();
+  });
   setDefaultColours(vbWindowBackground, vbWindowText);
 }
 
 QComboBox* ComboBox::box() const { return static_cast<QComboBox*>(widget()); }
-
-String ComboBox::Text() const { return box()->currentText(); }
 
 void ComboBox::setText(const String& text) {
   box()->setCurrentIndex(box()->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -38,7 +41,7 @@ void ComboBox::Clear() {
 }
 
 void ComboBox::AddItem(const String& item) {
-  const String text = box()->currentText();
+  const String text = m_text;
   const int index = box()->currentIndex();
   box()->addItem(item);
   // Adding to an empty list would select the first entry; the text stays as it was.

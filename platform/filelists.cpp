@@ -89,6 +89,7 @@ void DirListBox::setPath(const String& path) {
   if (local == m_local) return; // the same folder: nothing to read
   m_local = local;
   refill();
+  emit pathChanged();
   guard(onChange);
 }
 
@@ -236,12 +237,15 @@ void FileListBox::setSelected(int index, bool v) {
 DriveListBox::DriveListBox(Form* form, const String& name)
     : WindowedControl(form, name, new QComboBox) {
   box()->addItems({QStringLiteral("c:"), QStringLiteral("z:")});
-  QObject::connect(box(), &QComboBox::currentIndexChanged, this, [this] { guard(onChange); });
+  m_drive = box()->currentText();
+  QObject::connect(box(), &QComboBox::currentIndexChanged, this, [this] {
+    m_drive = box()->currentText();
+    emit driveChanged();
+    guard(onChange);
+  });
 }
 
 QComboBox* DriveListBox::box() const { return static_cast<QComboBox*>(widget()); }
-
-String DriveListBox::Drive() const { return box()->currentText(); }
 
 void DriveListBox::setDrive(const String& drive) {
   const int i = box()->findText(drive.left(2).toLower());

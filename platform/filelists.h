@@ -45,7 +45,7 @@ private:
 // -1) and Path's subfolders (0 .. ListCount - 1). A double click opens a folder.
 class DirListBox : public FileSystemList {
   Q_OBJECT
-  Q_PROPERTY(QString Path READ Path WRITE setPath)
+  Q_PROPERTY(QString Path READ Path WRITE setPath NOTIFY pathChanged)
   Q_PROPERTY(int ListCount READ ListCount)
   Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex)
 public:
@@ -57,6 +57,9 @@ public:
   int ListIndex() const;
   void setListIndex(int index);
   std::function<void()> onChange;
+
+signals:
+  void pathChanged();
 
 private:
   void fill() override;
@@ -123,15 +126,19 @@ private:
 // DriveListBox: the drives there are (C: and Z:); Drive is the one chosen ("c:").
 class DriveListBox : public WindowedControl {
   Q_OBJECT
-  Q_PROPERTY(QString Drive READ Drive WRITE setDrive)
+  Q_PROPERTY(QString Drive READ Drive WRITE setDrive NOTIFY driveChanged)
 public:
   DriveListBox(Form* form, const String& name);
-  String Drive() const;
+  String Drive() const { return m_drive; }
   void setDrive(const String& drive);
   std::function<void()> onChange;
 
+signals:
+  void driveChanged();
+
 private:
   QComboBox* box() const;
+  String m_drive;
 };
 
 } // namespace vb

@@ -41,8 +41,10 @@ Frame::Frame(Form* form, const String& name)
 
 QGroupBox* Frame::box() const { return static_cast<QGroupBox*>(widget()); }
 
-String Frame::Caption() const { return box()->title(); }
-void Frame::setCaption(const String& caption) { box()->setTitle(caption); }
+void Frame::setCaption(const String& caption) {
+  m_caption = caption;
+  box()->setTitle(caption);
+}
 
 QRectF Frame::unitsToPixels(const QRectF& twips) const { return m_scale.toPixels(twips); }
 QPointF Frame::pixelsToUnits(const QPointF& pixels) const { return m_scale.toUnits(pixels); }

@@ -13,7 +13,7 @@ class Frame : public WindowedControl, public ContainerArea {
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 public:
   Frame(Form* form, const String& name);
-  String Caption() const;
+  String Caption() const { return m_caption; }
   void setCaption(const String& caption);
 
   QWidget* area() const override { return widget(); }
@@ -26,6 +26,7 @@ protected:
 
 private:
   QGroupBox* box() const;
+  String m_caption;
   ScaleSystem m_scale; // twips, always
 };
 

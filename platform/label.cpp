@@ -14,8 +14,8 @@ Label::Label(Form* form, const String& name) : WindowedControl(form, name, new Q
 
 QLabel* Label::text() const { return static_cast<QLabel*>(widget()); }
 
-String Label::Caption() const { return text()->text(); }
 void Label::setCaption(const String& c) {
+  m_caption = c;
   text()->setText(c);
   emit captionChanged();
 }

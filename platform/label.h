@@ -11,7 +11,7 @@ class Label : public WindowedControl {
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY captionChanged)
 public:
   Label(Form* form, const String& name);
-  String Caption() const;
+  String Caption() const { return m_caption; }
   void setCaption(const String& caption);
 
 signals:
@@ -23,6 +23,7 @@ protected:
 
 private:
   QLabel* text() const;
+  String m_caption;
 };
 
 

@@ -81,8 +81,10 @@ OptionButton::OptionButton(Form* form, const String& name)
 
 QRadioButton* OptionButton::radio() const { return static_cast<QRadioButton*>(widget()); }
 
-String OptionButton::Caption() const { return radio()->text(); }
-void OptionButton::setCaption(const String& c) { radio()->setText(c); }
+void OptionButton::setCaption(const String& c) {
+  m_caption = c;
+  radio()->setText(c);
+}
 
 QList<OptionButton*> OptionButton::group() const {
   QList<OptionButton*> result;
@@ -91,14 +93,17 @@ QList<OptionButton*> OptionButton::group() const {
   return result;
 }
 
+void OptionButton::hold(bool on) {
+  const bool changed = on != m_value;
+  m_value = on;
+  radio()->setChecked(on);
+  if (changed) emit valueChanged();
+}
+
 void OptionButton::turnOn() {
   for (OptionButton* o : group())
-    if (o != this && o->m_value) {
-      o->m_value = false;
-      o->radio()->setChecked(false);
-    }
-  m_value = true;
-  radio()->setChecked(true);
+    if (o != this) o->hold(false);
+  hold(true);
   applyGroupTabStops();
 }
 
@@ -129,8 +134,7 @@ void OptionButton::stepSelection(int step) {
 
 void OptionButton::setValue(bool v) {
   if (!v) {
-    m_value = false;
-    radio()->setChecked(false);
+    hold(false);
     applyGroupTabStops();
     return;
   }

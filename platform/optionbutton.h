@@ -13,14 +13,14 @@ class OptionButton : public WindowedControl, public GraphicalStyle {
   Q_OBJECT
   Q_INTERFACES(vb::GraphicalStyle)
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
-  Q_PROPERTY(bool Value READ Value WRITE setValue)
+  Q_PROPERTY(bool Value READ Value WRITE setValue NOTIFY valueChanged)
   Q_PROPERTY(int Alignment READ Alignment WRITE setAlignment)
   Q_PROPERTY(int Style READ Style WRITE setStyle)
   Q_PROPERTY(int MaskColor READ MaskColor WRITE setMaskColor)
   Q_PROPERTY(bool UseMaskColor READ UseMaskColor WRITE setUseMaskColor)
 public:
   OptionButton(Form* form, const String& name);
-  String Caption() const;
+  String Caption() const { return m_caption; }
   void setCaption(const String& caption);
   bool Value() const { return m_value; }
   void setValue(bool v);
@@ -34,6 +34,9 @@ public:
   // and is clicked.
   void stepSelection(int step);
 
+signals:
+  void valueChanged();
+
 protected:
   void userClick() override;
   void applyColours() override;
@@ -42,8 +45,10 @@ protected:
 
 private:
   QRadioButton* radio() const;
+  void hold(bool on); // the one place Value changes
   void turnOn();
   void applyGroupTabStops();
+  String m_caption;
   bool m_value = false;
   int m_alignment = 0, m_style = 0;
 };

@@ -67,9 +67,7 @@ void TextBox::setText(const String& text) {
     lineEdit()->setText(text);
   }
   m_settingText = false;
-  m_binding.valueChanged(false);
-  emit textChanged();
-  guard(onChange);
+  textWasChanged(false);
 }
 
 void TextBox::userEdited(const String& shown) {
@@ -80,8 +78,12 @@ void TextBox::userEdited(const String& shown) {
   } else {
     m_text = shown;
   }
-  m_binding.valueChanged(true);
-  emit textChanged();
+  textWasChanged(true);
+}
+
+void TextBox::textWasChanged(bool byUser) {
+  m_binding.valueChanged(byUser);
+  emit textChanged(); // a form that is a DDE source tells the peers watching this box
   guard(onChange);
 }
 

@@ -71,6 +71,9 @@ private:
   QLineEdit* lineEdit() const;           // a one-line box
   QPlainTextEdit* multiLineEdit() const; // a multi-line box
   void userEdited(const String& shown);
+  // The one path of every change, by code or by the user: the data binding, the listeners of
+  // textChanged, then the lesson's Change.
+  void textWasChanged(bool byUser);
   String m_text;
   bool m_multiLine;
   int m_scrollBars;

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -213,6 +214,38 @@ TEST(PropertiesByName, OnlyTheObjectsOwnNamesAreReadAndWritten) {
   // The graphical style is found on the buttons that have it, and only there.
   EXPECT_NE(qobject_cast<GraphicalStyle*>(button), nullptr);
   EXPECT_EQ(qobject_cast<GraphicalStyle*>(line), nullptr);
+}
+
+// One change, by code or by the user, reaches the lesson's handler, the data binding and the
+// platform's listeners once each; an option's Value is heard by listeners as it turns on and off.
+TEST(Changes, ReachEveryListenerOnce) {
+  Form form;
+  auto* box = new TextBox(&form, "Text1");
+  box->Move(0, 0, 1500, 300);
+  form.Show();
+  int changes = 0;
+  box->onChange = [&] { ++changes; };
+  QSignalSpy heard(box, &TextBox::textChanged);
+  box->setText("code");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(heard.count(), 1);
+  EXPECT_TRUE(box->DataChanged());
+  box->setDataChanged(false);
+  box->widget()->setFocus();
+  QTest::keyClick(box->widget(), Qt::Key_X);
+  EXPECT_EQ(box->Text(), "codex");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(heard.count(), 2);
+  EXPECT_TRUE(box->DataChanged());
+
+  auto* a = new OptionButton(&form, "OptionA");
+  auto* b = new OptionButton(&form, "OptionB");
+  QSignalSpy aHeard(a, &OptionButton::valueChanged), bHeard(b, &OptionButton::valueChanged);
+  a->setValue(true);
+  b->setValue(true);
+  a->setValue(false); // already off: nothing changes
+  EXPECT_EQ(aHeard.count(), 2);
+  EXPECT_EQ(bHeard.count(), 1);
 }
 
 TEST(Colours, WordsAndSystemColours) {
