@@ -38,7 +38,7 @@ private:
 
 Form::Form(const String& name)
     : m_window(new FormWindow(this)), m_scale(m_window), m_surface(m_window, m_scale),
-      m_ddeSource(new dde::FormSource(this)), m_backColor(vbButtonFace) {
+      m_ddeSource(new dde::FormSource(this)) {
   setObjectName(name);
   m_window->setObjectName(name);
   m_window->setAccessibleName(name);
@@ -115,12 +115,6 @@ void Form::Scale(Single x1, Single y1, Single x2, Single y2) {
 QRectF Form::unitsToPixels(const QRectF& u) const { return m_scale.toPixels(u); }
 QPointF Form::pixelsToUnits(const QPointF& p) const { return m_scale.toUnits(p); }
 
-void Form::setBackColor(Colour c) {
-  checkColour(c);
-  m_backColor = c;
-  m_window->update();
-}
-
 void Form::setMaxButton(bool v) {
   m_maxButton = v;
   m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, v);
@@ -136,7 +130,6 @@ void Form::resized() {
 }
 
 void Form::paint(QPainter& p) {
-  p.fillRect(m_window->rect(), toQColor(m_backColor));
   m_surface.paint(p);
   paintWindowless(this, this, p); // over the drawing, under the windowed controls
 }

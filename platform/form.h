@@ -62,8 +62,8 @@ public:
   Single ScaleWidth() const { return m_scale.width(); }
   Single ScaleHeight() const { return m_scale.height(); }
 
-  Colour BackColor() const { return m_backColor; }
-  void setBackColor(Colour c);
+  Colour BackColor() const { return m_surface.BackColor(); }
+  void setBackColor(Colour c) { m_surface.setBackColor(c); }
   Colour ForeColor() const { return m_surface.ForeColor(); }
   void setForeColor(Colour c) { m_surface.setForeColor(c); }
   bool MaxButton() const { return m_maxButton; }
@@ -144,7 +144,6 @@ private:
   DrawingSurface m_surface;
   dde::FormSource* m_ddeSource;
   QSize m_frameMargins; // the frame the inner size was last fitted to
-  Colour m_backColor;
   bool m_maxButton = true;
   int m_helpContextId = 0;
   QPointer<Control> m_dragSource;
