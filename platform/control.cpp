@@ -268,6 +268,14 @@ void Control::raiseClick() {
   guard(onClick);
 }
 
+Control* ControlHost::controlOf(QWidget* w) const {
+  for (; w; w = w->parentWidget()) {
+    if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>()))
+      return c->host() == this ? c : nullptr;
+  }
+  return nullptr;
+}
+
 void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter) {
   for (const WindowlessControl* c : form->findChildren<WindowlessControl*>(Qt::FindDirectChildrenOnly))
     if (c->containerArea() == container) c->draw(painter);

@@ -38,6 +38,8 @@ public:
   virtual QList<Control*> controls() const = 0; // in the order they were made
   virtual int nextHandle() = 0;
   virtual void beginDrag(Control* source) = 0;
+  // The control of this window that a widget belongs to, if any.
+  Control* controlOf(QWidget* w) const;
 };
 
 enum MousePointerValue { vbDefault = 0, vbCustom = 99 };

@@ -1,16 +1,10 @@
 #include "platform/form.h"
 #include "platform/application.h"
-#include "platform/colors.h"
 #include "platform/dde/formsource.h"
-#include "platform/dialogs.h"
-#include "platform/help.h"
 #include "platform/errors.h"
 #include "platform/report.h"
-#include "platform/fonts.h"
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -44,7 +38,8 @@ Form::Form(const String& name)
   m_window->setAccessibleName(name);
   m_window->resize(640, 480);
   qApp->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, &Form::focusChanged);
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget* old, QWidget* now) { m_validation.focusChanged(old, now); });
 }
 
 int Form::LinkMode() const { return m_ddeSource->mode(); }
@@ -162,102 +157,11 @@ void Form::Show() {
   frameChanged();
 }
 
-Control* Form::controlOf(QWidget* w) const {
-  for (; w; w = w->parentWidget()) {
-    if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>()))
-      return c->Parent() == this ? c : nullptr;
-  }
-  return nullptr;
-}
-
-void Form::beginDrag(Control* source) {
-  m_dragSource = source;
-  QCursor cursor(Qt::DragMoveCursor);
-  const Picture icon = source->DragIcon();
-  if (!icon.isEmpty())
-    cursor = QCursor(QPixmap::fromImage(icon.image), icon.hotSpot.x(), icon.hotSpot.y());
-  QApplication::setOverrideCursor(cursor);
-}
-
-void Form::finishDrag(const QPointF& globalPos) {
-  Control* source = m_dragSource;
-  m_dragSource = nullptr;
-  QApplication::restoreOverrideCursor();
-  if (!source) return;
-  const QPoint local = m_window->mapFromGlobal(globalPos).toPoint();
-  if (!m_window->rect().contains(local)) return; // dropped outside the window
-  if (Control* target = controlOf(m_window->childAt(local))) {
-    if (target->onDragDrop) {
-      const QPointF local = target->widget()->mapFromGlobal(globalPos);
-      const QPointF units = target->containerArea()->pixelsToUnits(local) -
-                            target->containerArea()->pixelsToUnits(QPointF(0, 0));
-      guard([&] { target->onDragDrop(source, Single(units.x()), Single(units.y())); });
-    }
-    return;
-  }
-  if (onDragDrop) {
-    const QPointF units = pixelsToUnits(m_window->mapFromGlobal(globalPos));
-    guard([&] { onDragDrop(source, Single(units.x()), Single(units.y())); });
-  }
-}
-
-void Form::focusChanged(QWidget* old, QWidget* now) {
-  // Validate: the control losing the focus is asked when the one receiving it causes validation.
-  if (m_validating || !old || !now) return;
-  Control* from = controlOf(old);
-  Control* to = controlOf(now);
-  if (!from || !to || from == to || !from->onValidate || !to->CausesValidation()) return;
-  Boolean cancel = false;
-  m_validating = true;
-  guard([&] { from->onValidate(cancel); });
-  if (cancel && from->widget()) from->widget()->setFocus();
-  m_validating = false;
-}
-
-void Form::contextHelp(Control* focused) {
-  // The focused control's number, else its containers' numbers, else the window's; none: nothing.
-  int context = 0;
-  for (QObject* o = focused; o && !context; ) {
-    if (auto* c = qobject_cast<Control*>(o)) {
-      context = c->HelpContextID();
-      o = c->Container();
-    } else {
-      o = nullptr;
-    }
-  }
-  if (!context) context = m_helpContextId;
-  if (!context || App::HelpFile().isEmpty()) return;
-  guard([&] { dialogs().showHelp(readHelpTopic(App::HelpFile(), context), false); });
-}
-
-void Form::whatsThisClick(Control* clicked) {
-  if (!clicked || !clicked->WhatsThisHelpID() || App::HelpFile().isEmpty()) return;
-  guard([&] { dialogs().showHelp(readHelpTopic(App::HelpFile(), clicked->WhatsThisHelpID()), true); });
-}
+void Form::beginDrag(Control* source) { m_dragging.begin(source); }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (m_whatsThisMode && type == QEvent::MouseButtonPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == m_window) {
-    // What's-This mode: the click names the control and does nothing else.
-    m_whatsThisMode = false;
-    m_swallowRelease = true;
-    QApplication::restoreOverrideCursor();
-    whatsThisClick(controlOf(static_cast<QWidget*>(watched)));
-    return true;
-  }
-  if (m_swallowRelease && type == QEvent::MouseButtonRelease) {
-    m_swallowRelease = false;
-    return true;
-  }
-  if (type == QEvent::MouseButtonRelease && m_dragSource) {
-    auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() == Qt::LeftButton) {
-      finishDrag(me->globalPosition());
-      return true;
-    }
-  }
-  if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  if (m_help.filter(watched, event) || m_dragging.filter(event)) return true;
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* w = static_cast<QWidget*>(watched);
   if (w->window() != m_window) return false;
   auto* key = static_cast<QKeyEvent*>(event);
@@ -274,20 +178,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
       target->press();
       return true;
     }
-  } else if (key->key() == Qt::Key_F1) {
-    if (key->modifiers() & Qt::ShiftModifier) {
-      if (!m_whatsThisMode) QApplication::setOverrideCursor(Qt::WhatsThisCursor);
-      m_whatsThisMode = true;
-    } else {
-      contextHelp(controlOf(QApplication::focusWidget()));
-    }
-    return true;
   } else if (key->key() == Qt::Key_Escape) {
-    if (m_whatsThisMode) {
-      m_whatsThisMode = false;
-      QApplication::restoreOverrideCursor();
-      return true;
-    }
     for (auto* b : findChildren<WindowedControl*>())
       if (b->isCancel() && usable(b)) {
         b->press();

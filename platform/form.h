@@ -1,10 +1,13 @@
 #pragma once
 // The form: the program's window. Its inner area is addressed on a scale (Scale), it is drawn on
 // through its drawing surface, and it owns every control on it.
+#include "platform/contexthelp.h"
 #include "platform/control.h"
+#include "platform/dragging.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
 #include "platform/types.h"
+#include "platform/validation.h"
 #include <QFont>
 #include <QList>
 #include <QWidget>
@@ -133,11 +136,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void finishDrag(const QPointF& globalPos);
-  void focusChanged(QWidget* old, QWidget* now);
-  void contextHelp(Control* focused);
-  void whatsThisClick(Control* clicked);
-  Control* controlOf(QWidget* w) const;
 
   FormWindow* m_window;
   ScaleSystem m_scale;
@@ -146,11 +144,10 @@ private:
   QSize m_frameMargins; // the frame the inner size was last fitted to
   bool m_maxButton = true;
   int m_helpContextId = 0;
-  QPointer<Control> m_dragSource;
   int m_nextHandle = 0x10000;
-  bool m_validating = false;
-  bool m_whatsThisMode = false;
-  bool m_swallowRelease = false;
+  Dragging m_dragging{*this, onDragDrop};
+  Validation m_validation{*this};
+  ContextHelp m_help{*this, [this] { return m_helpContextId; }};
 };
 
 inline Form* Control::Parent() const { return static_cast<Form*>(m_host); }
