@@ -2,7 +2,9 @@
 // The base of every control: a QObject named by its control name, a child of its form (so the form
 // finds it by name), with the run time's property names as Q_PROPERTYs. A control stands in a
 // container (the form, on its user scale, or a frame, in twips); its place is kept as written, in
-// the container's unit, and mapped to pixels whenever the container changes size.
+// the container's unit, and mapped to pixels whenever the container changes size. Controls with a
+// window of their own derive from WindowedControl, the others from WindowlessControl; each control
+// has one header and one source (platform/<control>.h), and platform/toolbox.h has them all.
 #include "platform/object.h"
 #include "platform/picture.h"
 #include "platform/scale.h"
@@ -15,7 +17,6 @@
 #include <functional>
 
 class QPainter;
-class QWidget;
 
 namespace vb {
 
