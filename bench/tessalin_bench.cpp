@@ -8,7 +8,8 @@
 //                              big folders, a hostile pattern, the Timer lesson after many ticks
 #include "lessons/registry.h"
 #include "platform/application.h"
-#include "platform/controls.h"
+#include "platform/program.h"
+#include "platform/toolbox.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
 #include <QApplication>

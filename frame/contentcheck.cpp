@@ -1,12 +1,7 @@
 #include "frame/contentcheck.h"
 #include "frame/lessonframe.h"
-#include <QMetaObject>
 
 namespace lesson {
-
-bool hasProperty(const QObject* object, const vb::String& name) {
-  return object && object->metaObject()->indexOfProperty(name.toLatin1().constData()) >= 0;
-}
 
 namespace {
 
@@ -21,7 +16,7 @@ public:
     return c;
   }
   void property(const vb::String& controlName, const vb::String& name) const {
-    if (!hasProperty(control(controlName), name))
+    if (!control(controlName)->hasProperty(name))
       fail(QStringLiteral("no property '%1' on %2").arg(name, controlName));
   }
   void places(const QList<Place>& places) const {

@@ -1,12 +1,8 @@
 #pragma once
 // The check of a lesson's content against its built window, run whenever a lesson is built.
 #include "frame/content.h"
-#include <QObject>
 
 namespace lesson {
-
-// Whether the object has a property of this platform name.
-bool hasProperty(const QObject* object, const vb::String& name);
 
 // Every place, property and key that the content names exists on the window; throws
 // ContentError naming the first row that fails ("row 'フォント/FontSize': no property ...").

@@ -1,10 +1,12 @@
 #include "frame/lessonframe.h"
 #include "frame/contentcheck.h"
 #include "platform/application.h"
+#include "platform/program.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include <cstdio>
 
 namespace lesson {
@@ -18,16 +20,12 @@ const vb::String CRLF = QStringLiteral("\r\n");
 
 vb::String optionName(int number) { return QStringLiteral("Option%1").arg(number); }
 
-// Reads and writes a property by its platform name; the content check has made sure it exists.
-void writeProperty(QObject* target, const vb::String& name, const QVariant& value) {
-  if (!hasProperty(target, name)) throw vb::RuntimeError::invalidCall();
-  target->setProperty(name.toLatin1().constData(), value);
+// A property by its platform name; a name the control lacks is the run time's error 438.
+void writeProperty(vb::Object* target, const vb::String& name, const QVariant& value) {
+  target->writeProperty(name, value);
 }
 
-QVariant readProperty(const QObject* source, const vb::String& name) {
-  if (!hasProperty(source, name)) throw vb::RuntimeError::invalidCall();
-  return source->property(name.toLatin1().constData());
-}
+QVariant readProperty(const vb::Object* source, const vb::String& name) { return source->readProperty(name); }
 
 } // namespace
 
@@ -299,7 +297,7 @@ void LessonFrame::loadStartPictures() {
   std::optional<vb::RuntimeError> pictureError;
   for (const StartPicture& sp : m_content.startPictures) {
     try {
-      auto* button = dynamic_cast<vb::GraphicalStyle*>(control(sp.control));
+      auto* button = qobject_cast<vb::GraphicalStyle*>(control(sp.control));
       const vb::Picture pic = vb::LoadPicture(sp.path);
       if (sp.which == StartPicture::Picture) button->setPicture(pic);
       if (sp.which == StartPicture::DownPicture) button->setDownPicture(pic);

@@ -7,7 +7,7 @@
 // the explanation) and the category option that is on (read by the property Clicks).
 #include "frame/content.h"
 #include "platform/commondialog.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include <memory>
 
 namespace lesson {

@@ -47,10 +47,8 @@ void loadChosenFile(LessonFrame& f, const std::function<void(const vb::Picture&)
   f.text(1)->setText(file);
 }
 
-QVariant read(QObject* o, const String& property) { return o->property(property.toLatin1().constData()); }
-void write(QObject* o, const String& property, const QVariant& v) {
-  o->setProperty(property.toLatin1().constData(), v);
-}
+QVariant read(vb::Object* o, const String& property) { return o->readProperty(property); }
+void write(vb::Object* o, const String& property, const QVariant& v) { o->writeProperty(property, v); }
 } // namespace
 
 Action fontKeyAction(bool alsoColour) {
@@ -93,7 +91,7 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
     f.showColourDialog();
     const QVariant colour = f.commonDialog()->Color();
     write(f.demo(), property, colour);
-    QObject* shown = f.demo();
+    vb::Object* shown = f.demo();
     if (!second.isEmpty()) write(shown = f.control(second), property, colour);
     f.text(1)->setText(vb::CStr(read(shown, property).toInt()));
   };
@@ -109,7 +107,7 @@ PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(cons
             f.showPictureDialog();
             loadChosenFile(f, [&](const vb::Picture& p) {
               for (vb::Control* c : {f.demo(), f.control(second)})
-                if (auto* g = dynamic_cast<vb::GraphicalStyle*>(c)) (g->*setter)(p);
+                if (auto* g = qobject_cast<vb::GraphicalStyle*>(c)) (g->*setter)(p);
             });
           }};
 }
@@ -212,7 +210,7 @@ PropertyRow pathRow() {
   return {.name = QStringLiteral("Path"), .places = {at("Text9", 50)},
           .setup = [](LessonFrame& f) { f.get<vb::TextBox>(QStringLiteral("Text9"))->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
           .apply = [](LessonFrame& f) {
-            f.demo()->setProperty("Path", f.get<vb::TextBox>(QStringLiteral("Text9"))->Text());
+            write(f.demo(), QStringLiteral("Path"), f.get<vb::TextBox>(QStringLiteral("Text9"))->Text());
           }};
 }
 

@@ -3,7 +3,7 @@
 // captions and colours, colour and picture rows with their keys, Container, FontName, Name, and
 // printing on the demo's window for the Parent actions.
 #include "frame/content.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include <QPointF>
 
 namespace lesson::rows {

@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "platform/scale.h"
 #include <QApplication>
 #include <QFontDatabase>
 #include <QScreen>
@@ -14,7 +15,6 @@ namespace {
 String appTitle;
 String helpFile;
 std::function<void()> endHandler;
-constexpr int TwipsPerPixel = 15;
 } // namespace
 
 String App::Title() { return appTitle.isEmpty() ? QCoreApplication::applicationName() : appTitle; }
@@ -54,35 +54,6 @@ void reportFirstPaint() {
   reported = true;
   std::fputs("first-paint\n", stderr);
   std::fflush(stderr);
-}
-
-void initialiseApplication() {
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-  QApplication::setPalette(classicPalette());
-  QApplication::setFont(fonts::toQFont(fonts::DefaultFontName, 9, false, false, false, false));
-  drives::installSampleDrive();
-}
-
-int runProgram(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeWindow) {
-  // The desktop's platform theme would replace the classic look; the programs never load one.
-  qputenv("QT_QPA_PLATFORMTHEME", "");
-  const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") ||
-                          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-  if (!hasDisplay) {
-    std::fprintf(stderr, "%s: no display (set DISPLAY, or run under xvfb-run)\n",
-                 argc > 0 ? argv[0] : "program");
-    return 1;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb"); // windows are placed where the lessons put them
-  QApplication app(argc, argv);
-  initialiseApplication();
-  std::shared_ptr<void> window;
-  if (!guard([&] { window = makeWindow(); }) || !window) return 1;
-  const int status = app.exec();
-  window.reset();
-  return status;
 }
 
 } // namespace vb

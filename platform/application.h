@@ -28,18 +28,8 @@ public:
 void End();
 void setEndHandler(std::function<void()> handler);
 
-// Sets up the process the way every lesson program runs: the classic style and palette, no desktop
-// theme, the default font, drive C: filled from the sample drive. Call before creating a window.
-void initialiseApplication();
-
 // With TESSALIN_BENCH_FIRST_PAINT set, the first paint of a window writes "first-paint" on
 // standard error, so the benchmark can time the start-up from outside.
 void reportFirstPaint();
-
-// Runs a program: creates the application, calls makeWindow to build, load and show the window, and
-// runs the event loop. What makeWindow returns keeps the window alive; it is released before the
-// application ends, since the window still talks to it when it goes. A run-time error while the
-// window is built is reported like any other. Without a display it says so in one line and returns 1.
-int runProgram(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeWindow);
 
 } // namespace vb

@@ -4,7 +4,7 @@
 
 namespace vb {
 
-CommonDialog::CommonDialog(Form* form, const String& name) : QObject(form) { setObjectName(name); }
+CommonDialog::CommonDialog(Form* form, const String& name) : Object(form) { setObjectName(name); }
 
 void CommonDialog::ShowFont() {
   FontChoice choice = m_font;

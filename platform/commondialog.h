@@ -2,32 +2,16 @@
 // The common dialog control: one per window, its settings kept between uses. No key sets
 // CancelError, so a cancelled dialog returns like a confirmed one and its properties hold what
 // they held before.
+#include "platform/dialogs.h"
+#include "platform/object.h"
 #include "platform/types.h"
-#include <QObject>
 
 namespace vb {
 
 class Form;
 
-// What a font, colour or open dialog starts from and, when confirmed, gives back.
-struct FontChoice {
-  String name;
-  Single size = 8;
-  bool bold = false, italic = false, strikethru = false, underline = false;
-  Colour colour = 0;
-};
-
-struct OpenChoice {
-  String title;
-  String initDir;   // Windows spelling
-  String filter;    // "description|pattern;pattern|..."
-  int filterIndex = 1;
-  String fileName;  // Windows spelling
-};
-
-class CommonDialog : public QObject {
+class CommonDialog : public Object {
   Q_OBJECT
-  Q_PROPERTY(QString Name READ Name)
   Q_PROPERTY(int Flags READ Flags WRITE setFlags)
   Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
   Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
@@ -43,7 +27,6 @@ class CommonDialog : public QObject {
   Q_PROPERTY(QString FileName READ FileName WRITE setFileName)
 public:
   CommonDialog(Form* form, const String& name);
-  String Name() const { return objectName(); }
 
   int Flags() const { return m_flags; }
   void setFlags(int v) { m_flags = v; }

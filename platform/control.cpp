@@ -1,8 +1,8 @@
 #include "platform/control.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/fonts.h"
-#include "platform/form.h"
 #include <QBitmap>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -11,21 +11,22 @@
 #include <QPainter>
 #include <QWidget>
 #include <QAbstractScrollArea>
+#include <algorithm>
 #include <cmath>
 
 namespace vb {
 
-Control::Control(Form* form, const String& name, QWidget* widget)
-    : QObject(form), m_form(form), m_widget(widget), m_container(form),
+Control::Control(ControlHost* host, const String& name, QWidget* widget)
+    : Object(host->containerObject()), m_host(host), m_widget(widget), m_container(host),
       m_fontName(fonts::DefaultFontName) {
   setObjectName(name);
-  m_hWnd = form->nextHandle();
-  m_tabIndex = int(form->controls().size()) - 1; // this control is already a child of the form
+  m_hWnd = host->nextHandle();
+  m_tabIndex = int(host->controls().size()) - 1; // this control is already a child of the form
   if (m_widget) {
     m_widget->setObjectName(name);
     m_widget->setAccessibleName(name);
     m_widget->setProperty("vbControl", QVariant::fromValue<QObject*>(this));
-    m_widget->setParent(form->area());
+    m_widget->setParent(host->area());
     m_widget->installEventFilter(this);
     // Lists and multi-line boxes take the mouse in their viewport.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget.data())) area->viewport()->installEventFilter(this);
@@ -88,7 +89,20 @@ void Control::setToolTipText(const String& v) {
 
 void Control::setTabIndex(int v) {
   if (v < 0 || v > 32767) throw RuntimeError::invalidPropertyValue();
-  m_form->renumberTabs(this, v);
+  // The others keep their order around it and are numbered again from 0.
+  QList<Control*> order = m_host->controls();
+  order.removeOne(this);
+  std::stable_sort(order.begin(), order.end(),
+                   [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
+  order.insert(std::clamp<qsizetype>(v, 0, order.size()), this);
+  QWidget* previous = nullptr;
+  for (int i = 0; i < order.size(); ++i) {
+    order[i]->m_tabIndex = i;
+    QWidget* w = order[i]->widget();
+    if (!w || w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 void Control::setTabStop(bool v) {
@@ -184,6 +198,14 @@ QColor Control::foreQColor() const { return toQColor(m_foreColor); }
 
 void Control::applyColours() {}
 
+void Control::setRoles(QWidget* w, QPalette::ColorRole back, const QColor& b, QPalette::ColorRole fore,
+                       const QColor& f) {
+  QPalette p = w->palette();
+  for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(g, back, b);
+  for (auto g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, fore, f);
+  w->setPalette(p);
+}
+
 void Control::applyFont() {
   if (m_widget)
     m_widget->setFont(fonts::toQFont(m_fontName, m_fontSize, m_fontBold, m_fontItalic,
@@ -246,6 +268,19 @@ void Control::raiseClick() {
   guard(onClick);
 }
 
+Control* ControlHost::controlOf(QWidget* w) const {
+  for (; w; w = w->parentWidget()) {
+    if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>()))
+      return c->host() == this ? c : nullptr;
+  }
+  return nullptr;
+}
+
+void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter) {
+  for (const WindowlessControl* c : form->findChildren<WindowlessControl*>(Qt::FindDirectChildrenOnly))
+    if (c->containerArea() == container) c->draw(painter);
+}
+
 bool Control::eventFilter(QObject* watched, QEvent* event) {
   if (!m_widget || (watched != m_widget && watched->parent() != m_widget)) return false;
   switch (event->type()) {
@@ -254,7 +289,7 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (m_dragMode == 1 && m_enabled && me->button() == Qt::LeftButton) {
       // Automatic drag: the press starts a drag instead of a click.
-      if (event->type() == QEvent::MouseButtonPress) m_form->beginDrag(this);
+      if (event->type() == QEvent::MouseButtonPress) m_host->beginDrag(this);
       return true;
     }
     return false;

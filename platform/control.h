@@ -2,15 +2,21 @@
 // The base of every control: a QObject named by its control name, a child of its form (so the form
 // finds it by name), with the run time's property names as Q_PROPERTYs. A control stands in a
 // container (the form, on its user scale, or a frame, in twips); its place is kept as written, in
-// the container's unit, and mapped to pixels whenever the container changes size.
+// the container's unit, and mapped to pixels whenever the container changes size. Controls with a
+// window of their own derive from WindowedControl, the others from WindowlessControl; each control
+// has one header and one source (platform/<control>.h), and platform/toolbox.h has them all.
+#include "platform/object.h"
 #include "platform/picture.h"
+#include "platform/scale.h"
 #include "platform/types.h"
-#include <QObject>
+#include <QList>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 #include <functional>
 
-class QWidget;
+class QPainter;
 
 namespace vb {
 
@@ -27,49 +33,30 @@ public:
   virtual QObject* containerObject() = 0;
 };
 
-constexpr double TwipsPerPixel = 15.0;
+// What a control asks of the window it stands on: its other controls, handles, and the drag.
+class ControlHost : public ContainerArea {
+public:
+  virtual QList<Control*> controls() const = 0; // in the order they were made
+  virtual int nextHandle() = 0;
+  virtual void beginDrag(Control* source) = 0;
+  // The control of this window that a widget belongs to, if any.
+  Control* controlOf(QWidget* w) const;
+};
 
 enum MousePointerValue { vbDefault = 0, vbCustom = 99 };
 
-class Control : public QObject {
+class Control : public Object {
   Q_OBJECT
-  Q_PROPERTY(QString Name READ Name)
-  Q_PROPERTY(float Left READ Left WRITE setLeft)
-  Q_PROPERTY(float Top READ Top WRITE setTop)
-  Q_PROPERTY(float Width READ Width WRITE setWidth)
-  Q_PROPERTY(float Height READ Height WRITE setHeight)
-  Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
-  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
   Q_PROPERTY(QString Tag READ Tag WRITE setTag)
-  Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
-  Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
-  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
-  Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
-  Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
-  Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
-  Q_PROPERTY(int DragMode READ DragMode WRITE setDragMode)
-  Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
-  Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
-  Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
-  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
-  Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
-  Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
-  Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
-  Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
-  Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
-  Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
-  Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
-  Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
-  Q_PROPERTY(int hWnd READ hWnd)
   Q_PROPERTY(QObject* Container READ Container WRITE setContainer)
 
 public:
-  Control(Form* form, const String& name, QWidget* widget);
+  Control(ControlHost* host, const String& name, QWidget* widget);
   ~Control() override;
 
   QWidget* widget() const { return m_widget; }
-  Form* Parent() const { return m_form; }
-  String Name() const { return objectName(); }
+  Form* Parent() const; // the window (form.h)
+  ControlHost* host() const { return m_host; }
 
   Single Left() const { return m_left; }
   Single Top() const { return m_top; }
@@ -164,6 +151,8 @@ protected:
   virtual void userClick() { raiseClick(); }
   // Drawn by its container beneath every windowed control (a label).
   virtual bool windowless() const { return false; }
+  static void setRoles(QWidget* w, QPalette::ColorRole back, const QColor& b, QPalette::ColorRole fore,
+                       const QColor& f);
 
 private:
   void applyGeometry(Single l, Single t, Single w, Single h);
@@ -171,7 +160,7 @@ private:
   ContainerArea* containerAreaOf(QObject* container) const; // refused: error 380
   void applyCursor();
 
-  Form* m_form;
+  ControlHost* m_host;
   QPointer<QWidget> m_widget;
   ContainerArea* m_container = nullptr;
   Single m_left = 0, m_top = 0, m_width = 0, m_height = 0;
@@ -185,7 +174,59 @@ private:
   String m_fontName;
   Single m_fontSize = 9;
   bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
-  friend class Form;
 };
+
+// A control with a window of its own: focus and tab order, a handle, fonts and colours, the
+// mouse pointer, help numbers and drag settings, all readable by name.
+class WindowedControl : public Control {
+  Q_OBJECT
+  Q_PROPERTY(float Left READ Left WRITE setLeft)
+  Q_PROPERTY(float Top READ Top WRITE setTop)
+  Q_PROPERTY(float Width READ Width WRITE setWidth)
+  Q_PROPERTY(float Height READ Height WRITE setHeight)
+  Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+  Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
+  Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
+  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
+  Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
+  Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
+  Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+  Q_PROPERTY(int DragMode READ DragMode WRITE setDragMode)
+  Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
+  Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
+  Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
+  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
+  Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
+  Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
+  Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
+  Q_PROPERTY(float FontSize READ FontSize WRITE setFontSize)
+  Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
+  Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
+  Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
+  Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
+  Q_PROPERTY(int hWnd READ hWnd)
+public:
+  using Control::Control;
+  // The window's keys: Enter presses the focused button, else the default one; Esc the cancel one.
+  virtual bool isButton() const { return false; }
+  virtual bool isDefault() const { return false; }
+  virtual bool isCancel() const { return false; }
+  virtual void press() {}
+};
+
+// A control without a window: its container paints it beneath every windowed control.
+class WindowlessControl : public Control {
+  Q_OBJECT
+public:
+  WindowlessControl(ControlHost* host, const String& name) : Control(host, name, nullptr) {}
+  virtual void draw(QPainter& painter) const = 0;
+
+protected:
+  bool windowless() const override { return true; }
+};
+
+// Paints the windowless controls of a form that stand in a container, in the order they were made.
+void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter);
 
 } // namespace vb

@@ -3,6 +3,7 @@
 #include "platform/data/binding.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/form.h"
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ DataWidget* face(const Control* c) { return static_cast<DataWidget*>(c->widget()
 
 } // namespace
 
-Data::Data(Form* form, const String& name) : Control(form, name, new DataWidget) {
+Data::Data(Form* form, const String& name) : WindowedControl(form, name, new DataWidget) {
   setTabStop(false);
   for (int a = vbDataActionMoveFirst; a <= vbDataActionMoveLast; ++a)
     connect(face(this)->buttons[a], &QAbstractButton::clicked, this, [this, a] { move(a); });

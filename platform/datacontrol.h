@@ -6,6 +6,7 @@
 // then moves, fills and raises Reposition. A failure raises Error, whose default shows the
 // run-time error box; the control stays usable (or empty, when nothing could be opened).
 #include "platform/control.h"
+#include "platform/data/binding.h"
 #include "platform/data/database.h"
 #include <QList>
 #include <QWidget>
@@ -27,7 +28,7 @@ enum DataAction : int {
 };
 enum DataErrResponse : int { vbDataErrContinue = 0, vbDataErrDisplay = 1 };
 
-class Data : public Control {
+class Data : public WindowedControl, public data::BindingSource {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(QString Connect READ Connect WRITE setConnect)
@@ -60,11 +61,11 @@ public:
   void MovePrevious() { move(vbDataActionMovePrevious); }
   void MoveNext() { move(vbDataActionMoveNext); }
   void MoveLast() { move(vbDataActionMoveLast); }
-  bool isOpen() const { return m_records != nullptr; }
+  bool isOpen() const override { return m_records != nullptr; }
   int AbsolutePosition() const { return m_position; } // -1: no current record
   int RecordCount() const { return m_records ? m_records->count() : 0; }
   QStringList fields() const { return m_records ? m_records->fields() : QStringList(); }
-  int fieldIndex(const String& name) const { return m_records ? m_records->fieldIndex(name) : -1; }
+  int fieldIndex(const String& name) const override { return m_records ? m_records->fieldIndex(name) : -1; }
 
   // Events. Validate's Action 0 (vbDataActionCancel) keeps the record, Save False writes nothing.
   // This Validate is the record's; the data control takes no focus, so it has no other.
@@ -74,8 +75,9 @@ public:
   std::function<void(Integer& dataErr, Integer& response)> onError;
 
   // Bound controls register here (DataBinding::setDataSource).
-  void bind(data::DataBinding* binding);
-  void unbind(data::DataBinding* binding);
+  void bind(data::DataBinding* binding) override;
+  void unbind(data::DataBinding* binding) override;
+  QObject* sourceObject() override { return this; }
 
 protected:
   void applyColours() override;

@@ -1,11 +1,26 @@
 #pragma once
 // Every message box (and, as lessons need them, input boxes and common dialogs) goes through one
 // dialog service. The real one shows Qt dialogs; tests install a scripted one.
-#include "platform/commondialog.h"
 #include "platform/help.h"
 #include "platform/types.h"
 
 namespace vb {
+
+// What a font, colour or open dialog starts from and, when confirmed, gives back.
+struct FontChoice {
+  String name;
+  Single size = 8;
+  bool bold = false, italic = false, strikethru = false, underline = false;
+  Colour colour = 0;
+};
+
+struct OpenChoice {
+  String title;
+  String initDir;   // Windows spelling
+  String filter;    // "description|pattern;pattern|..."
+  int filterIndex = 1;
+  String fileName;  // Windows spelling
+};
 
 enum MsgBoxStyle : int {
   vbOKOnly = 0,
@@ -33,8 +48,10 @@ public:
 };
 
 DialogService& dialogs();
-// Installs a service (not owned); nullptr restores the real one.
+// Installs a service (not owned); nullptr restores the standard one.
 void setDialogService(DialogService* service);
+// The standard service (not owned), set as a program starts: the Qt dialogs.
+void setStandardDialogService(DialogService* service);
 
 // The run time's MsgBox; an empty title shows the application's title.
 int MsgBox(const String& prompt, int style = vbOKOnly, const String& title = {});

@@ -1,6 +1,4 @@
 #include "platform/errors.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
 
 namespace vb {
 
@@ -27,6 +25,7 @@ const KnownError errorTable[] = {
     {293, "DDE 方式が呼び出されましたが、チャンネルが開いていません。"},
     {380, "プロパティの値が不正です。"},
     {381, "プロパティ配列のインデックスが不正です。"},
+    {438, "オブジェクトは、このプロパティまたはメソッドをサポートしていません。"},
     {481, "ピクチャが不正です。"},
     // The data engine's.
     {3022, "インデックスまたは主キーに重複する値があるため、変更できませんでした。"},
@@ -52,21 +51,6 @@ QList<int> knownErrorNumbers() {
 
 QString runtimeErrorPrompt(int number) {
   return QStringLiteral("実行時エラー '%1':\r\n\r\n").arg(number) + RuntimeError(number).description();
-}
-
-void showRuntimeError(const RuntimeError& e) {
-  MsgBox(runtimeErrorPrompt(e.number), vbCritical);
-}
-
-bool guard(const std::function<void()>& handler) {
-  if (!handler) return true;
-  try {
-    handler();
-    return true;
-  } catch (const RuntimeError& e) {
-    showRuntimeError(e);
-    return false;
-  }
 }
 
 } // namespace vb

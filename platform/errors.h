@@ -1,10 +1,9 @@
 #pragma once
 // Run-time errors of the platform. A failed conversion, a missing file or a refused value throws
-// RuntimeError; the event dispatch catches it, shows the platform's message and the program goes on.
+// RuntimeError, a plain value; the event dispatch catches it and reports it (report.h).
 #include <QList>
 #include <QString>
 #include <exception>
-#include <functional>
 
 namespace vb {
 
@@ -22,6 +21,7 @@ struct RuntimeError : std::exception {
   static RuntimeError badFileName() { return {52}; }
   static RuntimeError pathFileAccess() { return {75}; }
   static RuntimeError pathNotFound() { return {76}; }
+  static RuntimeError notSupported() { return {438}; }
   static RuntimeError invalidPropertyValue() { return {380}; }
   static RuntimeError invalidPropertyArrayIndex() { return {381}; }
   static RuntimeError invalidPicture() { return {481}; }
@@ -32,12 +32,5 @@ QList<int> knownErrorNumbers();
 
 // The prompt of the platform's run-time error box: "実行時エラー '13':", a blank line, the description.
 QString runtimeErrorPrompt(int number);
-
-// Shows the run-time error box for e (title: the application's title).
-void showRuntimeError(const RuntimeError& e);
-
-// Runs one handler; a run-time error inside it is reported and the program continues.
-// Returns false when the handler stopped on an error.
-bool guard(const std::function<void()>& handler);
 
 } // namespace vb

@@ -28,14 +28,21 @@ struct FileDescriptor {
 
 } // namespace
 
-QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
+void checkRegularFile(const String& localPath, RuntimeError refused, RuntimeError tooLarge, qint64 maxBytes) {
   const QByteArray name = QFile::encodeName(localPath);
-  // Checked before opening, since opening a device or a FIFO can already act or wait.
   struct stat info {};
   if (::stat(name.constData(), &info) != 0) throw openError(errno);
   struct statfs fs {};
-  if (!S_ISREG(info.st_mode) || ::statfs(name.constData(), &fs) != 0 || generated(fs))
-    throw RuntimeError::badFileName();
+  if (!S_ISREG(info.st_mode) || ::statfs(name.constData(), &fs) != 0 || generated(fs)) throw refused;
+  if (info.st_size > maxBytes) throw tooLarge;
+}
+
+QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
+  const QByteArray name = QFile::encodeName(localPath);
+  // Checked before opening, since opening a device or a FIFO can already act or wait.
+  checkRegularFile(localPath, RuntimeError::badFileName(), tooLarge, maxBytes);
+  struct stat info {};
+  struct statfs fs {};
   const FileDescriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (file.fd < 0) throw openError(errno);
   // Again on what was opened: the name may have been replaced in between.

@@ -11,7 +11,12 @@ namespace vb {
 // No picture, database or object file of the lessons comes near this.
 constexpr qint64 FileReadLimit = 32 * 1024 * 1024;
 
-// The bytes of the file at localPath. A missing file is error 53, a path through something that is
+// The one rule for a file read whole, checked without opening it: a missing file is error 53, a
+// path through something that is not a folder 76; a folder, device, FIFO, socket or a file of
+// /proc or /sys is refused; a file longer than maxBytes is tooLarge.
+void checkRegularFile(const String& localPath, RuntimeError refused, RuntimeError tooLarge, qint64 maxBytes);
+
+// The bytes of the file at localPath, checked by that rule with refused = 52. A missing file is error 53, a path through something that is
 // not a folder 76; a folder, device, FIFO, socket, a file of /proc or /sys, or a file that cannot be
 // opened is 52; a file longer than maxBytes is tooLarge. Never blocks on a special file.
 QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes = FileReadLimit);

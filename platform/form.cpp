@@ -1,16 +1,10 @@
 #include "platform/form.h"
 #include "platform/application.h"
-#include "platform/colors.h"
-#include "platform/controls.h"
 #include "platform/dde/formsource.h"
-#include "platform/dialogs.h"
-#include "platform/help.h"
 #include "platform/errors.h"
-#include "platform/fonts.h"
+#include "platform/report.h"
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -38,13 +32,14 @@ private:
 
 Form::Form(const String& name)
     : m_window(new FormWindow(this)), m_scale(m_window), m_surface(m_window, m_scale),
-      m_ddeSource(new dde::FormSource(this)), m_backColor(vbButtonFace) {
+      m_ddeSource(new dde::FormSource(this)) {
   setObjectName(name);
   m_window->setObjectName(name);
   m_window->setAccessibleName(name);
   m_window->resize(640, 480);
   qApp->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, &Form::focusChanged);
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget* old, QWidget* now) { m_validation.focusChanged(old, now); });
 }
 
 int Form::LinkMode() const { return m_ddeSource->mode(); }
@@ -115,12 +110,6 @@ void Form::Scale(Single x1, Single y1, Single x2, Single y2) {
 QRectF Form::unitsToPixels(const QRectF& u) const { return m_scale.toPixels(u); }
 QPointF Form::pixelsToUnits(const QPointF& p) const { return m_scale.toUnits(p); }
 
-void Form::setBackColor(Colour c) {
-  checkColour(c);
-  m_backColor = c;
-  m_window->update();
-}
-
 void Form::setMaxButton(bool v) {
   m_maxButton = v;
   m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, v);
@@ -136,9 +125,8 @@ void Form::resized() {
 }
 
 void Form::paint(QPainter& p) {
-  p.fillRect(m_window->rect(), toQColor(m_backColor));
   m_surface.paint(p);
-  drawLines(this, this, p); // over the drawing, under the controls
+  paintWindowless(this, this, p); // over the drawing, under the windowed controls
 }
 
 void Form::relayoutAll() {
@@ -169,160 +157,30 @@ void Form::Show() {
   frameChanged();
 }
 
-void Form::setDefault(CommandButton* button) {
-  for (auto* b : findChildren<CommandButton*>())
-    if (b != button) b->m_default = false;
-}
-
-void Form::setCancel(CommandButton* button) {
-  for (auto* b : findChildren<CommandButton*>())
-    if (b != button) b->m_cancel = false;
-}
-
-void Form::renumberTabs(Control* moved, int index) {
-  QList<Control*> order = controls();
-  order.removeOne(moved);
-  std::stable_sort(order.begin(), order.end(),
-                   [](Control* a, Control* b) { return a->m_tabIndex < b->m_tabIndex; });
-  order.insert(std::clamp<qsizetype>(index, 0, order.size()), moved);
-  QWidget* previous = nullptr;
-  for (int i = 0; i < order.size(); ++i) {
-    order[i]->m_tabIndex = i;
-    QWidget* w = order[i]->widget();
-    if (!w || w->focusPolicy() == Qt::NoFocus) continue;
-    if (previous) QWidget::setTabOrder(previous, w);
-    previous = w;
-  }
-}
-
-Control* Form::controlOf(QWidget* w) const {
-  for (; w; w = w->parentWidget()) {
-    if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>()))
-      return c->Parent() == this ? c : nullptr;
-  }
-  return nullptr;
-}
-
-void Form::beginDrag(Control* source) {
-  m_dragSource = source;
-  QCursor cursor(Qt::DragMoveCursor);
-  const Picture icon = source->DragIcon();
-  if (!icon.isEmpty())
-    cursor = QCursor(QPixmap::fromImage(icon.image), icon.hotSpot.x(), icon.hotSpot.y());
-  QApplication::setOverrideCursor(cursor);
-}
-
-void Form::finishDrag(const QPointF& globalPos) {
-  Control* source = m_dragSource;
-  m_dragSource = nullptr;
-  QApplication::restoreOverrideCursor();
-  if (!source) return;
-  const QPoint local = m_window->mapFromGlobal(globalPos).toPoint();
-  if (!m_window->rect().contains(local)) return; // dropped outside the window
-  if (Control* target = controlOf(m_window->childAt(local))) {
-    if (target->onDragDrop) {
-      const QPointF local = target->widget()->mapFromGlobal(globalPos);
-      const QPointF units = target->containerArea()->pixelsToUnits(local) -
-                            target->containerArea()->pixelsToUnits(QPointF(0, 0));
-      guard([&] { target->onDragDrop(source, Single(units.x()), Single(units.y())); });
-    }
-    return;
-  }
-  if (onDragDrop) {
-    const QPointF units = pixelsToUnits(m_window->mapFromGlobal(globalPos));
-    guard([&] { onDragDrop(source, Single(units.x()), Single(units.y())); });
-  }
-}
-
-void Form::focusChanged(QWidget* old, QWidget* now) {
-  // Validate: the control losing the focus is asked when the one receiving it causes validation.
-  if (m_validating || !old || !now) return;
-  Control* from = controlOf(old);
-  Control* to = controlOf(now);
-  if (!from || !to || from == to || !from->onValidate || !to->CausesValidation()) return;
-  Boolean cancel = false;
-  m_validating = true;
-  guard([&] { from->onValidate(cancel); });
-  if (cancel && from->widget()) from->widget()->setFocus();
-  m_validating = false;
-}
-
-void Form::contextHelp(Control* focused) {
-  // The focused control's number, else its containers' numbers, else the window's; none: nothing.
-  int context = 0;
-  for (QObject* o = focused; o && !context; ) {
-    if (auto* c = qobject_cast<Control*>(o)) {
-      context = c->HelpContextID();
-      o = c->Container();
-    } else {
-      o = nullptr;
-    }
-  }
-  if (!context) context = m_helpContextId;
-  if (!context || App::HelpFile().isEmpty()) return;
-  guard([&] { dialogs().showHelp(readHelpTopic(App::HelpFile(), context), false); });
-}
-
-void Form::whatsThisClick(Control* clicked) {
-  if (!clicked || !clicked->WhatsThisHelpID() || App::HelpFile().isEmpty()) return;
-  guard([&] { dialogs().showHelp(readHelpTopic(App::HelpFile(), clicked->WhatsThisHelpID()), true); });
-}
+void Form::beginDrag(Control* source) { m_dragging.begin(source); }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (m_whatsThisMode && type == QEvent::MouseButtonPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == m_window) {
-    // What's-This mode: the click names the control and does nothing else.
-    m_whatsThisMode = false;
-    m_swallowRelease = true;
-    QApplication::restoreOverrideCursor();
-    whatsThisClick(controlOf(static_cast<QWidget*>(watched)));
-    return true;
-  }
-  if (m_swallowRelease && type == QEvent::MouseButtonRelease) {
-    m_swallowRelease = false;
-    return true;
-  }
-  if (type == QEvent::MouseButtonRelease && m_dragSource) {
-    auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() == Qt::LeftButton) {
-      finishDrag(me->globalPosition());
-      return true;
-    }
-  }
-  if (type != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  if (m_help.filter(watched, event) || m_dragging.filter(event)) return true;
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* w = static_cast<QWidget*>(watched);
   if (w->window() != m_window) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  auto usable = [](CommandButton* b) { return b && b->Visible() && b->Enabled(); };
+  auto usable = [](WindowedControl* b) { return b && b->isButton() && b->Visible() && b->Enabled(); };
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     // Enter presses the focused button, else the default button, even from a multi-line box.
-    auto* focused = qobject_cast<CommandButton*>(controlOf(QApplication::focusWidget()));
-    CommandButton* target = focused;
+    auto* focused = qobject_cast<WindowedControl*>(controlOf(QApplication::focusWidget()));
+    WindowedControl* target = focused && focused->isButton() ? focused : nullptr;
     if (!target)
-      for (auto* b : findChildren<CommandButton*>())
-        if (b->Default()) target = b;
+      for (auto* b : findChildren<WindowedControl*>())
+        if (b->isDefault()) target = b;
     if (usable(target)) {
       target->press();
       return true;
     }
-  } else if (key->key() == Qt::Key_F1) {
-    if (key->modifiers() & Qt::ShiftModifier) {
-      if (!m_whatsThisMode) QApplication::setOverrideCursor(Qt::WhatsThisCursor);
-      m_whatsThisMode = true;
-    } else {
-      contextHelp(controlOf(QApplication::focusWidget()));
-    }
-    return true;
   } else if (key->key() == Qt::Key_Escape) {
-    if (m_whatsThisMode) {
-      m_whatsThisMode = false;
-      QApplication::restoreOverrideCursor();
-      return true;
-    }
-    for (auto* b : findChildren<CommandButton*>())
-      if (b->Cancel() && usable(b)) {
+    for (auto* b : findChildren<WindowedControl*>())
+      if (b->isCancel() && usable(b)) {
         b->press();
         return true;
       }

@@ -1,10 +1,13 @@
 #pragma once
 // The form: the program's window. Its inner area is addressed on a scale (Scale), it is drawn on
 // through its drawing surface, and it owns every control on it.
+#include "platform/contexthelp.h"
 #include "platform/control.h"
+#include "platform/dragging.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
 #include "platform/types.h"
+#include "platform/validation.h"
 #include <QFont>
 #include <QList>
 #include <QWidget>
@@ -17,9 +20,8 @@ namespace dde {
 class FormSource;
 }
 
-class Form : public QObject, public ContainerArea {
+class Form : public Object, public ControlHost {
   Q_OBJECT
-  Q_PROPERTY(QString Name READ Name)
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(float Width READ Width WRITE setWidth)
   Q_PROPERTY(float Height READ Height WRITE setHeight)
@@ -46,10 +48,9 @@ public:
   ~Form() override;
 
   QWidget* window() const;
-  String Name() const { return objectName(); }
   Control* control(const String& name) const;
   template <class T> T* find(const String& name) const { return qobject_cast<T*>(control(name)); }
-  QList<Control*> controls() const;
+  QList<Control*> controls() const override;
 
   String Caption() const;
   void setCaption(const String& caption);
@@ -64,8 +65,8 @@ public:
   Single ScaleWidth() const { return m_scale.width(); }
   Single ScaleHeight() const { return m_scale.height(); }
 
-  Colour BackColor() const { return m_backColor; }
-  void setBackColor(Colour c);
+  Colour BackColor() const { return m_surface.BackColor(); }
+  void setBackColor(Colour c) { m_surface.setBackColor(c); }
   Colour ForeColor() const { return m_surface.ForeColor(); }
   void setForeColor(Colour c) { m_surface.setForeColor(c); }
   bool MaxButton() const { return m_maxButton; }
@@ -110,18 +111,15 @@ public:
   void Load();
   void Show();
 
-  // ContainerArea
+  // ControlHost
   QWidget* area() const override;
   QRectF unitsToPixels(const QRectF& units) const override;
   QPointF pixelsToUnits(const QPointF& pixels) const override;
   QObject* containerObject() override { return this; }
 
   // Run-time services of the window for its controls.
-  void setDefault(class CommandButton* button);
-  void setCancel(class CommandButton* button);
-  void beginDrag(Control* source);
-  void renumberTabs(Control* moved, int index);
-  int nextHandle() { return m_nextHandle += 2; }
+  void beginDrag(Control* source) override;
+  int nextHandle() override { return m_nextHandle += 2; }
   void relayoutAll();
   // Puts a control standing in a frame onto the window, where and as large as it shows now.
   void takeOnto(Control* control);
@@ -138,25 +136,20 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void finishDrag(const QPointF& globalPos);
-  void focusChanged(QWidget* old, QWidget* now);
-  void contextHelp(Control* focused);
-  void whatsThisClick(Control* clicked);
-  Control* controlOf(QWidget* w) const;
 
   FormWindow* m_window;
   ScaleSystem m_scale;
   DrawingSurface m_surface;
   dde::FormSource* m_ddeSource;
   QSize m_frameMargins; // the frame the inner size was last fitted to
-  Colour m_backColor;
   bool m_maxButton = true;
   int m_helpContextId = 0;
-  QPointer<Control> m_dragSource;
   int m_nextHandle = 0x10000;
-  bool m_validating = false;
-  bool m_whatsThisMode = false;
-  bool m_swallowRelease = false;
+  Dragging m_dragging{*this, onDragDrop};
+  Validation m_validation{*this};
+  ContextHelp m_help{*this, [this] { return m_helpContextId; }};
 };
+
+inline Form* Control::Parent() const { return static_cast<Form*>(m_host); }
 
 } // namespace vb

@@ -1,5 +1,9 @@
 #include "platform/opendialog.h"
-#include "platform/controls.h"
+#include "platform/combobox.h"
+#include "platform/commandbutton.h"
+#include "platform/filelists.h"
+#include "platform/label.h"
+#include "platform/textbox.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -54,7 +58,7 @@ void OpenDialog::build(const OpenChoice& choice) {
   cancel->setCancel(true);
 
   // The file types: "description|patterns|description|patterns..."; a description alone shows all.
-  static_cast<QComboBox*>(types->widget())->setEditable(false);
+  types->box()->setEditable(false);
   const QStringList parts = choice.filter.split(QLatin1Char('|'));
   for (int i = 0; i < parts.size(); i += 2) {
     const String patterns = i + 1 < parts.size() ? parts[i + 1].trimmed() : String();
@@ -64,7 +68,7 @@ void OpenDialog::build(const OpenChoice& choice) {
   }
   auto showType = [types, files, this](int index) {
     if (index < 0 || index >= m_patterns.size()) return;
-    static_cast<QComboBox*>(types->widget())->setCurrentIndex(index);
+    types->box()->setCurrentIndex(index);
     files->setPattern(m_patterns[index]);
   };
 
@@ -75,7 +79,7 @@ void OpenDialog::build(const OpenChoice& choice) {
   drive->onChange = [=] { // a drive other than the folder's opens at its root
     if (folders->Path().left(2).compare(drive->Drive(), Qt::CaseInsensitive) != 0) folders->setPath(drive->Drive());
   };
-  types->onClick = [=] { showType(static_cast<QComboBox*>(types->widget())->currentIndex()); };
+  types->onClick = [=] { showType(types->box()->currentIndex()); };
   files->onClick = [=] { name->setText(files->List(files->ListIndex())); };
   files->onDblClick = [this, name, files] {
     name->setText(files->List(files->ListIndex()));

@@ -2,7 +2,7 @@
 // The platform's open dialog, built from its own controls: the file name box over the file list
 // and the file type list on the left, the folder list over the drive list on the right, OK and
 // キャンセル. Paths read as the platform spells them ("C:\WINDOWS", "Z:\home").
-#include "platform/commondialog.h"
+#include "platform/dialogs.h"
 #include <QObject>
 #include <memory>
 class QEventLoop;

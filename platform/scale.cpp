@@ -1,5 +1,4 @@
 #include "platform/scale.h"
-#include "platform/control.h"
 #include "platform/errors.h"
 #include <QWidget>
 
@@ -20,11 +19,14 @@ double ScaleSystem::pixelsPerUnitX() const { return m_area->width() / double(wid
 double ScaleSystem::pixelsPerUnitY() const { return m_area->height() / double(height()); }
 
 QRectF ScaleSystem::toPixels(const QRectF& u) const {
+  if (!m_user) return QRectF(u.x() / TwipsPerPixel, u.y() / TwipsPerPixel, u.width() / TwipsPerPixel,
+                             u.height() / TwipsPerPixel);
   const double sx = pixelsPerUnitX(), sy = pixelsPerUnitY();
   return QRectF((u.x() - m_left) * sx, (u.y() - m_top) * sy, u.width() * sx, u.height() * sy);
 }
 
 QPointF ScaleSystem::toUnits(const QPointF& p) const {
+  if (!m_user) return p * TwipsPerPixel;
   return QPointF(p.x() / pixelsPerUnitX() + m_left, p.y() / pixelsPerUnitY() + m_top);
 }
 

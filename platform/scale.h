@@ -9,6 +9,8 @@ class QWidget;
 
 namespace vb {
 
+constexpr double TwipsPerPixel = 15.0;
+
 class ScaleSystem {
 public:
   explicit ScaleSystem(const QWidget* area) : m_area(area) {}

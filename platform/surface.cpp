@@ -9,7 +9,13 @@
 namespace vb {
 
 DrawingSurface::DrawingSurface(QWidget* area, const ScaleSystem& scale)
-    : m_area(area), m_scale(scale), m_foreColor(vbButtonText), m_fontName(fonts::DefaultFontName) {}
+    : m_area(area), m_scale(scale), m_backColor(vbButtonFace), m_foreColor(vbButtonText), m_fontName(fonts::DefaultFontName) {}
+
+void DrawingSurface::setBackColor(Colour c) {
+  checkColour(c);
+  m_backColor = c;
+  m_area->update();
+}
 
 void DrawingSurface::setForeColor(Colour c) {
   checkColour(c);
@@ -96,6 +102,7 @@ bool DrawingSurface::repainted() {
 }
 
 void DrawingSurface::paint(QPainter& p) const {
+  p.fillRect(m_area->rect(), toQColor(m_backColor));
   p.drawImage(0, 0, m_persistent);
   p.drawImage(0, 0, m_screen);
 }

@@ -28,6 +28,8 @@ public:
 
   bool AutoRedraw() const { return m_autoRedraw; }
   void setAutoRedraw(bool v) { m_autoRedraw = v; }
+  Colour BackColor() const { return m_backColor; }
+  void setBackColor(Colour c); // the area's background, beneath both layers
   Colour ForeColor() const { return m_foreColor; }
   void setForeColor(Colour c);
   Colour FillColor() const { return m_fillColor; }
@@ -54,7 +56,7 @@ public:
   // The area is repainted by the system (resized, refreshed): what was only on the screen is lost.
   // True when the owner raises Paint, as it does with AutoRedraw False.
   bool repainted();
-  // Paints both layers over the area's background.
+  // Paints the background, then both layers.
   void paint(QPainter& painter) const;
   // The latest lines printed since Cls, at most MaxPrinted: what was said, where the pixels show it.
   const QList<PrintedText>& printed() const { return m_printed; }
@@ -69,7 +71,7 @@ private:
   QImage m_persistent, m_screen; // transparent where nothing is drawn
   QList<PrintedText> m_printed;
   bool m_autoRedraw = false;
-  Colour m_foreColor, m_fillColor = 0;
+  Colour m_backColor, m_foreColor, m_fillColor = 0;
   int m_fillStyle = 1;
   Single m_currentX = 0, m_currentY = 0;
   String m_fontName;

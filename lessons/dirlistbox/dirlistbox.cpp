@@ -4,6 +4,7 @@
 #include "platform/colors.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 
 namespace dirlistbox {
 

@@ -3,6 +3,7 @@
 #include "frame/rows.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 
 namespace filelistbox {
 

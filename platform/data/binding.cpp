@@ -1,7 +1,6 @@
 #include "platform/data/binding.h"
 #include "platform/convert.h"
 #include "platform/data/database.h"
-#include "platform/datacontrol.h"
 #include "platform/errors.h"
 
 namespace vb::data {
@@ -9,22 +8,21 @@ namespace vb::data {
 DataBinding::DataBinding(Reader read, Writer write) : m_read(std::move(read)), m_write(std::move(write)) {}
 
 DataBinding::~DataBinding() {
-  if (m_source) m_source->unbind(this);
+  if (BindingSource* source = DataSource()) source->unbind(this);
 }
 
-Data* DataBinding::DataSource() const { return m_source; }
-
-void DataBinding::setDataSource(Data* source) {
-  if (m_source == source) return;
-  if (m_source) m_source->unbind(this);
+void DataBinding::setDataSource(BindingSource* source) {
+  if (DataSource() == source) return;
+  if (BindingSource* old = DataSource()) old->unbind(this);
   m_source = source;
-  if (m_source) m_source->bind(this);
+  m_sourceObject = source ? source->sourceObject() : nullptr;
+  if (source) source->bind(this);
 }
 
 void DataBinding::setDataField(const String& name) {
   // Without an open record source there is nothing to check against: the next opening checks.
-  if (!name.isEmpty() && m_source && m_source->isOpen() &&
-      m_source->fieldIndex(name) < 0)
+  BindingSource* source = DataSource();
+  if (!name.isEmpty() && source && source->isOpen() && source->fieldIndex(name) < 0)
     throw RuntimeError(ItemNotFound);
   m_field = name;
 }

@@ -9,11 +9,22 @@
 #include <QVariant>
 #include <functional>
 
-namespace vb {
-class Data;
-}
-
 namespace vb::data {
+
+class DataBinding;
+
+// What a binding asks of the data control it is bound to.
+class BindingSource {
+public:
+  virtual QObject* sourceObject() = 0; // watched: a binding forgets a source that is gone
+  virtual void bind(DataBinding* binding) = 0;
+  virtual void unbind(DataBinding* binding) = 0;
+  virtual bool isOpen() const = 0;
+  virtual int fieldIndex(const String& name) const = 0;
+
+protected:
+  ~BindingSource() = default;
+};
 
 class DataBinding {
 public:
@@ -25,8 +36,8 @@ public:
   DataBinding(const DataBinding&) = delete;
   DataBinding& operator=(const DataBinding&) = delete;
 
-  Data* DataSource() const;
-  void setDataSource(Data* source); // set as the window is designed
+  BindingSource* DataSource() const { return m_sourceObject ? m_source : nullptr; }
+  void setDataSource(BindingSource* source); // set as the window is designed
   String DataField() const { return m_field; }
   // A name the open record source lacks is refused ("項目がありません"), the binding unchanged.
   void setDataField(const String& name);
@@ -46,7 +57,8 @@ public:
 private:
   Reader m_read;
   Writer m_write;
-  QPointer<Data> m_source;
+  BindingSource* m_source = nullptr;
+  QPointer<QObject> m_sourceObject;
   String m_field, m_member;
   bool m_changed = false, m_userEdit = false, m_filling = false;
 };

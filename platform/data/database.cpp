@@ -1,10 +1,10 @@
 #include "platform/data/database.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <sys/stat.h>
 
 namespace vb::data {
 
@@ -39,9 +39,7 @@ RuntimeError sqlError(const QSqlError& e, int fallback) {
 // Refuses what is not a regular file of a sane size beginning as an SQLite database, before
 // SQLite is given the path: a folder, a device, a FIFO or a socket never gets opened.
 void checkDatabaseFile(const String& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) throw RuntimeError::fileNotFound();
-  if (!S_ISREG(st.st_mode) || st.st_size > MaxDatabaseBytes) throw RuntimeError::pathFileAccess();
+  checkRegularFile(path, RuntimeError::pathFileAccess(), RuntimeError::pathFileAccess(), MaxDatabaseBytes);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw RuntimeError::pathFileAccess();
   static const QByteArray magic("SQLite format 3\0", 16);

@@ -1,12 +1,13 @@
 #include "platform/dde/formsource.h"
 #include "platform/errors.h"
-#include "platform/form.h"
+#include "platform/report.h"
+#include "platform/control.h"
 #include <QCoreApplication>
 #include <QMetaProperty>
 
 namespace vb::dde {
 
-FormSource::FormSource(Form* form) : QObject(form), m_form(form), m_server(this) {}
+FormSource::FormSource(ControlHost* form) : QObject(form->containerObject()), m_form(form), m_server(this) {}
 
 String FormSource::application() const { return QCoreApplication::applicationName(); }
 

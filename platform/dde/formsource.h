@@ -5,8 +5,8 @@
 #include "platform/dde/server.h"
 
 namespace vb {
-class Form;
 class Control;
+class ControlHost;
 }
 
 namespace vb::dde {
@@ -14,7 +14,7 @@ namespace vb::dde {
 class FormSource : public QObject, public Source {
   Q_OBJECT
 public:
-  explicit FormSource(Form* form);
+  explicit FormSource(ControlHost* form);
   String topic() const { return m_topic; }
   void setTopic(const String& topic) { m_topic = topic; }
   int mode() const { return m_mode; }
@@ -36,7 +36,7 @@ private:
   QObject* linkable(const String& name) const;
   static const char* textProperty(const QObject* control);
 
-  Form* m_form;
+  ControlHost* m_form;
   Server m_server;
   String m_topic;
   int m_mode = 0;

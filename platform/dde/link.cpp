@@ -1,6 +1,7 @@
 #include "platform/dde/link.h"
 #include "platform/dde/protocol.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 
 namespace vb::dde {
 

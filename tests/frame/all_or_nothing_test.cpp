@@ -3,7 +3,7 @@
 // or shows the run-time error and leaves every property of every control on the window as it was.
 #include "lessons/registry.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include "tests/support/hostile.h"

@@ -4,7 +4,7 @@
 #include "frame/lessonframe.h"
 #include "frame/rows.h"
 #include "lessons/registry.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include <QTest>
 #include <gtest/gtest.h>

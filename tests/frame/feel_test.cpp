@@ -2,7 +2,7 @@
 // drawn above what, the window's size, how many Clicks the start-up runs, the open dialog and the
 // sample drive the texts send the learner to.
 #include "platform/application.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "platform/opendialog.h"
 #include "tests/support/driver.h"

@@ -1,6 +1,6 @@
 // The lesson frame, driven through the CommandButton lesson's real window.
 #include "frame/explanations.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QFile>

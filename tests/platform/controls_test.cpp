@@ -1,8 +1,10 @@
 #include "platform/application.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "tests/support/driver.h"
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,6 +168,84 @@ TEST(Errors, AFailingHandlerIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(dialogs.boxes[0].prompt, runtimeErrorPrompt(13));
   EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Title"));
   EXPECT_EQ(dialogs.boxes[0].style & 0x70, int(vbCritical));
+}
+
+// What each object answers by name: its own properties only; any other name is error 438 and
+// leaves no property behind.
+TEST(PropertiesByName, OnlyTheObjectsOwnNamesAreReadAndWritten) {
+  Form form;
+  auto* button = new CommandButton(&form, "Command1");
+  auto* line = new Line(&form, "Line1");
+  auto* timer = new Timer(&form, "Timer1");
+  struct Case {
+    Object* object;
+    const char* name;
+    bool has;
+  };
+  const Case cases[] = {
+      {&form, "Caption", true},    {&form, "Interval", false},   {button, "Caption", true},
+      {button, "TabIndex", true},  {button, "X1", false},        {line, "X1", true},
+      {line, "Visible", true},     {line, "TabIndex", false},    {line, "FontName", false},
+      {line, "hWnd", false},       {timer, "Interval", true},    {timer, "Enabled", true},
+      {timer, "Visible", false},   {timer, "BackColor", false},  {button, "Captoin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " on " + c.object->Name().toStdString());
+    EXPECT_EQ(c.object->hasProperty(c.name), c.has);
+    if (c.has) continue;
+    try {
+      c.object->writeProperty(c.name, 1);
+      ADD_FAILURE() << "written";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number, 438);
+    }
+    try {
+      c.object->readProperty(c.name);
+      ADD_FAILURE() << "read";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number, 438);
+    }
+    EXPECT_TRUE(c.object->dynamicPropertyNames().isEmpty());
+  }
+  button->writeProperty("Caption", QStringLiteral("OK"));
+  EXPECT_EQ(button->readProperty("Caption").toString(), QStringLiteral("OK"));
+  EXPECT_EQ(runtimeErrorPrompt(438), QStringLiteral("実行時エラー '438':\r\n\r\n"
+                                                    "オブジェクトは、このプロパティまたはメソッドをサポートしていません。"));
+  // The graphical style is found on the buttons that have it, and only there.
+  EXPECT_NE(qobject_cast<GraphicalStyle*>(button), nullptr);
+  EXPECT_EQ(qobject_cast<GraphicalStyle*>(line), nullptr);
+}
+
+// One change, by code or by the user, reaches the lesson's handler, the data binding and the
+// platform's listeners once each; an option's Value is heard by listeners as it turns on and off.
+TEST(Changes, ReachEveryListenerOnce) {
+  Form form;
+  auto* box = new TextBox(&form, "Text1");
+  box->Move(0, 0, 1500, 300);
+  form.Show();
+  int changes = 0;
+  box->onChange = [&] { ++changes; };
+  QSignalSpy heard(box, &TextBox::textChanged);
+  box->setText("code");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(heard.count(), 1);
+  EXPECT_TRUE(box->DataChanged());
+  box->setDataChanged(false);
+  box->widget()->setFocus();
+  QTest::keyClick(box->widget(), Qt::Key_X);
+  EXPECT_EQ(box->Text(), "codex");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(heard.count(), 2);
+  EXPECT_TRUE(box->DataChanged());
+
+  auto* a = new OptionButton(&form, "OptionA");
+  auto* b = new OptionButton(&form, "OptionB");
+  QSignalSpy aHeard(a, &OptionButton::valueChanged), bHeard(b, &OptionButton::valueChanged);
+  a->setValue(true);
+  b->setValue(true);
+  a->setValue(false); // already off: nothing changes
+  EXPECT_EQ(aHeard.count(), 2);
+  EXPECT_EQ(bHeard.count(), 1);
 }
 
 TEST(Colours, WordsAndSystemColours) {

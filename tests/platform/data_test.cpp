@@ -1,8 +1,9 @@
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "tests/support/driver.h"
 #include <QAbstractButton>
 #include <QDir>
@@ -221,6 +222,7 @@ TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
       {"missing file", [](Fixture& f) { QFile::remove(f.file); }, "53"},
       {"folder", [](Fixture& f) { QFile::remove(f.file); QDir().mkpath(f.file); }, "75"},
       {"FIFO", [](Fixture& f) { QFile::remove(f.file); ::mkfifo(QFile::encodeName(f.file).constData(), 0600); }, "75"},
+      {"a kernel view", [](Fixture& f) { QFile::remove(f.file); QFile::link("/proc/self/status", f.file); }, "75"},
       {"not a database",
        [](Fixture& f) {
          QFile::remove(f.file);

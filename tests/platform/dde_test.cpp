@@ -1,11 +1,12 @@
 // DDE links between this process and a second one (tests/platform/dde_peer.cpp, the real
 // spreadsheet window or a misbehaving server) over local sockets in a private folder.
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/dde/link.h"
 #include "platform/dde/protocol.h"
 #include "platform/dde/server.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/report.h"
 #include "platform/shell.h"
 #include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"

@@ -1,5 +1,5 @@
 // Folders as the file-system lists read them: the wildcard match and folders the user may not open.
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include <QDir>

@@ -10,7 +10,7 @@
 // TESSALIN_SOAK_EVENTS (default 1500 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run.
 #include "lessons/registry.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QCoreApplication>

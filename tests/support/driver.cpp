@@ -1,7 +1,7 @@
 #include "tests/support/driver.h"
 #include "lessons/registry.h"
 #include "platform/application.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/drives.h"
 #include <QAbstractItemView>
 #include <QComboBox>

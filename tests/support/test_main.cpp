@@ -1,5 +1,5 @@
 // Every test program runs the real widgets offscreen, with the classic style the programs use.
-#include "platform/application.h"
+#include "platform/program.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include "platform/convert.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include <QFile>
 #include <QRegularExpression>

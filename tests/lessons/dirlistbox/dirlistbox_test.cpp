@@ -1,6 +1,6 @@
 // The DirListBox lesson through its real window, on a drive C: of the test's own.
 #include "frame/lessonframe.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QApplication>

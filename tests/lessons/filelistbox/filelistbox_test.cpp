@@ -2,7 +2,7 @@
 // AUTOEXEC.BAT, CONFIG.SYS, readme.txt and more; read-only BOOTLOG.TXT, IO.SYS, MSDOS.SYS and one file of each
 // Pattern example's type; hidden .tessalin_hidden.
 #include "frame/lessonframe.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"

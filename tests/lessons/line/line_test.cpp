@@ -2,7 +2,7 @@
 // border styles and widths, and the frame's departures for this lesson.
 #include "frame/lessonframe.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QApplication>

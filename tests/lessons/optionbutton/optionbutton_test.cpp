@@ -2,7 +2,7 @@
 // the option group of its demos, the graphical option and the Validate count.
 #include "frame/lessonframe.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The Timer lesson through its real window: its frame departures, Set actions and the ticking disc.
 #include "frame/lessonframe.h"
 #include "platform/colors.h"
-#include "platform/controls.h"
+#include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "tests/support/driver.h"
 #include <QTest>

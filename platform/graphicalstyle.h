@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/picture.h"
+#include "platform/types.h"
+#include <QImage>
+#include <QObject>
+
+class QAbstractButton;
+
+namespace vb {
+
+// The pictures of a graphical (Style 1) button: Picture normally, DownPicture while down,
+// DisabledPicture while disabled (or Picture greyed), with MaskColor transparent when
+// UseMaskColor is True. Shared by command and option buttons.
+class GraphicalStyle {
+public:
+  virtual ~GraphicalStyle() = default;
+  Colour MaskColor() const { return m_maskColor; }
+  void setMaskColor(Colour c);
+  bool UseMaskColor() const { return m_useMaskColor; }
+  void setUseMaskColor(bool v);
+  Picture picture() const { return m_picture; }
+  Picture downPicture() const { return m_downPicture; }
+  Picture disabledPicture() const { return m_disabledPicture; }
+  void setPicture(const Picture& p);
+  void setDownPicture(const Picture& p);
+  void setDisabledPicture(const Picture& p);
+  // What the face shows in a state, masked.
+  QImage faceImage(bool enabled, bool down) const;
+  // A graphical face on a button: the bevel in its button colour (sunken while down), the
+  // picture of the state centred, the caption below it.
+  void paintFace(QAbstractButton* button, const String& caption, bool down) const;
+
+protected:
+  virtual void picturesChanged() = 0;
+
+private:
+  bool m_useMaskColor = false;
+  Colour m_maskColor = 0xC0C0C0;
+  Picture m_picture, m_downPicture, m_disabledPicture;
+};
+
+} // namespace vb
+
+Q_DECLARE_INTERFACE(vb::GraphicalStyle, "tessalin.vb.GraphicalStyle")

@@ -1,0 +1,18 @@
+#pragma once
+// The start of a program: the process set up as every lesson runs, and its event loop.
+#include <functional>
+#include <memory>
+
+namespace vb {
+
+// Sets up the process the way every lesson program runs: the classic style and palette, no desktop
+// theme, the default font, drive C: filled from the sample drive. Call before creating a window.
+void initialiseApplication();
+
+// Runs a program: creates the application, calls makeWindow to build, load and show the window, and
+// runs the event loop. What makeWindow returns keeps the window alive; it is released before the
+// application ends, since the window still talks to it when it goes. A run-time error while the
+// window is built is reported like any other. Without a display it says so in one line and returns 1.
+int runProgram(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeWindow);
+
+} // namespace vb
