@@ -44,6 +44,7 @@ double peakResidentMiB() {
 class AnswerOk : public vb::DialogService {
 public:
   int messageBox(const QString&, int, const QString&) override { return vb::vbOK; }
+  QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
   bool fontDialog(vb::FontChoice&, int) override { return false; }
   bool colourDialog(vb::Colour&, int) override { return false; }
   bool openDialog(vb::OpenChoice&, int) override { return false; }

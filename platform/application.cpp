@@ -1,5 +1,6 @@
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/control.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
@@ -35,6 +36,12 @@ Single Screen::Height() {
 
 String Screen::Fonts(int index) { return fonts::screenFont(index); }
 int Screen::FontCount() { return fonts::screenFontCount(); }
+
+Control* Screen::ActiveControl() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto* c = qobject_cast<Control*>(w->property("vbControl").value<QObject*>())) return c;
+  return nullptr;
+}
 
 void End() {
   if (endHandler) {

@@ -7,6 +7,8 @@
 
 namespace vb {
 
+class Control;
+
 class App {
 public:
   static String Title();
@@ -22,6 +24,7 @@ public:
   static Single Height(); // twips
   static String Fonts(int index); // the installed families, sorted; out of range: error 9
   static int FontCount();
+  static Control* ActiveControl(); // the control with the focus, or none
 };
 
 // The End statement: ends the program at once. Tests replace what it does.

@@ -13,6 +13,10 @@ public:
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(displayText(prompt)));
     return vbOK;
   }
+  String inputBox(const String& prompt, const String& title, const String&) override {
+    messageBox(prompt, vbOKOnly, title);
+    return {};
+  }
   bool fontDialog(FontChoice&, int) override { return false; }
   bool colourDialog(Colour&, int) override { return false; }
   bool openDialog(OpenChoice&, int) override { return false; }
@@ -35,6 +39,10 @@ void setStandardDialogService(DialogService* service) { standard = service; }
 
 int MsgBox(const String& prompt, int style, const String& title) {
   return dialogs().messageBox(prompt, style, title.isEmpty() ? App::Title() : title);
+}
+
+String InputBox(const String& prompt, const String& title, const String& defaultText) {
+  return dialogs().inputBox(prompt, title.isEmpty() ? App::Title() : title, defaultText);
 }
 
 String displayText(const String& prompt) {

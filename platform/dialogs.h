@@ -38,6 +38,8 @@ public:
   virtual ~DialogService() = default;
   // prompt: parts may be separated by CR, LF or CR LF; each is a line break.
   virtual int messageBox(const String& prompt, int style, const String& title) = 0;
+  // The input box: the text typed, or "" when cancelled.
+  virtual String inputBox(const String& prompt, const String& title, const String& defaultText) = 0;
   // The common dialogs: each starts from the choice given and returns true when confirmed, with
   // the user's choice written into it.
   virtual bool fontDialog(FontChoice& choice, int flags) = 0;
@@ -55,6 +57,9 @@ void setStandardDialogService(DialogService* service);
 
 // The run time's MsgBox; an empty title shows the application's title.
 int MsgBox(const String& prompt, int style = vbOKOnly, const String& title = {});
+
+// The run time's InputBox; an empty title shows the application's title. Cancel returns "".
+String InputBox(const String& prompt, const String& title = {}, const String& defaultText = {});
 
 // A prompt as a dialog shows it: every CR LF, CR or LF is one line break.
 String displayText(const String& prompt);

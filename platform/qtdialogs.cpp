@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextBrowser>
@@ -42,6 +43,14 @@ public:
     case QMessageBox::No: return vbNo;
     default: return vbOK;
     }
+  }
+
+  String inputBox(const String& prompt, const String& title, const String& defaultText) override {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setLabelText(displayText(prompt));
+    box.setTextValue(defaultText);
+    return box.exec() == QDialog::Accepted ? box.textValue() : String();
   }
 
   bool fontDialog(FontChoice& choice, int) override {

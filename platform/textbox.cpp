@@ -3,26 +3,106 @@
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include "platform/report.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QTextCursor>
+#include <algorithm>
+#include <limits>
 
 namespace vb {
 
 namespace {
 
-class PlainTextWidget : public QPlainTextEdit {
+const char* const passwordCharProperty = "vbPasswordChar";
+
+// Shows a line box's hidden text with the box's own PasswordChar.
+class PasswordCharStyle : public QProxyStyle {
+public:
+  PasswordCharStyle() : QProxyStyle(QApplication::style()->name()) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_LineEdit_PasswordCharacter && widget) {
+      const String c = widget->property(passwordCharProperty).toString();
+      if (!c.isEmpty()) return c.at(0).unicode();
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+QStyle* passwordCharStyle() {
+  static QStyle* style = new PasswordCharStyle; // shared by every box for the whole run
+  return style;
+}
+
+// An edit widget that takes no more typed text than its box has room for (MaxLength).
+template <class Edit>
+class LimitedEdit : public Edit {
+public:
+  std::function<int()> room = [] { return std::numeric_limits<int>::max(); };
+
+protected:
+  // What a key would write: a printable text, or a line break (CR LF, two characters).
+  static int typedLength(const QKeyEvent* e, bool multiLine) {
+    if (multiLine && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) return 2;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint() ? int(t.size()) : 0;
+  }
+  bool refuses(const QKeyEvent* e, bool multiLine) const {
+    const int length = typedLength(e, multiLine);
+    return !this->isReadOnly() && length > 0 && length > room();
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    const int left = std::max(room(), 0);
+    if (e->commitString().size() <= left) return Edit::inputMethodEvent(e);
+    QInputMethodEvent cut(e->preeditString(), e->attributes());
+    cut.setCommitString(e->commitString().left(left), e->replacementStart(), e->replacementLength());
+    Edit::inputMethodEvent(&cut);
+  }
+};
+
+class LineWidget : public LimitedEdit<QLineEdit> {
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!isReadOnly() && e->matches(QKeySequence::Paste)) {
+      insert(QGuiApplication::clipboard()->text().left(std::max(room(), 0)));
+      return;
+    }
+    if (refuses(e, false)) return;
+    QLineEdit::keyPressEvent(e);
+  }
+  // The selection stays when the focus leaves (HideSelection only decides whether it shows).
+  void focusOutEvent(QFocusEvent* e) override {
+    const int start = selectionStart();
+    const int length = int(selectedText().size());
+    QLineEdit::focusOutEvent(e);
+    if (start >= 0 && !hasSelectedText()) setSelection(start, length);
+  }
+};
+
+class PlainTextWidget : public LimitedEdit<QPlainTextEdit> {
 public:
   PlainTextWidget() { setTabChangesFocus(true); } // Tab moves on; Ctrl+Tab writes a tab
 
 protected:
   bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
+  void insertFromMimeData(const QMimeData* source) override {
+    const String text = source->text();
+    const int left = std::max(room(), 0);
+    if (text.size() <= left) return QPlainTextEdit::insertFromMimeData(source);
+    insertPlainText(text.left(left));
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
-      if (!isReadOnly()) insertPlainText(QStringLiteral("\t"));
+      if (!isReadOnly() && room() > 0) insertPlainText(QStringLiteral("\t"));
       return;
     }
+    if (refuses(e, true)) return;
     QPlainTextEdit::keyPressEvent(e);
   }
 };
@@ -31,7 +111,7 @@ protected:
 
 TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
     : WindowedControl(form, name,
-              multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new QLineEdit),
+              multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new LineWidget),
       m_multiLine(multiLine), m_scrollBars(scrollBars),
       m_binding([this] { return QVariant(m_text); }, [this](const QVariant& v) { setText(data::fieldText(v)); }),
       m_link(new dde::Link([this](const String& value) { setText(value); }, [this] { return m_text; }, this)) {
@@ -48,6 +128,10 @@ TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
       if (!m_settingText) userEdited(t);
     });
   }
+  if (auto* edit = dynamic_cast<PlainTextWidget*>(widget()))
+    edit->room = [this] { return room(); };
+  else
+    static_cast<LineWidget*>(widget())->room = [this] { return room(); };
   setOLEDropMode(0);
   setDefaultColours(vbWindowBackground, vbWindowText);
 }
@@ -93,6 +177,131 @@ void TextBox::setLocked(bool v) {
     edit->setReadOnly(v);
   else
     lineEdit()->setReadOnly(v);
+  applyInputMethod();
+}
+
+void TextBox::setHideSelection(bool v) {
+  m_hideSelection = v;
+  applyColours();
+}
+
+void TextBox::setPasswordChar(const String& v) {
+  m_passwordChar = v.left(1);
+  applyPasswordChar();
+  applyInputMethod();
+}
+
+void TextBox::applyPasswordChar() {
+  auto* line = lineEdit();
+  if (!line) return;
+  line->setProperty(passwordCharProperty, m_passwordChar);
+  if (line->style() != passwordCharStyle()) line->setStyle(passwordCharStyle());
+  QEvent styleChange(QEvent::StyleChange); // the line edit takes the character again
+  QCoreApplication::sendEvent(line, &styleChange);
+  line->setEchoMode(m_passwordChar.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TextBox::setMaxLength(int v) {
+  if (v < 0) throw RuntimeError::invalidPropertyValue();
+  m_maxLength = v;
+}
+
+int TextBox::room() const {
+  if (m_maxLength == 0) return std::numeric_limits<int>::max();
+  return m_maxLength - (int(m_text.size()) - selection().second);
+}
+
+void TextBox::setIMEMode(int v) {
+  if (v < 0 || v > 10) throw RuntimeError::invalidPropertyValue();
+  m_imeMode = v;
+  applyInputMethod();
+}
+
+void TextBox::applyInputMethod() {
+  // The edit widgets switch the input method themselves on Locked and PasswordChar; IMEMode 3
+  // keeps it off whatever they decide.
+  const bool hidden = lineEdit() && !m_passwordChar.isEmpty();
+  widget()->setAttribute(Qt::WA_InputMethodEnabled, !m_locked && !hidden && m_imeMode != 3);
+  Qt::InputMethodHints hints = (m_imeMode == 2 || m_imeMode == 8) ? Qt::ImhPreferLatin : Qt::ImhNone;
+  if (hidden) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  widget()->setInputMethodHints(hints);
+}
+
+void TextBox::setAlignment(int v) {
+  if (v < 0 || v > 2) throw RuntimeError::invalidPropertyValue();
+  m_alignment = v;
+  const Qt::Alignment across = v == 1 ? Qt::AlignRight : v == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  if (auto* line = lineEdit()) {
+    line->setAlignment((line->alignment() & Qt::AlignVertical_Mask) | across);
+  } else {
+    QTextDocument* document = multiLineEdit()->document();
+    QTextOption option = document->defaultTextOption();
+    option.setAlignment(across);
+    document->setDefaultTextOption(option);
+  }
+}
+
+int TextBox::shownPosition(int textPosition) const {
+  if (!m_multiLine) return textPosition;
+  return textPosition - int(m_text.left(textPosition).count(QStringLiteral("\r\n")));
+}
+
+std::pair<int, int> TextBox::selection() const {
+  if (auto* line = lineEdit()) {
+    if (!line->hasSelectedText()) return {line->cursorPosition(), 0};
+    return {line->selectionStart(), int(line->selectedText().size())};
+  }
+  // Back from the widget's positions: each line break there is CR LF here.
+  const QTextCursor cursor = multiLineEdit()->textCursor();
+  auto textPosition = [this](int shown) {
+    int at = 0;
+    for (int i = 0; i < shown && at < m_text.size(); ++i)
+      at += m_text.mid(at, 2) == QStringLiteral("\r\n") ? 2 : 1;
+    return at;
+  };
+  const int start = textPosition(cursor.selectionStart());
+  return {start, textPosition(cursor.selectionEnd()) - start};
+}
+
+void TextBox::select(int start, int length) {
+  if (auto* line = lineEdit()) {
+    if (length > 0)
+      line->setSelection(start, length);
+    else
+      line->setCursorPosition(start);
+    return;
+  }
+  QTextCursor cursor = multiLineEdit()->textCursor();
+  cursor.setPosition(shownPosition(start));
+  cursor.setPosition(shownPosition(start + length), QTextCursor::KeepAnchor);
+  multiLineEdit()->setTextCursor(cursor);
+}
+
+int TextBox::SelStart() const { return selection().first; }
+
+void TextBox::setSelStart(int v) {
+  if (v < 0) throw RuntimeError::invalidPropertyValue();
+  select(std::min(v, int(m_text.size())), 0);
+}
+
+int TextBox::SelLength() const { return selection().second; }
+
+void TextBox::setSelLength(int v) {
+  if (v < 0) throw RuntimeError::invalidPropertyValue();
+  const int start = SelStart();
+  select(start, std::min(v, int(m_text.size()) - start));
+}
+
+String TextBox::SelText() const {
+  const auto [start, length] = selection();
+  return m_text.mid(start, length);
+}
+
+void TextBox::setSelText(const String& v) {
+  // Code writes past Locked and MaxLength; the caret ends behind the new text.
+  const auto [start, length] = selection();
+  setText(m_text.left(start) + v + m_text.mid(start + length));
+  select(start + int(v.size()), 0);
 }
 
 void TextBox::setOLEDragMode(int v) {
@@ -108,6 +317,26 @@ void TextBox::setOLEDropMode(int v) {
 
 void TextBox::applyColours() {
   setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+  applySelectionColours(widget()->hasFocus());
+}
+
+void TextBox::applySelectionColours(bool focused) {
+  // HideSelection: away from the focus the selection is drawn in the box's own colours.
+  if (m_hideSelection && !focused) {
+    setRoles(widget(), QPalette::Highlight, backQColor(), QPalette::HighlightedText, foreQColor());
+    return;
+  }
+  QPalette p = widget()->palette();
+  const QPalette standard = QApplication::palette();
+  for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) p.setColor(g, role, standard.color(g, role));
+  widget()->setPalette(p);
+}
+
+bool TextBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    applySelectionColours(event->type() == QEvent::FocusIn);
+  return WindowedControl::eventFilter(watched, event);
 }
 
 void TextBox::applyAppearance() {

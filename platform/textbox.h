@@ -15,7 +15,15 @@ class TextBox : public WindowedControl {
   Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY textChanged)
   Q_PROPERTY(bool MultiLine READ MultiLine)
   Q_PROPERTY(int ScrollBars READ ScrollBars)
+  Q_PROPERTY(bool HideSelection READ HideSelection)
   Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
+  Q_PROPERTY(QString PasswordChar READ PasswordChar WRITE setPasswordChar)
+  Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
+  Q_PROPERTY(int IMEMode READ IMEMode WRITE setIMEMode)
+  Q_PROPERTY(int Alignment READ Alignment WRITE setAlignment)
+  Q_PROPERTY(int SelStart READ SelStart WRITE setSelStart)
+  Q_PROPERTY(int SelLength READ SelLength WRITE setSelLength)
+  Q_PROPERTY(QString SelText READ SelText WRITE setSelText)
   Q_PROPERTY(int OLEDragMode READ OLEDragMode WRITE setOLEDragMode)
   Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
   Q_PROPERTY(QString DataMember READ DataMember WRITE setDataMember)
@@ -30,8 +38,28 @@ public:
   void setText(const String& text);
   bool MultiLine() const { return m_multiLine; }
   int ScrollBars() const { return m_scrollBars; }
+  bool HideSelection() const { return m_hideSelection; }
+  void setHideSelection(bool v); // as the window is designed: read only at run time
   bool Locked() const { return m_locked; }
   void setLocked(bool v);
+  // One character or "" (longer texts keep their first); a multi-line box shows its text as it is.
+  String PasswordChar() const { return m_passwordChar; }
+  void setPasswordChar(const String& v);
+  // What the user may type, in characters; 0: no limit. Text set by code is never cut.
+  int MaxLength() const { return m_maxLength; }
+  void setMaxLength(int v);
+  // 0-10; 3 turns the input method off for the box.
+  int IMEMode() const { return m_imeMode; }
+  void setIMEMode(int v);
+  int Alignment() const { return m_alignment; } // 0 left, 1 right, 2 centred
+  void setAlignment(int v);
+  // The selection, counted in characters of Text (a line break is CR LF, two).
+  int SelStart() const;
+  void setSelStart(int v);
+  int SelLength() const;
+  void setSelLength(int v);
+  String SelText() const;
+  void setSelText(const String& v);
   int OLEDragMode() const { return m_oleDragMode; }
   void setOLEDragMode(int v);
   void setOLEDropMode(int v) override; // 2: the box takes dropped text itself
@@ -66,11 +94,21 @@ protected:
   int maxOLEDropMode() const override { return 2; }
   void applyColours() override;
   void applyAppearance() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QLineEdit* lineEdit() const;           // a one-line box
   QPlainTextEdit* multiLineEdit() const; // a multi-line box
   void userEdited(const String& shown);
+  // Characters the user may still put in place of the selection.
+  int room() const;
+  void applyInputMethod();
+  void applySelectionColours(bool focused);
+  void applyPasswordChar();
+  // The selection as positions in Text; the widget counts a line break as one.
+  std::pair<int, int> selection() const;
+  void select(int start, int length);
+  int shownPosition(int textPosition) const;
   // The one path of every change, by code or by the user: the data binding, the listeners of
   // textChanged, then the lesson's Change.
   void textWasChanged(bool byUser);
@@ -78,6 +116,9 @@ private:
   bool m_multiLine;
   int m_scrollBars;
   bool m_locked = false;
+  bool m_hideSelection = true;
+  String m_passwordChar;
+  int m_maxLength = 0, m_imeMode = 0, m_alignment = 0;
   int m_oleDragMode = 0;
   bool m_settingText = false;
   data::DataBinding m_binding;

@@ -18,6 +18,14 @@ int ScriptedDialogs::messageBox(const QString& prompt, int style, const QString&
   return a;
 }
 
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  inputBoxes.push_back({prompt, title, defaultText});
+  if (inputs.empty()) return {};
+  QString answer = inputs.front();
+  inputs.pop_front();
+  return answer;
+}
+
 bool ScriptedDialogs::fontDialog(vb::FontChoice& choice, int) {
   shown << QStringLiteral("font");
   if (font) choice = *font;

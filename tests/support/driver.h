@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ public:
   std::vector<Box> boxes;
   std::deque<int> answers;
   int messageBox(const QString& prompt, int style, const QString& title) override;
+  // Each input box shown (prompt, title, default), answered from inputs (default: cancelled, "").
+  std::vector<std::array<QString, 3>> inputBoxes;
+  std::deque<QString> inputs;
+  QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
 
   std::optional<vb::FontChoice> font;
   std::optional<vb::Colour> colour;
