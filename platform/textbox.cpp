@@ -339,11 +339,17 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
   return WindowedControl::eventFilter(watched, event);
 }
 
+void TextBox::setBorderStyle(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_borderStyle = v;
+  applyAppearance();
+}
+
 void TextBox::applyAppearance() {
   if (auto* edit = multiLineEdit())
-    edit->setFrameShape(Appearance() == 0 ? QFrame::Box : QFrame::StyledPanel);
+    edit->setFrameShape(m_borderStyle == 0 ? QFrame::NoFrame : Appearance() == 0 ? QFrame::Box : QFrame::StyledPanel);
   else
-    lineEdit()->setFrame(Appearance() != 0);
+    lineEdit()->setFrame(m_borderStyle != 0 && Appearance() != 0);
 }
 
 } // namespace vb

@@ -21,6 +21,7 @@ class TextBox : public WindowedControl {
   Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
   Q_PROPERTY(int IMEMode READ IMEMode WRITE setIMEMode)
   Q_PROPERTY(int Alignment READ Alignment WRITE setAlignment)
+  Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
   Q_PROPERTY(int SelStart READ SelStart WRITE setSelStart)
   Q_PROPERTY(int SelLength READ SelLength WRITE setSelLength)
   Q_PROPERTY(QString SelText READ SelText WRITE setSelText)
@@ -53,6 +54,8 @@ public:
   void setIMEMode(int v);
   int Alignment() const { return m_alignment; } // 0 left, 1 right, 2 centred
   void setAlignment(int v);
+  int BorderStyle() const { return m_borderStyle; } // 0 none, 1 fixed single
+  void setBorderStyle(int v);
   // The selection, counted in characters of Text (a line break is CR LF, two).
   int SelStart() const;
   void setSelStart(int v);
@@ -118,7 +121,7 @@ private:
   bool m_locked = false;
   bool m_hideSelection = true;
   String m_passwordChar;
-  int m_maxLength = 0, m_imeMode = 0, m_alignment = 0;
+  int m_maxLength = 0, m_imeMode = 0, m_alignment = 0, m_borderStyle = 1;
   int m_oleDragMode = 0;
   bool m_settingText = false;
   data::DataBinding m_binding;

@@ -175,7 +175,7 @@ TEST(TextBoxProperties, BadValuesAreRefusedAndChangeNothing) {
     QVariant bad;
   } cases[] = {{"Alignment", 3},  {"Alignment", -1}, {"IMEMode", 11}, {"IMEMode", -1},
                {"MaxLength", -1}, {"SelStart", -1},  {"SelLength", -1}, {"TabIndex", -1},
-               {"OLEDragMode", 2}, {"OLEDropMode", 3}};
+               {"OLEDragMode", 2}, {"OLEDropMode", 3}, {"BorderStyle", 2}};
   b.line->setText("abc");
   for (const Case& c : cases) {
     const QVariant before = b.line->readProperty(c.name);
