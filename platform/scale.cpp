@@ -67,7 +67,7 @@ void ScaleSystem::setHeight(Single v) {
 
 double ScaleSystem::twipsPerUnit(int mode, bool horizontal) const {
   switch (mode) {
-  case 0: return horizontal ? TwipsPerPixel / pixelsPerUnitX() : TwipsPerPixel / pixelsPerUnitY();
+  case 0: return TwipsPerPixel * (horizontal ? pixelsPerUnitX() : pixelsPerUnitY());
   case 1: return 1;
   case 2: return 20;
   case 3: return TwipsPerPixel;

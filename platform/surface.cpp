@@ -104,7 +104,7 @@ QPointF DrawingSurface::pixel(Single x, Single y) const {
   const QPointF at = m_scale.toPixels(QRectF(x, y, 0, 0)).topLeft();
   // Far beyond any screen the painter's fixed-point arithmetic would overflow.
   if (!(std::fabs(at.x()) < 1e7 && std::fabs(at.y()) < 1e7)) throw RuntimeError::overflow();
-  return at;
+  return QPointF(std::round(at.x()), std::round(at.y())); // whole pixels, as the screen has them
 }
 
 QPen DrawingSurface::pen(Colour colour) const {
@@ -233,7 +233,7 @@ void DrawingSurface::Circle(Single x, Single y, Single radius, std::optional<Col
     QPainterPath path;
     path.arcMoveTo(drawnOval, qRadiansToDegrees(from));
     if (fromCentre) {
-      const QPointF first = path.currentPosition();
+      const QPointF first(std::round(path.currentPosition().x()), std::round(path.currentPosition().y()));
       path = QPainterPath(centre);
       path.lineTo(first);
     }
