@@ -107,6 +107,44 @@ void Form::Scale(Single x1, Single y1, Single x2, Single y2) {
   relayoutAll();
 }
 
+void Form::Scale() {
+  m_scale.reset();
+  relayoutAll();
+}
+
+void Form::setScaleMode(int mode) {
+  m_scale.setMode(mode);
+  relayoutAll();
+}
+
+void Form::setScaleLeft(Single v) {
+  m_scale.setLeft(v);
+  relayoutAll();
+}
+
+void Form::setScaleTop(Single v) {
+  m_scale.setTop(v);
+  relayoutAll();
+}
+
+void Form::setScaleWidth(Single v) {
+  m_scale.setWidth(v);
+  relayoutAll();
+}
+
+void Form::setScaleHeight(Single v) {
+  m_scale.setHeight(v);
+  relayoutAll();
+}
+
+Single Form::ScaleX(Single width, std::optional<int> from, std::optional<int> to) const {
+  return m_scale.convertX(width, from.value_or(8), to.value_or(m_scale.mode()));
+}
+
+Single Form::ScaleY(Single height, std::optional<int> from, std::optional<int> to) const {
+  return m_scale.convertY(height, from.value_or(8), to.value_or(m_scale.mode()));
+}
+
 QRectF Form::unitsToPixels(const QRectF& u) const { return m_scale.toPixels(u); }
 QPointF Form::pixelsToUnits(const QPointF& p) const { return m_scale.toUnits(p); }
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace vb {
 
@@ -25,15 +26,20 @@ class Form : public Object, public ControlHost {
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(float Width READ Width WRITE setWidth)
   Q_PROPERTY(float Height READ Height WRITE setHeight)
-  Q_PROPERTY(float ScaleLeft READ ScaleLeft)
-  Q_PROPERTY(float ScaleTop READ ScaleTop)
-  Q_PROPERTY(float ScaleWidth READ ScaleWidth)
-  Q_PROPERTY(float ScaleHeight READ ScaleHeight)
+  Q_PROPERTY(int ScaleMode READ ScaleMode WRITE setScaleMode)
+  Q_PROPERTY(float ScaleLeft READ ScaleLeft WRITE setScaleLeft)
+  Q_PROPERTY(float ScaleTop READ ScaleTop WRITE setScaleTop)
+  Q_PROPERTY(float ScaleWidth READ ScaleWidth WRITE setScaleWidth)
+  Q_PROPERTY(float ScaleHeight READ ScaleHeight WRITE setScaleHeight)
   Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
   Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
   Q_PROPERTY(int FillColor READ FillColor WRITE setFillColor)
   Q_PROPERTY(int FillStyle READ FillStyle WRITE setFillStyle)
   Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE setAutoRedraw)
+  Q_PROPERTY(int DrawMode READ DrawMode WRITE setDrawMode)
+  Q_PROPERTY(int DrawStyle READ DrawStyle WRITE setDrawStyle)
+  Q_PROPERTY(int DrawWidth READ DrawWidth WRITE setDrawWidth)
+  Q_PROPERTY(bool FontTransparent READ FontTransparent WRITE setFontTransparent)
   Q_PROPERTY(float CurrentX READ CurrentX WRITE setCurrentX)
   Q_PROPERTY(float CurrentY READ CurrentY WRITE setCurrentY)
   Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
@@ -59,11 +65,22 @@ public:
   void setWidth(Single twips);
   void setHeight(Single twips);
 
+  // Scale with the corners sets a user scale; without, twips from the top-left corner again.
   void Scale(Single x1, Single y1, Single x2, Single y2);
+  void Scale();
+  int ScaleMode() const { return m_scale.mode(); }
+  void setScaleMode(int mode);
   Single ScaleLeft() const { return m_scale.left(); }
   Single ScaleTop() const { return m_scale.top(); }
   Single ScaleWidth() const { return m_scale.width(); }
   Single ScaleHeight() const { return m_scale.height(); }
+  void setScaleLeft(Single v);
+  void setScaleTop(Single v);
+  void setScaleWidth(Single v);
+  void setScaleHeight(Single v);
+  // A width or height from one scale mode to another: from himetric (8) and to ScaleMode unless said.
+  Single ScaleX(Single width, std::optional<int> from = {}, std::optional<int> to = {}) const;
+  Single ScaleY(Single height, std::optional<int> from = {}, std::optional<int> to = {}) const;
 
   Colour BackColor() const { return m_surface.BackColor(); }
   void setBackColor(Colour c) { m_surface.setBackColor(c); }
@@ -96,7 +113,24 @@ public:
   void setFillStyle(int style) { m_surface.setFillStyle(style); }
   void Cls() { m_surface.Cls(); }
   void Print(const String& text) { m_surface.Print(text); }
-  void Circle(Single x, Single y, Single radius, Colour colour) { m_surface.Circle(x, y, radius, colour); }
+  int DrawMode() const { return m_surface.DrawMode(); }
+  void setDrawMode(int mode) { m_surface.setDrawMode(mode); }
+  int DrawStyle() const { return m_surface.DrawStyle(); }
+  void setDrawStyle(int style) { m_surface.setDrawStyle(style); }
+  int DrawWidth() const { return m_surface.DrawWidth(); }
+  void setDrawWidth(int pixels) { m_surface.setDrawWidth(pixels); }
+  bool FontTransparent() const { return m_surface.FontTransparent(); }
+  void setFontTransparent(bool v) { m_surface.setFontTransparent(v); }
+  void PSet(Single x, Single y, std::optional<Colour> colour = {}) { m_surface.PSet(x, y, colour); }
+  void Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = {}, bool box = false,
+            bool fill = false) {
+    m_surface.Line(x1, y1, x2, y2, colour, box, fill);
+  }
+  void Circle(Single x, Single y, Single radius, std::optional<Colour> colour = {}, std::optional<Single> start = {},
+              std::optional<Single> end = {}, Single aspect = 1) {
+    m_surface.Circle(x, y, radius, colour, start, end, aspect);
+  }
+  Colour Point(Single x, Single y) const { return m_surface.Point(x, y); }
   // Repaints the window now: what was drawn with AutoRedraw False is lost, and Paint is raised.
   void Refresh();
   const QList<PrintedText>& printed() const { return m_surface.printed(); }

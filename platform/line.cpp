@@ -2,6 +2,7 @@
 #include "platform/form.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
+#include "platform/rasterpen.h"
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
@@ -67,33 +68,11 @@ void Line::refresh() {
 
 void Line::draw(QPainter& p) const {
   if (!Visible() || m_borderStyle == 0 || m_drawMode == 11) return; // transparent, or Nop
-  // Pen P against the pixels D beneath, as the sixteen binary raster operations.
-  static const QPainter::CompositionMode modes[17] = {
-      QPainter::CompositionMode_SourceOver,
-      QPainter::RasterOp_ClearDestination,             // 1 black
-      QPainter::RasterOp_NotSourceAndNotDestination,   // 2 not (P or D)
-      QPainter::RasterOp_NotSourceAndDestination,      // 3 not P and D
-      QPainter::RasterOp_NotSource,                    // 4 not P
-      QPainter::RasterOp_SourceAndNotDestination,      // 5 P and not D
-      QPainter::RasterOp_NotDestination,               // 6 not D
-      QPainter::RasterOp_SourceXorDestination,         // 7 P xor D
-      QPainter::RasterOp_NotSourceOrNotDestination,    // 8 not (P and D)
-      QPainter::RasterOp_SourceAndDestination,         // 9 P and D
-      QPainter::RasterOp_NotSourceXorDestination,      // 10 not (P xor D)
-      QPainter::CompositionMode_Destination,           // 11 nop
-      QPainter::RasterOp_NotSourceOrDestination,       // 12 not P or D
-      QPainter::CompositionMode_SourceOver,            // 13 copy pen
-      QPainter::RasterOp_SourceOrNotDestination,       // 14 P or not D
-      QPainter::RasterOp_SourceOrDestination,          // 15 P or D
-      QPainter::RasterOp_SetDestination};              // 16 white
-  // The classic pens' runs in pixels (on, off, ...); wider than one pixel only solid remains,
-  // with round ends reaching half the width past each end point.
-  static const QList<qreal> dashes[7] = {{}, {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}, {}};
-  QPen pen(toQColor(m_borderColor), m_borderWidth, Qt::SolidLine, m_borderWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
-  if (m_borderWidth == 1 && !dashes[m_borderStyle].isEmpty()) pen.setDashPattern(dashes[m_borderStyle]);
+  // BorderStyle 1..5 are the classic dashes, 6 (inside solid) is solid.
+  const QPen pen = classicPen(toQColor(m_borderColor), m_borderWidth, m_borderStyle < 6 ? m_borderStyle - 1 : 0);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setCompositionMode(modes[m_drawMode]);
+  p.setCompositionMode(drawModeComposition(m_drawMode));
   p.setPen(pen);
   const QRectF ends = containerArea()->unitsToPixels(QRectF(QPointF(m_x1, m_y1), QPointF(m_x2, m_y2)));
   p.drawLine(ends.topLeft(), ends.bottomRight());

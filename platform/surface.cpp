@@ -2,9 +2,13 @@
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "platform/rasterpen.h"
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
+#include <cmath>
+#include <numbers>
 
 namespace vb {
 
@@ -66,33 +70,196 @@ void DrawingSurface::Print(const String& text) {
   const QFont font = fonts::toQFont(m_fontName, m_fontSize, false, false, false, false);
   const QFontMetricsF metrics(font, m_area);
   const QPointF at = m_scale.toPixels(QRectF(m_currentX, m_currentY, 0, 0)).topLeft();
+  const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
   {
     QPainter p(&target());
+    if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
     p.setPen(toQColor(m_foreColor));
     p.setFont(font);
     p.drawText(at + QPointF(0, metrics.ascent()), text);
   }
-  drawn(QRectF(at, QSizeF(metrics.horizontalAdvance(text), metrics.height())));
+  drawn(box);
   if (m_printed.size() == MaxPrinted) m_printed.removeFirst();
   m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
   m_currentX = m_scale.left();
   m_currentY += Single(metrics.height() / m_scale.pixelsPerUnitY());
 }
 
-void DrawingSurface::Circle(Single x, Single y, Single radius, Colour colour) {
-  checkColour(colour);
+void DrawingSurface::setDrawMode(int mode) {
+  if (mode < 1 || mode > 16) throw RuntimeError::invalidPropertyValue();
+  m_drawMode = mode;
+}
+
+void DrawingSurface::setDrawStyle(int style) {
+  if (style < 0 || style > 6) throw RuntimeError::invalidPropertyValue();
+  m_drawStyle = style;
+}
+
+void DrawingSurface::setDrawWidth(int pixels) {
+  if (pixels < 1 || pixels > 32767) throw RuntimeError::invalidPropertyValue();
+  m_drawWidth = pixels;
+}
+
+QPointF DrawingSurface::pixel(Single x, Single y) const {
+  const QPointF at = m_scale.toPixels(QRectF(x, y, 0, 0)).topLeft();
+  // Far beyond any screen the painter's fixed-point arithmetic would overflow.
+  if (!(std::fabs(at.x()) < 1e7 && std::fabs(at.y()) < 1e7)) throw RuntimeError::overflow();
+  return QPointF(std::round(at.x()), std::round(at.y())); // whole pixels, as the screen has them
+}
+
+QPen DrawingSurface::pen(Colour colour) const {
+  if (m_drawStyle == 5) return Qt::NoPen;
+  return classicPen(toQColor(colour), m_drawWidth, m_drawStyle < 5 ? m_drawStyle : 0);
+}
+
+QBrush DrawingSurface::fillBrush() const {
   static const Qt::BrushStyle fills[8] = {Qt::SolidPattern, Qt::NoBrush,     Qt::HorPattern,
                                            Qt::VerPattern,   Qt::BDiagPattern, Qt::FDiagPattern,
                                            Qt::CrossPattern, Qt::DiagCrossPattern};
-  const QPointF centre = m_scale.toPixels(QRectF(x, y, 0, 0)).topLeft();
-  const double r = radius * m_scale.pixelsPerUnitX();
-  {
-    QPainter p(&target());
-    p.setPen(toQColor(colour));
-    p.setBrush(QBrush(toQColor(m_fillColor), fills[m_fillStyle]));
-    p.drawEllipse(centre, r, r);
+  return QBrush(toQColor(m_fillColor), fills[m_fillStyle]);
+}
+
+void DrawingSurface::paintLayers(QPainter& p, bool withScreen) const {
+  p.fillRect(QRect(QPoint(0, 0), m_area->size().expandedTo(m_persistent.size())), toQColor(m_backColor));
+  p.drawImage(0, 0, m_persistent);
+  if (withScreen) p.drawImage(0, 0, m_screen);
+}
+
+void DrawingSurface::draw(const QRectF& bounds, const std::function<void(QPainter&)>& shape) {
+  // What a repaint would show with AutoRedraw True is only the persistent picture.
+  if (m_autoRedraw) m_screen = QImage();
+  QImage& layer = target();
+  const QRect r = bounds.toAlignedRect().adjusted(-m_drawWidth - 2, -m_drawWidth - 2, m_drawWidth + 2, m_drawWidth + 2)
+                      .intersected(layer.rect());
+  if (m_drawMode == 11 || r.isEmpty()) return;
+  auto painterOn = [&](QImage& image, const QPoint& origin) {
+    auto p = std::make_unique<QPainter>(&image);
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->translate(-origin);
+    return p;
+  };
+  if (m_drawMode == 13) {
+    shape(*painterOn(layer, QPoint(0, 0)));
+  } else {
+    // The operation runs on a copy of what the area shows; the pixels the shape covers go back.
+    QImage result(r.size(), QImage::Format_RGB32), covered(r.size(), QImage::Format_ARGB32);
+    covered.fill(Qt::transparent);
+    {
+      auto p = painterOn(result, r.topLeft());
+      paintLayers(*p, !m_autoRedraw);
+      p->setCompositionMode(drawModeComposition(m_drawMode));
+      shape(*p);
+    }
+    shape(*painterOn(covered, r.topLeft()));
+    for (int y = 0; y < r.height(); ++y) {
+      const auto* mask = reinterpret_cast<const QRgb*>(covered.constScanLine(y));
+      const auto* from = reinterpret_cast<const QRgb*>(result.constScanLine(y));
+      auto* to = reinterpret_cast<QRgb*>(layer.scanLine(r.y() + y)) + r.x();
+      for (int x = 0; x < r.width(); ++x)
+        if (qAlpha(mask[x])) to[x] = from[x] | 0xff000000;
+    }
   }
-  drawn(QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+  drawn(r);
+}
+
+void DrawingSurface::PSet(Single x, Single y, std::optional<Colour> colour) {
+  const Colour c = colour.value_or(m_foreColor);
+  checkColour(c);
+  const QPointF at = pixel(x, y);
+  draw(QRectF(at, QSizeF(1, 1)), [&](QPainter& p) {
+    if (m_drawWidth == 1) { // exactly the one pixel, whatever the style
+      p.setPen(toQColor(c));
+      p.drawPoint(at.toPoint());
+    } else if (m_drawStyle != 5) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(toQColor(c));
+      p.drawEllipse(at, m_drawWidth / 2.0, m_drawWidth / 2.0);
+    }
+  });
+  m_currentX = x;
+  m_currentY = y;
+}
+
+void DrawingSurface::Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour, bool box,
+                          bool fill) {
+  const Colour c = colour.value_or(m_foreColor);
+  checkColour(c);
+  const QPointF from = pixel(x1, y1), to = pixel(x2, y2);
+  const QRectF bounds = QRectF(from, to).normalized();
+  draw(bounds, [&](QPainter& p) {
+    if (!box) {
+      p.setPen(pen(c));
+      p.drawLine(from, to);
+      return;
+    }
+    const bool inside = m_drawStyle == 6 && m_drawWidth > 1;
+    p.setPen(pen(c));
+    p.setBrush(fill ? QBrush(toQColor(c)) : fillBrush());
+    // Inside solid keeps the whole pen within the box.
+    const double in = inside ? m_drawWidth / 2.0 : 0;
+    p.drawRect(bounds.adjusted(in, in, -in, -in));
+  });
+  m_currentX = x2;
+  m_currentY = y2;
+}
+
+void DrawingSurface::Circle(Single x, Single y, Single radius, std::optional<Colour> colour,
+                            std::optional<Single> start, std::optional<Single> end, Single aspect) {
+  const Colour c = colour.value_or(m_foreColor);
+  checkColour(c);
+  constexpr double twoPi = 2 * std::numbers::pi;
+  for (auto angle : {start, end})
+    if (angle && !(std::fabs(*angle) <= twoPi + 1e-6)) throw RuntimeError::invalidCall();
+  if (!(aspect >= 0 && std::isfinite(aspect))) throw RuntimeError::invalidCall();
+  const QPointF centre = pixel(x, y);
+  const QPointF edge = pixel(x + std::fabs(radius), y);
+  const double r = edge.x() - centre.x(); // horizontal units, round on the screen
+  const double rx = aspect > 1 ? r / aspect : r, ry = aspect > 1 ? r : r * aspect;
+  const QRectF oval(centre - QPointF(rx, ry), QSizeF(2 * rx, 2 * ry));
+  const bool inside = m_drawStyle == 6 && m_drawWidth > 1;
+  const double in = inside ? m_drawWidth / 2.0 : 0;
+  const QRectF drawnOval = oval.adjusted(in, in, -in, -in);
+  draw(oval, [&](QPainter& p) {
+    p.setPen(pen(c));
+    if (!start && !end) {
+      p.setBrush(fillBrush());
+      p.drawEllipse(drawnOval);
+      return;
+    }
+    const double from = std::fabs(start.value_or(0)), to = std::fabs(end.value_or(twoPi));
+    double span = to - from;
+    if (span <= 0) span += twoPi;
+    const bool fromCentre = start.value_or(0) < 0, toCentre = end.value_or(0) < 0;
+    QPainterPath path;
+    path.arcMoveTo(drawnOval, qRadiansToDegrees(from));
+    if (fromCentre) {
+      const QPointF first(std::round(path.currentPosition().x()), std::round(path.currentPosition().y()));
+      path = QPainterPath(centre);
+      path.lineTo(first);
+    }
+    path.arcTo(drawnOval, qRadiansToDegrees(from), qRadiansToDegrees(span));
+    if (toCentre) path.lineTo(centre);
+    if (fromCentre && toCentre) {
+      path.closeSubpath();
+      p.setBrush(fillBrush());
+    }
+    p.drawPath(path);
+  });
+  m_currentX = x;
+  m_currentY = y;
+}
+
+Colour DrawingSurface::Point(Single x, Single y) const {
+  const QPointF at = m_scale.toPixels(QRectF(x, y, 0, 0)).topLeft();
+  const double px = std::floor(at.x()), py = std::floor(at.y());
+  if (!(px >= 0 && py >= 0 && px < m_area->width() && py < m_area->height())) return -1;
+  QImage one(1, 1, QImage::Format_RGB32);
+  {
+    QPainter p(&one);
+    p.translate(-px, -py);
+    paintLayers(p, true);
+  }
+  return fromQColor(one.pixelColor(0, 0));
 }
 
 bool DrawingSurface::repainted() {
@@ -101,10 +268,6 @@ bool DrawingSurface::repainted() {
   return !m_autoRedraw;
 }
 
-void DrawingSurface::paint(QPainter& p) const {
-  p.fillRect(m_area->rect(), toQColor(m_backColor));
-  p.drawImage(0, 0, m_persistent);
-  p.drawImage(0, 0, m_screen);
-}
+void DrawingSurface::paint(QPainter& p) const { paintLayers(p, true); }
 
 } // namespace vb

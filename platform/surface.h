@@ -1,13 +1,18 @@
 #pragma once
-// Drawing on a window or a picture box as the run time draws: Print, Circle and Cls at CurrentX/Y
-// on a scale, in ForeColor, FillColor and FillStyle. Nothing is kept as a list of what was drawn:
+// Drawing on a window or a picture box as the run time draws: PSet, Line, Circle, Print and Cls at
+// CurrentX/Y on a scale, with the pen of DrawMode, DrawStyle and DrawWidth, filled in FillColor and
+// FillStyle. Nothing is kept as a list of what was drawn:
 // with AutoRedraw False a drawing goes to the screen only (a repaint loses it), with AutoRedraw True
 // into one persistent picture of the area's size. A drawing call costs the same whatever came before.
 #include "platform/scale.h"
 #include "platform/types.h"
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPen>
+#include <functional>
+#include <optional>
 
 class QPainter;
 class QWidget;
@@ -44,14 +49,34 @@ public:
   void setFontName(const String& name) { m_fontName = name; }
   Single FontSize() const { return m_fontSize; }
   void setFontSize(Single size);
+  bool FontTransparent() const { return m_fontTransparent; }
+  void setFontTransparent(bool v) { m_fontTransparent = v; }
+  int DrawMode() const { return m_drawMode; }
+  void setDrawMode(int mode); // 1..16, the pen against the pixels beneath
+  int DrawStyle() const { return m_drawStyle; }
+  void setDrawStyle(int style); // 0 solid, 1..4 dashes, 5 transparent, 6 inside solid
+  int DrawWidth() const { return m_drawWidth; }
+  void setDrawWidth(int pixels);
 
   // Clears what AutoRedraw draws into: with True both layers, with False the screen only (what
   // was drawn while AutoRedraw was True stays). The print position goes to the top-left corner.
   void Cls();
   void Print(const String& text);
-  // Circle (x, y), radius, colour: the radius counts in horizontal units and the circle is round
-  // on the screen; it is filled with FillColor in FillStyle.
-  void Circle(Single x, Single y, Single radius, Colour colour);
+  // A colour left out is ForeColor. Each method leaves CurrentX/Y where the run time leaves them:
+  // PSet and Circle at (x, y), Line at its second point.
+  void PSet(Single x, Single y, std::optional<Colour> colour = {});
+  // Line (x1, y1)-(x2, y2); box B draws the rectangle filled in FillStyle, fill BF fills it in the
+  // line's colour.
+  void Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = {}, bool box = false,
+            bool fill = false);
+  // Circle (x, y), radius: the radius counts in horizontal units and the circle is round on the
+  // screen. Angles in radians from -2 pi to 2 pi draw an arc counterclockwise from start to end; a
+  // negative angle also draws the radius to that end, and a pie with both is filled as a circle is.
+  // Aspect is height over width.
+  void Circle(Single x, Single y, Single radius, std::optional<Colour> colour = {}, std::optional<Single> start = {},
+              std::optional<Single> end = {}, Single aspect = 1);
+  // The colour shown at (x, y), or -1 outside the area.
+  Colour Point(Single x, Single y) const;
 
   // The area is repainted by the system (resized, refreshed): what was only on the screen is lost.
   // True when the owner raises Paint, as it does with AutoRedraw False.
@@ -65,6 +90,13 @@ public:
 private:
   QImage& target(); // the layer AutoRedraw draws into, as large as the area
   void drawn(const QRectF& pixels);
+  QPointF pixel(Single x, Single y) const; // a point in units on the area, checked
+  QPen pen(Colour colour) const; // DrawStyle and DrawWidth
+  QBrush fillBrush() const;
+  // Draws a shape on the target layer within bounds (pixels) in DrawMode: the raster operations
+  // take as destination what the area shows beneath.
+  void draw(const QRectF& bounds, const std::function<void(QPainter&)>& shape);
+  void paintLayers(QPainter& painter, bool withScreen) const;
 
   QWidget* m_area;
   const ScaleSystem& m_scale;
@@ -73,6 +105,8 @@ private:
   bool m_autoRedraw = false;
   Colour m_backColor, m_foreColor, m_fillColor = 0;
   int m_fillStyle = 1;
+  int m_drawMode = 13, m_drawStyle = 0, m_drawWidth = 1;
+  bool m_fontTransparent = true;
   Single m_currentX = 0, m_currentY = 0;
   String m_fontName;
   Single m_fontSize = 9;

@@ -1,19 +1,9 @@
+#include "tests/support/errorof.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include <gtest/gtest.h>
 
 using namespace vb;
-
-namespace {
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
-} // namespace
 
 TEST(Conversions, TextToNumbers) {
   struct Case { const char* text; double single; };

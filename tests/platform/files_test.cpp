@@ -1,3 +1,4 @@
+#include "tests/support/errorof.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -8,15 +9,6 @@
 using namespace vb;
 
 namespace {
-int errorOf(const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
-
 QString sampleBitmap() { return qEnvironmentVariable("TESSALIN_SAMPLE_DRIVE") + "/Quibbet_file12/OLEFL10.bmp"; }
 } // namespace
 
