@@ -380,6 +380,33 @@ TEST(TextBoxLesson, TheDataCategoryMovesAndReportsDataChanged) {
   EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = False"));
 }
 
+// What the lesson writes into the bound boxes itself (the Excel key's texts, DDE fills) shows as
+// changed but is never saved into the record.
+TEST(TextBoxLesson, TheExcelKeysTextsAndDdeFillsAreNotSaved) {
+  LessonDriver d(Z);
+  d.click("Option3");
+  d.click("Command103");
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("Text10"));
+  EXPECT_EQ(d.text("Text20"), QStringLiteral("Text20"));
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True"));
+  clickDataButton(d, "Next");
+  clickDataButton(d, "First");
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("りんご"));
+  EXPECT_EQ(d.text("Text20"), QStringLiteral("赤"));
+
+  // An automatic link fills the demo while the data control shows.
+  d.click("Option1");
+  d.click("Option12");
+  setChoice(d, "1-自動");
+  d.click("Option3");
+  SheetCell("Excel|Sheet1", "R1C1").type("from the sheet");
+  ASSERT_TRUE(waitFor([&] { return d.text("Text10") == QStringLiteral("from the sheet"); }));
+  clickDataButton(d, "Next");
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("みかん"));
+  clickDataButton(d, "First");
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("りんご"));
+}
+
 TEST(TextBoxLesson, ValidateCountsOnItsOwn) {
   LessonDriver d(Z);
   QWidget* window = d.form().window();
@@ -441,6 +468,35 @@ TEST(TextBoxLesson, PasswordCharAndMaxLength) {
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
   EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 380);
   EXPECT_EQ(d.prop("Text10", "MaxLength").toInt(), 5);
+}
+
+// Alignment on the one-line demo: the text stands at the right edge, and the panel is locked.
+TEST(TextBoxLesson, AlignmentMovesTheTextOfTheOneLineDemo) {
+  LessonDriver d(Z);
+  d.click("Option2");
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("0-左揃え"));
+  EXPECT_TRUE(d.prop("Text200", "Locked").toBool());
+  auto inkAt = [&](bool rightHalf) {
+    const QImage image = d.widget("Text10")->grab().toImage();
+    int ink = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+      for (int x = rightHalf ? image.width() / 2 : 4; x < (rightHalf ? image.width() - 4 : image.width() / 2); ++x)
+        ink += qGray(image.pixel(x, y)) < 100;
+    return ink;
+  };
+  d.type("Text10", "WWW");
+  EXPECT_GT(inkAt(false), 0);
+  EXPECT_EQ(inkAt(true), 0);
+  d.type("Combo1", "1");
+  d.click("Command102"); // no entry: nothing changes
+  EXPECT_EQ(d.prop("Text10", "Alignment").toInt(), 0);
+  setChoice(d, "1-右揃え");
+  EXPECT_EQ(d.prop("Text10", "Alignment").toInt(), 1);
+  d.click("Option12");
+  EXPECT_FALSE(d.prop("Text200", "Locked").toBool());
+  d.type("Text10", "WWW");
+  EXPECT_EQ(inkAt(false), 0);
+  EXPECT_GT(inkAt(true), 0);
 }
 
 TEST(TextBoxLesson, BehaviourSlotsReadTheDesignValues) {
