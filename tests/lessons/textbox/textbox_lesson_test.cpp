@@ -571,6 +571,16 @@ TEST(TextBoxLesson, TheSelectionSearch) {
   d.choose(8, 3);
   d.click("Command102"); // Cancel: the empty text, in an empty demo
   EXPECT_EQ(d.dialogs.boxes.back().prompt, QStringLiteral("検索文字列は見つかりませんでした。"));
+  // A hidden demo is searched and selected without the focus.
+  d.choose(8, 12);
+  d.setProp("Text10", "Visible", false);
+  d.setProp("Text10", "Text", QStringLiteral("xyz"));
+  d.type("Text1", "z");
+  const size_t boxes = d.dialogs.boxes.size();
+  d.click("Command7");
+  EXPECT_EQ(d.dialogs.boxes.size(), boxes);
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("検索文字の先頭は2番地です。"));
+  d.setProp("Text10", "Visible", true);
   // hWnd: the number alone.
   d.choose(8, 9);
   EXPECT_FLOAT_EQ(top(d, "Text10"), 50.0f);
