@@ -87,6 +87,9 @@ struct Category {
   // Choosing the category writes slot 1's explanation instead of running slot 1's Click (whose
   // set-up then runs only when slot 1 was off).
   bool explainInsteadOfClick = false;
+  // The category option's Click of its own (an entry gate, a caption more), in place of the frame's
+  // SelectCategory; it may run that itself.
+  Action click = {};
   vb::String frame2Literal() const { return caption + QStringLiteral("の項目"); }
 };
 

@@ -8,10 +8,12 @@ ExplanationBook ExplanationBook::parse(const QByteArray& utf8) {
   ExplanationBook book;
   vb::String key;
   QStringList lines;
+  vb::String ending = QStringLiteral("   ");
   auto finish = [&] {
     if (!key.isEmpty() && !lines.isEmpty())
-      book.m_texts.insert(key, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n   "));
+      book.m_texts.insert(key, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + ending);
     lines.clear();
+    ending = QStringLiteral("   ");
   };
   for (QByteArray raw : utf8.split('\n')) {
     if (raw.endsWith('\r')) raw.chop(1);
@@ -19,6 +21,10 @@ ExplanationBook ExplanationBook::parse(const QByteArray& utf8) {
     if (raw.startsWith("@@ ")) {
       finish();
       key = QString::fromUtf8(raw.mid(3)).trimmed();
+      continue;
+    }
+    if (raw.startsWith("@ending \"") && raw.endsWith('"')) {
+      ending = QString::fromUtf8(raw.mid(9, raw.size() - 10));
       continue;
     }
     lines << QString::fromUtf8(raw);

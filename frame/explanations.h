@@ -6,7 +6,9 @@
 //   1.[HelpContextID の説明と主要ポイント]
 //       - ...
 //
-// Each text is its lines as written, each followed by CR LF, and three blanks at the end.
+// Each text is its lines as written, each followed by CR LF, and three blanks at the end; a line
+//   @ending " "
+// among a text's lines gives that text another closing line (the blanks between the quotes).
 #include "platform/types.h"
 #include <QHash>
 #include <functional>

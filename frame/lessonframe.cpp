@@ -138,7 +138,13 @@ void LessonFrame::buildWindow() {
   // Events.
   f.onLoad = [this] { load(); };
   for (int k = 1; k <= m_geometry.categoryCount; ++k)
-    categoryOption(k)->onClick = [this, k] { selectCategory(k); };
+    categoryOption(k)->onClick = [this, k] {
+      const Category* category = k <= m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
+      if (category && category->click)
+        category->click(*this);
+      else
+        selectCategory(k);
+    };
   for (int k = 1; k <= m_geometry.slotCount; ++k)
     propertyOption(k)->onClick = [this, k] { selectProperty(k); };
   frame1->onClick = [this] { showNotesPage(); };
@@ -621,8 +627,8 @@ void LessonFrame::showFontDialog() {
   d->ShowFont();
 }
 
-void LessonFrame::showColourDialog() {
-  commonDialog()->setFlags(2);
+void LessonFrame::showColourDialog(int flags) {
+  commonDialog()->setFlags(flags);
   commonDialog()->ShowColor();
 }
 

@@ -53,7 +53,7 @@ public:
   // The common dialog with the settings every lesson uses for it.
   vb::CommonDialog* commonDialog() const;
   void showFontDialog();
-  void showColourDialog();
+  void showColourDialog(int flags = 2); // 2: the custom colours open; 4: they cannot be opened
   void showIconDialog();
   void showPictureDialog();
 

@@ -77,7 +77,8 @@ Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&)) {
   };
 }
 
-PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const String& second) {
+PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const String& second,
+                      int dialogFlags) {
   const String property = QString::fromLatin1(name);
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
                   .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), parked("Command5"),
@@ -87,8 +88,8 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
     row.places.append({second, 300});
     row.alsoWrite = {second};
   }
-  row.keyAction = [property, second](LessonFrame& f) {
-    f.showColourDialog();
+  row.keyAction = [property, second, dialogFlags](LessonFrame& f) {
+    f.showColourDialog(dialogFlags);
     const QVariant colour = f.commonDialog()->Color();
     write(f.demo(), property, colour);
     vb::Object* shown = f.demo();

@@ -30,8 +30,9 @@ Action fontKeyAction(bool alsoColour);
 // The icon key: the icon dialog, the chosen file into the demo (MouseIcon, DragIcon).
 Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&));
 // A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number;
-// a second demo (when named) is shown and takes the colour too.
-PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second = {});
+// a second demo (when named) is shown and takes the colour too. dialogFlags: the colour dialog's Flags.
+PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second = {},
+                      int dialogFlags = 2);
 // A picture row (Picture, DownPicture, DisabledPicture) of graphical demos: the picture key loads
 // the chosen file into the demo and the second demo.
 PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),

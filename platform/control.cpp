@@ -77,6 +77,11 @@ void Control::setVisible(bool v) {
   if (m_widget) m_widget->setVisible(v);
 }
 
+void WindowedControl::SetFocus() {
+  if (!Visible() || !Enabled()) throw RuntimeError::invalidCall();
+  widget()->setFocus(Qt::OtherFocusReason);
+}
+
 void Control::setEnabled(bool v) {
   m_enabled = v;
   if (m_widget) m_widget->setEnabled(v);

@@ -213,6 +213,8 @@ public:
   virtual bool isDefault() const { return false; }
   virtual bool isCancel() const { return false; }
   virtual void press() {}
+  // Gives the control the focus; a hidden or disabled one cannot take it (error 5).
+  void SetFocus();
 };
 
 // A control without a window: its container paints it beneath every windowed control.

@@ -187,6 +187,12 @@ void Form::Load() {
 }
 
 void Form::Show() {
+  // Centred when it opens; Show on a shown window only brings it forward.
+  if (m_window->isVisible()) {
+    m_window->raise();
+    m_window->activateWindow();
+    return;
+  }
   if (const QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect screen = s->geometry();
     m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2));

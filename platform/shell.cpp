@@ -11,7 +11,13 @@ namespace vb {
 namespace {
 const char* const SpreadsheetEntry = "C:\\Program Files\\Microsoft Office\\Office\\EXCEL.EXE";
 const char* const SpreadsheetApplication = "Excel";
+QList<qint64>& started() {
+  static QList<qint64> pids;
+  return pids;
+}
 } // namespace
+
+QList<qint64> startedPrograms() { return started(); }
 
 String spreadsheetProgram() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/tessalin-sheet");
@@ -28,6 +34,7 @@ double Shell(const String& path, int /*windowStyle: the stand-in opens normal, w
   if (!QFileInfo(program).isExecutable()) throw RuntimeError::fileNotFound();
   qint64 pid = 0;
   if (!QProcess::startDetached(program, {}, QString(), &pid)) throw RuntimeError::fileNotFound();
+  started().append(pid);
   dde::noteStarting(QLatin1String(SpreadsheetApplication));
   return double(pid);
 }

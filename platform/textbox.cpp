@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QTextCursor>
@@ -88,8 +89,22 @@ protected:
 class PlainTextWidget : public LimitedEdit<QPlainTextEdit> {
 public:
   PlainTextWidget() { setTabChangesFocus(true); } // Tab moves on; Ctrl+Tab writes a tab
+  std::function<bool()> dragsText = [] { return false; }; // OLEDragMode 1
 
 protected:
+  // The edit drags a selection by itself; without OLEDragMode 1 a press in the selection only
+  // places the caret, so no drag can start.
+  void mousePressEvent(QMouseEvent* e) override {
+    QTextCursor c = textCursor();
+    if (e->button() == Qt::LeftButton && c.hasSelection() && !dragsText()) {
+      const int at = cursorForPosition(e->position().toPoint()).position();
+      if (at >= c.selectionStart() && at <= c.selectionEnd()) {
+        c.clearSelection();
+        setTextCursor(c);
+      }
+    }
+    QPlainTextEdit::mousePressEvent(e);
+  }
   bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
   void insertFromMimeData(const QMimeData* source) override {
     const String text = source->text();
@@ -128,10 +143,12 @@ TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
       if (!m_settingText) userEdited(t);
     });
   }
-  if (auto* edit = dynamic_cast<PlainTextWidget*>(widget()))
+  if (auto* edit = dynamic_cast<PlainTextWidget*>(widget())) {
     edit->room = [this] { return room(); };
-  else
+    edit->dragsText = [this] { return m_oleDragMode == 1; };
+  } else {
     static_cast<LineWidget*>(widget())->room = [this] { return room(); };
+  }
   setOLEDropMode(0);
   setDefaultColours(vbWindowBackground, vbWindowText);
 }

@@ -96,7 +96,8 @@ TEST(Feel, WindowWidthAndHeightReadBackAsWritten) {
 
 TEST(Feel, LoadRunsOption11sClickAsEachLessonsStartUpSays) {
   const struct { const char* program; int clicks; } cases[] = {
-      {"hollimar", 3}, {"moshendra", 2}, {"grisvault", 2}, {"ardomel", 2}, {"wistrelle", 2}, {"oskuveth", 4}};
+      {"hollimar", 3}, {"moshendra", 2}, {"grisvault", 2}, {"ardomel", 2}, {"wistrelle", 2}, {"oskuveth", 4},
+      {"zenthric", 1}};
   for (const auto& c : cases) {
     int clicks = 0;
     // The hook runs inside the driver's construction, after the window is built, before Load.

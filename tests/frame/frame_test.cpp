@@ -185,6 +185,17 @@ TEST(Frame, MissingStartPictureIsReportedOnceAndTheWindowOpens) {
   EXPECT_TRUE(second->downPicture().isEmpty());
 }
 
+TEST(Explanations, AnEndingLineGivesItsTextOtherClosingBlanks) {
+  const QByteArray file = "@@ DDE/LinkMode\n"
+                          "1.[LinkMode の説明と主要ポイント]\n"
+                          "@ending \" \"\n"
+                          "@@ DDE/LinkItem\n"
+                          "1.[LinkItem の説明と主要ポイント]\n";
+  const auto book = lesson::ExplanationBook::parse(file);
+  EXPECT_EQ(book.text("DDE", "LinkMode"), QStringLiteral("1.[LinkMode の説明と主要ポイント]\r\n "));
+  EXPECT_EQ(book.text("DDE", "LinkItem"), QStringLiteral("1.[LinkItem の説明と主要ポイント]\r\n   "));
+}
+
 TEST(Explanations, BookKeepsLinesAsWrittenAndEndsWithThreeBlanks) {
   const QByteArray file = "# comment\n"
                           "@@ 位置/Height\n"

@@ -2,7 +2,8 @@
 // texts typed into the entry boxes and the choice box, list entries chosen, Enter, Esc and F1,
 // drags of the demo, message boxes answered OK or Cancel at random. The program must never end,
 // every message box must be one the lessons or the run-time error rule define, and a final Reset
-// must bring back the first property's screen.
+// must bring back the first property's screen (or, in a lesson that opens on no category, the
+// same screen again at a second Reset).
 //
 // Posted events are delivered after every step, as the program's event loop delivers them, so the
 // peak memory printed at the end says what a long walk costs.
@@ -26,9 +27,20 @@ namespace {
 
 bool knownMessage(const QString& prompt) {
   static const QRegularExpression readOnly(
-      QStringLiteral("^\\S+プロパティ\\r\\r動作中の書き込みはできません。\\r\\r読み取りのみ可能です。"
+      QStringLiteral("^\\S+プロパティ\\r\\r動作中の書き込みはできません。\\r\\r(読み取りのみ可能です。|"
+                     "実行時には値の取得のみ可能です。)"
                      "(\\r\\r「OptionButtonMarovin」に例を示していますので参照してください。)?$"));
   if (readOnly.match(prompt).hasMatch()) return true;
+  // The TextBox lesson's own boxes.
+  static const QStringList lessonBoxes = {
+      QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。"),
+      QStringLiteral("LinkMode = 3 :Text10 に[LinkNotifyイベント]が発生しました。\r\r"
+                     "[DDE]スイッチを押すと LinkRequest メソッド が実行されます。"),
+      QStringLiteral("DataFormatの値は\r\rこの例では設定されません。 "),
+      QStringLiteral("DataMemberの値は\r\rこの例では設定されません。 "),
+      QStringLiteral("検索文字列は見つかりませんでした。"),
+  };
+  if (lessonBoxes.contains(prompt)) return true;
   if (prompt.endsWith(QStringLiteral("\r\r動作中の読み取りおよび\r\r書き込みはできません。"))) return true;
   if (prompt == lesson::rightToLeftText()) return true;
   for (int n : vb::knownErrorNumbers())
@@ -212,8 +224,12 @@ TEST_P(Soak, RandomEventsNeverEndTheProgram) {
   }
   d.dialogs.answers.clear();
   d.click("Command101");
-  EXPECT_TRUE(screenOf(d) == first) << "seed " << seed << ": Reset did not bring back the first screen\n"
-                                    << walk.trail().toStdString();
+  // A lesson that opens on no category (on its notes page) has no first screen to come back to:
+  // there Reset must land on the same screen each time.
+  const Screen expected = d.frame().content().startCategory ? first : screenOf(d);
+  if (!d.frame().content().startCategory) d.click("Command101");
+  EXPECT_TRUE(screenOf(d) == expected) << "seed " << seed << ": Reset did not bring back the first screen\n"
+                                       << walk.trail().toStdString();
   std::printf("%s: %d events, peak memory of the process %s\n", qPrintable(GetParam()), count,
               qPrintable(peakMemory()));
 }

@@ -3,11 +3,13 @@
 #include "platform/application.h"
 #include "platform/toolbox.h"
 #include "platform/drives.h"
+#include "platform/shell.h"
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <stdexcept>
 
 int ScriptedDialogs::messageBox(const QString& prompt, int style, const QString& title) {
@@ -47,6 +49,8 @@ bool ScriptedDialogs::openDialog(vb::OpenChoice& choice, int) {
 
 LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart, const QString& driveC) {
   qputenv("TESSALIN_DRIVE_C", (driveC.isEmpty() ? m_drive.path() : driveC).toLocal8Bit());
+  qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+  m_programsBefore = vb::startedPrograms().size();
   vb::drives::installSampleDrive();
   vb::setDialogService(&dialogs);
   vb::setEndHandler([this] { ended = true; });
@@ -59,6 +63,8 @@ LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeS
 
 LessonDriver::~LessonDriver() {
   m_frame.reset();
+  const QList<qint64> started = vb::startedPrograms();
+  for (qsizetype i = m_programsBefore; i < started.size(); ++i) ::kill(pid_t(started[i]), SIGTERM);
   vb::setDialogService(nullptr);
   vb::setEndHandler({});
 }

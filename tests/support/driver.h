@@ -16,7 +16,8 @@
 //   d.grab()                              // the window's pixels
 //
 // Each driver gets a fresh drive C: in a temporary folder unless given one; the sample drive comes
-// from the build.
+// from the build. Its DDE sockets live in a runtime folder of its own, and the spreadsheets its
+// program starts end with it.
 #include "frame/lessonframe.h"
 #include "platform/dialogs.h"
 #include <QImage>
@@ -82,7 +83,8 @@ public:
   bool ended = false;
 
 private:
-  QTemporaryDir m_drive;
+  QTemporaryDir m_drive, m_runtime;
+  qsizetype m_programsBefore = 0;
   std::unique_ptr<lesson::LessonFrame> m_frame;
 };
 

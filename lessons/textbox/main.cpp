@@ -1,0 +1,3 @@
+#include "lessons/textbox/textbox.h"
+
+int main(int argc, char** argv) { return lesson::runLesson(argc, argv, textbox::makeLesson); }

@@ -1,0 +1,536 @@
+#include "lessons/textbox/textbox.h"
+#include "frame/explanations.h"
+#include "frame/rows.h"
+#include "platform/application.h"
+#include "platform/convert.h"
+#include "platform/datacontrol.h"
+#include "platform/dde/link.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/report.h"
+#include "platform/shell.h"
+
+namespace textbox {
+
+using namespace lesson;
+using namespace lesson::rows;
+using vb::String;
+
+namespace {
+
+const String Demo = QStringLiteral("Text10");
+const String CR = QStringLiteral("\r");
+const String ExcelProgram = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel");
+const String ExcelTopic = QStringLiteral("Excel|Sheet1");
+const String ExcelItem = QStringLiteral("R1C1");
+
+vb::TextBox* box(LessonFrame& f, const char* name) { return f.get<vb::TextBox>(QString::fromLatin1(name)); }
+vb::TextBox* demoBox(LessonFrame& f) { return f.get<vb::TextBox>(Demo); }
+vb::CommandButton* key(LessonFrame& f, const char* name) {
+  return f.get<vb::CommandButton>(QString::fromLatin1(name));
+}
+vb::ComboBox* secondChoiceBox(LessonFrame& f) { return f.get<vb::ComboBox>(QStringLiteral("Combo2")); }
+
+void lockPanel(LessonFrame& f) { f.panel()->setLocked(true); }
+
+void info(const String& text) { vb::MsgBox(text, vb::vbInformation); }
+
+// The answer of a property that is fixed as the window is designed.
+void designOnlyMessage(const char* property) {
+  info(QString::fromLatin1(property) + QStringLiteral("プロパティ") + CR + CR +
+       QStringLiteral("動作中の書き込みはできません。") + CR + CR + QStringLiteral("実行時には値の取得のみ可能です。"));
+}
+
+// The DataChangedLine: Text2 reports the demo's DataChanged, shown or parked.
+void showDataChanged(LessonFrame& f) {
+  f.text(2)->setText(QStringLiteral("DataChanged = ") + vb::CStr(demoBox(f)->DataChanged()));
+}
+
+// ---- DDE ----
+
+const ChoiceList& linkModes() {
+  static const ChoiceList l = numberedList({"0-なし", "1-自動", "2-手動", "3-通知"});
+  return l;
+}
+
+const ChoiceList& alignments() {
+  static const ChoiceList l = numberedList({"0-左揃え", "1-右揃え", "2-中央揃え"});
+  return l;
+}
+
+const ChoiceList& dropModes() {
+  static const ChoiceList l = numberedList({"0-なし", "1-手動", "2-自動"});
+  return l;
+}
+
+const ChoiceList& scrollBarChoices() {
+  static const ChoiceList l = numberedList({"0-なし", "1-水平", "2-垂直", "3-両方"});
+  return l;
+}
+
+const Place DdeKey{QStringLiteral("Command31"), 380};
+
+// A DDE Set that fails half way puts the demo's link back as it was, as far as the spreadsheet
+// lets it, and the failure is reported.
+void keepLinkOnFailure(vb::TextBox* d, const std::function<void()>& step) {
+  const String topic = d->LinkTopic(), item = d->LinkItem();
+  const int mode = d->LinkMode();
+  try {
+    step();
+  } catch (const vb::RuntimeError&) {
+    try {
+      d->setLinkMode(0);
+      d->setLinkTopic(topic);
+      d->setLinkItem(item);
+      d->setLinkMode(mode);
+    } catch (const vb::RuntimeError&) {
+      // the spreadsheet is gone: the link stays closed
+    }
+    throw;
+  }
+}
+
+void applyLinkItem(LessonFrame& f) {
+  vb::TextBox* d = demoBox(f);
+  const String item = f.text(1)->Text();
+  const String select = vb::dde::selectCommand(item); // only a cell reference is sent
+  keepLinkOnFailure(d, [&] {
+    d->setLinkMode(2);
+    d->setLinkItem(item);
+    d->LinkExecute(select);
+  });
+}
+
+void applyLinkTopic(LessonFrame& f) {
+  vb::TextBox* d = demoBox(f);
+  const String select = vb::dde::selectCommand(d->LinkItem());
+  keepLinkOnFailure(d, [&] {
+    d->setLinkTopic(f.text(1)->Text());
+    d->setLinkMode(2);
+    d->LinkExecute(select);
+  });
+}
+
+// The category's explanation of the slot that is on, whatever Frame2 names.
+void writeDdeExplanation(LessonFrame& f) {
+  const Category& dde = f.content().categories.first();
+  for (int s = 1; s <= dde.rows.size(); ++s)
+    if (f.propertyOption(s)->Value()) {
+      f.panel()->setText(f.content().explanation(dde.caption, dde.rows[s - 1].name));
+      return;
+    }
+}
+
+// The DDE category's Click: the category opens only once the Excel key has run.
+void chooseDde(LessonFrame& f) {
+  f.propertyOption(1)->setValue(true);
+  writeDdeExplanation(f);
+  f.propertyOption(1)->setValue(false);
+  f.fillPropertyList(0);
+  vb::CommandButton* ddeKey = key(f, "Command31");
+  ddeKey->setTop(ParkTop);
+  if (vb::CLng(key(f, "Command103")->Tag()) == 0) {
+    info(QStringLiteral("DDEの項目") + CR + CR + QStringLiteral("[Excelの起動]キーを押してください。"));
+    f.categoryOption(1)->setValue(false);
+    ddeKey->setTop(ParkTop);
+    return;
+  }
+  f.propertyFrame()->setCaption(f.content().categories.first().frame2Literal());
+  f.propertyOption(1)->setValue(true);
+  f.propertyOption(1)->raiseClick();
+  ddeKey->Move(460, 380, 80, 30);
+  ddeKey->setCaption(QStringLiteral("DDE"));
+}
+
+Category dde() {
+  Category c{QStringLiteral("DDE"),
+             {
+                 {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text, .places = {DdeKey},
+                  .setup = lockPanel, .apply = applyLinkItem},
+                 {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .places = {DdeKey}, .list = &linkModes()},
+                 {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer, .places = {DdeKey}},
+                 {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .places = {DdeKey},
+                  .apply = applyLinkTopic},
+             }};
+  c.click = chooseDde;
+  return c;
+}
+
+// The Excel key: the flag first (the category then opens even when the start fails), the
+// spreadsheet, and both boxes linked at once; a failed step is reported and ends the key.
+void startSpreadsheet(LessonFrame& f) {
+  key(f, "Command103")->setTag(QStringLiteral("1"));
+  vb::Shell(ExcelProgram, 1);
+  const struct {
+    vb::TextBox* box;
+    int mode;
+  } links[] = {{demoBox(f), 2}, {box(f, "Text20"), 3}};
+  for (const auto& l : links) {
+    l.box->setLinkTopic(ExcelTopic);
+    l.box->setLinkItem(ExcelItem);
+    l.box->setLinkMode(l.mode);
+  }
+  demoBox(f)->setText(Demo);
+  box(f, "Text20")->setText(QStringLiteral("Text20"));
+}
+
+void ddeKeyClick(LessonFrame& f) {
+  const int mode = demoBox(f)->LinkMode();
+  if (mode == 2 || mode == 3) demoBox(f)->LinkRequest();
+}
+
+void linkNotify(LessonFrame& f) {
+  f.form().Show();
+  info(QStringLiteral("LinkMode = 3 :Text10 に[LinkNotifyイベント]が発生しました。") + CR + CR +
+       QStringLiteral("[DDE]スイッチを押すと LinkRequest メソッド が実行されます。"));
+  f.form().Show();
+}
+
+// ---- その他 ----
+
+Category other() {
+  return {QStringLiteral("その他"),
+          {
+              {.name = QStringLiteral("Alignment"), .kind = ValueKind::List,
+               .list = &alignments(), .setup = lockPanel},
+              helpNumberRow("HelpContextID"),
+              indexRow(),
+              mouseIconRow(),
+              {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
+              {.name = QStringLiteral("PasswordChar"), .kind = ValueKind::Text,
+               .setup = [](LessonFrame& f) { f.text(1)->setMaxLength(1); },
+               .afterApply = [](LessonFrame& f) { f.text(1)->setMaxLength(0); }},
+              tagRow(),
+              {.name = QStringLiteral("Text"), .kind = ValueKind::Text},
+              toolTipRow(),
+              helpNumberRow("WhatsThisHelpID"),
+              nameRow(),
+          }};
+}
+
+// ---- データ ----
+
+Category data() {
+  const Place id = at("Text5", 200), control = at("Data1", 360), line = at("Text2", 400);
+  auto notShown = [](const char* property) {
+    return [property](LessonFrame&) {
+      info(QString::fromLatin1(property) + QStringLiteral("の値は") + CR + CR +
+           QStringLiteral("この例では設定されません。 "));
+    };
+  };
+  Category c{QStringLiteral("データ"),
+             {
+                 {.name = QStringLiteral("DataField"), .kind = ValueKind::Text, .places = {at("Text1", 50), id},
+                  .setup = [control, line](LessonFrame& f) {
+                    demoBox(f)->setText(QStringLiteral("a1"));
+                    f.place(control);
+                    f.place(line);
+                  }},
+                 {.name = QStringLiteral("DataFormat"), .places = {id, control, line}, .setup = notShown("DataFormat")},
+                 {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text, .places = {parked("Text1"), id, control},
+                  .readBack = false, .setup = notShown("DataMember")},
+                 {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50), id, control, line},
+                  .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
+                  .apply = [](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QStringLiteral("DataSource")), vb::vbInformation); }},
+             }};
+  c.click = [](LessonFrame& f) {
+    f.selectCategory(3);
+    key(f, "Command101")->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
+  };
+  return c;
+}
+
+// ---- 動作 ----
+
+// OLEDragMode and OLEDropMode: Combo1 for the demo, Combo2 for Text20, each written on its own.
+PropertyRow oleModeRow(const char* name, const ChoiceList& modes, vb::Single secondTop, bool makeSources) {
+  const String property = QString::fromLatin1(name);
+  return {.name = property, .kind = ValueKind::List,
+          .places = {at("Text20", secondTop), at("Label8", 35), at("Combo1", 50), at("Label9", 115), at("Combo2", 130)},
+          .list = &modes,
+          .setup = [&modes, property, makeSources](LessonFrame& f) {
+            vb::TextBox* second = box(f, "Text20");
+            if (makeSources) {
+              demoBox(f)->setOLEDragMode(1);
+              second->setOLEDragMode(1);
+            }
+            vb::ComboBox* choice = secondChoiceBox(f);
+            choice->Clear();
+            for (const ChoiceEntry& e : modes.entries) choice->AddItem(e.text);
+            if (auto entry = modes.entryFor(second->readProperty(property).toInt())) choice->setText(*entry);
+          },
+          .apply = [&modes, property](LessonFrame& f) {
+            const auto first = modes.valueFor(f.choiceBox()->Text());
+            const auto second = modes.valueFor(secondChoiceBox(f)->Text());
+            if (first) demoBox(f)->writeProperty(property, int(*first));
+            if (second) box(f, "Text20")->writeProperty(property, int(*second));
+          }};
+}
+
+PropertyRow designOnlyRow(const char* name, ValueKind kind, QList<Place> places = {},
+                          const ChoiceList* choices = nullptr) {
+  return {.name = QString::fromLatin1(name), .kind = kind, .places = std::move(places), .list = choices,
+          .apply = [name](LessonFrame&) { designOnlyMessage(name); }};
+}
+
+Category behaviour() {
+  return {QStringLiteral("動作"),
+          {
+              boolean("CausesValidation", {at("Text1", 100)}),
+              {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+               .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+              list("DragMode", twoState("0-手動", "1-自動")),
+              boolean("Enabled"),
+              list("IMEMode", imeModeList()),
+              boolean("Locked"),
+              {.name = QStringLiteral("MaxLength"), .kind = ValueKind::Long, .emptyWritesNothing = true,
+               .setup = [](LessonFrame& f) { demoBox(f)->setText({}); }},
+              designOnlyRow("MultiLine", ValueKind::Boolean, {at("Text10", 150), at("Text30", 250)}),
+              oleModeRow("OLEDragMode", twoState("0-手動", "1-自動"), 330, false),
+              oleModeRow("OLEDropMode", dropModes(), 350, true),
+              {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
+               .apply = [](LessonFrame&) { info(rightToLeftText()); }},
+              designOnlyRow("ScrollBars", ValueKind::List, {}, &scrollBarChoices()),
+              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+              boolean("TabStop"),
+              boolean("Visible"),
+          }};
+}
+
+// ---- 表示 ----
+
+Category display() {
+  return {QStringLiteral("表示"),
+          {
+              list("Appearance", twoState("0-フラット", "1-3D")),
+              colourRow("BackColor", 150, 100, {}, 4),
+              list("BorderStyle", twoState("0-なし", "1-実線")),
+              colourRow("ForeColor", 150, 100),
+              designOnlyRow("HideSelection", ValueKind::Boolean, {at("Text40", 320)}),
+          }};
+}
+
+// ---- 実行時 ----
+
+String visibility(LessonFrame& f, const String& whenVisible) {
+  return f.demo()->Visible() ? whenVisible : QStringLiteral("Text10 はVisibleではありません。");
+}
+
+// The first place of the search text in the demo, counted from 1; 0 when it is not there.
+int searchPosition(const String& text, const String& search) {
+  if (text.isEmpty()) return 0;
+  return int(text.indexOf(search, 0, Qt::CaseSensitive)) + 1;
+}
+
+using ResultLine = String (*)(vb::TextBox*);
+
+void searchAndSelect(LessonFrame& f, const String& search, ResultLine result) {
+  vb::TextBox* d = demoBox(f);
+  const int position = searchPosition(d->Text(), search);
+  if (position == 0) {
+    vb::MsgBox(QStringLiteral("検索文字列は見つかりませんでした。"), vb::vbOKOnly);
+    return;
+  }
+  // A hidden or disabled demo is selected without the focus.
+  if (d->Visible() && d->Enabled()) d->SetFocus();
+  d->setSelStart(position - 1);
+  d->setSelLength(int(search.size()));
+  f.text(2)->setText(result(d));
+}
+
+PropertyRow selectionRow(const char* name, const char* prompt, ResultLine result) {
+  const String property = QString::fromLatin1(name);
+  const Place runKey{QStringLiteral("Command7"), 50, property + QStringLiteral("の実行")};
+  return {.name = property, .places = {runKey, at("Text1", 100), at("Text2", 150)},
+          .apply = [prompt, result](LessonFrame& f) {
+            const String answer = vb::InputBox(QString::fromUtf8(prompt));
+            f.text(1)->setText(answer);
+            searchAndSelect(f, answer, result);
+          },
+          .key = runKey.control,
+          .keyAction = [result](LessonFrame& f) { searchAndSelect(f, f.text(1)->Text(), result); }};
+}
+
+Category runTime() {
+  return {QStringLiteral("実行時"),
+          {
+              containerRow(),
+              {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
+               .setup = [](LessonFrame& f) { key(f, "Command101")->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ")); },
+               .apply = [](LessonFrame& f) {
+                 demoBox(f)->setDataChanged(false);
+                 showDataChanged(f);
+               }},
+              boolean("FontBold"),
+              boolean("FontItalic"),
+              fontNameRow(80),
+              {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single},
+              boolean("FontStrikethru"),
+              boolean("FontUnderline"),
+              {.name = QStringLiteral("hWnd"), .places = {at("Text1", 200)},
+               .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
+               .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoBox(f)->hWnd())); }},
+              {.name = QStringLiteral("Parent"), .places = {ParentKey},
+               .apply = [](LessonFrame& f) {
+                 printOnDemoParent(f, 20, visibility(f, QStringLiteral("Text10 はVisibleです。")));
+               },
+               .key = ParentKey.control,
+               .keyAction = [](LessonFrame& f) {
+                 printOnDemoParent(f, 10,
+                                   visibility(f, QStringLiteral("Text10の内容は ") + demoBox(f)->Text() +
+                                                     QStringLiteral(" です。")),
+                                   QPointF(400, 200));
+               }},
+              selectionRow("SelLength", "検索文字数を入力してください。",
+                           [](vb::TextBox* d) {
+                             return QStringLiteral("検索文字の長さは") + vb::CStr(d->SelLength()) + QStringLiteral("です。");
+                           }),
+              selectionRow("SelStart", "検索文字列を入力してください。",
+                           [](vb::TextBox* d) {
+                             return QStringLiteral("検索文字の先頭は") + vb::CStr(d->SelStart()) +
+                                    QStringLiteral("番地です。");
+                           }),
+              selectionRow("SelText", "検索文字列を入力してください。",
+                           [](vb::TextBox* d) { return QStringLiteral("検索文字は") + d->SelText() + QStringLiteral("です。"); }),
+          }};
+}
+
+// ---- the window ----
+
+// The lesson's own part of ParkInputs: the key's caption, the companions, the data control and
+// the DDE key parked, the demo home and empty (its Change reports the flag), Text1 without a limit.
+void parkDemos(LessonFrame& f) {
+  key(f, "Command101")->setCaption(QStringLiteral("リセット"));
+  vb::Control* d = f.demo();
+  d->setContainer(&f.form());
+  for (const char* name : {"Text5", "Text20", "Text30", "Text40", "Data1", "Command31", "Label8", "Label9", "Combo2"})
+    f.control(QString::fromLatin1(name))->setTop(ParkTop);
+  d->Move(400, 250, 200, 50);
+  for (const char* name : {"Text20", "Text30"}) f.control(QString::fromLatin1(name))->Move(400, ParkTop, 200, 50);
+  secondChoiceBox(f)->Clear();
+  demoBox(f)->setText({});
+  f.text(1)->setMaxLength(0); // the PasswordChar slot's limit ends with the slot
+  f.panel()->setLocked(false);
+}
+
+vb::TextBox* makeBox(LessonFrame& f, const char* name, bool multiLine, int scrollBars = 0) {
+  return new vb::TextBox(&f.form(), QString::fromLatin1(name), multiLine, scrollBars);
+}
+
+void createControls(LessonFrame& f) {
+  vb::Form& form = f.form();
+  f.propertyFrame()->setCaption(QStringLiteral("その他の項目"));
+
+  auto* data = new vb::Data(&form, QStringLiteral("Data1"));
+  data->setConnect(QStringLiteral("Access"));
+  data->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Text10o.mdb"));
+  data->setRecordSource(QStringLiteral("table1"));
+
+  auto* demo = makeBox(f, "Text10", false, 3);
+  demo->setText(Demo);
+  demo->setIMEMode(3);
+  auto* second = makeBox(f, "Text20", true);
+  second->setText(QStringLiteral("Text20"));
+  auto* id = makeBox(f, "Text5", false);
+  makeBox(f, "Text30", true)->setText(QStringLiteral("Text30"));
+  auto* hiding = makeBox(f, "Text40", false);
+  hiding->setText(QStringLiteral("Text40"));
+  hiding->setHideSelection(false);
+  const struct {
+    vb::TextBox* box;
+    const char* field;
+  } bound[] = {{id, "ID"}, {demo, "フィールド1"}, {second, "フィールド2"}};
+  for (const auto& b : bound) {
+    b.box->binding().setDataSource(data);
+    b.box->setDataField(QString::fromUtf8(b.field));
+  }
+  demo->setTabIndex(4);
+
+  for (const auto& [name, caption] : {std::pair{"Label8", "Text10"}, std::pair{"Label9", "Text20"}}) {
+    auto* label = new vb::Label(&form, QString::fromLatin1(name));
+    label->setCaption(QString::fromLatin1(caption));
+    label->setBackColor(0x00C0FFC0);
+    label->setForeColor(0x00FF0000);
+    label->Move(380, ParkTop, 40, 15);
+  }
+  auto* choice = new vb::ComboBox(&form, QStringLiteral("Combo2"));
+  choice->Move(430, ParkTop);
+  choice->setWidth(140);
+  auto* ddeKey = new vb::CommandButton(&form, QStringLiteral("Command31"));
+  ddeKey->setStyle(1);
+  ddeKey->setBackColor(0x0080FF80);
+  ddeKey->Move(460, ParkTop, 80, 30);
+  new vb::Timer(&form, QStringLiteral("Timer10")); // no part in the lesson
+
+  demo->onChange = [&f] { showDataChanged(f); };
+  demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
+  demo->link().onNotify = [&f] { linkNotify(f); };
+  data->onValidate = [&f](vb::Integer&, vb::Integer&) {
+    if (f.propertyFrame()->Caption() == QStringLiteral("データの項目")) showDataChanged(f);
+  };
+  ddeKey->onClick = [&f] { ddeKeyClick(f); };
+}
+
+// Load's settings of the demos, run again at its end (the rebuild empties the demo).
+void startDemos(LessonFrame& f) {
+  demoBox(f)->setPasswordChar({});
+  box(f, "Text20")->setPasswordChar({});
+  demoBox(f)->setText(Demo);
+  box(f, "Text20")->setText(QStringLiteral("Text20"));
+  key(f, "Command103")->setTag(QStringLiteral("0"));
+}
+
+} // namespace
+
+std::unique_ptr<LessonFrame> makeLesson() {
+  LessonContent content;
+  content.controlName = QStringLiteral("TextBox");
+  content.categories = {dde(), other(), data(), fontCategory(), positionCategory(), behaviour(), display(), runTime()};
+  content.demo = {Demo, 400, 250, 200, 50};
+  content.secondDemos = {{QStringLiteral("Text20"), 400, 260, 200, 50},
+                         {QStringLiteral("Text30"), 400, 360, 200, 50},
+                         {QStringLiteral("Text40"), 400, 360, 200, 50},
+                         {QStringLiteral("Text5"), 400, ParkTop, 200, 20},
+                         {QStringLiteral("Data1"), 400, 360, 200, 30}};
+  content.demoTagFlag = QStringLiteral("1");
+  content.demoToolTip = Demo;
+  content.startCategory.reset();
+  content.companionLine = QStringLiteral("   - 「TextBox Marovin」「TextBox Quelbrin」");
+  content.explanation = explanationsFrom(QStringLiteral(":/textbox/explanations.txt"));
+  content.createDemos = createControls;
+  content.startDemos = startDemos;
+  content.parkDemos = parkDemos;
+  content.resetDemo = [](LessonFrame& f) {
+    f.demo()->setContainer(&f.form());
+    f.demo()->Parent()->Cls();
+  };
+  captionCategoriesOnRebuild(content);
+  {
+    using enum LoadStep;
+    content.loadSteps = {SizeWindow,    TitleLine,   PlaceFrames, PlaceListOptions, DemosHome,
+                         SelectSecondSlot, CaptionFrames, PlaceKeyRow, PlaceInputArea, ParkAuxKeys,
+                         StartDemos,    ParkRebuildNotes, OpenStartCategory, HelpSettings, StartDemos};
+  }
+  content.propertyClickSteps = {PropertyClickStep::RebuildLists, PropertyClickStep::Explain,
+                                PropertyClickStep::SetUp};
+  content.keyRows = {
+      {QStringLiteral("Command102"), QStringLiteral("セット"), 0x00C0E0FF, 370, 440, 80, 30,
+       [](LessonFrame& f) { f.applyProperty(); }},
+      {QStringLiteral("Command103"), QStringLiteral("Excelの起動"), 0x0080FFFF, 460, 440, 80, 30, startSpreadsheet},
+      {QStringLiteral("Command101"), QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 80, 30,
+       [](LessonFrame& f) { f.resetLesson(); }},
+  };
+
+  FrameGeometry g;
+  g.titleLeft = 220;
+  g.propertyFrameLeft = 190;
+  g.propertyFrameHeight = 280;
+  g.categoryFrameHeightAfterRebuild = 250;
+  g.categoryCount = 8;
+  g.slotCount = 15;
+  g.entryCaptionLeft = 400;
+  g.maxButton = false;
+  return std::make_unique<LessonFrame>(g, std::move(content));
+}
+
+} // namespace textbox
