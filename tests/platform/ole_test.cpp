@@ -1,3 +1,4 @@
+#include "platform/clipboard.h"
 #include "platform/colors.h"
 #include "platform/drives.h"
 #include "platform/filenumbers.h"
@@ -483,10 +484,11 @@ TEST(OleClipboard, CopyOffersOurObjectAPictureAndATableAndPasteTakesThem) {
   ASSERT_TRUE(f.ole->PasteOK());
   f.ole->Paste();
   EXPECT_EQ(f.ole->OLEType(), vbOLELinked);
-  // A plain picture from another program.
-  QImage red(20, 10, QImage::Format_RGB32);
-  red.fill(Qt::red);
-  QGuiApplication::clipboard()->setImage(red);
+  // A plain picture, as a program's Clipboard.SetData or another program puts it.
+  Picture red;
+  red.image = QImage(20, 10, QImage::Format_RGB32);
+  red.image.fill(Qt::red);
+  Clipboard::SetData(red);
   EXPECT_FALSE(f.ole->PasteOK());
   f.ole->setOLETypeAllowed(vbOLEEmbedded);
   f.ole->Paste();
