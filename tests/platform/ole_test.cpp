@@ -231,7 +231,8 @@ TEST(OleLinks, UpdateOptionsDecideWhenTheContainerFollowsTheFile) {
     drawStroke(f.ole->objectWindow());
     const bool followed = f.at(f.ole, 10, 7) != QColor(Qt::red);
     EXPECT_EQ(followed, option == vbOLEAutomatic);
-    EXPECT_EQ(f.updated, option == vbOLEAutomatic ? QList<int>{vbOLEChanged} : QList<int>{});
+    EXPECT_EQ(f.updated.count(vbOLEChanged), option == vbOLEAutomatic ? 1 : 0);
+    EXPECT_EQ(f.updated.size(), f.updated.count(vbOLEChanged));
     // Saved into the file: the file has the stroke; frozen follows now, manual still waits.
     QTest::mouseClick(f.ole->objectWindow()->findChild<QPushButton*>("save"), Qt::LeftButton);
     EXPECT_NE(pixel(file, 10, 7), QColor(Qt::red));
