@@ -7,6 +7,7 @@
 #include "platform/frame.h"
 #include "platform/label.h"
 #include "platform/line.h"
+#include "platform/olecontainer.h"
 #include "platform/optionbutton.h"
 #include "platform/textbox.h"
 #include "platform/timer.h"

@@ -4,6 +4,8 @@
 // from elsewhere.
 //
 //   sampledrive OUTPUT_DIR      writes OUTPUT_DIR/drive_c/... and OUTPUT_DIR/design/...
+#include "platform/ole/objectclass.h"
+#include "platform/ole/storage.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -150,6 +153,53 @@ QByteArray fieldPicture(QColor sky, QColor hill, int sun) {
   return bytes;
 }
 
+// A worksheet object holding text's cells (TAB between cells, LF between rows).
+QByteArray worksheetObject(const QString& text) {
+  auto sheet = vb::ole::sheetClass().make();
+  sheet->setText(text);
+  vb::ole::StoredObject object;
+  object.cls = &vb::ole::sheetClass();
+  object.data = sheet->save();
+  return vb::ole::encode(object);
+}
+
+// The OLE lesson's pictures: a landscape larger than its containers (OLEF10) and a small flower
+// smaller than them (OLEF20).
+QImage landscapePicture() {
+  QImage img(320, 200, QImage::Format_RGB32);
+  img.fill(QColor(135, 206, 250));
+  QPainter p(&img);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 215, 0));
+  p.drawEllipse(QPoint(260, 50), 26, 26);
+  p.setBrush(QColor(34, 139, 34));
+  p.drawEllipse(QPoint(80, 230), 150, 90);
+  p.setBrush(QColor(0, 100, 0));
+  p.drawEllipse(QPoint(250, 240), 130, 80);
+  p.setBrush(QColor(139, 69, 19));
+  p.drawRect(150, 120, 40, 40);
+  p.setBrush(QColor(178, 34, 34));
+  p.drawPolygon(QPolygon({QPoint(140, 120), QPoint(170, 95), QPoint(200, 120)}));
+  return img;
+}
+
+QImage flowerPicture() {
+  QImage img(96, 64, QImage::Format_RGB32);
+  img.fill(QColor(255, 250, 240));
+  QPainter p(&img);
+  p.setPen(QPen(QColor(0, 128, 0), 3));
+  p.drawLine(48, 34, 48, 62);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 105, 180));
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * 3.14159265 / 3;
+    p.drawEllipse(QPointF(48 + 11 * std::cos(a), 24 + 11 * std::sin(a)), 8, 8);
+  }
+  p.setBrush(QColor(255, 215, 0));
+  p.drawEllipse(QPoint(48, 24), 7, 7);
+  return img;
+}
+
 // An SQLite database (under the file name the lessons use) with one table and its rows.
 bool writeDatabase(const QString& path, const QString& createTable, const QString& insert,
                    const QList<QVariantList>& rows) {
@@ -192,13 +242,13 @@ bool writeDatabases(const QString& samples) {
                       {{1, fieldPicture(QColor(128, 200, 255), QColor(0, 160, 0), 48)},
                        {2, fieldPicture(QColor(255, 160, 96), QColor(96, 128, 0), 20)},
                        {3, fieldPicture(QColor(32, 32, 96), QColor(0, 64, 64), 34)}});
-  // Each object field holds a small worksheet's cells: tab between cells, CR LF between rows.
+  // Each object field holds a small worksheet object in the containers' object format.
   ok &= writeDatabase(samples + QStringLiteral("DB-OLE10o.mdb"),
                       QStringLiteral("CREATE TABLE oletable300 (ID INTEGER PRIMARY KEY, f1 BLOB)"),
                       QStringLiteral("INSERT INTO oletable300 VALUES (?, ?)"),
-                      {{1, QByteArray("品名\t数量\r\nりんご\t12\r\nみかん\t30\r\n")},
-                       {2, QByteArray("月\t売上\r\n4月\t120\r\n5月\t150\r\n")},
-                       {3, QByteArray("都市\t気温\r\n札幌\t8\r\n那覇\t23\r\n")}});
+                      {{1, worksheetObject(QStringLiteral("品名\t数量\nりんご\t12\nみかん\t30"))},
+                       {2, worksheetObject(QStringLiteral("月\t売上\n4月\t120\n5月\t150\n6月\t135"))},
+                       {3, worksheetObject(QStringLiteral("都市\t気温\n札幌\t8\n東京\t16\n那覇\t23"))}});
   return ok;
 }
 
@@ -249,6 +299,8 @@ int main(int argc, char** argv) {
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
+  ok &= writeImage(samples + QStringLiteral("OLEF10.bmp"), landscapePicture());
+  ok &= writeImage(samples + QStringLiteral("OLEF20.bmp"), flowerPicture());
   ok &= writeDatabases(samples);
   ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
   // A few files at the root for the file list to show: plain ones, read-only ones and a hidden one.
