@@ -8,5 +8,6 @@
 #include "platform/label.h"
 #include "platform/line.h"
 #include "platform/optionbutton.h"
+#include "platform/picturebox.h"
 #include "platform/textbox.h"
 #include "platform/timer.h"
