@@ -98,6 +98,26 @@ QImage cursorPicture() {
   return img;
 }
 
+// The picture box's sample: a small landscape, smaller than the demo picture so that AutoSize
+// visibly shrinks it.
+QImage landscapePicture() {
+  QImage img(150, 90, QImage::Format_RGB32);
+  img.fill(QColor(135, 206, 250));
+  QPainter p(&img);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 220, 0));
+  p.drawEllipse(QPoint(118, 24), 14, 14);
+  p.setBrush(QColor(34, 139, 34));
+  p.drawEllipse(QRect(-40, 55, 150, 80));
+  p.setBrush(QColor(0, 100, 0));
+  p.drawEllipse(QRect(60, 62, 140, 70));
+  p.setBrush(QColor(139, 69, 19));
+  p.drawRect(28, 48, 6, 16);
+  p.setBrush(QColor(0, 128, 0));
+  p.drawEllipse(QPoint(31, 42), 12, 10);
+  return img;
+}
+
 QImage iconPicture(QColor colour) {
   QImage img(32, 32, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
@@ -249,6 +269,7 @@ int main(int argc, char** argv) {
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
+  ok &= writeImage(samples + QStringLiteral("OLEF10.bmp"), landscapePicture());
   ok &= writeDatabases(samples);
   ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
   // A few files at the root for the file list to show: plain ones, read-only ones and a hidden one.
