@@ -267,7 +267,7 @@ void PictureBox::innerResized(const QSize& before) {
 }
 
 void PictureBox::raisePaint() {
-  if (!m_surface.repainted() || m_painting) return;
+  if (m_painting || !m_surface.repainted()) return;
   // What the handler draws or colours does not raise Paint again.
   m_painting = true;
   guard(onPaint);

@@ -732,6 +732,7 @@ void createDemos(LessonFrame& f, const std::shared_ptr<Shared>& s) {
     b->setTop(ParkTop);
   }
   new vb::Timer(&w, QStringLiteral("Timer10"));
+  demo->setTabIndex(59); // the demo comes last in the window's tab order
 
   // Events.
   demo->onClick = [&f] {

@@ -55,6 +55,7 @@ TEST(PictureBoxLesson, OpensOnTheLinkItemTextWithNothingChosen) {
   EXPECT_EQ(d.prop("Picture10", "PicturePath").toString(), QStringLiteral("C:\\Quibbet_file12\\OLEF10.bmp"));
   EXPECT_EQ(d.prop("Command103", "Tag").toString(), QStringLiteral("0"));
   EXPECT_EQ(d.text("Command103"), QStringLiteral("Excelの起動"));
+  EXPECT_EQ(d.prop("Picture10", "TabIndex").toInt(), 59);
   d.click("Frame1");
   EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("[PictureTessalin]について\r\n")));
   EXPECT_EQ(d.text("Text200").split("\r\n")[18], QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」"));
