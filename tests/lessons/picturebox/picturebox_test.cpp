@@ -56,6 +56,10 @@ TEST(PictureBoxLesson, OpensOnTheLinkItemTextWithNothingChosen) {
   EXPECT_EQ(d.prop("Command103", "Tag").toString(), QStringLiteral("0"));
   EXPECT_EQ(d.text("Command103"), QStringLiteral("Excelの起動"));
   EXPECT_EQ(d.prop("Picture10", "TabIndex").toInt(), 59);
+  d.click("Command102"); // the DDE block refuses before the spreadsheet is started
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, NotStarted);
+  EXPECT_EQ(d.prop("Picture10", "LinkMode").toInt(), 0);
   d.click("Frame1");
   EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("[PictureTessalin]について\r\n")));
   EXPECT_EQ(d.text("Text200").split("\r\n")[18], QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」"));
