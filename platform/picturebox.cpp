@@ -259,6 +259,19 @@ void PictureBox::relayoutChildren() {
   m_inner->update();
 }
 
+void PictureBox::rescale(const std::function<void()>& change) {
+  QList<std::pair<Control*, QRectF>> places;
+  for (Control* c : Parent()->controls())
+    if (c->containerArea() == this) places.append({c, unitsToPixels(QRectF(c->Left(), c->Top(), c->Width(), c->Height()))});
+  change();
+  for (const auto& [c, pixels] : places) {
+    const QPointF topLeft = pixelsToUnits(pixels.topLeft()), bottomRight = pixelsToUnits(pixels.bottomRight());
+    const QRectF units = QRectF(topLeft, bottomRight).normalized();
+    guard([&] { c->Move(Single(units.x()), Single(units.y()), Single(units.width()), Single(units.height())); });
+  }
+  m_inner->update();
+}
+
 void PictureBox::innerResized(const QSize& before) {
   relayoutChildren();
   // Only a growth shows new area to paint.
@@ -277,13 +290,11 @@ void PictureBox::raisePaint() {
 void PictureBox::Refresh() { raisePaint(); }
 
 void PictureBox::Scale(Single x1, Single y1, Single x2, Single y2) {
-  m_scale.set(x1, y1, x2, y2);
-  relayoutChildren();
+  rescale([&] { m_scale.set(x1, y1, x2, y2); });
 }
 
 void PictureBox::Scale() {
-  m_scale.reset();
-  relayoutChildren();
+  rescale([&] { m_scale.reset(); });
 }
 
 void PictureBox::paintInner(QPainter& p) {

@@ -79,15 +79,15 @@ public:
   void Scale(Single x1, Single y1, Single x2, Single y2);
   void Scale();
   int ScaleMode() const { return m_scale.mode(); }
-  void setScaleMode(int mode) { m_scale.setMode(mode); }
+  void setScaleMode(int mode) { rescale([&] { m_scale.setMode(mode); }); }
   Single ScaleLeft() const { return m_scale.left(); }
   Single ScaleTop() const { return m_scale.top(); }
   Single ScaleWidth() const { return m_scale.width(); }
   Single ScaleHeight() const { return m_scale.height(); }
-  void setScaleLeft(Single v) { m_scale.setLeft(v); relayoutChildren(); }
-  void setScaleTop(Single v) { m_scale.setTop(v); relayoutChildren(); }
-  void setScaleWidth(Single v) { m_scale.setWidth(v); relayoutChildren(); }
-  void setScaleHeight(Single v) { m_scale.setHeight(v); relayoutChildren(); }
+  void setScaleLeft(Single v) { rescale([&] { m_scale.setLeft(v); }); }
+  void setScaleTop(Single v) { rescale([&] { m_scale.setTop(v); }); }
+  void setScaleWidth(Single v) { rescale([&] { m_scale.setWidth(v); }); }
+  void setScaleHeight(Single v) { rescale([&] { m_scale.setHeight(v); }); }
   Single ScaleX(Single width, int from, int to) const { return m_scale.convertX(width, from, to); }
   Single ScaleY(Single height, int from, int to) const { return m_scale.convertY(height, from, to); }
   Single TextWidth(const String& text) const;
@@ -178,6 +178,9 @@ private:
   void applyBorder();
   void fitToPicture();
   void relayoutChildren();
+  // A new scale leaves the controls in the box where they stand: their places are given again in
+  // the new unit.
+  void rescale(const std::function<void()>& change);
   void raisePaint();
 
   QWidget* m_inner;

@@ -146,3 +146,20 @@ TEST(PictureBoxControl, ABoundPictureShowsTheFieldAndOnlyChangesMarkIt) {
   EXPECT_TRUE(f.dialogs.boxes.empty());
   qunsetenv("TESSALIN_DRIVE_C");
 }
+
+TEST(PictureBoxControl, ControlsInTheBoxStandOnItsScaleAndStayWhereTheyAreWhenItChanges) {
+  Fixture f;
+  auto* key = new CommandButton(&f.form, "Command1");
+  key->setContainer(f.box);
+  key->Move(150, 300, 600, 300); // twips: 10, 20 pixels from the inner corner, 40 by 20
+  EXPECT_EQ(key->widget()->geometry(), QRect(10, 20, 40, 20));
+  EXPECT_EQ(key->widget()->parentWidget(), f.box->area());
+  f.box->setScaleMode(3);
+  EXPECT_EQ(key->widget()->geometry(), QRect(10, 20, 40, 20));
+  EXPECT_FLOAT_EQ(key->Left(), 10.0f);
+  EXPECT_FLOAT_EQ(key->Width(), 40.0f);
+  f.box->Scale(0, 0, 2, 2); // a user scale over the inner area
+  EXPECT_EQ(key->widget()->geometry(), QRect(10, 20, 40, 20));
+  key->Move(1, 1, 0.5f, 0.5f);
+  EXPECT_EQ(key->widget()->geometry().topLeft(), QPoint(f.box->area()->width() / 2, f.box->area()->height() / 2));
+}
