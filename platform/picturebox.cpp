@@ -139,6 +139,7 @@ void PictureBox::setOLEDragMode(int v) {
 void PictureBox::applyColours() {
   setRoles(frame(), QPalette::Window, backQColor(), QPalette::WindowText, foreQColor());
   m_surface.setForeColor(ForeColor());
+  if (m_painting && !m_clipControls) return colourExposed();
   if (m_surface.BackColor() == BackColor()) return;
   // A new background erases what was drawn and printed, the persistent drawing too; the print
   // position stays.
@@ -275,19 +276,35 @@ void PictureBox::rescale(const std::function<void()>& change) {
 void PictureBox::innerResized(const QSize& before) {
   relayoutChildren();
   // Only a growth shows new area to paint.
-  if (before.isValid() && m_inner->width() <= before.width() && m_inner->height() <= before.height()) return;
-  raisePaint();
+  const QRegion known = before.isValid() ? QRegion(QRect(QPoint(0, 0), before)) : QRegion();
+  const QRegion exposed = QRegion(m_inner->rect()) - known;
+  if (!exposed.isEmpty()) raisePaint(exposed);
 }
 
-void PictureBox::raisePaint() {
+void PictureBox::raisePaint(const QRegion& exposed) {
   if (m_painting || !m_surface.repainted()) return;
   // What the handler draws or colours does not raise Paint again.
   m_painting = true;
+  m_exposed = exposed;
   guard(onPaint);
   m_painting = false;
 }
 
-void PictureBox::Refresh() { raisePaint(); }
+void PictureBox::colourExposed() {
+  // Without ClipControls a Paint handler repaints only what came into view: the new background
+  // colours that part alone.
+  QImage fill(1, 1, QImage::Format_RGB32);
+  fill.fill(toQColor(BackColor()));
+  const int mode = m_surface.DrawMode();
+  m_surface.setDrawMode(13);
+  for (const QRect& r : m_exposed) {
+    const QPointF from = m_scale.toUnits(r.topLeft()), to = m_scale.toUnits(r.bottomRight() + QPoint(1, 1));
+    m_surface.PaintPicture(fill, Single(from.x()), Single(from.y()), Single(to.x() - from.x()), Single(to.y() - from.y()));
+  }
+  m_surface.setDrawMode(mode);
+}
+
+void PictureBox::Refresh() { raisePaint(m_inner->rect()); }
 
 void PictureBox::Scale(Single x1, Single y1, Single x2, Single y2) {
   rescale([&] { m_scale.set(x1, y1, x2, y2); });

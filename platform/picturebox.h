@@ -7,6 +7,7 @@
 #include "platform/dde/link.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
+#include <QRegion>
 
 class QFrame;
 
@@ -59,6 +60,7 @@ public:
   void setAutoSize(bool v);
   int BorderStyle() const { return m_borderStyle; } // 0 none, 1 fixed single
   void setBorderStyle(int v);
+  // False: a Paint handler's new background colours only what came into view.
   bool ClipControls() const { return m_clipControls; }
   void setClipControls(bool v) { m_clipControls = v; }
   bool HasDC() const { return true; }
@@ -181,7 +183,8 @@ private:
   // A new scale leaves the controls in the box where they stand: their places are given again in
   // the new unit.
   void rescale(const std::function<void()>& change);
-  void raisePaint();
+  void raisePaint(const QRegion& exposed);
+  void colourExposed();
 
   QWidget* m_inner;
   ScaleSystem m_scale;
@@ -191,6 +194,7 @@ private:
   int m_align = 0, m_borderStyle = 1, m_imeMode = 0, m_oleDragMode = 0;
   bool m_autoSize = false, m_clipControls = true;
   bool m_docking = false, m_painting = false;
+  QRegion m_exposed; // what the Paint being raised brings into view
   data::DataBinding m_binding;
   dde::Link* m_link;
 };

@@ -163,3 +163,17 @@ TEST(PictureBoxControl, ControlsInTheBoxStandOnItsScaleAndStayWhereTheyAreWhenIt
   key->Move(1, 1, 0.5f, 0.5f);
   EXPECT_EQ(key->widget()->geometry().topLeft(), QPoint(f.box->area()->width() / 2, f.box->area()->height() / 2));
 }
+
+TEST(PictureBoxControl, WithoutClipControlsPaintColoursOnlyWhatCameIntoView) {
+  for (const bool clip : {true, false}) {
+    Fixture f;
+    f.box->setScaleMode(3);
+    f.box->setClipControls(clip);
+    f.box->onPaint = [&f] { f.box->setBackColor(vbRed); };
+    const int width = f.box->area()->width();
+    f.box->Move(100, 100, 220, 100); // wider only: a strip on the right comes into view
+    EXPECT_EQ(f.box->Point(Single(width + 2), 5), vbRed) << clip;
+    EXPECT_EQ(f.box->Point(5, 5), clip ? vbRed : vbWhite) << clip;
+    EXPECT_EQ(f.box->BackColor(), vbRed) << clip;
+  }
+}
