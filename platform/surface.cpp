@@ -71,14 +71,18 @@ void DrawingSurface::Print(const String& text) {
   const QFontMetricsF metrics(font, m_area);
   const QPointF at = m_scale.toPixels(QRectF(m_currentX, m_currentY, 0, 0)).topLeft();
   const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
-  {
-    QPainter p(&target());
-    if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
-    p.setPen(toQColor(m_foreColor));
-    p.setFont(font);
-    p.drawText(at + QPointF(0, metrics.ascent()), text);
+  // A position far beyond any screen prints nothing to see, and is no error.
+  constexpr double farAway = 1e7;
+  if (std::fabs(at.x()) < farAway && std::fabs(at.y()) < farAway && box.width() < farAway) {
+    {
+      QPainter p(&target());
+      if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
+      p.setPen(toQColor(m_foreColor));
+      p.setFont(font);
+      p.drawText(at + QPointF(0, metrics.ascent()), text);
+    }
+    drawn(box);
   }
-  drawn(box);
   if (m_printed.size() == MaxPrinted) m_printed.removeFirst();
   m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
   m_currentX = m_scale.left();
