@@ -208,6 +208,7 @@ struct LessonContent {
   QStringList tabOrder; // the window's tab order from TabIndex 0, when the lesson gives one
   Action createDemos;  // builds the demo controls with their design settings and events
   Action startDemos;   // Load steps of the demos after their homes (mask colours, tag, tooltip)
+  Action finishLoad;   // the lesson's own last steps of Load, after the frame's
   Action resetDemo;    // the Reset key's own first steps
   Action parkDemos;    // puts demos home that have no Left/Top home (lines), in place of the usual
   // The explanation of a property (empty: none yet).

@@ -169,6 +169,7 @@ void LessonFrame::start() {
 
 void LessonFrame::load() {
   for (LoadStep step : m_content.loadSteps) runLoadStep(step);
+  if (m_content.finishLoad) m_content.finishLoad(*this);
 }
 
 void LessonFrame::runLoadStep(LoadStep step) {

@@ -5,6 +5,7 @@
 #include "platform/report.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -25,9 +26,16 @@ protected:
   }
   void resizeEvent(QResizeEvent*) override { m_form->resized(); }
   void moveEvent(QMoveEvent*) override { m_form->frameChanged(); } // the frame may come late
+  // A click on the window's own area (its controls take their own clicks).
+  void mousePressEvent(QMouseEvent* e) override { m_pressed = e->button() == Qt::LeftButton; }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) guard(m_form->onClick);
+    m_pressed = false;
+  }
 
 private:
   Form* m_form;
+  bool m_pressed = false;
 };
 
 Form::Form(const String& name)

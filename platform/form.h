@@ -138,6 +138,7 @@ public:
   // Events.
   std::function<void()> onLoad;
   std::function<void()> onPaint;
+  std::function<void()> onClick;
   std::function<void(Control* source, Single x, Single y)> onDragDrop;
 
   // Load raises the Load event, then tells the controls that open after it (loaded);

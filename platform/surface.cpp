@@ -67,22 +67,33 @@ void DrawingSurface::Cls() {
 }
 
 void DrawingSurface::Print(const String& text) {
-  const QFont font = fonts::toQFont(m_fontName, m_fontSize, false, false, false, false);
+  const QFont font = fonts::toQFont(m_fontName, m_fontSize, m_bold, m_italic, m_strikethru, m_underline);
   const QFontMetricsF metrics(font, m_area);
   const QPointF at = m_scale.toPixels(QRectF(m_currentX, m_currentY, 0, 0)).topLeft();
   const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
-  {
-    QPainter p(&target());
-    if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
-    p.setPen(toQColor(m_foreColor));
-    p.setFont(font);
-    p.drawText(at + QPointF(0, metrics.ascent()), text);
+  // A position far beyond any screen prints nothing to see, and is no error.
+  constexpr double farAway = 1e7;
+  if (std::fabs(at.x()) < farAway && std::fabs(at.y()) < farAway && box.width() < farAway) {
+    {
+      QPainter p(&target());
+      if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
+      p.setPen(toQColor(m_foreColor));
+      p.setFont(font);
+      p.drawText(at + QPointF(0, metrics.ascent()), text);
+    }
+    drawn(box);
   }
-  drawn(box);
   if (m_printed.size() == MaxPrinted) m_printed.removeFirst();
   m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
   m_currentX = m_scale.left();
   m_currentY += Single(metrics.height() / m_scale.pixelsPerUnitY());
+}
+
+void DrawingSurface::setFontStyle(bool bold, bool italic, bool strikethru, bool underline) {
+  m_bold = bold;
+  m_italic = italic;
+  m_strikethru = strikethru;
+  m_underline = underline;
 }
 
 void DrawingSurface::setDrawMode(int mode) {
@@ -121,6 +132,7 @@ QBrush DrawingSurface::fillBrush() const {
 
 void DrawingSurface::paintLayers(QPainter& p, bool withScreen) const {
   p.fillRect(QRect(QPoint(0, 0), m_area->size().expandedTo(m_persistent.size())), toQColor(m_backColor));
+  p.drawImage(0, 0, m_backdrop);
   p.drawImage(0, 0, m_persistent);
   if (withScreen) p.drawImage(0, 0, m_screen);
 }
@@ -260,6 +272,32 @@ Colour DrawingSurface::Point(Single x, Single y) const {
     paintLayers(p, true);
   }
   return fromQColor(one.pixelColor(0, 0));
+}
+
+void DrawingSurface::PaintPicture(const QImage& picture, Single x, Single y, std::optional<Single> width,
+                                  std::optional<Single> height) {
+  if (picture.isNull()) throw RuntimeError::invalidPicture();
+  const QPointF at = pixel(x, y);
+  QSizeF size = picture.size();
+  if (width || height) {
+    const QPointF end = pixel(x + width.value_or(0), y + height.value_or(0));
+    if (width) size.setWidth(end.x() - at.x());
+    if (height) size.setHeight(end.y() - at.y());
+  }
+  const QRectF box = QRectF(at, size).normalized();
+  draw(box, [&](QPainter& p) { p.drawImage(box, picture); });
+}
+
+void DrawingSurface::setBackdrop(const QImage& picture) {
+  m_backdrop = picture;
+  m_area->update();
+}
+
+QImage DrawingSurface::image() const {
+  QImage result(m_area->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QPainter p(&result);
+  paintLayers(p, false);
+  return result;
 }
 
 bool DrawingSurface::repainted() {

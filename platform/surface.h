@@ -47,6 +47,8 @@ public:
   void setCurrentY(Single v) { m_currentY = v; }
   String FontName() const { return m_fontName; }
   void setFontName(const String& name) { m_fontName = name; }
+  // Bold, italic, strikethrough and underline of what Print writes.
+  void setFontStyle(bool bold, bool italic, bool strikethru, bool underline);
   Single FontSize() const { return m_fontSize; }
   void setFontSize(Single size);
   bool FontTransparent() const { return m_fontTransparent; }
@@ -77,6 +79,16 @@ public:
               std::optional<Single> end = {}, Single aspect = 1);
   // The colour shown at (x, y), or -1 outside the area.
   Colour Point(Single x, Single y) const;
+  // PaintPicture: a picture drawn at (x, y), at its own size or stretched to width and height, in
+  // DrawMode, as the other methods draw.
+  void PaintPicture(const QImage& picture, Single x, Single y, std::optional<Single> width = {},
+                    std::optional<Single> height = {});
+
+  // A picture shown at the top-left corner over the background, beneath everything drawn: it
+  // survives Cls.
+  void setBackdrop(const QImage& picture);
+  // What AutoRedraw keeps: the background, the backdrop and the persistent drawing.
+  QImage image() const;
 
   // The area is repainted by the system (resized, refreshed): what was only on the screen is lost.
   // True when the owner raises Paint, as it does with AutoRedraw False.
@@ -101,12 +113,14 @@ private:
   QWidget* m_area;
   const ScaleSystem& m_scale;
   QImage m_persistent, m_screen; // transparent where nothing is drawn
+  QImage m_backdrop;
   QList<PrintedText> m_printed;
   bool m_autoRedraw = false;
   Colour m_backColor, m_foreColor, m_fillColor = 0;
   int m_fillStyle = 1;
   int m_drawMode = 13, m_drawStyle = 0, m_drawWidth = 1;
   bool m_fontTransparent = true;
+  bool m_bold = false, m_italic = false, m_strikethru = false, m_underline = false;
   Single m_currentX = 0, m_currentY = 0;
   String m_fontName;
   Single m_fontSize = 9;

@@ -9,5 +9,6 @@
 #include "platform/line.h"
 #include "platform/olecontainer.h"
 #include "platform/optionbutton.h"
+#include "platform/picturebox.h"
 #include "platform/textbox.h"
 #include "platform/timer.h"

@@ -43,6 +43,7 @@ bool knownMessage(const QString& prompt) {
   if (lessonBoxes.contains(prompt)) return true;
   if (prompt.endsWith(QStringLiteral("\r\r動作中の読み取りおよび\r\r書き込みはできません。"))) return true;
   if (prompt == lesson::rightToLeftText()) return true;
+  if (prompt == QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。")) return true;
   for (int n : vb::knownErrorNumbers())
     if (prompt == vb::runtimeErrorPrompt(n)) return true;
   return false;
@@ -138,6 +139,8 @@ private:
   }
   void clickIfShown(const QString& name) {
     if (!shown(name)) return;
+    // A key that starts another program is left to the lesson's own tests.
+    if (auto* key = qobject_cast<vb::CommandButton*>(d.control(name)); key && key->Caption().contains("Excel")) return;
     log("click " + name);
     if (name == "Frame1") {
       QWidget* w = d.widget(name);

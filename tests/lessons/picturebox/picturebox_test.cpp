@@ -1,0 +1,436 @@
+// The PictureBox lesson through its real window: the closed DDE category and the category with the
+// spreadsheet running, scales and their read-back, AutoRedraw and Paint, the drawing modes on the
+// pixels, docking, the texts, and refused entries.
+#include "frame/lessonframe.h"
+#include "platform/colors.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
+#include "platform/toolbox.h"
+#include "tests/support/driver.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString B = QStringLiteral("belvastro");
+const QString NotStarted = QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。");
+
+vb::PictureBox* picture(LessonDriver& d, const char* name = "Picture10") {
+  return d.form().find<vb::PictureBox>(QString::fromLatin1(name));
+}
+
+int errorNumber(const QString& prompt) { return prompt.section(QLatin1Char('\''), 1, 1).toInt(); }
+
+// Clicks the window's own area, below the explanation panel.
+void clickWindow(LessonDriver& d) {
+  QWidget* w = d.form().window();
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 3, w->height() - 8));
+}
+
+} // namespace
+
+TEST(PictureBoxLesson, OpensOnTheLinkItemTextWithNothingChosen) {
+  LessonDriver d(B);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  EXPECT_EQ(d.prop("Form1", "Caption").toString(), QStringLiteral("PictureTessalin"));
+  EXPECT_EQ(d.text("Label100"), QStringLiteral("Picture Tessalin"));
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("DDEの項目"));
+  EXPECT_FLOAT_EQ(d.prop("Frame1", "Height").toFloat(), 270.0f);
+  for (int k = 1; k <= 9; ++k) EXPECT_FALSE(d.frame().categoryOption(k)->Value()) << k;
+  EXPECT_TRUE(d.frame().propertyOption(1)->Value());
+  EXPECT_EQ(d.text("Option9"), QStringLiteral("実行時"));
+  EXPECT_EQ(d.text("Option14"), QStringLiteral("LinkTopic"));
+  EXPECT_EQ(d.text("Option15"), QString());
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[LinkItem の説明と主要ポイント]\r\n")));
+  for (const char* parked : {"Text1", "Combo1", "Command5", "Command8", "Command31", "Picture20", "Data1", "Picture60"})
+    EXPECT_FLOAT_EQ(d.prop(parked, "Top").toFloat(), 700.0f) << parked;
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Left").toFloat(), 400.0f);
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Width").toFloat(), 230.0f);
+  EXPECT_EQ(d.prop("Picture10", "BackColor").toInt(), vb::vbCyan);
+  EXPECT_EQ(d.prop("Picture10", "PicturePath").toString(), QStringLiteral("C:\\Quibbet_file12\\OLEF10.bmp"));
+  EXPECT_EQ(d.prop("Command103", "Tag").toString(), QStringLiteral("0"));
+  EXPECT_EQ(d.text("Command103"), QStringLiteral("Excelの起動"));
+  EXPECT_EQ(d.prop("Picture10", "TabIndex").toInt(), 59);
+  d.click("Command102"); // the DDE block refuses before the spreadsheet is started
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, NotStarted);
+  EXPECT_EQ(d.prop("Picture10", "LinkMode").toInt(), 0);
+  d.click("Frame1");
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("[PictureTessalin]について\r\n")));
+  EXPECT_EQ(d.text("Text200").split("\r\n")[18], QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」"));
+}
+
+TEST(PictureBoxLesson, TheDdeCategoryStaysClosedUntilTheSpreadsheetIsStarted) {
+  LessonDriver d(B);
+  d.choose(3, 2); // その他, Index
+  d.click("Option1");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, NotStarted);
+  EXPECT_EQ(d.dialogs.boxes[0].style, vb::vbInformation);
+  EXPECT_EQ(d.frame().categoryOptionOn(), -1);
+  EXPECT_EQ(d.frame().propertyOptionOn(), -1);
+  EXPECT_EQ(d.text("Option11"), QStringLiteral("LinkItem"));
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[LinkItem")));
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 700.0f);
+  // With nothing chosen the Set key writes nothing; Reset brings back the first screen, no box.
+  d.click("Command102");
+  d.click("Command101");
+  EXPECT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("DDEの項目"));
+  EXPECT_TRUE(d.frame().propertyOption(1)->Value());
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[LinkItem")));
+}
+
+// Every text: its heading, its line count and its ending; the texts that depart from the layout
+// are named with their counts.
+TEST(PictureBoxLesson, EveryPropertyHasItsText) {
+  LessonDriver d(B);
+  const QMap<QString, int> lineCounts = {
+      {"DDE/LinkMode", 13},    {"DDE/LinkTimeout", 8}, {"その他/HelpContextID", 13}, {"その他/Index", 6},
+      {"データ/DataField", 5}, {"位置/Left", 9},       {"動作/RightToLeft", 5},      {"表示/AutoSize", 9},
+      {"実行時/DataChanged", 8}};
+  const auto& categories = d.frame().content().categories;
+  int texts = 0;
+  for (int c = 0; c < categories.size(); ++c)
+    for (int s = 1; s <= categories[c].rows.size(); ++s) {
+      d.choose(c + 1, s);
+      const QString name = categories[c].rows[s - 1].name;
+      const QString key = categories[c].caption + "/" + name;
+      const bool brackets = categories[c].caption == QStringLiteral("位置") && name != QStringLiteral("Align");
+      const QString text = d.text("Text200");
+      const QStringList lines = text.split("\r\n");
+      EXPECT_EQ(lines[0], brackets ? "[1." + name + " の説明と主要ポイント]" : "1.[" + name + " の説明と主要ポイント]")
+          << key.toStdString();
+      const bool oneBlank = key == QStringLiteral("DDE/LinkMode") || key == QStringLiteral("DDE/LinkTimeout");
+      EXPECT_EQ(lines.last(), oneBlank ? QStringLiteral(" ") : QStringLiteral("   ")) << key.toStdString();
+      if (lineCounts.contains(key)) EXPECT_EQ(lines.size() - 1, lineCounts[key]) << key.toStdString();
+      ++texts;
+    }
+  EXPECT_EQ(texts, 67);
+  d.choose(2, 6); // an empty slot: no text
+  EXPECT_EQ(d.text("Text200"), QString());
+  d.choose(3, 2);
+  EXPECT_EQ(d.text("Text200").split("\r\n")[4], QStringLiteral("2.[確認方法]"));
+  d.choose(7, 14);
+  EXPECT_FALSE(d.text("Text200").contains(QStringLiteral("3.[確認方法]")));
+}
+
+TEST(PictureBoxLesson, ScaleModesAndTheirReadBack) {
+  LessonDriver d(B);
+  vb::PictureBox* p = picture(d);
+  d.choose(2, 1);
+  const float twips = d.text("Text1").toFloat();
+  EXPECT_NEAR(twips, p->area()->height() * 15.0, 0.01);
+  d.choose(2, 3);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("1-twip"));
+  d.type("Combo1", "3"); // only the whole entry matches
+  d.click("Command102");
+  EXPECT_EQ(p->ScaleMode(), 1);
+  d.selectEntry("Combo1", QStringLiteral("3-ピクセル"));
+  d.click("Command102");
+  d.choose(2, 1);
+  EXPECT_EQ(d.text("Text1"), vb::CStr(vb::Single(p->area()->height())));
+  // A user scale of 2 by 2: a click draws the point in the middle.
+  for (const auto& [slot, value] : {std::pair{2, "0"}, {4, "0"}, {5, "2"}, {1, "2"}}) {
+    d.choose(2, slot);
+    d.type("Text1", value);
+    d.click("Command102");
+  }
+  d.choose(2, 3);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("0-ユーザー"));
+  EXPECT_NE(p->Point(1, 1), vb::Colour(0));
+  d.click("Picture10");
+  EXPECT_EQ(p->Point(1, 1), vb::Colour(0)); // ForeColor, the system's button text: black
+  // A zero width is refused and changes nothing.
+  d.choose(2, 5);
+  d.type("Text1", "0");
+  d.click("Command102");
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 380);
+  EXPECT_FLOAT_EQ(p->ScaleWidth(), 2.0f);
+}
+
+TEST(PictureBoxLesson, AutoRedrawKeepsTheCircleThroughCls) {
+  LessonDriver d(B);
+  d.choose(7, 1);
+  EXPECT_FLOAT_EQ(d.prop("Picture20", "Top").toFloat(), 200.0f);
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Top").toFloat(), 700.0f);
+  EXPECT_EQ(d.text("Command104"), QStringLiteral("Cls"));
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("False"));
+  vb::PictureBox* p = picture(d, "Picture20");
+  const vb::Colour blue = vb::QBColor(9);
+  // AutoRedraw False: the circle is on the screen only, and Cls takes it.
+  clickWindow(d);
+  EXPECT_EQ(p->Point(1500, 1100), blue);
+  d.click("Command104");
+  EXPECT_EQ(p->Point(1500, 1100), vb::vbWhite);
+  // Drawn with AutoRedraw True, it stays through a Cls after AutoRedraw is False again.
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  d.click("Picture20");
+  d.selectEntry("Combo1", "False");
+  d.click("Command102");
+  d.click("Command104");
+  EXPECT_EQ(p->Point(1500, 1100), blue);
+  d.choose(7, 2);
+  EXPECT_EQ(d.text("Command104"), QStringLiteral("実施例"));
+}
+
+TEST(PictureBoxLesson, ClipControlsPaintsOnceAndItsClicksStayWithinBounds) {
+  LessonDriver d(B);
+  vb::PictureBox* p = picture(d);
+  d.choose(7, 3);
+  EXPECT_NE(p->BackColor(), vb::vbCyan); // a random colour
+  const vb::Colour before = p->BackColor();
+  d.selectEntry("Combo1", "False");
+  d.click("Command102");
+  EXPECT_FALSE(p->ClipControls());
+  EXPECT_FLOAT_EQ(p->Width(), 240.0f);
+  EXPECT_NE(p->BackColor(), before); // the growth raised Paint, which coloured the picture
+  const vb::Colour painted = p->BackColor();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(p->BackColor(), painted); // and nothing raised it again
+  for (int i = 0; i < 80; ++i) d.click("Picture10");
+  EXPECT_FLOAT_EQ(p->Width(), 10.0f);
+  EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 10.0f);
+  EXPECT_GE(d.prop("Command102", "Top").toFloat(), 0.0f);
+  // The Set key is somewhere else now; the next property's rebuild puts it home.
+  d.click("Option14");
+  EXPECT_FLOAT_EQ(d.prop("Command102", "Left").toFloat(), 435.0f);
+  EXPECT_FLOAT_EQ(d.prop("Command102", "Top").toFloat(), 430.0f);
+  EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 60.0f);
+  EXPECT_FLOAT_EQ(d.prop("Command102", "Height").toFloat(), 30.0f);
+}
+
+TEST(PictureBoxLesson, DrawModesAreRasterOperationsOnThePixels) {
+  LessonDriver d(B);
+  d.choose(7, 6);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("0"));
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("13-Copy Pen"));
+  EXPECT_EQ(d.text("Text60"), QStringLiteral("ForeColor プロパティで指定した色で出力します。"));
+  vb::PictureBox *upper = picture(d, "Picture30"), *lower = picture(d, "Picture40");
+  EXPECT_EQ(upper->Point(500, 250), 0);
+  EXPECT_EQ(lower->Point(500, 250), 0);
+  struct Case {
+    const char* mode;
+    int colour;
+    vb::Colour expected; // over the white picture
+  };
+  const Case cases[] = {
+      {"6-Invert", 4, 0x000000},   {"7-Xor Pen", 4, 0xFFFF7F}, {"9-Mask Pen", 12, 0x0000FF},
+      {"11-Nop", 12, 0xFFFFFF},    {"1-黒", 9, 0x000000},      {"16-白", 9, 0xFFFFFF},
+      {"4-Not Copy Pen", 9, 0x00FFFF}, {"13-Copy Pen", 9, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    d.type("Text1", QString::number(c.colour));
+    d.selectEntry("Combo1", QString::fromUtf8(c.mode));
+    d.click("Command102");
+    EXPECT_EQ(lower->Point(500, 250), c.expected) << c.mode;
+    EXPECT_EQ(upper->Point(500, 250), vb::QBColor(c.colour)) << c.mode;
+  }
+  // Beyond 15 nothing changes; below 0 it is the run-time error and nothing changes either.
+  for (const char* entry : {"16", "-1"}) {
+    d.type("Text1", entry);
+    d.selectEntry("Combo1", "6-Invert");
+    d.click("Command102");
+    EXPECT_EQ(lower->DrawMode(), 13) << entry;
+    EXPECT_EQ(lower->Point(500, 250), 0xFF0000) << entry;
+  }
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 5);
+  // The example draws its circles on the lower picture, which is in sight.
+  d.type("Text1", "15");
+  d.selectEntry("Combo1", "13-Copy Pen");
+  d.click("Command102");
+  const int mode = lower->ScaleMode();
+  const vb::Single x = lower->ScaleX(100, 3, mode), y = lower->ScaleY(20, 3, mode);
+  EXPECT_EQ(lower->Point(x, y), vb::vbWhite);
+  d.click("Command104");
+  EXPECT_NE(lower->Point(x, y), vb::vbWhite);
+  EXPECT_EQ(lower->ScaleMode(), mode);
+}
+
+TEST(PictureBoxLesson, DrawStyleListFollowsThePicturesNumbering) {
+  LessonDriver d(B);
+  d.choose(7, 7);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("1-鎖線"));
+  EXPECT_EQ(d.prop("Picture20", "DrawStyle").toInt(), 1);
+  for (const auto& [entry, style] : {std::pair{"0-実線", 0}, {"5-透明", 5}, {"6-塗りつぶし", 6}}) {
+    d.selectEntry("Combo1", QString::fromUtf8(entry));
+    d.click("Command102");
+    EXPECT_EQ(d.prop("Picture20", "DrawStyle").toInt(), style) << entry;
+  }
+  // DrawWidth 0 is refused and writes nothing.
+  d.choose(7, 8);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("1"));
+  d.type("Text1", "0");
+  d.click("Command102");
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 380);
+  EXPECT_EQ(d.prop("Picture20", "DrawWidth").toInt(), 1);
+}
+
+TEST(PictureBoxLesson, AlignDocksToTheWindowsEdgesAndSurvivesTheRebuild) {
+  LessonDriver d(B);
+  d.choose(6, 1);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("0-なし"));
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Width").toFloat(), 220.0f);
+  d.selectEntry("Combo1", QStringLiteral("3-左揃え"));
+  d.click("Command102");
+  const float formHeight = d.prop("Form1", "ScaleHeight").toFloat();
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Left").toFloat(), 0.0f);
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Top").toFloat(), 0.0f);
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Height").toFloat(), formHeight);
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Width").toFloat(), 220.0f);
+  d.click("Option13"); // the park writes the home place; docking keeps the edge, the width is the park's
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("0"));
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Width").toFloat(), 230.0f);
+  d.click("Command101");
+  EXPECT_EQ(d.prop("Picture10", "Align").toInt(), 3);
+  d.choose(6, 1);
+  d.selectEntry("Combo1", QStringLiteral("1-上揃え"));
+  d.click("Command102");
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Width").toFloat(), d.prop("Form1", "ScaleWidth").toFloat());
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Height").toFloat(), 150.0f);
+  d.choose(6, 1); // coming back undocks
+  EXPECT_EQ(d.prop("Picture10", "Align").toInt(), 0);
+  EXPECT_FLOAT_EQ(d.prop("Picture10", "Left").toFloat(), 400.0f);
+}
+
+TEST(PictureBoxLesson, RefusedEntriesChangeNothing) {
+  LessonDriver d(B);
+  vb::PictureBox* p = picture(d);
+  // AutoSize converts before it resizes.
+  d.choose(8, 2);
+  d.type("Combo1", "abc");
+  d.click("Command102");
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 13);
+  EXPECT_FLOAT_EQ(p->Width(), 230.0f);
+  d.selectEntry("Combo1", "True");
+  d.click("Command102");
+  EXPECT_TRUE(p->AutoSize());
+  EXPECT_FLOAT_EQ(p->area()->width(), float(p->picture().image.width()));
+  // Container with a negative size, and a font number beyond the list.
+  d.choose(9, 1);
+  d.type("Text3", "-5");
+  d.click("Command102");
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 380);
+  EXPECT_EQ(p->Container(), &d.form());
+  d.choose(9, 6);
+  const QString font = p->FontName();
+  d.type("Text1", "30000");
+  d.click("Command102");
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 9);
+  EXPECT_EQ(p->FontName(), font);
+}
+
+TEST(PictureBoxLesson, RunTimeHandlesImageAndDataChanged) {
+  LessonDriver d(B);
+  vb::PictureBox* p = picture(d);
+  d.choose(9, 10);
+  EXPECT_EQ(d.text("Text1"), vb::CStr(p->hDC()));
+  d.click("Command102");
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, lesson::readOnlyText("hDC"));
+  d.choose(9, 11);
+  EXPECT_EQ(d.text("Text1"), QString());
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), "hWnd = " + vb::CStr(p->hWnd()));
+  d.choose(9, 12);
+  EXPECT_TRUE(p->AutoRedraw());
+  d.click("Command102");
+  EXPECT_EQ(picture(d, "Picture20")->picture().image, p->Image().image);
+  d.choose(9, 14);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("DataChanged = False"));
+  d.dialogs.file = QStringLiteral("C:\\Quibbet_file12\\OLEF10.bmp");
+  d.click("Command8");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("DataChanged = True"));
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("DataChanged = False"));
+}
+
+// ---- with the spreadsheet running --------------------------------------------------------------
+
+namespace {
+
+// The spreadsheets answering in this test's own runtime folder, by process id.
+QList<pid_t> spreadsheetsOf(const QString& runtime) {
+  QList<pid_t> pids;
+  const QByteArray mine = "XDG_RUNTIME_DIR=" + runtime.toLocal8Bit();
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const pid_t pid = pid_t(entry.toInt(&number));
+    if (!number) continue;
+    QFile cmd("/proc/" + entry + "/cmdline"), env("/proc/" + entry + "/environ");
+    if (!cmd.open(QIODevice::ReadOnly) || !cmd.readAll().contains("tessalin-sheet")) continue;
+    if (env.open(QIODevice::ReadOnly) && env.readAll().split('\0').contains(mine)) pids << pid;
+  }
+  return pids;
+}
+
+struct Spreadsheet {
+  QTemporaryDir runtime;
+  Spreadsheet() { qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()); }
+  ~Spreadsheet() {
+    for (pid_t pid : spreadsheetsOf(runtime.path())) ::kill(pid, SIGTERM);
+    qunsetenv("XDG_RUNTIME_DIR");
+  }
+};
+
+} // namespace
+
+TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory) {
+  Spreadsheet sheet;
+  LessonDriver d(B);
+  d.click("Command103");
+  ASSERT_TRUE(d.dialogs.boxes.empty()) << d.dialogs.boxes.back().prompt.toStdString();
+  EXPECT_EQ(d.prop("Command103", "Tag").toString(), QStringLiteral("1"));
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("DDEの項目"));
+  EXPECT_TRUE(d.frame().categoryOption(1)->Value());
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("R1C1"));
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 50.0f);
+  EXPECT_FLOAT_EQ(d.prop("Command31", "Left").toFloat(), 455.0f);
+  EXPECT_FLOAT_EQ(d.prop("Command31", "Top").toFloat(), 380.0f);
+  EXPECT_EQ(d.prop("Picture10", "LinkMode").toInt(), 2);
+  EXPECT_EQ(d.prop("Picture20", "LinkMode").toInt(), 3);
+  // A second press uses the spreadsheet that answers.
+  d.click("Command103");
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  EXPECT_EQ(spreadsheetsOf(sheet.runtime.path()).size(), 1);
+
+  // Manual: the cell comes on the DDE key, as the picture of its text.
+  vb::PictureBox* p = picture(d);
+  p->setText(QStringLiteral("hello"));
+  p->LinkPoke();
+  p->setText(QString());
+  EXPECT_TRUE(p->picture().isEmpty());
+  d.click("Command31");
+  EXPECT_EQ(p->Text(), QStringLiteral("hello"));
+  EXPECT_FALSE(p->picture().isEmpty());
+
+  // Notify: an edit of the cell raises LinkNotify on Picture10; Picture20 shows nothing.
+  d.click("Option12");
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("2-手動"));
+  d.selectEntry("Combo1", QStringLiteral("3-通知"));
+  d.click("Command102");
+  EXPECT_EQ(p->LinkMode(), 3);
+  vb::PictureBox* second = picture(d, "Picture20");
+  second->setText(QStringLiteral("changed"));
+  second->LinkPoke();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d.dialogs.boxes.empty(); }, 20000));
+  EXPECT_TRUE(d.dialogs.boxes[0].prompt.startsWith(QStringLiteral("LinkMode = 3 :Picture10 にLinkNotifyイベントが発生しました。")));
+
+  // LinkItem: only a cell reference is taken; the entry must be one before anything changes.
+  d.click("Option11");
+  d.type("Text1", "R2C2");
+  d.click("Command102");
+  EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
+  EXPECT_EQ(p->LinkMode(), 2);
+  const size_t boxes = d.dialogs.boxes.size();
+  d.type("Text1", "R1C1\")][QUIT(");
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), boxes + 1);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 285);
+  EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
+}
