@@ -369,20 +369,11 @@ QList<pid_t> spreadsheetsOf(const QString& runtime) {
   return pids;
 }
 
-struct Spreadsheet {
-  QTemporaryDir runtime;
-  Spreadsheet() { qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()); }
-  ~Spreadsheet() {
-    for (pid_t pid : spreadsheetsOf(runtime.path())) ::kill(pid, SIGTERM);
-    qunsetenv("XDG_RUNTIME_DIR");
-  }
-};
 
 } // namespace
 
 TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory) {
-  Spreadsheet sheet;
-  LessonDriver d(B);
+  LessonDriver d(B); // its own runtime folder; the spreadsheets it started end with it
   d.click("Command103");
   ASSERT_TRUE(d.dialogs.boxes.empty()) << d.dialogs.boxes.back().prompt.toStdString();
   EXPECT_EQ(d.prop("Command103", "Tag").toString(), QStringLiteral("1"));
@@ -397,7 +388,7 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory
   // A second press uses the spreadsheet that answers.
   d.click("Command103");
   EXPECT_TRUE(d.dialogs.boxes.empty());
-  EXPECT_EQ(spreadsheetsOf(sheet.runtime.path()).size(), 1);
+  EXPECT_EQ(spreadsheetsOf(qEnvironmentVariable("XDG_RUNTIME_DIR")).size(), 1);
 
   // Manual: the cell comes on the DDE key, as the picture of its text.
   vb::PictureBox* p = picture(d);
