@@ -348,6 +348,9 @@ void LessonFrame::selectProperty(int slot) {
   for (PropertyClickStep step : m_content.propertyClickSteps) {
     switch (step) {
     case PropertyClickStep::RebuildLists: rebuildLists(); break;
+    case PropertyClickStep::ParkForProperty:
+      if (m_content.parkForProperty) m_content.parkForProperty(*this);
+      break;
     case PropertyClickStep::Explain: showExplanation(); break;
     case PropertyClickStep::SetUp: {
       const int c = categoryOptionOn();
@@ -521,7 +524,7 @@ vb::String LessonFrame::notesPage() const {
       QStringLiteral("   - キーあるいはスイッチの操作順について説明しています。"),
       QStringLiteral("[3.確認方法]について"),
       QStringLiteral("   - 使用したプロパティの結果の確認方法について説明しています。"),
-      QStringLiteral("   - その他の重要ポイントを列挙します(有る時)。"),
+      m_content.notesRemarkLine.value_or(QStringLiteral("   - その他の重要ポイントを列挙します(有る時)。")),
       QStringLiteral("(注1)[動作の実行のスタート]について"),
       QStringLiteral("   - プロパティの項目のオプションを選択し、各動作を実行して機能を体感してください。"),
       QStringLiteral("(注2)「リセット」キーは必ずしも全てを初期設定するものでは有りません"),
