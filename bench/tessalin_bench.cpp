@@ -48,6 +48,8 @@ public:
   bool fontDialog(vb::FontChoice&, int) override { return false; }
   bool colourDialog(vb::Colour&, int) override { return false; }
   bool openDialog(vb::OpenChoice&, int) override { return false; }
+  bool insertObjectDialog(vb::InsertObjectChoice&) override { return false; }
+  bool pasteSpecialDialog(vb::PasteSpecialChoice&) override { return false; }
   void showHelp(const vb::HelpTopic&, bool) override {}
 };
 

@@ -20,6 +20,8 @@ public:
   bool fontDialog(FontChoice&, int) override { return false; }
   bool colourDialog(Colour&, int) override { return false; }
   bool openDialog(OpenChoice&, int) override { return false; }
+  bool insertObjectDialog(InsertObjectChoice&) override { return false; }
+  bool pasteSpecialDialog(PasteSpecialChoice&) override { return false; }
   void showHelp(const HelpTopic&, bool) override {}
 };
 

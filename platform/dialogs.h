@@ -3,6 +3,7 @@
 // dialog service. The real one shows Qt dialogs; tests install a scripted one.
 #include "platform/help.h"
 #include "platform/types.h"
+#include <QStringList>
 
 namespace vb {
 
@@ -20,6 +21,27 @@ struct OpenChoice {
   String filter;    // "description|pattern;pattern|..."
   int filterIndex = 1;
   String fileName;  // Windows spelling
+};
+
+// The OLE container's insert-object dialog: a new object of a class ("新規作成") or an object
+// from a file ("ファイルから"), linked or embedded, shown as content or as an icon.
+struct InsertObjectChoice {
+  QStringList classes;      // display names, in the registry's order
+  int classIndex = 0;
+  bool fromFile = false;
+  String fileName;          // Windows spelling
+  bool link = false;
+  bool asIcon = false;
+  bool linkAllowed = true, embedAllowed = true; // as OLETypeAllowed permits
+};
+
+// The paste-special dialog: one of the clipboard's formats, pasted or pasted as a link.
+struct PasteSpecialChoice {
+  QStringList formats;      // what the clipboard offers, by the names the dialog shows
+  int formatIndex = 0;
+  bool link = false;
+  bool asIcon = false;
+  bool linkAllowed = false, embedAllowed = true;
 };
 
 enum MsgBoxStyle : int {
@@ -45,6 +67,8 @@ public:
   virtual bool fontDialog(FontChoice& choice, int flags) = 0;
   virtual bool colourDialog(Colour& colour, int flags) = 0;
   virtual bool openDialog(OpenChoice& choice, int flags) = 0;
+  virtual bool insertObjectDialog(InsertObjectChoice& choice) = 0;
+  virtual bool pasteSpecialDialog(PasteSpecialChoice& choice) = 0;
   // Help: the help window at a topic (F1), or a topic beside the pointer (What's This).
   virtual void showHelp(const HelpTopic& topic, bool popup) = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/fonts.h"
 #include "platform/opendialog.h"
+#include "platform/ole/objectdialogs.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDatabase>
@@ -78,6 +79,8 @@ public:
   }
 
   bool openDialog(OpenChoice& choice, int) override { return OpenDialog(choice).exec(choice); }
+  bool insertObjectDialog(InsertObjectChoice& choice) override { return ole::insertObjectDialog(choice); }
+  bool pasteSpecialDialog(PasteSpecialChoice& choice) override { return ole::pasteSpecialDialog(choice); }
 
   void showHelp(const HelpTopic& topic, bool popup) override {
     if (popup) {

@@ -8,6 +8,7 @@
 #include "platform/label.h"
 #include "platform/listbox.h"
 #include "platform/line.h"
+#include "platform/olecontainer.h"
 #include "platform/optionbutton.h"
 #include "platform/textbox.h"
 #include "platform/timer.h"

@@ -45,6 +45,26 @@ bool ScriptedDialogs::openDialog(vb::OpenChoice& choice, int) {
   return file.has_value();
 }
 
+bool ScriptedDialogs::insertObjectDialog(vb::InsertObjectChoice& choice) {
+  shown << QStringLiteral("insert object");
+  lastInsert = choice;
+  if (!insertObject) return false;
+  const QStringList offered = choice.classes;
+  choice = *insertObject;
+  choice.classes = offered;
+  return true;
+}
+
+bool ScriptedDialogs::pasteSpecialDialog(vb::PasteSpecialChoice& choice) {
+  shown << QStringLiteral("paste special");
+  lastPaste = choice;
+  if (!pasteSpecial) return false;
+  const QStringList offered = choice.formats;
+  choice = *pasteSpecial;
+  choice.formats = offered;
+  return true;
+}
+
 LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart, const QString& driveC) {
   qputenv("TESSALIN_DRIVE_C", (driveC.isEmpty() ? m_drive.path() : driveC).toLocal8Bit());
   vb::drives::installSampleDrive();

@@ -12,6 +12,7 @@
 //   d.dialogs.colour = vb::vbRed          // common dialogs confirm with what is set here and
 //   d.dialogs.file = "C:\...\x.bmp"     //   are cancelled while it is empty; d.dialogs.shown
 //   d.dialogs.font = vb::FontChoice{...}  //   lists each one ("font", "colour", "open: title")
+//   d.dialogs.insertObject = {...}        // the OLE container's insert-object and paste-special dialogs
 //   d.ended                               // the End key was pressed
 //   d.grab()                              // the window's pixels
 //
@@ -50,6 +51,15 @@ public:
   bool fontDialog(vb::FontChoice& choice, int flags) override;
   bool colourDialog(vb::Colour& c, int flags) override;
   bool openDialog(vb::OpenChoice& choice, int flags) override;
+  // The OLE container's dialogs confirm with what is set here (the dialog's offer, with these
+  // answers written over it) and are cancelled while it is empty; shown lists "insert object"
+  // and "paste special", lastInsert and lastPaste what they offered.
+  std::optional<vb::InsertObjectChoice> insertObject;
+  std::optional<vb::PasteSpecialChoice> pasteSpecial;
+  vb::InsertObjectChoice lastInsert;
+  vb::PasteSpecialChoice lastPaste;
+  bool insertObjectDialog(vb::InsertObjectChoice& choice) override;
+  bool pasteSpecialDialog(vb::PasteSpecialChoice& choice) override;
   std::vector<std::pair<vb::HelpTopic, bool>> help; // each help topic shown, and whether as a popup
   void showHelp(const vb::HelpTopic& topic, bool popup) override { help.push_back({topic, popup}); }
 };
