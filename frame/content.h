@@ -70,6 +70,7 @@ struct PropertyRow {
   Action afterApply = {};           // runs after the standard Set
   vb::String key = {};              // the auxiliary key that acts for this property
   Action keyAction = {};            // what that key does
+  Action example = {};              // the Example key's demonstration of the property
   vb::String propertyName() const { return property.isEmpty() ? name : property; }
 };
 
