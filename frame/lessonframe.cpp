@@ -388,17 +388,7 @@ void LessonFrame::parkInputs() {
   for (ParkStep step : m_content.parkSteps) {
     switch (step) {
     case ParkStep::DemosHome: parkDemos(); break;
-    case ParkStep::InputArea:
-      for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
-      for (int i = 1; i <= 4; ++i) {
-        text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
-        text(i)->setText({});
-      }
-      panel()->setText({});
-      choiceBox()->setTop(ParkTop);
-      choiceBox()->Clear();
-      for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
-      break;
+    case ParkStep::InputArea: parkInputArea(); break;
     case ParkStep::PanelOleDrag:
       panel()->setOLEDragMode(1);
       panel()->setOLEDropMode(2);
@@ -406,6 +396,18 @@ void LessonFrame::parkInputs() {
     }
   }
   // The frame's caption and height and the property captions come with the rebuild that follows.
+}
+
+void LessonFrame::parkInputArea() {
+  for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
+  for (int i = 1; i <= 4; ++i) {
+    text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
+    text(i)->setText({});
+  }
+  panel()->setText({});
+  choiceBox()->setTop(ParkTop);
+  choiceBox()->Clear();
+  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
 }
 
 void LessonFrame::parkDemos() {
