@@ -131,6 +131,27 @@ QByteArray helpFile() {
   return out;
 }
 
+// A Paint picture for the OLE lesson's containers: a sky, a sun and a house, at a size of its own
+// (the first larger than a container, the second smaller).
+QImage paintPicture(QSize size, QColor sky, QColor roof) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(sky);
+  QPainter p(&img);
+  const int w = size.width(), h = size.height();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 220, 0));
+  p.drawEllipse(QPoint(w * 4 / 5, h / 5), h / 10, h / 10);
+  p.setBrush(QColor(60, 160, 60));
+  p.drawRect(0, h * 3 / 4, w, h / 4);
+  p.setBrush(QColor(240, 230, 200));
+  p.drawRect(w / 5, h / 2, w / 4, h / 4);
+  p.setBrush(roof);
+  const QPoint roofPoints[3] = {{w / 5 - w / 30, h / 2}, {w / 5 + w / 8, h / 3}, {w * 9 / 20 + w / 30, h / 2}};
+  p.drawPolygon(roofPoints, 3);
+  p.end();
+  return img;
+}
+
 // A small picture for a picture field: a coloured sky with a sun and hills, as BMP bytes.
 QByteArray fieldPicture(QColor sky, QColor hill, int sun) {
   QImage img(64, 48, QImage::Format_RGB32);
@@ -249,6 +270,10 @@ int main(int argc, char** argv) {
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
+  ok &= writeImage(samples + QStringLiteral("OLEF10.bmp"),
+                   paintPicture({320, 200}, QColor(150, 200, 255), QColor(200, 40, 40)));
+  ok &= writeImage(samples + QStringLiteral("OLEF20.bmp"),
+                   paintPicture({160, 100}, QColor(255, 230, 160), QColor(40, 80, 200)));
   ok &= writeDatabases(samples);
   ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
   // A few files at the root for the file list to show: plain ones, read-only ones and a hidden one.
