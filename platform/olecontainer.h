@@ -21,6 +21,7 @@ class Form;
 namespace ole {
 class ContainerView;
 class ObjectWindow;
+struct Offer;
 }
 
 enum OLETypeConstant : int { vbOLELinked = 0, vbOLEEmbedded = 1, vbOLEEither = 2, vbOLENone = 3 };
@@ -228,24 +229,42 @@ protected:
 private:
   friend class ole::ContainerView;
   friend class ole::ObjectWindow;
-  void hold(std::unique_ptr<ole::Document> doc, int oleType, const String& sourceDoc, const String& item);
+  void hold(std::unique_ptr<ole::Document> doc, int oleType, const String& sourceDoc, const String& item,
+            int display);
+  void clearObject();
+  static std::unique_ptr<ole::Document> clone(const ole::Document& doc);
+  const ole::Document& shownDocument() const; // linked: what the container shows, else the object
+  ole::Document& requireObject() const;       // 31004 without one
+  void showChange();
   void documentEdited();
-  void sourceFileChanged();
   void raiseUpdated(int code);
   void fitToObject();
-  ole::Document& requireObject() const; // 31004 without one
+  // Linked files.
+  void watch();
+  void stopWatching();
+  void sourceFileChanged();
+  std::unique_ptr<ole::Document> readLinkedFile() const;
+  void takeSource(std::unique_ptr<ole::Document> fresh);
+  void saveLinkedFile();
+  // Storage, fields, the clipboard.
+  QByteArray storage() const; // our object format of what the container holds
+  void holdStorage(const QByteArray& bytes, bool running); // 31037 on anything malformed
+  void fillFromField(const QVariant& value);
+  static const ole::ObjectClass& classOfFile(const String& localPath, int error);
+  void takeOffer(const ole::Offer& offer, bool link, int display);
+  String textFormat() const;
+  // Sessions and the user.
   void showVerbMenu(const QPoint& globalPos);
   void openWindow();
   void activateInPlace();
   void deactivate();
   void endSession(bool closedByUser);
-  QByteArray storage() const;             // our object format of what the container holds
-  void holdStorage(const QByteArray& bytes); // 31037 on anything malformed
-  QImage presentation() const;
+  QPointF unitsAt(const QPointF& pixel) const;
 
   ole::ContainerView* m_view;
   std::unique_ptr<ole::Document> m_document; // the object as its session holds it
-  QByteArray m_shown;                        // linked: the storage the container shows (frozen/manual)
+  std::unique_ptr<ole::Document> m_shownDoc; // linked: what the container shows (per UpdateOptions)
+  bool m_dirty = false;                      // linked: edits not yet saved into the file
   int m_oleType = vbOLENone;
   String m_class, m_sourceDoc, m_sourceItem, m_linkedDoc, m_linkedItem, m_hostName;
   String m_format;

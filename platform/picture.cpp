@@ -33,6 +33,8 @@ QImage decode(QByteArray data, const QByteArray& format) {
 
 } // namespace
 
+QImage decodeImage(const QByteArray& bytes) { return decode(bytes, QByteArray()); }
+
 Picture designPicture(const String& fileName) {
   const String local = QDir(drives::sampleDrive()).filePath(QStringLiteral("../design/") + fileName);
   try {

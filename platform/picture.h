@@ -25,6 +25,9 @@ Picture LoadPicture(const String& windowsPath = {});
 // drive; the empty picture when it is missing.
 Picture designPicture(const String& fileName);
 
+// Image bytes decoded under the allocation limit below; a null image when they are no picture.
+QImage decodeImage(const QByteArray& bytes);
+
 // Decoding a file larger than this (in megabytes of pixels) is refused.
 constexpr int PictureAllocationLimitMB = 64;
 

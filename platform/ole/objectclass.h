@@ -39,6 +39,8 @@ public:
   virtual void setText(const String& text);
   // The presentation at natural size (CF_BITMAP, CF_DIB, CF_METAFILEPICT).
   QImage image() const;
+  // A picture as a bitmap object stores it (PNG).
+  static QByteArray encodeImage(const QImage& image);
   // The edit view: a widget editing this document (it emits changed() with every edit).
   virtual QWidget* makeEditor() = 0;
 
@@ -69,7 +71,15 @@ public:
   virtual bool canSaveFile() const { return false; }
   virtual void saveFile(const Document& doc, const String& localPath) const;
   QImage icon() const; // 32 x 32, drawn for the class
+
+protected:
+  virtual QColor iconColour() const = 0;
 };
+
+// The three classes of the registry.
+const ObjectClass& bitmapClass();
+const ObjectClass& chartClass();
+const ObjectClass& sheetClass();
 
 // The fixed registry, in the order the insert-object dialog lists it.
 const QList<const ObjectClass*>& classes();

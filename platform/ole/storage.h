@@ -26,6 +26,35 @@ struct StoredObject {
   QByteArray data; // the class's storage
 };
 
+// Little-endian fields read with every length checked against what is left: a short or
+// over-long field is error 31037.
+class ByteReader {
+public:
+  explicit ByteReader(const QByteArray& bytes) : m_bytes(bytes) {}
+  quint8 u8();
+  quint16 u16();
+  quint32 u32();
+  QByteArray bytes(qint64 length, qint64 limit);
+  bool atEnd() const { return m_pos == m_bytes.size(); }
+
+private:
+  const QByteArray& m_bytes;
+  qint64 m_pos = 0;
+};
+
+class ByteWriter {
+public:
+  void u8(quint8 v) { m_bytes.append(char(v)); }
+  void u16(quint16 v);
+  void u32(quint32 v);
+  void text16(const QByteArray& s) { u16(quint16(s.size())); m_bytes.append(s); } // u16 length + bytes
+  void text32(const QByteArray& s) { u32(quint32(s.size())); m_bytes.append(s); } // u32 length + bytes
+  QByteArray bytes() const { return m_bytes; }
+
+private:
+  QByteArray m_bytes;
+};
+
 QByteArray encode(const StoredObject& object);
 // Error 31037 for anything that is not exactly one object of a class of the registry.
 StoredObject decode(const QByteArray& bytes);
