@@ -4,6 +4,7 @@
 // from elsewhere.
 //
 //   sampledrive OUTPUT_DIR      writes OUTPUT_DIR/drive_c/... and OUTPUT_DIR/design/...
+#include "platform/ole/storage.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -213,13 +214,18 @@ bool writeDatabases(const QString& samples) {
                       {{1, fieldPicture(QColor(128, 200, 255), QColor(0, 160, 0), 48)},
                        {2, fieldPicture(QColor(255, 160, 96), QColor(96, 128, 0), 20)},
                        {3, fieldPicture(QColor(32, 32, 96), QColor(0, 64, 64), 34)}});
-  // Each object field holds a small worksheet's cells: tab between cells, CR LF between rows.
+  // Each object field holds a small worksheet: an embedded object in the platform's object format.
+  auto worksheet = [](const char* cells) {
+    std::unique_ptr<vb::ole::Document> sheet = vb::ole::sheetClass().make();
+    sheet->setText(QString::fromUtf8(cells));
+    return vb::ole::encode({&vb::ole::sheetClass(), 1, {}, {}, sheet->save()});
+  };
   ok &= writeDatabase(samples + QStringLiteral("DB-OLE10o.mdb"),
                       QStringLiteral("CREATE TABLE oletable300 (ID INTEGER PRIMARY KEY, f1 BLOB)"),
                       QStringLiteral("INSERT INTO oletable300 VALUES (?, ?)"),
-                      {{1, QByteArray("品名\t数量\r\nりんご\t12\r\nみかん\t30\r\n")},
-                       {2, QByteArray("月\t売上\r\n4月\t120\r\n5月\t150\r\n")},
-                       {3, QByteArray("都市\t気温\r\n札幌\t8\r\n那覇\t23\r\n")}});
+                      {{1, worksheet("品名\t数量\nりんご\t12\nみかん\t30")},
+                       {2, worksheet("月\t売上\n4月\t120\n5月\t150")},
+                       {3, worksheet("都市\t気温\n札幌\t8\n那覇\t23")}});
   return ok;
 }
 
