@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/filenumbers.h"
 #include "platform/report.h"
+#include <map>
 
 namespace ole {
 
@@ -125,11 +126,12 @@ const String MethodTable = QStringList{
     QStringLiteral("15-PasteSpecialDlg メソッド"),  QStringLiteral("17-FetchVerbs メソッド"),
     QStringLiteral("18-SaveToOle1File メソッド")}.join(QStringLiteral("\r\n"));
 
-// A numbered list row whose Set writes the container's property of the entry's number.
+// A numbered list row whose Set writes the container's property of the entry's number. The lists
+// are made once and kept for the run, as the rows point at them.
 PropertyRow numbered(const char* name, std::initializer_list<const char*> entries) {
-  static QList<std::shared_ptr<ChoiceList>> lists; // kept for the run, as the rows point at them
-  lists.append(std::make_shared<ChoiceList>(numberedList(entries)));
-  return list(name, *lists.last());
+  static std::map<String, ChoiceList> lists;
+  auto it = lists.try_emplace(QString::fromLatin1(name), numberedList(entries)).first;
+  return list(name, it->second);
 }
 
 // A list property read by index into List1, 0 to count - 1, while the application runs.

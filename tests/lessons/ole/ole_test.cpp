@@ -21,8 +21,13 @@ vb::OLE* ole(LessonDriver& d, const char* name = "OLE10") { return d.form().find
 float top(LessonDriver& d, const QString& name) { return d.prop(name, "Top").toFloat(); }
 QString sample(const QString& name) { return vb::drives::driveC() + QStringLiteral("/Quibbet_file12/") + name; }
 
-// Chooses a property by its category and slot, as the options are numbered on the window.
+// Chooses a property by its category and slot (1 for Option11).
 void choose(LessonDriver& d, int category, int slot) { d.choose(category, slot); }
+// Chooses the slot again from another property of the same category, so its set-up reads back.
+void reselect(LessonDriver& d, int slot) {
+  d.click(QStringLiteral("Option%1").arg(slot == 1 ? 12 : 11));
+  d.click(QStringLiteral("Option%1").arg(10 + slot));
+}
 
 QStringList listItems(LessonDriver& d) { return d.form().find<vb::ListBox>("List1")->items(); }
 
@@ -111,7 +116,7 @@ TEST(OLELesson, ChoiceListsPresetAndSetTheDemo) {
     d.selectEntry("Combo1", QString::fromUtf8(r.entry));
     d.click("Command102");
     EXPECT_EQ(d.prop("OLE10", r.property).toInt(), r.value) << r.property;
-    choose(d, r.category, r.slot); // read back into the box
+    reselect(d, r.slot); // read back into the box
     EXPECT_EQ(d.text("Combo1"), QString::fromUtf8(r.entry)) << r.property;
   }
   EXPECT_TRUE(d.dialogs.boxes.empty());
@@ -120,7 +125,7 @@ TEST(OLELesson, ChoiceListsPresetAndSetTheDemo) {
   d.type("Combo1", "9-どれでもない");
   d.click("Command102");
   EXPECT_EQ(ole(d)->AutoActivate(), 3);
-  EXPECT_EQ(d.text("Text1"), QStringLiteral("OLE10.OLEType = 1")); // SizeMode's set-up embedded the picture
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("OLE10.OLEType = 0")); // UpdateOptions' set-up linked the picture
 }
 
 TEST(OLELesson, NumbersTextsAndReadOnlyAnswers) {
@@ -244,7 +249,7 @@ TEST(OLELesson, GraphDataSheetsAndTheirTexts) {
   choose(d, 7, 4); // Data: a chart fed the four-by-four sheet
   vb::OLE* o = ole(d);
   EXPECT_EQ(d.text("Text3"), o->Class());
-  EXPECT_EQ(o->Class(), QStringLiteral("MSGRAPH"));
+  EXPECT_EQ(o->Class(), QStringLiteral("MSGraph.Chart.8"));
   EXPECT_TRUE(o->AppIsRunning());
   EXPECT_FLOAT_EQ(o->Left(), 350);
   EXPECT_EQ(o->SizeMode(), vb::vbOLESizeAutoSize);
@@ -273,7 +278,7 @@ TEST(OLELesson, GraphDataSheetsAndTheirTexts) {
 
 TEST(OLELesson, RunningObjectRowsListAndGuard) {
   LessonDriver d(Q);
-  choose(d, 7, 22); // ObjectAcceptFormats, with the linked picture's session running
+  choose(d, 7, 12); // ObjectAcceptFormats, with the linked picture's session running
   ASSERT_TRUE(ole(d)->AppIsRunning());
   d.click("Command102");
   EXPECT_EQ(listItems(d).size(), ole(d)->ObjectAcceptFormatsCount());
@@ -361,7 +366,7 @@ TEST(OLELesson, TheObjectFileIsWrittenWhole) {
   EXPECT_LT(bytes.size(), 4 << 20);
   EXPECT_FALSE(bytes.contains("xxxx"));
   const vb::ole::StoredObject object = vb::ole::decode(bytes); // exactly one object, nothing after it
-  EXPECT_EQ(object.cls->name(), QStringLiteral("MSGRAPH"));
+  EXPECT_EQ(object.cls->name(), QStringLiteral("MSGraph.Chart.8"));
   EXPECT_EQ(object.oleType, vb::vbOLEEmbedded);
   d.click("Command102");
   EXPECT_EQ(d.text("Text1"), QStringLiteral("1"));
