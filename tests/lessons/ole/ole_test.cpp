@@ -544,3 +544,86 @@ TEST(OLELesson, EveryPropertyHasItsTextWithItsSections) {
   choose(d, 4, 5);
   EXPECT_EQ(d.text("Text200"), QString());
 }
+TEST(OLELesson, TheExampleKeysRows) {
+  LessonDriver d(Q);
+  vb::OLE* o = ole(d);
+  // AutoActivate: only "0-手動" opens the object in its own window.
+  d.selectEntry("Combo1", QStringLiteral("3-自動"));
+  d.click("Command104");
+  EXPECT_EQ(o->objectWindow(), nullptr);
+  d.selectEntry("Combo1", QStringLiteral("0-手動"));
+  d.click("Command104");
+  ASSERT_NE(o->objectWindow(), nullptr);
+  o->objectWindow()->close();
+  // "1-フォーカス": the focus opens it.
+  d.selectEntry("Combo1", QStringLiteral("1-フォーカス"));
+  QApplication::setActiveWindow(d.form().window());
+  d.widget("Text200")->setFocus();
+  d.widget("OLE10")->setFocus();
+  EXPECT_NE(o->objectWindow(), nullptr);
+
+  choose(d, 1, 11); // OLEDropAllowed: both containers draggable, the lower object copied
+  EXPECT_TRUE(o->OLEDropAllowed());
+  EXPECT_EQ(d.prop("OLE20", "DragMode").toInt(), 1);
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("True"));
+  d.click("Command104");
+  EXPECT_TRUE(o->PasteOK());
+  choose(d, 1, 1); // a category change: manual drag again
+  EXPECT_EQ(d.prop("OLE10", "DragMode").toInt(), 0);
+
+  choose(d, 8, 6); // Picture: the sample picture embedded
+  EXPECT_EQ(top(d, "Command8"), 50);
+  EXPECT_EQ(d.text("Command8"), QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"));
+  d.click("Command104");
+  EXPECT_EQ(o->OLEType(), vb::vbOLEEmbedded);
+  EXPECT_EQ(o->Class(), QStringLiteral("Paint.Picture"));
+  d.click("Command102");
+  EXPECT_NE(d.text("Text1").toInt(), 0); // the picture's handle
+  d.dialogs.file = QStringLiteral("C:\\Quibbet_file12\\OLEF20.bmp"); // the picture key embeds the chosen file
+  d.click("Command8");
+  EXPECT_EQ(o->SourceDoc(), QStringLiteral("C:\\Quibbet_file12\\OLEF20.bmp"));
+  d.dialogs.file = QStringLiteral("C:\\WINDOWS"); // a folder: refused whole
+  d.click("Command8");
+  EXPECT_TRUE(d.dialogs.boxes.back().prompt.startsWith(QStringLiteral("実行時エラー")));
+  EXPECT_EQ(o->SourceDoc(), QStringLiteral("C:\\Quibbet_file12\\OLEF20.bmp"));
+
+  choose(d, 8, 3); // OLEType: the Example key links the sample picture
+  d.click("Command104");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("0-リンク"));
+  d.click("Command106");
+  choose(d, 7, 10); // LpOleObject without a running object
+  d.click("Command102");
+  EXPECT_TRUE(d.dialogs.boxes.back().prompt.startsWith(QStringLiteral("LpOleObjectプロパティ\r\r")));
+  choose(d, 2, 1); // UpdateOptions "2-手動": Update runs
+  d.selectEntry("Combo1", QStringLiteral("2-手動"));
+  d.click("Command102");
+  EXPECT_EQ(o->UpdateOptions(), vb::vbOLEManual);
+  const size_t boxes = d.dialogs.boxes.size();
+  d.click("Command104");
+  EXPECT_EQ(d.dialogs.boxes.size(), boxes);
+  choose(d, 4, 1); // a category without demonstrations: the key does nothing
+  const float height = o->Height();
+  d.click("Command104");
+  EXPECT_FLOAT_EQ(o->Height(), height);
+  EXPECT_EQ(d.dialogs.boxes.size(), boxes);
+}
+
+TEST(OLELesson, ResetKeepsTheObjectAndTheEscKeyEndsItsSession) {
+  LessonDriver d(Q);
+  choose(d, 7, 4); // a chart in OLE10, moved
+  d.click("Command101");
+  EXPECT_EQ(ole(d)->Class(), QStringLiteral("MSGraph.Chart.8"));
+  EXPECT_EQ(QRectF(ole(d)->Left(), ole(d)->Top(), ole(d)->Width(), ole(d)->Height()), QRectF(380, 200, 240, 100));
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[AutoActivate")));
+  choose(d, 7, 5); // DataChanged: the Reset key reads "ﾌﾗｸﾞ ｸﾘｱｰ" and still resets
+  EXPECT_EQ(d.text("Command101"), QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = False"));
+  EXPECT_TRUE(ole(d)->AppIsRunning());
+  d.key("Text2", Qt::Key_Escape);
+  EXPECT_FALSE(ole(d)->AppIsRunning());
+  d.click("Command101");
+  EXPECT_EQ(d.text("Command101"), QStringLiteral("ﾘｾｯﾄ"));
+  EXPECT_TRUE(d.prop("Option11", "Value").toBool());
+}
