@@ -198,10 +198,17 @@ OLE::OLE(Form* form, const String& name)
 }
 
 OLE::~OLE() {
+  // The views edit the object: they go before it does.
+  delete m_inPlace.data();
   if (m_window) {
     m_window->disconnect();
-    delete m_window;
+    delete m_window.data();
   }
+}
+
+// A document an edit view may still show until the view's deferred deletion: deleted after it.
+void OLE::retire(std::unique_ptr<ole::Document> doc) {
+  if (doc) doc.release()->deleteLater();
 }
 
 // ---- what the container holds ----
@@ -225,6 +232,7 @@ void OLE::hold(std::unique_ptr<ole::Document> doc, int oleType, const String& so
   endSession(false);
   stopWatching();
   m_shownDoc.reset();
+  retire(std::move(m_document));
   m_document = std::move(doc);
   m_oleType = oleType;
   m_linkedDoc = sourceDoc;
@@ -316,7 +324,7 @@ void OLE::clearObject() {
   endSession(false);
   stopWatching();
   m_shownDoc.reset();
-  m_document.reset();
+  retire(std::move(m_document));
   m_oleType = vbOLENone;
   m_linkedDoc.clear();
   m_linkedItem.clear();
@@ -383,6 +391,7 @@ void OLE::takeSource(std::unique_ptr<ole::Document> fresh) {
     delete m_window;
   }
   deactivate();
+  retire(std::move(m_document));
   m_document = std::move(fresh);
   connect(m_document.get(), &ole::Document::changed, this, &OLE::documentEdited);
   m_dirty = false;
@@ -717,7 +726,6 @@ void OLE::DoVerb(int verb) {
   ole::Document& doc = requireObject();
   const int menuVerbs = int(doc.objectClass().verbs().size());
   if (verb < vbOLEDiscardUndoState || verb >= menuVerbs) throw RuntimeError(OLECannotActivate);
-  if (!Enabled()) throw RuntimeError(OLECannotActivate);
   m_running = true;
   const String name = verb > 0 ? doc.objectClass().verbs().value(verb) : String();
   const bool open = verb == vbOLEOpen || name == QStringLiteral("開く");
@@ -758,6 +766,7 @@ void OLE::activateInPlace() {
 
 void OLE::deactivate() {
   if (!m_inPlace) return;
+  m_inPlace->hide();
   m_inPlace->deleteLater();
   m_inPlace.clear();
   m_view->update();

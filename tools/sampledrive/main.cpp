@@ -4,6 +4,7 @@
 // from elsewhere.
 //
 //   sampledrive OUTPUT_DIR      writes OUTPUT_DIR/drive_c/... and OUTPUT_DIR/design/...
+#include "platform/ole/objectclass.h"
 #include "platform/ole/storage.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -132,27 +134,6 @@ QByteArray helpFile() {
   return out;
 }
 
-// A Paint picture for the OLE lesson's containers: a sky, a sun and a house, at a size of its own
-// (the first larger than a container, the second smaller).
-QImage paintPicture(QSize size, QColor sky, QColor roof) {
-  QImage img(size, QImage::Format_RGB32);
-  img.fill(sky);
-  QPainter p(&img);
-  const int w = size.width(), h = size.height();
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(255, 220, 0));
-  p.drawEllipse(QPoint(w * 4 / 5, h / 5), h / 10, h / 10);
-  p.setBrush(QColor(60, 160, 60));
-  p.drawRect(0, h * 3 / 4, w, h / 4);
-  p.setBrush(QColor(240, 230, 200));
-  p.drawRect(w / 5, h / 2, w / 4, h / 4);
-  p.setBrush(roof);
-  const QPoint roofPoints[3] = {{w / 5 - w / 30, h / 2}, {w / 5 + w / 8, h / 3}, {w * 9 / 20 + w / 30, h / 2}};
-  p.drawPolygon(roofPoints, 3);
-  p.end();
-  return img;
-}
-
 // A small picture for a picture field: a coloured sky with a sun and hills, as BMP bytes.
 QByteArray fieldPicture(QColor sky, QColor hill, int sun) {
   QImage img(64, 48, QImage::Format_RGB32);
@@ -170,6 +151,53 @@ QByteArray fieldPicture(QColor sky, QColor hill, int sun) {
   buffer.open(QIODevice::WriteOnly);
   img.save(&buffer, "BMP");
   return bytes;
+}
+
+// A worksheet object holding text's cells (TAB between cells, LF between rows).
+QByteArray worksheetObject(const QString& text) {
+  auto sheet = vb::ole::sheetClass().make();
+  sheet->setText(text);
+  vb::ole::StoredObject object;
+  object.cls = &vb::ole::sheetClass();
+  object.data = sheet->save();
+  return vb::ole::encode(object);
+}
+
+// The OLE lesson's pictures: a landscape larger than its containers (OLEF10) and a small flower
+// smaller than them (OLEF20).
+QImage landscapePicture() {
+  QImage img(320, 200, QImage::Format_RGB32);
+  img.fill(QColor(135, 206, 250));
+  QPainter p(&img);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 215, 0));
+  p.drawEllipse(QPoint(260, 50), 26, 26);
+  p.setBrush(QColor(34, 139, 34));
+  p.drawEllipse(QPoint(80, 230), 150, 90);
+  p.setBrush(QColor(0, 100, 0));
+  p.drawEllipse(QPoint(250, 240), 130, 80);
+  p.setBrush(QColor(139, 69, 19));
+  p.drawRect(150, 120, 40, 40);
+  p.setBrush(QColor(178, 34, 34));
+  p.drawPolygon(QPolygon({QPoint(140, 120), QPoint(170, 95), QPoint(200, 120)}));
+  return img;
+}
+
+QImage flowerPicture() {
+  QImage img(96, 64, QImage::Format_RGB32);
+  img.fill(QColor(255, 250, 240));
+  QPainter p(&img);
+  p.setPen(QPen(QColor(0, 128, 0), 3));
+  p.drawLine(48, 34, 48, 62);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 105, 180));
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * 3.14159265 / 3;
+    p.drawEllipse(QPointF(48 + 11 * std::cos(a), 24 + 11 * std::sin(a)), 8, 8);
+  }
+  p.setBrush(QColor(255, 215, 0));
+  p.drawEllipse(QPoint(48, 24), 7, 7);
+  return img;
 }
 
 // An SQLite database (under the file name the lessons use) with one table and its rows.
@@ -214,18 +242,13 @@ bool writeDatabases(const QString& samples) {
                       {{1, fieldPicture(QColor(128, 200, 255), QColor(0, 160, 0), 48)},
                        {2, fieldPicture(QColor(255, 160, 96), QColor(96, 128, 0), 20)},
                        {3, fieldPicture(QColor(32, 32, 96), QColor(0, 64, 64), 34)}});
-  // Each object field holds a small worksheet: an embedded object in the platform's object format.
-  auto worksheet = [](const char* cells) {
-    std::unique_ptr<vb::ole::Document> sheet = vb::ole::sheetClass().make();
-    sheet->setText(QString::fromUtf8(cells));
-    return vb::ole::encode({&vb::ole::sheetClass(), 1, {}, {}, sheet->save()});
-  };
+  // Each object field holds a small worksheet object in the containers' object format.
   ok &= writeDatabase(samples + QStringLiteral("DB-OLE10o.mdb"),
                       QStringLiteral("CREATE TABLE oletable300 (ID INTEGER PRIMARY KEY, f1 BLOB)"),
                       QStringLiteral("INSERT INTO oletable300 VALUES (?, ?)"),
-                      {{1, worksheet("品名\t数量\nりんご\t12\nみかん\t30")},
-                       {2, worksheet("月\t売上\n4月\t120\n5月\t150")},
-                       {3, worksheet("都市\t気温\n札幌\t8\n那覇\t23")}});
+                      {{1, worksheetObject(QStringLiteral("品名\t数量\nりんご\t12\nみかん\t30"))},
+                       {2, worksheetObject(QStringLiteral("月\t売上\n4月\t120\n5月\t150\n6月\t135"))},
+                       {3, worksheetObject(QStringLiteral("都市\t気温\n札幌\t8\n東京\t16\n那覇\t23"))}});
   return ok;
 }
 
@@ -276,10 +299,8 @@ int main(int argc, char** argv) {
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(red[v]), buttonPicture(QColor(255, 0, 0), v));
   const char* black[3] = {"OLEFi30.bmp", "OLEFi20.bmp", "OLEFi10.bmp"};
   for (int v = 0; v < 3; ++v) ok &= writeImage(samples + QLatin1String(black[v]), buttonPicture(QColor(0, 0, 0), v));
-  ok &= writeImage(samples + QStringLiteral("OLEF10.bmp"),
-                   paintPicture({320, 200}, QColor(150, 200, 255), QColor(200, 40, 40)));
-  ok &= writeImage(samples + QStringLiteral("OLEF20.bmp"),
-                   paintPicture({160, 100}, QColor(255, 230, 160), QColor(40, 80, 200)));
+  ok &= writeImage(samples + QStringLiteral("OLEF10.bmp"), landscapePicture());
+  ok &= writeImage(samples + QStringLiteral("OLEF20.bmp"), flowerPicture());
   ok &= writeDatabases(samples);
   ok &= write(c + QStringLiteral("/WINDOWS/HELP/Windows.hlp"), helpFile());
   // A few files at the root for the file list to show: plain ones, read-only ones and a hidden one.

@@ -1,6 +1,6 @@
 #include "tools/spreadsheet/sheetwindow.h"
 #include "platform/dde/protocol.h"
-#include <QAbstractTableModel>
+#include "platform/ole/sheetgrid.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -11,34 +11,6 @@
 #include <QVBoxLayout>
 
 namespace sheet {
-
-// The cells of one sheet; only the filled ones are kept.
-class SheetModel : public QAbstractTableModel {
-public:
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : SheetWindow::Rows; }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : SheetWindow::Columns;
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return m_cells.value(key(index.row(), index.column()));
-  }
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::EditRole || !index.isValid()) return false;
-    const QString text = value.toString(); // plain text: nothing in a cell is evaluated
-    if (text.isEmpty()) m_cells.remove(key(index.row(), index.column()));
-    else m_cells.insert(key(index.row(), index.column()), text);
-    emit dataChanged(index, index);
-    return true;
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
-  }
-
-private:
-  static quint32 key(int row, int column) { return quint32(row) << 8 | quint32(column); }
-  QHash<quint32, QString> m_cells;
-};
 
 // Draws the active cell with a thick frame, whether or not the grid has the focus.
 class CursorDelegate : public QStyledItemDelegate {
@@ -71,7 +43,7 @@ SheetWindow::SheetWindow() : m_tabs(new QTabWidget), m_address(new QLabel), m_se
   layout->addWidget(m_tabs);
   setCentralWidget(central);
   for (int s = 0; s < SheetCount; ++s) {
-    auto* model = new SheetModel;
+    auto* model = new vb::ole::SheetGrid;
     auto* view = new QTableView;
     model->setParent(view);
     view->setObjectName(sheetName(s));

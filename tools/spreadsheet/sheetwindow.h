@@ -1,8 +1,10 @@
 #pragma once
-// The stand-in spreadsheet: a grid window of three sheets of plain-text cells addressed R1C1,
+// The stand-in spreadsheet: a grid window of three sheets of plain-text cells (the worksheet
+// object's grid) addressed R1C1,
 // with a visible active-cell cursor. It answers DDE conversations as the application "Excel":
 // the sheets are the topics, the cells the items.
 #include "platform/dde/server.h"
+#include "platform/ole/sheetgrid.h"
 #include <QMainWindow>
 
 class QLabel;
@@ -11,12 +13,10 @@ class QTableView;
 
 namespace sheet {
 
-class SheetModel;
-
 class SheetWindow : public QMainWindow, public vb::dde::Source {
   Q_OBJECT
 public:
-  static constexpr int Rows = 65536, Columns = 256, SheetCount = 3;
+  static constexpr int Rows = vb::ole::SheetGrid::Rows, Columns = vb::ole::SheetGrid::Columns, SheetCount = 3;
   SheetWindow();
   // Starts answering as "Excel"; false when another copy answers already.
   bool serve();
@@ -36,7 +36,7 @@ private:
 
   QTabWidget* m_tabs;
   QLabel* m_address;
-  QList<SheetModel*> m_models;
+  QList<vb::ole::SheetGrid*> m_models;
   QList<QTableView*> m_views;
   vb::dde::Server m_server;
 };
