@@ -1,6 +1,7 @@
 #include "lessons/ole/ole.h"
 #include "frame/explanations.h"
 #include "frame/rows.h"
+#include "platform/clipboard.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
 #include "platform/dialogs.h"
@@ -486,6 +487,7 @@ QList<Category> categories(const Graph& graph) {
             .keyAction = [](LessonFrame& f) {
               f.showPictureDialog();
               const String file = f.commonDialog()->FileName();
+              vb::Clipboard::SetData(vb::LoadPicture(file)); // a file that is no picture stops here
               vb::OLE* o = ole10(f);
               withProperty(o, "SourceDoc", file, [o] { embedPicture(o); });
             },

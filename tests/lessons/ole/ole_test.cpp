@@ -8,6 +8,7 @@
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -582,6 +583,7 @@ TEST(OLELesson, TheExampleKeysRows) {
   d.dialogs.file = QStringLiteral("C:\\Quibbet_file12\\OLEF20.bmp"); // the picture key embeds the chosen file
   d.click("Command8");
   EXPECT_EQ(o->SourceDoc(), QStringLiteral("C:\\Quibbet_file12\\OLEF20.bmp"));
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull()); // the picture went to the clipboard too
   d.dialogs.file = QStringLiteral("C:\\WINDOWS"); // a folder: refused whole
   d.click("Command8");
   EXPECT_TRUE(d.dialogs.boxes.back().prompt.startsWith(QStringLiteral("実行時エラー")));
