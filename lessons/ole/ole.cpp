@@ -597,6 +597,23 @@ void createDemos(LessonFrame& f) {
   };
   o10->onValidate = [&f](vb::Boolean&) { f.text(2)->setText(dataChangedLine(ole10(f))); };
   o10->onDragDrop = [](vb::Control*, vb::Single, vb::Single) {}; // a control dropped on OLE10 stays
+  // Over OLE10 a dragged control shows the icon its Tag names (read once per Tag; a Tag that names
+  // no picture leaves the default outline); over Frame2 and the window the outline again.
+  o10->onDragOver = [o10, tagIcon = std::make_shared<std::pair<String, vb::Picture>>()](
+                        vb::Control* source, vb::Single, vb::Single, vb::Integer) {
+    if (tagIcon->first != o10->Tag()) {
+      vb::Picture icon;
+      try {
+        icon = vb::LoadPicture(o10->Tag());
+      } catch (const vb::RuntimeError&) {
+      }
+      *tagIcon = {o10->Tag(), icon};
+    }
+    source->setDragIcon(tagIcon->second);
+  };
+  auto defaultOutline = [](vb::Control* source, vb::Single, vb::Single, vb::Integer) { source->setDragIcon({}); };
+  f.propertyFrame()->onDragOver = defaultOutline;
+  form.onDragOver = defaultOutline;
   o20->onClick = [o20] { o20->DoVerb(vb::vbOLEOpen); };
   o20->onMouseDown = [&f, o20](vb::Integer, vb::Integer, vb::Single, vb::Single) {
     if (chosen(f, "その他-1の項目", 11)) o20->Copy();

@@ -429,7 +429,18 @@ TEST(OLELesson, TagMakesThePropertyListDraggableAndResetPutsItBack) {
   EXPECT_EQ(d.text("Text1"), QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
   EXPECT_EQ(ole(d)->Tag(), QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
   EXPECT_EQ(d.prop("Frame2", "DragMode").toInt(), 1);
-  d.form().find<vb::Frame>("Frame2")->Move(500, 300); // dropped somewhere on the window
+  // Dragged over OLE10 the property list shows the Tag's icon, over the window the outline again;
+  // dropped on the window it lands there, centred as the demo would be.
+  auto* frame2 = d.form().find<vb::Frame>("Frame2");
+  QWidget* window = d.form().window();
+  QTest::mousePress(d.widget("Frame2"), Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseMove(d.widget("OLE10"), d.widget("OLE10")->rect().center());
+  EXPECT_FALSE(frame2->DragIcon().isEmpty());
+  const QPoint free = d.widget("Text200")->mapTo(window, QPoint(0, 0)) - QPoint(5, 5);
+  QTest::mouseMove(window, free);
+  EXPECT_TRUE(frame2->DragIcon().isEmpty());
+  QTest::mouseRelease(window, Qt::LeftButton, {}, free);
+  EXPECT_NE(frame2->Left(), 140.0f);
   d.click("Command101");
   EXPECT_FLOAT_EQ(d.prop("Frame2", "Left").toFloat(), 140);
   EXPECT_FLOAT_EQ(d.prop("Frame2", "Top").toFloat(), 50);
