@@ -93,7 +93,8 @@ private:
 // can save into its file. Closing it ends the object's session.
 class ObjectWindow : public QWidget {
 public:
-  ObjectWindow(OLE* ole, Document& doc, bool linked) : m_ole(ole) {
+  // A window of its own, owned by the program's window (it goes when that goes).
+  ObjectWindow(OLE* ole, Document& doc, bool linked) : QWidget(ole->Parent()->window(), Qt::Window), m_ole(ole) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(ole->objectName() + QStringLiteral("_object"));
     auto* layout = new QVBoxLayout(this);
@@ -207,8 +208,11 @@ OLE::~OLE() {
 }
 
 // A document an edit view may still show until the view's deferred deletion: deleted after it.
+// Kept as a child meanwhile, so that it goes with the container if that goes first.
 void OLE::retire(std::unique_ptr<ole::Document> doc) {
-  if (doc) doc.release()->deleteLater();
+  if (!doc) return;
+  doc->setParent(this);
+  doc.release()->deleteLater();
 }
 
 // ---- what the container holds ----

@@ -232,7 +232,7 @@ private:
   void hold(std::unique_ptr<ole::Document> doc, int oleType, const String& sourceDoc, const String& item,
             int display);
   void clearObject();
-  static void retire(std::unique_ptr<ole::Document> doc);
+  void retire(std::unique_ptr<ole::Document> doc);
   static std::unique_ptr<ole::Document> clone(const ole::Document& doc);
   const ole::Document& shownDocument() const; // linked: what the container shows, else the object
   ole::Document& requireObject() const;       // 31004 without one

@@ -9,7 +9,9 @@
 #include "tests/support/errorof.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -229,7 +231,8 @@ TEST(OleLinks, UpdateOptionsDecideWhenTheContainerFollowsTheFile) {
     drawStroke(f.ole->objectWindow());
     const bool followed = f.at(f.ole, 10, 7) != QColor(Qt::red);
     EXPECT_EQ(followed, option == vbOLEAutomatic);
-    EXPECT_EQ(f.updated, option == vbOLEAutomatic ? QList<int>{vbOLEChanged} : QList<int>{});
+    EXPECT_EQ(f.updated.count(vbOLEChanged), option == vbOLEAutomatic ? 1 : 0);
+    EXPECT_EQ(f.updated.size(), f.updated.count(vbOLEChanged));
     // Saved into the file: the file has the stroke; frozen follows now, manual still waits.
     QTest::mouseClick(f.ole->objectWindow()->findChild<QPushButton*>("save"), Qt::LeftButton);
     EXPECT_NE(pixel(file, 10, 7), QColor(Qt::red));
@@ -547,4 +550,94 @@ TEST(OleBinding, AWorksheetPerRecordOfTheObjectField) {
   // A field that holds no object of ours: the error (the data control shows its box), no object.
   EXPECT_EQ(errorOf([&] { f.ole->binding().fill(QByteArray("not an object")); }), OLELoadError);
   EXPECT_EQ(f.ole->OLEType(), vbOLENone);
+}
+
+
+TEST(OleContainer, ActionNumbersRunTheirMethods) {
+  Fixture f;
+  f.ole->setSourceDoc(Flower);
+  f.ole->setClass("Paint.Picture");
+  f.ole->setFileNumber(1);
+  OpenForBinary(ObjectFile, 1);
+  const std::pair<int, std::function<bool()>> steps[] = {
+      {vbOLECreateEmbed, [&] { return f.ole->OLEType() == vbOLEEmbedded; }},
+      {vbOLECreateLink, [&] { return f.ole->OLEType() == vbOLELinked; }},
+      {vbOLEClose, [&] { return !f.ole->AppIsRunning() && f.ole->OLEType() == vbOLELinked; }},
+      {vbOLEActivate, [&] { return f.ole->AppIsRunning(); }},
+      {vbOLEUpdate, [&] { return f.ole->OLEType() == vbOLELinked; }},
+      {vbOLEFetchVerbs, [&] { return f.ole->ObjectVerbsCount() == 3; }},
+      {vbOLECopy, [&] { return f.other->PasteOK(); }},
+      {vbOLESaveToFile, [&] { return QFileInfo(f.local(ObjectFile)).size() > 0; }},
+      {vbOLEDelete, [&] { return f.ole->OLEType() == vbOLENone; }},
+      {vbOLEReadFromFile, [&] { return f.ole->OLEType() == vbOLELinked && f.ole->AppIsRunning(); }},
+      {vbOLEDelete, [&] { return f.ole->OLEType() == vbOLENone; }},
+      {vbOLEPaste, [&] { return f.ole->OLEType() == vbOLEEmbedded; }},
+      {vbOLEInsertObjDlg, [&] { return f.dialogs.shown.endsWith("insert object"); }},
+      {vbOLEPasteSpecialDlg, [&] { return f.dialogs.shown.endsWith("paste special"); }},
+      {vbOLESaveToOle1File, [&] { return ole::decode([&] { QFile in(f.local(ObjectFile)); in.open(QIODevice::ReadOnly); return in.readAll(); }()).cls; }},
+  };
+  for (const auto& [action, done] : steps) {
+    SCOPED_TRACE(action);
+    f.ole->setAction(action);
+    EXPECT_TRUE(done());
+    EXPECT_EQ(f.ole->Action(), action);
+  }
+}
+
+TEST(OleContainer, DisplayTypeAppliesToTheNextObject) {
+  Fixture f;
+  f.ole->CreateEmbed(Flower, "Paint.Picture");
+  const QImage content = f.shown(f.ole);
+  f.ole->setDisplayType(vbOLEDisplayIcon);
+  EXPECT_EQ(f.shown(f.ole), content);
+  f.ole->CreateEmbed(Flower, "Paint.Picture");
+  EXPECT_NE(f.shown(f.ole), content);
+  EXPECT_EQ(f.at(f.ole, 5, 5), toQColor(Magenta)); // the icon stands in the middle
+  EXPECT_EQ(errorOf([&] { f.ole->setDisplayType(2); }), 380);
+}
+
+TEST(OleContainer, FocusActivatesUnderAutoActivateOneAndEnterUnderTwo) {
+  Fixture f;
+  int gotFocus = 0;
+  f.ole->onGotFocus = [&] { ++gotFocus; };
+  f.ole->CreateEmbed(Flower, "Paint.Picture");
+  f.ole->Close();
+  f.ole->setAutoActivate(vbOLEActivateGetFocus);
+  f.form.window()->activateWindow();
+  f.other->widget()->setFocus();
+  f.ole->widget()->setFocus();
+  EXPECT_EQ(gotFocus, 1);
+  EXPECT_TRUE(f.ole->inPlaceActive());
+  f.other->widget()->setFocus(); // the focus leaves: the object goes back into its container
+  EXPECT_FALSE(f.ole->inPlaceActive());
+  f.ole->setAutoActivate(vbOLEActivateDoubleclick);
+  f.ole->widget()->setFocus();
+  EXPECT_FALSE(f.ole->inPlaceActive());
+  QTest::keyClick(f.ole->widget(), Qt::Key_Return);
+  EXPECT_TRUE(f.ole->inPlaceActive());
+}
+
+TEST(OleContainer, DroppedFilesBecomeObjectsOnlyWhenDropsAreAllowed) {
+  Fixture f;
+  auto drop = [&](const QString& windowsPath) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(f.local(windowsPath))});
+    const QPoint at(120, 50);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(f.ole->widget(), &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(f.ole->widget(), &dropped);
+    return enter.isAccepted();
+  };
+  EXPECT_FALSE(drop(Flower));
+  EXPECT_EQ(f.ole->OLEType(), vbOLENone);
+  f.ole->setOLEDropAllowed(true);
+  EXPECT_FALSE(drop("C:\\HELLO.EXE"));
+  EXPECT_EQ(f.ole->OLEType(), vbOLENone);
+  EXPECT_TRUE(drop(Flower));
+  EXPECT_EQ(f.ole->OLEType(), vbOLEEmbedded);
+  f.ole->setOLETypeAllowed(vbOLELinked);
+  EXPECT_TRUE(drop(Landscape));
+  EXPECT_EQ(f.ole->OLEType(), vbOLELinked);
+  EXPECT_EQ(f.ole->Picture().image.size(), QSize(320, 200));
 }
