@@ -70,6 +70,7 @@ struct PropertyRow {
   Action afterApply = {};           // runs after the standard Set
   vb::String key = {};              // the auxiliary key that acts for this property
   Action keyAction = {};            // what that key does
+  Action example = {};              // the Example key's demonstration of the property
   vb::String propertyName() const { return property.isEmpty() ? name : property; }
 };
 
@@ -158,8 +159,8 @@ enum class RebuildStep {
 };
 QList<RebuildStep> defaultRebuildSteps();
 
-// The steps of a property option's Click.
-enum class PropertyClickStep { RebuildLists, SetUp, Explain };
+// The steps of a property option's Click (ParkForProperty runs the lesson's parkForProperty).
+enum class PropertyClickStep { RebuildLists, ParkForProperty, SetUp, Explain };
 QList<PropertyClickStep> defaultPropertyClickSteps();
 
 // The steps of ParkInputs.
@@ -193,6 +194,7 @@ struct LessonContent {
   vb::String demoTagFlag, demoToolTip;
   QList<StartPicture> startPictures;
   vb::String companionLine;          // line 19 of the notes page
+  std::optional<vb::String> notesRemarkLine; // line 14 of the notes page, when the lesson words it otherwise
 
   // The frame's procedures as steps, and what the window opens on.
   QList<LoadStep> loadSteps = defaultLoadSteps();
@@ -211,6 +213,7 @@ struct LessonContent {
   Action finishLoad;   // the lesson's own last steps of Load, after the frame's
   Action resetDemo;    // the Reset key's own first steps
   Action parkDemos;    // puts demos home that have no Left/Top home (lines), in place of the usual
+  Action parkForProperty; // a property Click's own park, without the lists (PropertyClickStep::ParkForProperty)
   // The explanation of a property (empty: none yet).
   std::function<vb::String(const vb::String& category, const vb::String& property)> explanation;
 };

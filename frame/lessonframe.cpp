@@ -355,6 +355,9 @@ void LessonFrame::selectProperty(int slot) {
   for (PropertyClickStep step : m_content.propertyClickSteps) {
     switch (step) {
     case PropertyClickStep::RebuildLists: rebuildLists(); break;
+    case PropertyClickStep::ParkForProperty:
+      if (m_content.parkForProperty) m_content.parkForProperty(*this);
+      break;
     case PropertyClickStep::Explain: showExplanation(); break;
     case PropertyClickStep::SetUp: {
       const int c = categoryOptionOn();
@@ -392,17 +395,7 @@ void LessonFrame::parkInputs() {
   for (ParkStep step : m_content.parkSteps) {
     switch (step) {
     case ParkStep::DemosHome: parkDemos(); break;
-    case ParkStep::InputArea:
-      for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
-      for (int i = 1; i <= 4; ++i) {
-        text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
-        text(i)->setText({});
-      }
-      panel()->setText({});
-      choiceBox()->setTop(ParkTop);
-      choiceBox()->Clear();
-      for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
-      break;
+    case ParkStep::InputArea: parkInputArea(); break;
     case ParkStep::PanelOleDrag:
       panel()->setOLEDragMode(1);
       panel()->setOLEDropMode(2);
@@ -410,6 +403,18 @@ void LessonFrame::parkInputs() {
     }
   }
   // The frame's caption and height and the property captions come with the rebuild that follows.
+}
+
+void LessonFrame::parkInputArea() {
+  for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
+  for (int i = 1; i <= 4; ++i) {
+    text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
+    text(i)->setText({});
+  }
+  panel()->setText({});
+  choiceBox()->setTop(ParkTop);
+  choiceBox()->Clear();
+  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
 }
 
 void LessonFrame::parkDemos() {
@@ -528,7 +533,7 @@ vb::String LessonFrame::notesPage() const {
       QStringLiteral("   - キーあるいはスイッチの操作順について説明しています。"),
       QStringLiteral("[3.確認方法]について"),
       QStringLiteral("   - 使用したプロパティの結果の確認方法について説明しています。"),
-      QStringLiteral("   - その他の重要ポイントを列挙します(有る時)。"),
+      m_content.notesRemarkLine.value_or(QStringLiteral("   - その他の重要ポイントを列挙します(有る時)。")),
       QStringLiteral("(注1)[動作の実行のスタート]について"),
       QStringLiteral("   - プロパティの項目のオプションを選択し、各動作を実行して機能を体感してください。"),
       QStringLiteral("(注2)「リセット」キーは必ずしも全てを初期設定するものでは有りません"),

@@ -40,6 +40,7 @@ public:
   void selectProperty(int slot);
   void rebuildLists();
   void parkInputs();
+  void parkInputArea(); // entry boxes and captions, the panel's text, the choice box, the auxiliary keys
   void fillPropertyList(int categoryIndex); // -1: every slot empty
   void showExplanation();
   void showNotesPage();

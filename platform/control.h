@@ -133,6 +133,8 @@ public:
   std::function<void()> onClick;
   std::function<void(Boolean& cancel)> onValidate;
   std::function<void(Control* source, Single x, Single y)> onDragDrop;
+  // While a control is dragged over this one; state 0: entering, 1: leaving, 2: over it.
+  std::function<void(Control* source, Single x, Single y, Integer state)> onDragOver;
   void raiseClick();
 
   // Places the widget again from the stored place (after the container changed size).

@@ -140,6 +140,7 @@ public:
   std::function<void()> onPaint;
   std::function<void()> onClick;
   std::function<void(Control* source, Single x, Single y)> onDragDrop;
+  std::function<void(Control* source, Single x, Single y, Integer state)> onDragOver;
 
   // Load raises the Load event, then tells the controls that open after it (loaded);
   // Show shows the window centred on the screen.
@@ -180,7 +181,7 @@ private:
   bool m_maxButton = true;
   int m_helpContextId = 0;
   int m_nextHandle = 0x10000;
-  Dragging m_dragging{*this, onDragDrop};
+  Dragging m_dragging{*this, onDragDrop, onDragOver};
   Validation m_validation{*this};
   ContextHelp m_help{*this, [this] { return m_helpContextId; }};
 };

@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include "platform/frame.h"
 #include "platform/label.h"
+#include "platform/listbox.h"
 #include "platform/line.h"
 #include "platform/olecontainer.h"
 #include "platform/optionbutton.h"

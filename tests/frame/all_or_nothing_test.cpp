@@ -19,6 +19,16 @@ const QStringList hostileEntries() {
           "12\r\n34"};
 }
 
+// A property's value, or the run-time error its reading raises (an OLE container's Data and
+// DataText without an object or a format), so that a change of either shows.
+QVariant valueOrError(const QMetaProperty& p, const QObject* o) {
+  try {
+    return p.read(o);
+  } catch (const vb::RuntimeError& e) {
+    return QStringLiteral("error %1").arg(e.number);
+  }
+}
+
 // Every readable property of the window and of each control on it, by "Control.Property".
 QMap<QString, QVariant> everyProperty(LessonDriver& d) {
   QList<QObject*> objects{&d.form()};
@@ -28,7 +38,7 @@ QMap<QString, QVariant> everyProperty(LessonDriver& d) {
     const QMetaObject* m = o->metaObject();
     for (int i = 0; i < m->propertyCount(); ++i)
       if (m->property(i).isReadable())
-        all.insert(o->objectName() + "." + m->property(i).name(), m->property(i).read(o));
+        all.insert(o->objectName() + "." + m->property(i).name(), valueOrError(m->property(i), o));
   }
   return all;
 }

@@ -43,7 +43,16 @@ bool knownMessage(const QString& prompt) {
   if (lessonBoxes.contains(prompt)) return true;
   if (prompt.endsWith(QStringLiteral("\r\r動作中の読み取りおよび\r\r書き込みはできません。"))) return true;
   if (prompt == lesson::rightToLeftText()) return true;
-  if (prompt == QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。")) return true;
+  // The OLE container lesson's answers about its objects.
+  static const QRegularExpression noObject(
+      QStringLiteral("^\\S+プロパティ\\r\\rオブジェクトが無いか、開かれていません。\\r\\rオブジェクトを挿入するか、開いてください。$"));
+  if (noObject.match(prompt).hasMatch()) return true;
+  static const QStringList oleMessages = {
+      QStringLiteral("DisplayTypeプロパティ\r\rオブジェクトを作成されています,表示形式は変更できません｡ \""),
+      QStringLiteral("Graph がアクティブではありません。"), QStringLiteral("オブジェクトが実行されていません。"),
+      QStringLiteral("Pasteはできません。実施例のキーを押し下段のピクチャーをクリップボードにコピーしてください"),
+      QStringLiteral("Copy\r\rアプリケーションは実行中ではありません。\r\r下段の OLE のアプリケーションを実行して下さい。")};
+  if (oleMessages.contains(prompt)) return true;
   for (int n : vb::knownErrorNumbers())
     if (prompt == vb::runtimeErrorPrompt(n)) return true;
   return false;
@@ -93,8 +102,7 @@ public:
     case 0: clickIfShown(QString("Option%1").arg(1 + pick(g.categoryCount))); break;
     case 1:
     case 2: clickIfShown(QString("Option%1").arg(11 + pick(g.slotCount))); break;
-    case 3: clickIfShown(oneOf({"Command101", "Command102", "Command102", "Command103", "Command5",
-                                "Command6", "Command7", "Command8", "Frame1"})); break;
+    case 3: clickIfShown(keyName()); break;
     case 4: clickIfShown(demoName()); break;
     case 5:
     case 6: typeIfShown(oneOf({"Text1", "Text1", "Text2", "Text3", "Text4", "Combo1"}), someText()); break;
@@ -113,6 +121,12 @@ private:
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
   QString oneOf(std::initializer_list<const char*> names) {
     return QString::fromUtf8(*(names.begin() + pick(int(names.size()))));
+  }
+  // A key of the lesson's key row (the Set key twice as often), an auxiliary key or the list frame.
+  QString keyName() {
+    QStringList names{"Command102", "Command5", "Command6", "Command7", "Command8", "Frame1"};
+    for (const auto& key : d.frame().content().keyRows) names << key.control;
+    return names[pick(int(names.size()))];
   }
   QString demoName() {
     QStringList names{d.frame().content().demo.control};

@@ -1,0 +1,49 @@
+#include "platform/listbox.h"
+#include "platform/colors.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+#include <QListWidget>
+
+namespace vb {
+
+ListBox::ListBox(Form* form, const String& name) : WindowedControl(form, name, new QListWidget) {
+  QObject::connect(list(), &QListWidget::itemClicked, this, [this] { raiseClick(); });
+  setDefaultColours(vbWindowBackground, vbWindowText);
+}
+
+QListWidget* ListBox::list() const { return static_cast<QListWidget*>(widget()); }
+
+String ListBox::Text() const { return List(ListIndex()); }
+
+void ListBox::setText(const String& text) {
+  const QList<QListWidgetItem*> found = list()->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  list()->setCurrentRow(found.isEmpty() ? -1 : list()->row(found.first()));
+}
+
+void ListBox::Clear() { list()->clear(); }
+void ListBox::AddItem(const String& item) { list()->addItem(item); }
+int ListBox::ListCount() const { return list()->count(); }
+
+String ListBox::List(int index) const {
+  const QListWidgetItem* item = list()->item(index);
+  return item ? item->text() : String();
+}
+
+int ListBox::ListIndex() const { return list()->currentRow(); }
+
+void ListBox::setListIndex(int index) {
+  if (index < -1 || index >= ListCount()) throw RuntimeError::invalidPropertyValue();
+  list()->setCurrentRow(index);
+}
+
+QStringList ListBox::items() const {
+  QStringList l;
+  for (int i = 0; i < ListCount(); ++i) l << List(i);
+  return l;
+}
+
+void ListBox::applyColours() {
+  setRoles(widget(), QPalette::Base, backQColor(), QPalette::Text, foreQColor());
+}
+
+} // namespace vb
