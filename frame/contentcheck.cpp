@@ -15,8 +15,13 @@ public:
     if (!c) fail(QStringLiteral("no control '%1' on the window").arg(name));
     return c;
   }
+  // A control, or the window itself.
+  const vb::Object* object(const vb::String& name) const {
+    if (name == m_frame.form().objectName()) return &m_frame.form();
+    return control(name);
+  }
   void property(const vb::String& controlName, const vb::String& name) const {
-    if (!control(controlName)->hasProperty(name))
+    if (!object(controlName)->hasProperty(name))
       fail(QStringLiteral("no property '%1' on %2").arg(name, controlName));
   }
   void places(const QList<Place>& places) const {
@@ -50,7 +55,7 @@ void checkRow(const LessonFrame& frame, const Category& category, const Property
 void checkContent(const LessonFrame& frame) {
   const LessonContent& content = frame.content();
   const FrameGeometry& geometry = frame.geometry();
-  Checker(frame, QStringLiteral("demo")).control(content.demo.control);
+  Checker(frame, QStringLiteral("demo")).object(content.demo.control);
   for (const Home& h : content.secondDemos) Checker(frame, QStringLiteral("second demo")).control(h.control);
   for (const StartPicture& sp : content.startPictures) Checker(frame, QStringLiteral("start picture")).control(sp.control);
   for (const vb::String& name : content.tabOrder) Checker(frame, QStringLiteral("tab order")).control(name);

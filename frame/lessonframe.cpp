@@ -68,6 +68,11 @@ LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
 
 LessonFrame::~LessonFrame() = default;
 
+vb::Object* LessonFrame::demoObject() const {
+  if (m_content.demo.control == m_form->objectName()) return m_form.get();
+  return demo();
+}
+
 vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(QStringLiteral("Text%1").arg(i)); }
 vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(QStringLiteral("Combo1")); }
 vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(QStringLiteral("Text200")); }
@@ -486,7 +491,7 @@ void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
   if (row.kind == ValueKind::Colour) fillChoiceBox(SystemColorList());
 
   if (row.readBack && row.kind != ValueKind::None) {
-    const QVariant value = readProperty(demo(), row.propertyName());
+    const QVariant value = readProperty(demoObject(), row.propertyName());
     switch (row.kind) {
     case ValueKind::Single: text(1)->setText(vb::CStr(value.toFloat())); break;
     case ValueKind::Integer:
@@ -567,7 +572,7 @@ void LessonFrame::applyProperty() {
 }
 
 void LessonFrame::applyRow(const PropertyRow& row) {
-  vb::Control* d = demo();
+  vb::Object* d = demoObject();
   const vb::String name = row.propertyName();
   if (row.readOnly) {
     readOnlyMessage(name);

@@ -21,11 +21,14 @@ public:
   void start();
 
   vb::Form& form() { return *m_form; }
+  const vb::Form& form() const { return *m_form; }
   const LessonContent& content() const { return m_content; }
   const FrameGeometry& geometry() const { return m_geometry; }
   vb::Control* control(const vb::String& name) const { return m_form->control(name); }
   template <class T> T* get(const vb::String& name) const { return m_form->find<T>(name); }
   vb::Control* demo() const { return control(m_content.demo.control); }
+  // What the property rows read and write: the demo control, or the window when it is the demo.
+  vb::Object* demoObject() const;
   vb::TextBox* text(int i) const; // Text1..Text4
   vb::ComboBox* choiceBox() const;
   vb::TextBox* panel() const;

@@ -116,8 +116,12 @@ void Control::setTabStop(bool v) {
     m_widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void Control::setMousePointer(int v) {
+void checkMousePointer(int v) {
   if (!((v >= 0 && v <= 15) || v == vbCustom)) throw RuntimeError::invalidPropertyValue();
+}
+
+void Control::setMousePointer(int v) {
+  checkMousePointer(v);
   m_mousePointer = v;
   applyCursor();
 }
@@ -142,24 +146,27 @@ QCursor iconCursor() {
 } // namespace
 
 void Control::applyCursor() {
-  if (!m_widget) return;
+  if (m_widget) showMousePointer(m_widget, m_mousePointer, m_mouseIcon);
+}
+
+void showMousePointer(QWidget* widget, int pointer, const Picture& icon) {
   static const Qt::CursorShape shapes[16] = {
       Qt::ArrowCursor,    Qt::ArrowCursor,      Qt::CrossCursor,    Qt::IBeamCursor,
       Qt::ArrowCursor,    Qt::SizeAllCursor,    Qt::SizeBDiagCursor, Qt::SizeVerCursor,
       Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::UpArrowCursor,  Qt::WaitCursor,
       Qt::ForbiddenCursor, Qt::BusyCursor,      Qt::WhatsThisCursor, Qt::SizeAllCursor};
-  if (m_mousePointer == vbDefault) {
-    m_widget->unsetCursor();
-  } else if (m_mousePointer == vbCustom) {
-    if (m_mouseIcon.isEmpty())
-      m_widget->unsetCursor();
+  if (pointer == vbDefault) {
+    widget->unsetCursor();
+  } else if (pointer == vbCustom) {
+    if (icon.isEmpty())
+      widget->unsetCursor();
     else
-      m_widget->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image), m_mouseIcon.hotSpot.x(),
-                                  m_mouseIcon.hotSpot.y()));
-  } else if (m_mousePointer == 4) {
-    m_widget->setCursor(iconCursor());
+      widget->setCursor(QCursor(QPixmap::fromImage(icon.image), icon.hotSpot.x(),
+                                  icon.hotSpot.y()));
+  } else if (pointer == 4) {
+    widget->setCursor(iconCursor());
   } else {
-    m_widget->setCursor(shapes[m_mousePointer]);
+    widget->setCursor(shapes[pointer]);
   }
 }
 

@@ -44,6 +44,9 @@ public:
 };
 
 enum MousePointerValue { vbDefault = 0, vbCustom = 99 };
+void checkMousePointer(int pointer); // 0..15 or 99, else error 380
+// The pointer over a widget: 0 its default, 99 the icon (when there is one).
+void showMousePointer(QWidget* widget, int pointer, const Picture& icon);
 
 class Control : public Object {
   Q_OBJECT

@@ -5,10 +5,14 @@
 #include "platform/report.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QIcon>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace vb {
 
@@ -24,18 +28,17 @@ protected:
     m_form->paint(p);
     reportFirstPaint();
   }
-  void resizeEvent(QResizeEvent*) override { m_form->resized(); }
-  void moveEvent(QMoveEvent*) override { m_form->frameChanged(); } // the frame may come late
-  // A click on the window's own area (its controls take their own clicks).
-  void mousePressEvent(QMouseEvent* e) override { m_pressed = e->button() == Qt::LeftButton; }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) guard(m_form->onClick);
-    m_pressed = false;
+  void resizeEvent(QResizeEvent* e) override { m_form->resized(e->oldSize()); }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && !isMinimized())
+      m_form->restored();
+    QWidget::changeEvent(e);
   }
+  void moveEvent(QMoveEvent*) override { m_form->frameChanged(); } // the frame may come late
 
 private:
   Form* m_form;
-  bool m_pressed = false;
 };
 
 Form::Form(const String& name)
@@ -93,7 +96,12 @@ void Form::frameChanged() {
   if (now == m_frameMargins) return;
   const QSize inner = m_window->size() + m_frameMargins - now;
   m_frameMargins = now;
-  m_window->resize(std::max(1, inner.width()), std::max(1, inner.height()));
+  const QSize fitted(std::max(1, inner.width()), std::max(1, inner.height()));
+  // Only now is the inner size final: a user scale set before stretches over it, once the
+  // window has taken that size (a shown window may take it later).
+  m_refitTo = fitted;
+  m_window->resize(fitted);
+  if (m_window->size() == fitted) resized(m_window->size());
 }
 
 void Form::setWidth(Single twips) {
@@ -108,6 +116,78 @@ void Form::setHeight(Single twips) {
   m_frameMargins = frameMargins(m_window);
   m_window->resize(m_window->width(),
                    std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).height()));
+}
+
+Single Form::Left() const { return Single(m_window->frameGeometry().x() * TwipsPerPixel); }
+Single Form::Top() const { return Single(m_window->frameGeometry().y() * TwipsPerPixel); }
+
+namespace {
+int screenPixels(Single twips) {
+  if (!(std::fabs(twips) < 1e8)) throw RuntimeError::invalidPropertyValue();
+  return int(std::lround(twips / TwipsPerPixel));
+}
+} // namespace
+
+void Form::setLeft(Single twips) { m_window->move(screenPixels(twips), m_window->frameGeometry().y()); }
+void Form::setTop(Single twips) { m_window->move(m_window->frameGeometry().x(), screenPixels(twips)); }
+
+int Form::WindowState() const {
+  if (m_window->isMinimized()) return 1;
+  return m_window->isMaximized() ? 2 : 0;
+}
+
+void Form::setWindowState(int state) {
+  static const Qt::WindowState states[3] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
+  if (state < 0 || state > 2) throw RuntimeError::invalidPropertyValue();
+  m_window->setWindowState(states[state]);
+}
+
+void Form::setBorderStyle(int v) {
+  if (v < 0 || v > 5) throw RuntimeError::invalidPropertyValue();
+  m_borderStyle = v;
+}
+
+void Form::setAppearance(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_appearance = v;
+}
+
+void Form::setPaletteMode(int v) {
+  if (v < 0 || v > 2) throw RuntimeError::invalidPropertyValue();
+  m_paletteMode = v;
+}
+
+void Form::setIcon(const vb::Picture& p) {
+  m_icon = p;
+  m_window->setWindowIcon(p.isEmpty() ? QIcon() : QIcon(QPixmap::fromImage(p.image)));
+}
+
+void Form::setMousePointer(int v) {
+  checkMousePointer(v);
+  m_mousePointer = v;
+  showMousePointer(m_window, m_mousePointer, m_mouseIcon);
+}
+
+void Form::setMouseIcon(const vb::Picture& p) {
+  m_mouseIcon = p;
+  showMousePointer(m_window, m_mousePointer, m_mouseIcon);
+}
+
+Control* Form::Controls(int index) const {
+  const QList<Control*> all = controls();
+  if (index < 0 || index >= all.size()) throw RuntimeError::subscriptOutOfRange();
+  return all[index];
+}
+
+bool Form::Enabled() const { return m_window->isEnabled(); }
+void Form::setEnabled(bool v) { m_window->setEnabled(v); }
+bool Form::Visible() const { return m_window->isVisible(); }
+void Form::setVisible(bool v) { m_window->setVisible(v); }
+
+void Form::setOLEDropMode(int v) {
+  if (v != 0 && v != 1) throw RuntimeError::invalidPropertyValue();
+  m_oleDropMode = v;
+  m_window->setAcceptDrops(v == 1);
 }
 
 void Form::Scale(Single x1, Single y1, Single x2, Single y2) {
@@ -161,14 +241,29 @@ void Form::setMaxButton(bool v) {
   m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, v);
 }
 
-void Form::Refresh() {
-  if (m_surface.repainted()) guard(onPaint);
+void Form::raisePaint(const QRegion& region) {
+  if (!m_surface.repainted(region)) return;
+  // Drawing and a new BackColor inside Paint reach only the region being painted.
+  m_surface.setPaintRegion(region);
+  guard(onPaint);
+  m_surface.setPaintRegion({});
 }
 
-void Form::resized() {
+void Form::Refresh() { raisePaint(QRegion(m_window->rect())); }
+
+void Form::resized(const QSize& old) {
+  if (m_refitTo && m_window->size() == *m_refitTo) {
+    m_refitTo.reset();
+    m_scale.refit();
+  }
   relayoutAll();
-  Refresh();
+  // ClipControls True repaints the whole window; False only what the new size uncovers.
+  QRegion region(m_window->rect());
+  if (!m_clipControls && old.isValid()) region -= QRegion(QRect(QPoint(0, 0), old));
+  raisePaint(region);
 }
+
+void Form::restored() { Refresh(); }
 
 void Form::paint(QPainter& p) {
   m_surface.paint(p);
@@ -211,12 +306,70 @@ void Form::Show() {
 
 void Form::beginDrag(Control* source) { m_dragging.begin(source); }
 
+bool Form::previewKey(QKeyEvent* key) {
+  // The window sees the key first; the control gets it only when the handlers have returned.
+  if (onKeyDown) guard([&] { onKeyDown(key->key(), int(key->modifiers() >> 25) & 7); });
+  if (onKeyPress && !key->text().isEmpty() && key->text().at(0).unicode() >= 8)
+    guard([&] { onKeyPress(key->text().at(0).unicode()); });
+  return false;
+}
+
+bool Form::clickOnArea(QObject* watched, QEvent* event) {
+  if (watched != m_window) return false;
+  auto* me = static_cast<QMouseEvent*>(event);
+  if (me->button() != Qt::LeftButton) return false;
+  const QPoint at = me->position().toPoint();
+  if (event->type() == QEvent::MouseButtonPress) {
+    m_pressedAt = at;
+    return false;
+  }
+  if (m_pressedAt == QPoint(-1, -1) || !m_window->rect().contains(at)) return false;
+  m_pressedAt = QPoint(-1, -1);
+  // A windowless control with a Click of its own takes it; the window's own area, the window's.
+  const QList<Control*> all = controls();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    Control* c = *it;
+    if (!c->widget() && c->onClick && c->Visible() && c->containerArea() == this &&
+        unitsToPixels(QRectF(c->Left(), c->Top(), c->Width(), c->Height())).contains(at)) {
+      c->raiseClick();
+      return false;
+    }
+  }
+  if (onClick) guard(onClick);
+  return false;
+}
+
+bool Form::oleDrop(QObject* watched, QEvent* event) {
+  if (watched != m_window) return false;
+  auto* de = static_cast<QDropEvent*>(event);
+  if (m_oleDropMode != 1 || !de->mimeData()->hasText()) {
+    de->ignore();
+    return true;
+  }
+  de->acceptProposedAction();
+  if (event->type() == QEvent::Drop && onOLEDragDrop) {
+    const QPointF units = pixelsToUnits(de->position());
+    const String text = de->mimeData()->text();
+    guard([&] { onOLEDragDrop(text, Single(units.x()), Single(units.y())); });
+  }
+  return true;
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event) {
   if (m_help.filter(watched, event) || m_dragging.filter(event)) return true;
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease: return clickOnArea(watched, event);
+  case QEvent::DragEnter:
+  case QEvent::DragMove:
+  case QEvent::Drop: return oleDrop(watched, event);
+  default: break;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* w = static_cast<QWidget*>(watched);
   if (w->window() != m_window) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (m_keyPreview && w == QApplication::focusWidget() && previewKey(key)) return true;
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   auto usable = [](WindowedControl* b) { return b && b->isButton() && b->Visible() && b->Enabled(); };
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -48,6 +48,37 @@ class Form : public Object, public ControlHost {
   Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
   Q_PROPERTY(int LinkMode READ LinkMode WRITE setLinkMode)
   Q_PROPERTY(QString LinkTopic READ LinkTopic WRITE setLinkTopic)
+  Q_PROPERTY(float Left READ Left WRITE setLeft)
+  Q_PROPERTY(float Top READ Top WRITE setTop)
+  Q_PROPERTY(int WindowState READ WindowState WRITE setWindowState)
+  Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
+  Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
+  Q_PROPERTY(bool ControlBox READ ControlBox)
+  Q_PROPERTY(bool MinButton READ MinButton)
+  Q_PROPERTY(bool MDIChild READ MDIChild)
+  Q_PROPERTY(bool Moveable READ Moveable)
+  Q_PROPERTY(bool ShowInTaskbar READ ShowInTaskbar)
+  Q_PROPERTY(int StartUpPosition READ StartUpPosition)
+  Q_PROPERTY(bool WhatsThisButton READ WhatsThisButton)
+  Q_PROPERTY(bool WhatsThisHelp READ WhatsThisHelp)
+  Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE setKeyPreview)
+  Q_PROPERTY(int PaletteMode READ PaletteMode WRITE setPaletteMode)
+  Q_PROPERTY(int Palette READ Palette)
+  Q_PROPERTY(int Count READ Count)
+  Q_PROPERTY(bool ClipControls READ ClipControls WRITE setClipControls)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+  Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
+  Q_PROPERTY(bool HasDC READ HasDC)
+  Q_PROPERTY(int hDC READ hDC)
+  Q_PROPERTY(int hWnd READ hWnd)
+  Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
+  Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+  Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
+  Q_PROPERTY(QString Tag READ Tag WRITE setTag)
+  Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
+  Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
+  Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
+  Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
 
 public:
   explicit Form(const String& name = QStringLiteral("Form1"));
@@ -64,6 +95,13 @@ public:
   Single Height() const;
   void setWidth(Single twips);
   void setHeight(Single twips);
+  Single Left() const; // place on the screen, twips
+  Single Top() const;
+  void setLeft(Single twips);
+  void setTop(Single twips);
+  // 0 normal, 1 minimised, 2 maximised: as the window now is.
+  int WindowState() const;
+  void setWindowState(int state);
 
   // Scale with the corners sets a user scale; without, twips from the top-left corner again.
   void Scale(Single x1, Single y1, Single x2, Single y2);
@@ -90,6 +128,57 @@ public:
   void setMaxButton(bool v);
   int HelpContextID() const { return m_helpContextId; }
   void setHelpContextID(int v) { m_helpContextId = v; }
+
+  // Values of the window's design: kept and read back; a running window keeps its look.
+  int BorderStyle() const { return m_borderStyle; }
+  void setBorderStyle(int v); // 0..5
+  int Appearance() const { return m_appearance; }
+  void setAppearance(int v); // 0 flat, 1 3D
+  bool ControlBox() const { return true; }
+  bool MinButton() const { return true; }
+  bool MDIChild() const { return false; }
+  bool Moveable() const { return true; }
+  bool ShowInTaskbar() const { return true; }
+  int StartUpPosition() const { return 2; } // centre of the screen, where Show puts it
+  bool WhatsThisButton() const { return false; }
+  bool WhatsThisHelp() const { return false; }
+  int PaletteMode() const { return m_paletteMode; }
+  void setPaletteMode(int v); // 0 halftone, 1 Z order, 2 custom: kept only, true colour shows no difference
+  int Palette() const { return 0; } // no palette picture
+  bool RightToLeft() const { return m_rightToLeft; }
+  void setRightToLeft(bool v) { m_rightToLeft = v; }
+  String Tag() const { return m_tag; }
+  void setTag(const String& v) { m_tag = v; }
+
+  // The window's icon (title bar, task bar) and its mouse pointer over the window's own area.
+  const Picture& Icon() const { return m_icon; }
+  void setIcon(const Picture& p);
+  int MousePointer() const { return m_mousePointer; }
+  void setMousePointer(int v);
+  const Picture& MouseIcon() const { return m_mouseIcon; }
+  void setMouseIcon(const Picture& p);
+
+  // KeyPreview: the window's KeyDown and KeyPress see every key of its controls first.
+  bool KeyPreview() const { return m_keyPreview; }
+  void setKeyPreview(bool v) { m_keyPreview = v; }
+  // The controls in the order they were made; Controls(i) out of range is error 9.
+  int Count() const { return int(controls().size()); }
+  Control* Controls(int index) const;
+  bool ClipControls() const { return m_clipControls; }
+  void setClipControls(bool v) { m_clipControls = v; }
+  bool Enabled() const;
+  void setEnabled(bool v);
+  bool Visible() const;
+  void setVisible(bool v);
+  bool HasDC() const { return true; }
+  int hDC() const { return m_hWnd + 1; }
+  int hWnd() const { return m_hWnd; }
+  int OLEDropMode() const { return m_oleDropMode; }
+  void setOLEDropMode(int v); // 0 none, 1 manual: OLEDragDrop with the dropped text
+  const vb::Picture& picture() const { return m_surface.picture(); }
+  void setPicture(const vb::Picture& p) { m_surface.setPicture(p); }
+  vb::Picture image() const { return m_surface.image(); }
+  int ImageHandle() const { return m_hWnd + 3; } // the persistent bitmap's handle
   // DDE source: 0 none, 1 source of the texts of its labels, text boxes and pictures.
   int LinkMode() const;
   void setLinkMode(int mode);
@@ -119,6 +208,14 @@ public:
   void setDrawStyle(int style) { m_surface.setDrawStyle(style); }
   int DrawWidth() const { return m_surface.DrawWidth(); }
   void setDrawWidth(int pixels) { m_surface.setDrawWidth(pixels); }
+  bool FontBold() const { return m_surface.FontBold(); }
+  void setFontBold(bool v) { m_surface.setFontBold(v); }
+  bool FontItalic() const { return m_surface.FontItalic(); }
+  void setFontItalic(bool v) { m_surface.setFontItalic(v); }
+  bool FontStrikethru() const { return m_surface.FontStrikethru(); }
+  void setFontStrikethru(bool v) { m_surface.setFontStrikethru(v); }
+  bool FontUnderline() const { return m_surface.FontUnderline(); }
+  void setFontUnderline(bool v) { m_surface.setFontUnderline(v); }
   bool FontTransparent() const { return m_surface.FontTransparent(); }
   void setFontTransparent(bool v) { m_surface.setFontTransparent(v); }
   void PSet(Single x, Single y, std::optional<Colour> colour = {}) { m_surface.PSet(x, y, colour); }
@@ -138,9 +235,14 @@ public:
   // Events.
   std::function<void()> onLoad;
   std::function<void()> onPaint;
-  std::function<void()> onClick;
+  std::function<void()> onClick; // a click on the window's own area, not on a control
   std::function<void(Control* source, Single x, Single y)> onDragDrop;
+  // State 0 enter, 1 leave, 2 over, as the dragged control moves over the window's own area.
   std::function<void(Control* source, Single x, Single y, Integer state)> onDragOver;
+  std::function<void(int keyCode, int shift)> onKeyDown;
+  std::function<void(int keyAscii)> onKeyPress;
+  // OLEDropMode 1: the plain text of what was dropped on the window's own area.
+  std::function<void(const String& text, Single x, Single y)> onOLEDragDrop;
 
   // Load raises the Load event, then tells the controls that open after it (loaded);
   // Show shows the window centred on the screen.
@@ -163,7 +265,8 @@ public:
   // Keeps the outer size when the window's frame appears or changes.
   void frameChanged();
 
-  void resized(); // the system repaints a resized window
+  void resized(const QSize& old); // the system repaints a resized window
+  void restored();                // shown again after being minimised
 
 signals:
   void loaded();
@@ -172,15 +275,27 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool previewKey(class QKeyEvent* key);
+  bool clickOnArea(QObject* watched, QEvent* event);
+  bool oleDrop(QObject* watched, QEvent* event);
+  void raisePaint(const QRegion& region);
+  void applyPointer();
 
   FormWindow* m_window;
   ScaleSystem m_scale;
   DrawingSurface m_surface;
   dde::FormSource* m_ddeSource;
   QSize m_frameMargins; // the frame the inner size was last fitted to
+  std::optional<QSize> m_refitTo; // the inner size the user scale is to span once the window has it
   bool m_maxButton = true;
   int m_helpContextId = 0;
   int m_nextHandle = 0x10000;
+  int m_hWnd = nextHandle();
+  int m_borderStyle = 2, m_appearance = 1, m_paletteMode = 0, m_mousePointer = 0, m_oleDropMode = 0;
+  bool m_rightToLeft = false, m_keyPreview = false, m_clipControls = true;
+  String m_tag;
+  vb::Picture m_icon, m_mouseIcon;
+  QPoint m_pressedAt{-1, -1}; // where a press on the window's own area began
   Dragging m_dragging{*this, onDragDrop, onDragOver};
   Validation m_validation{*this};
   ContextHelp m_help{*this, [this] { return m_helpContextId; }};

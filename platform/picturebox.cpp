@@ -157,7 +157,10 @@ void PictureBox::applyFont() {
   Control::applyFont();
   m_surface.setFontName(FontName());
   m_surface.setFontSize(FontSize());
-  m_surface.setFontStyle(FontBold(), FontItalic(), FontStrikethru(), FontUnderline());
+  m_surface.setFontBold(FontBold());
+  m_surface.setFontItalic(FontItalic());
+  m_surface.setFontStrikethru(FontStrikethru());
+  m_surface.setFontUnderline(FontUnderline());
 }
 
 Single PictureBox::TextWidth(const String& text) const {
@@ -173,17 +176,12 @@ Single PictureBox::TextHeight(const String& text) const {
 
 void PictureBox::setPicture(const Picture& p) {
   m_picture = p;
-  m_surface.setBackdrop(p.image);
+  m_surface.setPicture(p);
   if (m_autoSize) fitToPicture();
   m_binding.valueChanged(false);
 }
 
-Picture PictureBox::Image() const {
-  Picture p;
-  p.image = m_surface.image();
-  p.type = Picture::Bitmap;
-  return p;
-}
+Picture PictureBox::Image() const { return m_surface.image(); }
 
 void PictureBox::PaintPicture(const Picture& p, Single x, Single y, std::optional<Single> width,
                               std::optional<Single> height) {

@@ -1,6 +1,7 @@
 #include "platform/scale.h"
 #include "platform/errors.h"
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace vb {
@@ -19,6 +20,7 @@ void ScaleSystem::set(Single x1, Single y1, Single x2, Single y2) {
   m_width = x2 - x1;
   m_height = y2 - y1;
   m_mode = 0;
+  m_fitted = m_area->size();
 }
 
 void ScaleSystem::reset() {
@@ -34,10 +36,13 @@ void ScaleSystem::setMode(int mode) {
 }
 
 void ScaleSystem::becomeUser() {
-  m_width = width(); // the fixed scale as it stands, now free to be written
+  m_width = width(); // the scale as it stands, now free to be written
   m_height = height();
   m_mode = 0;
+  m_fitted = m_area->size();
 }
+
+void ScaleSystem::refit() { m_fitted = m_area->size(); }
 
 void ScaleSystem::setLeft(Single v) {
   checkNumber(v);
@@ -81,16 +86,19 @@ double ScaleSystem::twipsPerUnit(int mode, bool horizontal) const {
 }
 
 Single ScaleSystem::width() const {
-  return m_mode == 0 ? m_width : Single(m_area->width() * TwipsPerPixel / twipsPerUnit(m_mode, true));
+  if (m_mode == 0 && m_area->width() == m_fitted.width()) return m_width; // as written, not recomputed
+  return Single(m_area->width() / pixelsPerUnitX());
 }
 Single ScaleSystem::height() const {
-  return m_mode == 0 ? m_height : Single(m_area->height() * TwipsPerPixel / twipsPerUnit(m_mode, false));
+  if (m_mode == 0 && m_area->height() == m_fitted.height()) return m_height;
+  return Single(m_area->height() / pixelsPerUnitY());
 }
+// A user unit keeps the size it had over the inner size it was set on (a width of 0 pixels counts as 1).
 double ScaleSystem::pixelsPerUnitX() const {
-  return m_mode == 0 ? m_area->width() / double(m_width) : twipsPerUnit(m_mode, true) / TwipsPerPixel;
+  return m_mode == 0 ? std::max(1, m_fitted.width()) / double(m_width) : twipsPerUnit(m_mode, true) / TwipsPerPixel;
 }
 double ScaleSystem::pixelsPerUnitY() const {
-  return m_mode == 0 ? m_area->height() / double(m_height) : twipsPerUnit(m_mode, false) / TwipsPerPixel;
+  return m_mode == 0 ? std::max(1, m_fitted.height()) / double(m_height) : twipsPerUnit(m_mode, false) / TwipsPerPixel;
 }
 
 Single ScaleSystem::convert(Single value, int from, int to, bool horizontal) const {

@@ -1,10 +1,13 @@
 #pragma once
 // The coordinate system of a drawing area. ScaleMode 1..7 count from the top-left corner in a fixed
 // unit (twips, points, pixels, characters, inches, millimetres, centimetres); ScaleMode 0 is a user
-// scale set by Scale or the Scale properties, stretched over the area's inner size, whatever it is.
+// scale set by Scale or the Scale properties over the inner size the area has then. Its unit keeps
+// that size: an area resized later shows more or fewer units (ScaleWidth/ScaleHeight follow), until
+// the owner refits the scale because the inner size only now became final (a window's frame).
 #include "platform/types.h"
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 
 class QWidget;
 
@@ -38,6 +41,8 @@ public:
   QPointF toUnits(const QPointF& pixels) const;
   double pixelsPerUnitX() const;
   double pixelsPerUnitY() const;
+  // The user scale stretched again over the area's inner size as it now is, the unit changing.
+  void refit();
 
 private:
   void becomeUser();
@@ -46,6 +51,7 @@ private:
   const QWidget* m_area;
   int m_mode = 1;
   Single m_left = 0, m_top = 0, m_width = 0, m_height = 0; // the user scale's, in mode 0
+  QSize m_fitted; // the inner size (pixels) m_width and m_height were set over
 };
 
 } // namespace vb

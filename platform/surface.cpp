@@ -17,8 +17,38 @@ DrawingSurface::DrawingSurface(QWidget* area, const ScaleSystem& scale)
 
 void DrawingSurface::setBackColor(Colour c) {
   checkColour(c);
+  const QRegion whole(QRect(QPoint(0, 0), m_area->size()));
+  if (!m_paintRegion.isEmpty() && !(whole - m_paintRegion).isEmpty()) {
+    // Only the part being painted takes the colour: the rest keeps the colour it shows.
+    if (m_background.isNull()) {
+      m_background = QImage(m_area->size(), QImage::Format_RGB32);
+      m_background.fill(toQColor(m_backColor));
+    }
+    QPainter p(&m_background);
+    p.setClipRegion(m_paintRegion);
+    p.fillRect(m_background.rect(), toQColor(c));
+    m_backColor = c;
+    m_area->update(m_paintRegion);
+    return;
+  }
+  if (c != m_backColor || !m_background.isNull()) clearLayers();
+  m_background = QImage();
   m_backColor = c;
   m_area->update();
+}
+
+void DrawingSurface::setPicture(const Picture& p) {
+  m_picture = p;
+  m_area->update();
+}
+
+Picture DrawingSurface::image() const {
+  Picture pic;
+  pic.image = QImage(m_area->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QPainter p(&pic.image);
+  paintLayers(p, false);
+  pic.type = Picture::Bitmap;
+  return pic;
 }
 
 void DrawingSurface::setForeColor(Colour c) {
@@ -57,6 +87,14 @@ void DrawingSurface::drawn(const QRectF& pixels) {
   m_area->update(pixels.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
+void DrawingSurface::clearLayers() {
+  m_persistent = QImage();
+  m_screen = QImage();
+  m_printed.clear();
+  m_currentX = m_scale.left();
+  m_currentY = m_scale.top();
+}
+
 void DrawingSurface::Cls() {
   if (m_autoRedraw) m_persistent = QImage();
   m_screen = QImage();
@@ -67,7 +105,7 @@ void DrawingSurface::Cls() {
 }
 
 void DrawingSurface::Print(const String& text) {
-  const QFont font = fonts::toQFont(m_fontName, m_fontSize, m_bold, m_italic, m_strikethru, m_underline);
+  const QFont font = fonts::toQFont(m_fontName, m_fontSize, m_fontBold, m_fontItalic, m_fontStrikethru, m_fontUnderline);
   const QFontMetricsF metrics(font, m_area);
   const QPointF at = m_scale.toPixels(QRectF(m_currentX, m_currentY, 0, 0)).topLeft();
   const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
@@ -87,13 +125,6 @@ void DrawingSurface::Print(const String& text) {
   m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
   m_currentX = m_scale.left();
   m_currentY += Single(metrics.height() / m_scale.pixelsPerUnitY());
-}
-
-void DrawingSurface::setFontStyle(bool bold, bool italic, bool strikethru, bool underline) {
-  m_bold = bold;
-  m_italic = italic;
-  m_strikethru = strikethru;
-  m_underline = underline;
 }
 
 void DrawingSurface::setDrawMode(int mode) {
@@ -132,7 +163,8 @@ QBrush DrawingSurface::fillBrush() const {
 
 void DrawingSurface::paintLayers(QPainter& p, bool withScreen) const {
   p.fillRect(QRect(QPoint(0, 0), m_area->size().expandedTo(m_persistent.size())), toQColor(m_backColor));
-  p.drawImage(0, 0, m_backdrop);
+  if (!m_background.isNull()) p.drawImage(0, 0, m_background);
+  if (!m_picture.isEmpty()) p.drawImage(0, 0, m_picture.image);
   p.drawImage(0, 0, m_persistent);
   if (withScreen) p.drawImage(0, 0, m_screen);
 }
@@ -288,22 +320,21 @@ void DrawingSurface::PaintPicture(const QImage& picture, Single x, Single y, std
   draw(box, [&](QPainter& p) { p.drawImage(box, picture); });
 }
 
-void DrawingSurface::setBackdrop(const QImage& picture) {
-  m_backdrop = picture;
-  m_area->update();
-}
-
-QImage DrawingSurface::image() const {
-  QImage result(m_area->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  QPainter p(&result);
-  paintLayers(p, false);
-  return result;
-}
-
 bool DrawingSurface::repainted() {
   m_screen = QImage();
   m_area->update();
   return !m_autoRedraw;
+}
+
+bool DrawingSurface::repainted(const QRegion& region) {
+  if (!m_screen.isNull()) {
+    QPainter p(&m_screen);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setClipRegion(region);
+    p.fillRect(m_screen.rect(), Qt::transparent);
+  }
+  m_area->update(region);
+  return !m_autoRedraw && !region.isEmpty();
 }
 
 void DrawingSurface::paint(QPainter& p) const { paintLayers(p, true); }

@@ -4,6 +4,7 @@
 // FillStyle. Nothing is kept as a list of what was drawn:
 // with AutoRedraw False a drawing goes to the screen only (a repaint loses it), with AutoRedraw True
 // into one persistent picture of the area's size. A drawing call costs the same whatever came before.
+#include "platform/picture.h"
 #include "platform/scale.h"
 #include "platform/types.h"
 #include <QBrush>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QPen>
+#include <QRegion>
 #include <functional>
 #include <optional>
 
@@ -34,7 +36,16 @@ public:
   bool AutoRedraw() const { return m_autoRedraw; }
   void setAutoRedraw(bool v) { m_autoRedraw = v; }
   Colour BackColor() const { return m_backColor; }
-  void setBackColor(Colour c); // the area's background, beneath both layers
+  // The area's background, beneath both layers. A new colour erases what was drawn, both layers
+  // (as Cls does); written while Paint runs over a part of the area, it fills only that part.
+  void setBackColor(Colour c);
+  // The part of the area the owner's Paint is drawing now (empty outside Paint).
+  void setPaintRegion(const QRegion& region) { m_paintRegion = region; }
+  // The background picture, drawn from the top-left corner beneath what is drawn; Cls keeps it.
+  const Picture& picture() const { return m_picture; }
+  void setPicture(const Picture& p);
+  // What AutoRedraw keeps, with the background and the picture: the area's persistent image.
+  Picture image() const;
   Colour ForeColor() const { return m_foreColor; }
   void setForeColor(Colour c);
   Colour FillColor() const { return m_fillColor; }
@@ -47,10 +58,16 @@ public:
   void setCurrentY(Single v) { m_currentY = v; }
   String FontName() const { return m_fontName; }
   void setFontName(const String& name) { m_fontName = name; }
-  // Bold, italic, strikethrough and underline of what Print writes.
-  void setFontStyle(bool bold, bool italic, bool strikethru, bool underline);
   Single FontSize() const { return m_fontSize; }
   void setFontSize(Single size);
+  bool FontBold() const { return m_fontBold; }
+  void setFontBold(bool v) { m_fontBold = v; }
+  bool FontItalic() const { return m_fontItalic; }
+  void setFontItalic(bool v) { m_fontItalic = v; }
+  bool FontStrikethru() const { return m_fontStrikethru; }
+  void setFontStrikethru(bool v) { m_fontStrikethru = v; }
+  bool FontUnderline() const { return m_fontUnderline; }
+  void setFontUnderline(bool v) { m_fontUnderline = v; }
   bool FontTransparent() const { return m_fontTransparent; }
   void setFontTransparent(bool v) { m_fontTransparent = v; }
   int DrawMode() const { return m_drawMode; }
@@ -84,15 +101,11 @@ public:
   void PaintPicture(const QImage& picture, Single x, Single y, std::optional<Single> width = {},
                     std::optional<Single> height = {});
 
-  // A picture shown at the top-left corner over the background, beneath everything drawn: it
-  // survives Cls.
-  void setBackdrop(const QImage& picture);
-  // What AutoRedraw keeps: the background, the backdrop and the persistent drawing.
-  QImage image() const;
-
   // The area is repainted by the system (resized, refreshed): what was only on the screen is lost.
   // True when the owner raises Paint, as it does with AutoRedraw False.
   bool repainted();
+  // Only the region is repainted (the rest keeps what the screen shows).
+  bool repainted(const QRegion& region);
   // Paints the background, then both layers.
   void paint(QPainter& painter) const;
   // The latest lines printed since Cls, at most MaxPrinted: what was said, where the pixels show it.
@@ -109,18 +122,21 @@ private:
   // take as destination what the area shows beneath.
   void draw(const QRectF& bounds, const std::function<void(QPainter&)>& shape);
   void paintLayers(QPainter& painter, bool withScreen) const;
+  void clearLayers();
 
   QWidget* m_area;
   const ScaleSystem& m_scale;
   QImage m_persistent, m_screen; // transparent where nothing is drawn
-  QImage m_backdrop;
+  QImage m_background;           // only when parts of the background differ (Paint regions)
+  QRegion m_paintRegion;
+  Picture m_picture;
   QList<PrintedText> m_printed;
   bool m_autoRedraw = false;
   Colour m_backColor, m_foreColor, m_fillColor = 0;
   int m_fillStyle = 1;
   int m_drawMode = 13, m_drawStyle = 0, m_drawWidth = 1;
   bool m_fontTransparent = true;
-  bool m_bold = false, m_italic = false, m_strikethru = false, m_underline = false;
+  bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
   Single m_currentX = 0, m_currentY = 0;
   String m_fontName;
   Single m_fontSize = 9;

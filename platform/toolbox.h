@@ -5,6 +5,7 @@
 #include "platform/filelists.h"
 #include "platform/form.h"
 #include "platform/frame.h"
+#include "platform/image.h"
 #include "platform/label.h"
 #include "platform/listbox.h"
 #include "platform/line.h"

@@ -37,17 +37,21 @@ TEST(Frame, OpensOnTheFirstPropertyOfTheFirstCategory) {
   EXPECT_EQ(d.prop("Command10", "ToolTipText").toString(), QStringLiteral("Command10"));
 }
 
-TEST(Frame, LayoutFollowsTheUserScale) {
+// The user scale of the Load spans the window as Load sized it; a later resize keeps the unit, so
+// every control keeps its place and size and the scale shows more (or fewer) units.
+TEST(Frame, LayoutFollowsTheUserScaleOfTheLoad) {
   LessonDriver d(H);
   QWidget* window = d.form().window();
-  for (QSize size : {QSize(655, 510), QSize(1310, 1020)}) {
+  const QSize loaded = window->size();
+  const double sx = loaded.width() / 655.0, sy = loaded.height() / 510.0;
+  for (QSize size : {loaded, loaded * 2}) {
     window->resize(size);
-    const double sx = size.width() / 655.0, sy = size.height() / 510.0;
     const QRect panel = d.widget("Text200")->geometry();
     EXPECT_NEAR(panel.x(), 20 * sx, 1);
     EXPECT_NEAR(panel.y(), 350 * sy, 1);
     EXPECT_NEAR(panel.width(), 320 * sx, 1);
     EXPECT_NEAR(d.widget("Command102")->geometry().x(), 370 * sx, 1);
+    EXPECT_NEAR(d.form().ScaleWidth(), 655.0 * size.width() / loaded.width(), 0.01);
   }
 }
 

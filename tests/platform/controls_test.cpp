@@ -31,6 +31,7 @@ struct Fixture {
     form.Show();
     QTest::qWaitForWindowExposed(form.window());
     form.window()->resize(655, 510); // the inner area; the frame took its room on showing
+    form.Scale(0, 0, 655, 510);      // one unit per pixel again
   }
 };
 } // namespace
@@ -79,12 +80,15 @@ TEST(Units, PlacesReadBackAsWrittenAndMapToPixels) {
   // Parked below the visible scale, the control still exists and reads back.
   f.b->setTop(700);
   EXPECT_FLOAT_EQ(f.b->Top(), 700.0f);
-  // The scale stretches with the window.
+  // A resized window keeps the unit: the control stays, the scale shows more units.
   f.form.window()->resize(1310, 1020);
-  EXPECT_EQ(f.a->widget()->geometry(), QRect(200, 400, 100, 40));
+  EXPECT_EQ(f.a->widget()->geometry(), QRect(100, 200, 50, 20));
+  EXPECT_FLOAT_EQ(f.form.ScaleWidth(), 1310.0f);
+  EXPECT_FLOAT_EQ(f.form.ScaleHeight(), 1020.0f);
+  f.form.window()->resize(655, 510);
   // Tiny sizes are kept, not grown to a minimum.
   f.b->setHeight(5);
-  EXPECT_EQ(f.b->widget()->height(), 10);
+  EXPECT_EQ(f.b->widget()->height(), 5);
 }
 
 TEST(Units, RefusedPlacesChangeNothing) {

@@ -56,7 +56,8 @@ struct Fixture {
     ole->onUpdated = [this](Integer code) { updated << code; };
     form.Show();
     (void)QTest::qWaitForWindowExposed(form.window());
-    form.window()->resize(655, 510);
+    form.window()->resize(655, 510); // the inner area; the frame took its room on showing
+    form.Scale(0, 0, 655, 510);      // one unit per pixel again
   }
   ~Fixture() {
     CloseAllFiles();

@@ -28,7 +28,8 @@ struct Fixture {
     box->onPaint = [this] { ++paints; };
     form.Show();
     (void)QTest::qWaitForWindowExposed(form.window());
-    form.window()->resize(655, 510);
+    form.window()->resize(655, 510); // the inner area; the frame took its room on showing
+    form.Scale(0, 0, 655, 510);      // one unit per pixel again
   }
   ~Fixture() { setDialogService(nullptr); }
 };

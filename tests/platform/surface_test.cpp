@@ -233,3 +233,50 @@ TEST_F(Canvas, ScaleModesMeasureTheInnerArea) {
   EXPECT_FLOAT_EQ(form.ScaleLeft(), 0);
   EXPECT_FLOAT_EQ(form.ScaleWidth(), 9000);
 }
+
+// A new BackColor erases both layers; the same colour written again erases nothing. Written inside
+// Paint over a grown window with ClipControls False, it fills only the uncovered part and raises no
+// further Paint.
+TEST(Drawing, BackColorErasesAndInsidePaintFillsOnlyThePaintRegion) {
+  Form form;
+  form.window()->resize(300, 200);
+  form.Scale(0, 0, 300, 200);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+  form.window()->resize(300, 200);
+  form.Scale(0, 0, 300, 200);
+  auto pixel = [&](int x, int y) { return form.window()->grab().toImage().pixelColor(x, y); };
+  form.setBackColor(0xFFFFFF);
+  form.setAutoRedraw(true);
+  form.PSet(50, 50, 0x0000FF);
+  form.setAutoRedraw(false);
+  form.PSet(60, 50, 0x0000FF);
+  form.setBackColor(0xFFFFFF);
+  EXPECT_EQ(pixel(50, 50), QColor(255, 0, 0));
+  EXPECT_EQ(pixel(60, 50), QColor(255, 0, 0));
+  form.setBackColor(0x00FF00);
+  EXPECT_EQ(pixel(50, 50), QColor(0, 255, 0));
+  EXPECT_EQ(pixel(60, 50), QColor(0, 255, 0));
+
+  int paints = 0;
+  form.onPaint = [&] {
+    ++paints;
+    form.setBackColor(0xFF0000);
+  };
+  form.setClipControls(false);
+  form.window()->resize(400, 200);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(pixel(100, 100), QColor(0, 255, 0)); // the old part keeps its colour
+  EXPECT_EQ(pixel(350, 100), QColor(0, 0, 255)); // the uncovered part takes the new one
+  EXPECT_FLOAT_EQ(form.ScaleWidth(), 400.0f);   // the unit stayed
+  form.window()->resize(300, 200); // smaller: nothing uncovered, no Paint
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints, 1);
+  form.setClipControls(true); // the whole window is painted, and takes the colour whole
+  form.window()->resize(320, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(pixel(100, 100), QColor(0, 0, 255));
+}

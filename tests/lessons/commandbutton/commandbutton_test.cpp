@@ -224,7 +224,8 @@ TEST(CommandButtonLesson, DroppedDemoLandsWithItsCentreUnderThePointer) {
   d.selectEntry("Combo1", "1-自動");
   d.click("Command102");
   QWidget* window = d.form().window();
-  window->resize(655, 510); // one unit per pixel
+  window->resize(655, 510);
+  d.form().Scale(0, 0, 655, 510); // one unit per pixel
   QTest::mousePress(d.widget("Command10"), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(620, 120)); // a free spot of the window
   EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 520.0f); // 620 - 200 / 2

@@ -89,6 +89,7 @@ TEST(DirListBoxLesson, ValidateCountAndDrop) {
   d.selectEntry("Combo1", "1-自動");
   d.click("Command102");
   window->resize(655, 510);
+  d.form().Scale(0, 0, 655, 510); // one unit per pixel
   QTest::mousePress(d.widget("Dir10"), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(620, 120)); // a free spot of the window
   EXPECT_FLOAT_EQ(d.prop("Dir10", "Left").toFloat(), 520.0f);

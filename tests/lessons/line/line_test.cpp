@@ -50,6 +50,7 @@ TEST(LineLesson, PositionsAndReadBackHomeValues) {
 TEST(LineLesson, DrawModesAreRasterOperationsOnThePixels) {
   LessonDriver d(G);
   d.form().window()->resize(655, 510);
+  d.form().Scale(0, 0, 655, 510); // one unit per pixel
   d.choose(3, 1); // the click applies the current mode at once, in colour 0
   EXPECT_EQ(d.text("Combo1"), QStringLiteral("13-Copy Pen"));
   EXPECT_EQ(d.text("Text60"), QStringLiteral("ForeColor プロパティで指定した色で出力します。"));
@@ -178,6 +179,7 @@ QList<int> runsAlong(const QImage& img, int y, int x0, int x1, QColor line) {
 TEST(LineLesson, ClassicDashRunsAndRoundCapsInPixels) {
   LessonDriver d(G);
   d.form().window()->resize(655, 510);
+  d.form().Scale(0, 0, 655, 510); // one unit per pixel
   d.choose(4, 2); // BorderStyle: one sample line per style, one pixel wide, from x 400 to 600
   const QImage img = d.grab();
   const struct { const char* line; QList<int> period; } cases[] = {
