@@ -8,14 +8,20 @@ ExplanationBook ExplanationBook::parse(const QByteArray& utf8) {
   ExplanationBook book;
   vb::String key;
   QStringList lines;
+  vb::String closing = QStringLiteral("   ");
   auto finish = [&] {
     if (!key.isEmpty() && !lines.isEmpty())
-      book.m_texts.insert(key, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n   "));
+      book.m_texts.insert(key, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + closing);
     lines.clear();
+    closing = QStringLiteral("   ");
   };
   for (QByteArray raw : utf8.split('\n')) {
     if (raw.endsWith('\r')) raw.chop(1);
     if (raw.isEmpty() || raw.startsWith('#')) continue;
+    if (raw.startsWith("@closing ")) { // a text that ends otherwise than with three blanks
+      closing = QString::fromUtf8(raw.mid(9));
+      continue;
+    }
     if (raw.startsWith("@@ ")) {
       finish();
       key = QString::fromUtf8(raw.mid(3)).trimmed();

@@ -6,7 +6,8 @@
 //   1.[HelpContextID の説明と主要ポイント]
 //       - ...
 //
-// Each text is its lines as written, each followed by CR LF, and three blanks at the end.
+// Each text is its lines as written, each followed by CR LF, and three blanks at the end; a line
+// "@closing TEXT" in a text gives it another last line.
 #include "platform/types.h"
 #include <QHash>
 #include <functional>

@@ -31,6 +31,7 @@ bool knownMessage(const QString& prompt) {
   if (readOnly.match(prompt).hasMatch()) return true;
   if (prompt.endsWith(QStringLiteral("\r\r動作中の読み取りおよび\r\r書き込みはできません。"))) return true;
   if (prompt == lesson::rightToLeftText()) return true;
+  if (prompt == QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。")) return true; // the DDE gate
   for (int n : vb::knownErrorNumbers())
     if (prompt == vb::runtimeErrorPrompt(n)) return true;
   return false;
@@ -80,8 +81,13 @@ public:
     case 0: clickIfShown(QString("Option%1").arg(1 + pick(g.categoryCount))); break;
     case 1:
     case 2: clickIfShown(QString("Option%1").arg(11 + pick(g.slotCount))); break;
-    case 3: clickIfShown(oneOf({"Command101", "Command102", "Command102", "Command103", "Command5",
-                                "Command6", "Command7", "Command8", "Frame1"})); break;
+    case 3: {
+      // An Excel key starts the spreadsheet, a program of its own that would outlive the test.
+      const QString key = oneOf({"Command101", "Command102", "Command102", "Command103", "Command5", "Command6",
+                                 "Command7", "Command8", "Frame1"});
+      if (key != "Command103" || d.text(key) != QStringLiteral("Excelの起動")) clickIfShown(key);
+      break;
+    }
     case 4: clickIfShown(demoName()); break;
     case 5:
     case 6: typeIfShown(oneOf({"Text1", "Text1", "Text2", "Text3", "Text4", "Combo1"}), someText()); break;
@@ -212,8 +218,11 @@ TEST_P(Soak, RandomEventsNeverEndTheProgram) {
   }
   d.dialogs.answers.clear();
   d.click("Command101");
-  EXPECT_TRUE(screenOf(d) == first) << "seed " << seed << ": Reset did not bring back the first screen\n"
-                                    << walk.trail().toStdString();
+  // A lesson that opens with a category chosen comes back to it with Reset; one that opens with
+  // nothing chosen has a Reset that only clears the drawing.
+  if (d.frame().content().startCategory)
+    EXPECT_TRUE(screenOf(d) == first) << "seed " << seed << ": Reset did not bring back the first screen\n"
+                                      << walk.trail().toStdString();
   std::printf("%s: %d events, peak memory of the process %s\n", qPrintable(GetParam()), count,
               qPrintable(peakMemory()));
 }
