@@ -22,6 +22,9 @@ const ChoiceList& SystemColorList();
 const ChoiceList& MousePointerList();
 const ChoiceList& TrueFalseList(); // the platform's texts of True (value -1) and False (0)
 
+// What DrawMode 1..16 does, in a line (the drawing-mode demonstrations show it).
+vb::String drawModeNote(int mode);
+
 // A numbered list "n-name": the value is the number before the hyphen.
 ChoiceList numberedList(std::initializer_list<const char*> entries);
 

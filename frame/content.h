@@ -145,6 +145,7 @@ enum class LoadStep {
   StartPictures,       // the start pictures; a missing one is reported once
   ParkRebuildNotes,    // ParkInputs, RebuildLists, ShowNotesPage
   HelpSettings,        // the help file and the demo's help numbers
+  ExplainSelected,     // the explanation of the property that is on, in place of the notes page
   OpenStartCategory,   // the first screen: the start category and its first property, or nothing on
 };
 QList<LoadStep> defaultLoadSteps();

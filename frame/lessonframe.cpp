@@ -287,6 +287,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     demo()->setHelpContextID(1024);
     demo()->setWhatsThisHelpID(1024);
     break;
+  case LoadStep::ExplainSelected: showExplanation(); break;
   case LoadStep::OpenStartCategory:
     if (!m_content.startCategory) {
       // Nothing on: the notes page stays and the first click chooses.

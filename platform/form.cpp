@@ -173,8 +173,10 @@ void Form::setMouseIcon(const vb::Picture& p) {
   showMousePointer(m_window, m_mousePointer, m_mouseIcon);
 }
 
-Control* Form::Controls(int index) const {
-  const QList<Control*> all = controls();
+QList<Object*> Form::controlCollection() const { return findChildren<Object*>(Qt::FindDirectChildrenOnly); }
+
+Object* Form::Controls(int index) const {
+  const QList<Object*> all = controlCollection();
   if (index < 0 || index >= all.size()) throw RuntimeError::subscriptOutOfRange();
   return all[index];
 }

@@ -161,9 +161,10 @@ public:
   // KeyPreview: the window's KeyDown and KeyPress see every key of its controls first.
   bool KeyPreview() const { return m_keyPreview; }
   void setKeyPreview(bool v) { m_keyPreview = v; }
-  // The controls in the order they were made; Controls(i) out of range is error 9.
-  int Count() const { return int(controls().size()); }
-  Control* Controls(int index) const;
+  // The Controls collection: every control and common dialog in the order they were made;
+  // Controls(i) out of range is error 9.
+  int Count() const { return int(controlCollection().size()); }
+  Object* Controls(int index) const;
   bool ClipControls() const { return m_clipControls; }
   void setClipControls(bool v) { m_clipControls = v; }
   bool Enabled() const;
@@ -275,6 +276,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QList<Object*> controlCollection() const;
   bool previewKey(class QKeyEvent* key);
   bool clickOnArea(QObject* watched, QEvent* event);
   bool oleDrop(QObject* watched, QEvent* event);

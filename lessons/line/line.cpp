@@ -33,23 +33,6 @@ const ChoiceList& drawModeList() {
   return list;
 }
 
-const char* const drawModeNotes[16] = {
-    "黒いペンで出力します。",
-    "15 (Merge Pen) を反転した設定になります。",
-    "ペンの反転色と背景色に共通する色を組み合わせて出力します。",
-    "13 (Copy Pen) を反転した設定になります。",
-    "ペンと表示色の反転色に共通する色を組み合わせて出力します。",
-    "表示色を反転して出力します。",
-    "ペンと表示色に使われている色で、どちらか一方に含まれている色を組み合せて出力します。",
-    "9 (Mask Pen) を反転した設定になります。",
-    "ペンと表示色に共通する色を組み合わせて出力します。",
-    "7 (Xor Pen) を反転した設定になります。",
-    "色を加工せずにそのまま出力します。この設定にすると画面に描画されません。",
-    "表示色とペンの反転色を組み合わせて出力します。",
-    "ForeColor プロパティで指定した色で出力します。",
-    "ペンの色と、表示色の反転色を組み合わせて出力します。",
-    "ペンの色と表示色を組み合わせて出力します。",
-    "白。"};
 
 const ChoiceList& borderStyleList() {
   static const ChoiceList list = numberedList({"0-透明", "1-実線(中心線)", "2-鎖線", "3-点線", "4-一点鎖線",
@@ -117,7 +100,7 @@ void applyDrawMode(LessonFrame& f) {
   upper->setBorderColor(colour);
   if (auto mode = drawModeList().valueFor(f.choiceBox()->Text())) {
     lower->setDrawMode(*mode);
-    f.get<vb::TextBox>(QStringLiteral("Text60"))->setText(QString::fromUtf8(drawModeNotes[*mode - 1]));
+    f.get<vb::TextBox>(QStringLiteral("Text60"))->setText(drawModeNote(int(*mode)));
   }
   lower->setBorderWidth(10);
   lower->setBorderColor(colour);

@@ -1,0 +1,806 @@
+#include "lessons/form/form.h"
+#include "frame/explanations.h"
+#include "frame/rows.h"
+#include "platform/application.h"
+#include "platform/colors.h"
+#include "platform/convert.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/random.h"
+#include "platform/report.h"
+#include "platform/shell.h"
+#include <QThread>
+#include <cmath>
+
+namespace form {
+
+std::chrono::milliseconds keyDownHold{1000};
+std::chrono::milliseconds lockOutTime{5000};
+
+using namespace lesson;
+using namespace lesson::rows;
+using vb::String;
+
+namespace {
+
+const String CR = QStringLiteral("\r");
+const String Title = QStringLiteral("FormTessalin");
+
+// The window's form-level values.
+class State : public QObject {
+public:
+  explicit State(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("FormLessonState")); }
+  vb::Integer counter1 = 0, counter2 = 0, counter3 = 0, printOffset = 0;
+  String messageText;
+  String dragIconPath;       // the Tag the drag icon was last loaded from
+  vb::Picture dragIcon;
+};
+
+State& state(LessonFrame& f) { return *f.form().findChild<State*>(QStringLiteral("FormLessonState")); }
+vb::Form& win(LessonFrame& f) { return f.form(); }
+vb::TextBox* box(LessonFrame& f, const char* name) { return f.get<vb::TextBox>(QString::fromLatin1(name)); }
+bool captionIs(LessonFrame& f, const char* literal) { return f.propertyFrame()->Caption() == QString::fromUtf8(literal); }
+
+// Adds to a 16-bit counter without running over.
+void addTo(vb::Integer& counter, int step) { counter = vb::Integer(std::min(32767, counter + step)); }
+
+const ChoiceList& linkModeList() {
+  static const ChoiceList l = numberedList({"0-なし", "1-ソース"});
+  return l;
+}
+const ChoiceList& scaleModeList() {
+  static const ChoiceList l = numberedList({"0-ユーザー", "1-twip", "2-ポイント", "3-ピクセル", "4-キャラクタ", "5-インチ",
+                                            "6-ミリメートル", "7-センチメートル"});
+  return l;
+}
+const ChoiceList& windowStateList() {
+  static const ChoiceList l = numberedList({"0-ノーマル", "1-最小化", "2-最大化"});
+  return l;
+}
+const ChoiceList& startUpList() {
+  static const ChoiceList l = numberedList({"0-手動", "1-オーナーフォームの中央", "2-画面の中央", "3-Windowsの既定値"});
+  return l;
+}
+const ChoiceList& drawModeList() {
+  static const ChoiceList l = numberedList(
+      {"1-黒", "2-Not Merge Pen", "3-Mask Not Pen", "4-Not Copy Pen", "5-Mask Pen Not", "6-Invert", "7-Xor Pen",
+       "8-Not Mask Pen", "9-Mask Pen", "10-Not Xor Pen", "11-Nop (No operation)", "12-Merge Not Pen", "13-Copy Pen",
+       "14-Merge Pen Not", "15-Merge Pen", "16-白"});
+  return l;
+}
+const ChoiceList& drawStyleList() {
+  static const ChoiceList l = numberedList({"0-実線", "1-鎖線", "2-点線", "3-一点鎖線", "4-二点鎖線", "5-透明", "6-塗りつぶし"});
+  return l;
+}
+const ChoiceList& paletteModeList() {
+  static const ChoiceList l = numberedList({"0-ハーフトーン", "1-Zオーダー", "2-ユーザー定義"});
+  return l;
+}
+const ChoiceList& borderStyleList() {
+  static const ChoiceList l = numberedList({"0-なし", "1-固定(実線)", "2-可変(既定値)", "3-固定ダイアログボックス",
+                                            "4-固定ツールウィンドウ", "5-可変ツールウィンドウ"});
+  return l;
+}
+const ChoiceList& fillStyleList() {
+  static const ChoiceList l = numberedList({"0-塗りつぶし", "1-透明", "2-横線", "3-縦線", "4-斜線 (左上 - 右下)",
+                                            "5-斜線 (左下 - 右上)", "6-クロス", "7-網かけ"});
+  return l;
+}
+
+// A row that only shows Text1 at Top 50 and answers the Set key with a text of its own.
+PropertyRow echo(const char* name, std::function<String(LessonFrame&)> text) {
+  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+          .apply = [text](LessonFrame& f) { f.text(1)->setText(text(f)); }};
+}
+// "Name = True" or "Name = False" of the window's Boolean property.
+PropertyRow booleanEcho(const char* name) {
+  return echo(name, [name](LessonFrame& f) {
+    return QString::fromLatin1(name) + QStringLiteral(" = ") + vb::CStr(f.form().readProperty(QString::fromLatin1(name)).toBool());
+  });
+}
+Action explainFirst() {
+  return [](LessonFrame& f) { f.showExplanation(); };
+}
+
+// ---- DDE
+
+void linkText50(LessonFrame& f, const String& topic) {
+  vb::TextBox* t = box(f, "Text50");
+  t->setLinkTopic(topic);
+  t->setLinkItem(QStringLiteral("R1C1"));
+  t->setLinkMode(2);
+}
+
+void applyLinkTopic(LessonFrame& f) {
+  // The window and the box change together or not at all: a link that cannot be opened puts
+  // every value back.
+  vb::Form& w = win(f);
+  vb::TextBox* t = box(f, "Text50");
+  const String topic = f.text(1)->Text();
+  const int oldMode = w.LinkMode(), oldBoxMode = t->LinkMode();
+  const String oldTopic = w.LinkTopic(), oldBoxTopic = t->LinkTopic(), oldItem = t->LinkItem();
+  try {
+    w.setLinkMode(0);
+    w.setLinkTopic(topic);
+    t->setLinkMode(0);
+    linkText50(f, topic);
+    w.setLinkMode(1);
+  } catch (...) {
+    w.setLinkTopic(oldTopic);
+    w.setLinkMode(oldMode);
+    t->setLinkMode(0);
+    t->setLinkTopic(oldBoxTopic);
+    t->setLinkItem(oldItem);
+    vb::guard([&] { t->setLinkMode(oldBoxMode); });
+    throw;
+  }
+}
+
+void showDdeBox(LessonFrame& f) {
+  vb::Control* t = f.control(QStringLiteral("Text50"));
+  t->setTop(200);
+  f.control(QStringLiteral("Command31"))->setTop(t->Top() + 70);
+}
+
+void ddeCategoryClick(LessonFrame& f) {
+  f.propertyOption(1)->setValue(true);
+  f.showExplanation();
+  f.propertyOption(1)->setValue(false);
+  f.fillPropertyList(0);
+  if (vb::CSng(f.control(QStringLiteral("Command103"))->Tag()) == 0) {
+    f.control(QStringLiteral("Text50"))->setTop(ParkTop);
+    f.control(QStringLiteral("Command31"))->setTop(ParkTop);
+    state(f).messageText = QStringLiteral("DDEの項目") + CR + CR + QStringLiteral("[Excelの起動]キーを押してください。");
+    vb::MsgBox(state(f).messageText, vb::vbInformation);
+    f.categoryOption(1)->setValue(false);
+    return;
+  }
+  f.propertyFrame()->setCaption(QStringLiteral("DDEの項目"));
+  f.propertyOption(1)->setValue(true);
+  f.rebuildLists();
+  f.selectProperty(1);
+  vb::TextBox* t = box(f, "Text50");
+  t->Move(400, 200, 200, 20);
+  t->setText(QStringLiteral("Text"));
+  auto* key = f.get<vb::CommandButton>(QStringLiteral("Command31"));
+  key->Move(t->Left() + 60, t->Top() + 70, 80, 30);
+  key->setCaption(QStringLiteral("DDE"));
+}
+
+void excelKey(LessonFrame& f) {
+  f.control(QStringLiteral("Command103"))->setTag(QStringLiteral("1"));
+  vb::Shell(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel"), 1);
+  win(f).setLinkTopic(QStringLiteral("Excel|Sheet1"));
+  win(f).setLinkMode(1);
+  linkText50(f, QStringLiteral("Excel|Sheet1"));
+}
+
+Category ddeCategory() {
+  return {QStringLiteral("DDE"),
+          {{.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &linkModeList()},
+           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .setup = showDdeBox, .apply = applyLinkTopic}}};
+}
+
+// ---- スケール
+
+Category scaleCategory() {
+  auto number = [](const char* name) {
+    return echo(name, [name](LessonFrame& f) {
+      return QString::fromLatin1(name) + QStringLiteral(" = ") +
+             vb::CStr(f.form().readProperty(QString::fromLatin1(name)).toFloat());
+    });
+  };
+  PropertyRow mode = echo("ScaleMode", [](LessonFrame& f) {
+    f.fillChoiceBox(scaleModeList());
+    f.choiceBox()->setText(scaleModeList().entryFor(f.form().ScaleMode()).value_or(String()));
+    return QStringLiteral("ScaleMode = ") + f.choiceBox()->Text();
+  });
+  return {QStringLiteral("スケール"),
+          {number("ScaleHeight"), number("ScaleLeft"), mode, number("ScaleTop"), number("ScaleWidth")}};
+}
+
+// ---- その他
+
+Action iconKey(void (vb::Form::*setter)(const vb::Picture&)) {
+  return [setter](LessonFrame& f) {
+    f.showIconDialog();
+    const String file = f.commonDialog()->FileName();
+    (win(f).*setter)(vb::LoadPicture(file));
+    f.text(1)->setTop(100);
+    f.text(1)->setText(file);
+  };
+}
+
+void keyDown(LessonFrame& f) {
+  if (!captionIs(f, "その他の項目") || !f.propertyOption(4)->Value()) return;
+  State& s = state(f);
+  addTo(s.counter1, 1);
+  f.text(1)->setText(QStringLiteral("フォームでKeyDownされました。 ") + vb::CStr(int(s.counter1)));
+  f.form().window()->repaint();
+  // The window is held for a fixed time, so the key reaches its control visibly later.
+  QThread::msleep(static_cast<unsigned long>(keyDownHold.count()));
+  s.counter2 = 2001;
+  s.counter3 = 10001;
+}
+
+// The window's DragOver: the dragged control shows the icon the window's Tag names. The icon is
+// loaded once per Tag; a Tag that names no picture is reported once and the plain outline shows.
+void dragOver(LessonFrame& f, vb::Control* source) {
+  State& s = state(f);
+  const String path = win(f).Tag();
+  if (path != s.dragIconPath) {
+    s.dragIconPath = path;
+    s.dragIcon = {};
+    try {
+      s.dragIcon = vb::LoadPicture(path);
+    } catch (const vb::RuntimeError& e) {
+      vb::showRuntimeError(e);
+    }
+  }
+  source->setDragIcon(s.dragIcon);
+}
+
+Category miscCategory() {
+  PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at("Text1", 50)},
+                  .setup = [](LessonFrame& f) {
+                    f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
+                    win(f).setTag(f.text(1)->Text());
+                    f.panel()->setDragMode(1);
+                  },
+                  .apply = [](LessonFrame& f) { win(f).setTag(f.text(1)->Text()); }};
+  return {QStringLiteral("その他"),
+          {booleanEcho("ControlBox"),
+           {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
+           {.name = QStringLiteral("Icon"), .places = {IconKey}, .key = IconKey.control, .keyAction = iconKey(&vb::Form::setIcon)},
+           {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at("Text1", 150), at("Text2", 200)},
+            .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); }},
+           booleanEcho("MaxButton"),
+           booleanEcho("MDIChild"),
+           booleanEcho("MinButton"),
+           {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
+            .keyAction = iconKey(&vb::Form::setMouseIcon)},
+           {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
+           {.name = QStringLiteral("NegotiateMenus"), .places = {at("Text1", 50)}, .beforeSetup = explainFirst(),
+            .apply = [](LessonFrame& f) {
+              state(f).messageText = notAtRunTimeText(QStringLiteral("NegotiateMenus"));
+              vb::MsgBox(state(f).messageText, vb::vbInformation);
+            }},
+           booleanEcho("ShowInTaskbar"),
+           tag,
+           booleanEcho("WhatsThisButton"),
+           booleanEcho("WhatsThisHelp"),
+           {.name = QStringLiteral("WindowState"), .kind = ValueKind::List, .list = &windowStateList()},
+           echo("Name", [](LessonFrame& f) { return f.form().Name(); })}};
+}
+
+// ---- フォント and 位置
+
+void fontDialogKey(LessonFrame& f) {
+  f.showFontDialog();
+  const vb::CommonDialog* d = f.commonDialog();
+  vb::Form& w = win(f);
+  // The whole answer is checked before any of it is written.
+  vb::checkColour(d->Color());
+  vb::Control::checkFontSize(d->FontSize());
+  w.setForeColor(d->Color());
+  w.setFontName(d->FontName());
+  w.setFontSize(d->FontSize());
+  w.setFontBold(d->FontBold());
+  w.setFontItalic(d->FontItalic());
+  w.setFontStrikethru(d->FontStrikethru());
+  w.setFontUnderline(d->FontUnderline());
+  f.text(1)->setText(w.FontName());
+}
+
+Category fontCategory() {
+  return {QStringLiteral("フォント"),
+          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
+            .setup = [](LessonFrame& f) { f.text(1)->setText(win(f).FontName()); },
+            .key = QStringLiteral("Command5"), .keyAction = fontDialogKey}}};
+}
+
+String startUpEntry(LessonFrame& f) {
+  f.fillChoiceBox(startUpList());
+  f.choiceBox()->setText(startUpList().entryFor(win(f).StartUpPosition()).value_or(String()));
+  return f.choiceBox()->Text();
+}
+
+Category positionCategory() {
+  auto single = [](const char* name) { return PropertyRow{.name = QString::fromLatin1(name), .kind = ValueKind::Single}; };
+  return {QStringLiteral("位置"),
+          {single("Height"), single("Left"), booleanEcho("Moveable"),
+           echo("StartUpPosition", [](LessonFrame& f) { return QStringLiteral("StartUpPosition = ") + startUpEntry(f); }),
+           single("Top"), single("Width")}};
+}
+
+// ---- 動作
+
+void drawModeDemo(LessonFrame& f) {
+  const vb::Integer n = vb::CInt(f.text(1)->Text());
+  if (n < 0 || n > 15) return; // no colour of the sixteen: the window is neither cleared nor drawn on
+  vb::Form& w = win(f);
+  w.Cls();
+  w.setDrawWidth(50);
+  w.setDrawMode(13);
+  w.setForeColor(vb::QBColor(n));
+  w.PSet(500, 140);
+  if (auto k = drawModeList().valueFor(f.choiceBox()->Text())) {
+    w.setDrawMode(int(*k));
+    box(f, "Text60")->setText(drawModeNote(int(*k)));
+  }
+  w.setForeColor(vb::QBColor(n));
+  w.PSet(500, 350);
+}
+
+void setUpDrawMode(LessonFrame& f) {
+  f.text(1)->Move(430, 50, 140, 20);
+  f.text(1)->setText(QStringLiteral("0"));
+  f.control(QStringLiteral("Text60"))->setTop(250);
+  f.choiceBox()->setTop(200);
+  f.fillChoiceBox(drawModeList());
+  f.choiceBox()->setText(drawModeList().entryFor(win(f).DrawMode()).value_or(String()));
+  drawModeDemo(f);
+}
+
+// Moves the Set key by the given steps; a step that would leave it without size is not taken.
+void nudgeSetKey(LessonFrame& f, vb::Single left, vb::Single top, vb::Single width, vb::Single height) {
+  vb::Control* key = f.control(QStringLiteral("Command102"));
+  const vb::Single w = key->Width() + width >= 0 ? key->Width() + width : key->Width();
+  const vb::Single h = key->Height() + height >= 0 ? key->Height() + height : key->Height();
+  key->Move(key->Left() + left, key->Top() + top, w, h);
+}
+
+// Resizes the window by twips; a size the window does not take leaves it as it was.
+void growWindow(LessonFrame& f, vb::Single height, vb::Single width) {
+  vb::Form& w = win(f);
+  vb::guard([&] { w.setHeight(w.Height() + height); });
+  vb::guard([&] { w.setWidth(w.Width() + width); });
+}
+
+// Enabled and Visible False lock the user out: the window is given back after a fixed time, and
+// a line says so.
+void lockOut(LessonFrame& f) {
+  if (win(f).Enabled() && win(f).Visible()) return;
+  f.text(1)->setTop(100);
+  f.text(1)->setText(QStringLiteral("%1秒後に元に戻ります。").arg(lockOutTime.count() / 1000));
+  auto* timer = f.get<vb::Timer>(QStringLiteral("Timer10"));
+  timer->setInterval(int(lockOutTime.count()));
+  timer->setEnabled(true);
+}
+
+void giveBack(LessonFrame& f) {
+  f.get<vb::Timer>(QStringLiteral("Timer10"))->setEnabled(false);
+  win(f).setEnabled(true);
+  win(f).setVisible(true);
+  f.choiceBox()->setText(vb::CStr(true));
+}
+
+Category behaviourCategory() {
+  auto listRow = [](const char* name, const ChoiceList& l) { return rows::list(name, l); };
+  return {QStringLiteral("動作"),
+          {{.name = QStringLiteral("AutoRedraw"), .kind = ValueKind::Boolean,
+            .setup = [](LessonFrame& f) { f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("Cls")); }},
+           {.name = QStringLiteral("ClipControls"), .kind = ValueKind::Boolean, .places = {at("Image1", 200)},
+            .afterApply = [](LessonFrame& f) {
+              growWindow(f, -40, -80);
+              nudgeSetKey(f, 10, 1, 5, -1);
+            }},
+           {.name = QStringLiteral("DrawMode"), .setup = setUpDrawMode, .apply = drawModeDemo},
+           listRow("DrawStyle", drawStyleList()),
+           {.name = QStringLiteral("DrawWidth"), .kind = ValueKind::Integer},
+           {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .afterApply = lockOut},
+           echo("HasDC", [](LessonFrame& f) { return QStringLiteral("HasDC = ") + vb::CStr(win(f).HasDC()); }),
+           listRow("OLEDropMode", twoState("0-なし", "1-手動")),
+           {.name = QStringLiteral("PaletteMode"), .kind = ValueKind::List, .places = {at("Picture20", 250)},
+            .list = &paletteModeList()},
+           {.name = QStringLiteral("RightToLeft"),
+            .beforeSetup = [](LessonFrame& f) {
+              f.showExplanation();
+              vb::MsgBox(rightToLeftText(), vb::vbInformation);
+            },
+            .apply = [](LessonFrame& f) {
+              // Its box is always empty: nothing to write, and nothing to say.
+              if (!f.choiceBox()->Text().isEmpty()) win(f).setRightToLeft(vb::CBool(f.choiceBox()->Text()));
+            }},
+           {.name = QStringLiteral("Visible"), .kind = ValueKind::Boolean, .afterApply = lockOut}}};
+}
+
+// ---- 表示
+
+void printTitle(LessonFrame& f, vb::Single size, vb::Single x, vb::Single y) {
+  vb::Form& w = win(f);
+  w.setFontSize(size);
+  w.setAutoRedraw(true);
+  w.setCurrentX(x);
+  w.setCurrentY(y);
+  state(f).messageText = Title;
+  w.Print(state(f).messageText);
+}
+
+void fillCircle(LessonFrame& f, vb::Single y) {
+  win(f).setFillStyle(0);
+  win(f).Circle(500, y, 80);
+}
+
+void redrawFill(LessonFrame& f) {
+  win(f).Cls();
+  win(f).setFillColor(win(f).FillColor());
+  fillCircle(f, 300);
+}
+
+const QList<Place> colourPlaces = {ColourKey, at("Combo1", 100), at("Text1", 150)};
+
+Category appearanceCategory() {
+  PropertyRow appearance = rows::list("Appearance", twoState("0-フラット", "1-3D"));
+  appearance.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
+  appearance.afterApply = [](LessonFrame& f) {
+    if (f.choiceBox()->Text() == QStringLiteral("0-フラット")) win(f).setBackColor(0xC0FFC0);
+  };
+  PropertyRow border = rows::list("BorderStyle", borderStyleList());
+  border.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
+  return {
+      QStringLiteral("表示"),
+      {appearance,
+       {.name = QStringLiteral("BackColor"), .kind = ValueKind::Colour, .places = colourPlaces,
+        .setup = [](LessonFrame& f) {
+          printTitle(f, 18, 365, 250);
+          win(f).setDrawWidth(100);
+          win(f).PSet(500, 350, vb::QBColor(vb::CInt(double(vb::Rnd() * 15))));
+        },
+        .key = ColourKey.control,
+        .keyAction = [](LessonFrame& f) {
+          f.showColourDialog();
+          win(f).setBackColor(f.commonDialog()->Color());
+          f.text(1)->setText(vb::CStr(int(win(f).BackColor())));
+        }},
+       border,
+       {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .beforeSetup = [](LessonFrame& f) { win(f).Cls(); }},
+       {.name = QStringLiteral("FillColor"), .kind = ValueKind::Colour, .places = colourPlaces,
+        .setup = [](LessonFrame& f) { fillCircle(f, 300); },
+        .apply = [](LessonFrame& f) {
+          win(f).Cls();
+          if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) win(f).setFillColor(vb::Colour(*c));
+          f.text(1)->setText(vb::CStr(int(win(f).FillColor())));
+          fillCircle(f, 300);
+        },
+        .key = ColourKey.control,
+        .keyAction = [](LessonFrame& f) {
+          f.showColourDialog();
+          win(f).setFillColor(f.commonDialog()->Color());
+          redrawFill(f);
+        }},
+       {.name = QStringLiteral("FillStyle"), .kind = ValueKind::List, .list = &fillStyleList(),
+        .beforeSetup = [](LessonFrame& f) { win(f).Cls(); },
+        .setup = [](LessonFrame& f) { win(f).Circle(500, 260, 80); },
+        .apply = [](LessonFrame& f) {
+          win(f).Cls();
+          if (auto v = fillStyleList().valueFor(f.choiceBox()->Text())) win(f).setFillStyle(int(*v));
+          win(f).Circle(500, 260, 80);
+        }},
+       {.name = QStringLiteral("FontTransparent"), .kind = ValueKind::Boolean,
+        .beforeSetup = [](LessonFrame& f) { win(f).Cls(); },
+        .setup = [](LessonFrame& f) {
+          win(f).Circle(500, 300, 80);
+          win(f).setCurrentX(400);
+          win(f).setCurrentY(200);
+          win(f).Print(QStringLiteral("FontTransparent プロパティの例です。"));
+          state(f).printOffset = 0; // each choice starts its lines just below the first
+        },
+        .apply = [](LessonFrame& f) {
+          win(f).setFontTransparent(vb::CBool(f.choiceBox()->Text()));
+          addTo(state(f).printOffset, 10);
+          win(f).setCurrentX(400);
+          win(f).setCurrentY(200 + state(f).printOffset);
+          win(f).Print(QStringLiteral("FontTransparent プロパティの例です。"));
+        }},
+       {.name = QStringLiteral("ForeColor"), .kind = ValueKind::Colour, .places = colourPlaces,
+        .beforeSetup = [](LessonFrame& f) { win(f).Cls(); },
+        .setup = [](LessonFrame& f) { printTitle(f, 15, 365, 250); },
+        .apply = [](LessonFrame& f) {
+          if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) win(f).setForeColor(vb::Colour(*c));
+          f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
+          addTo(state(f).counter2, 10);
+          printTitle(f, 10, 515, 250 + state(f).counter2);
+        },
+        .key = ColourKey.control,
+        .keyAction = [](LessonFrame& f) {
+          f.showColourDialog();
+          win(f).setForeColor(f.commonDialog()->Color());
+          f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
+          printTitle(f, 10, 365, 260 + state(f).counter3);
+          addTo(state(f).counter3, 10);
+        }},
+       {.name = QStringLiteral("Palette"), .places = {at("Text1", 50)},
+        .setup = [](LessonFrame& f) { win(f).setPaletteMode(2); },
+        .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Form1.Palette = ") + vb::CStr(win(f).Palette())); }},
+       {.name = QStringLiteral("Picture"), .places = {PictureKey, at("Text1", 150)}, .beforeSetup = explainFirst(),
+        .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\セットアップ.bmp")); },
+        .apply = [](LessonFrame& f) { win(f).setPicture(vb::LoadPicture(f.text(1)->Text())); },
+        .key = PictureKey.control,
+        .keyAction = [](LessonFrame& f) {
+          f.showPictureDialog();
+          win(f).setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
+        }}}};
+}
+
+// ---- 実行時
+
+String activeControlText() {
+  vb::Control* c = vb::Screen::ActiveControl();
+  if (!c) return {};
+  // A control without a caption is named instead.
+  const String caption = c->hasProperty(QStringLiteral("Caption")) ? c->readProperty(QStringLiteral("Caption")).toString() : c->Name();
+  return QStringLiteral("ActiveControlは ") + caption;
+}
+
+void printSample(LessonFrame& f, const String& property) {
+  win(f).Cls();
+  win(f).setCurrentX(400);
+  win(f).setCurrentY(250);
+  win(f).Print(property + QStringLiteral(" プロパティの例です。"));
+}
+
+void setUpPosition(LessonFrame& f, const char* property) {
+  vb::Form& w = win(f);
+  w.Cls();
+  w.setDrawWidth(5);
+  f.text(1)->setTop(50);
+  f.text(2)->setTop(100);
+  w.setCurrentX(400);
+  w.setCurrentY(250);
+  const bool x = property[7] == 'X';
+  f.text(1)->setText(x ? vb::CStr(w.CurrentX()) : QStringLiteral("CurrentX = ") + vb::CStr(w.CurrentX()));
+  f.text(2)->setText(x ? QStringLiteral("CurrentY = ") + vb::CStr(w.CurrentY()) : vb::CStr(w.CurrentY()));
+  w.Print(QString::fromLatin1(property) + QStringLiteral(" プロパティの例です。"));
+}
+
+void drawAt(LessonFrame& f, const char* property, vb::Single x, vb::Single y) {
+  vb::Form& w = win(f);
+  // A point far off the window cannot be drawn at: the print position stays where it was.
+  const QPointF pixel = w.unitsToPixels(QRectF(x + 200, y + 100, 0, 0)).topLeft();
+  if (!(std::fabs(pixel.x()) < 1e6 && std::fabs(pixel.y()) < 1e6)) throw vb::RuntimeError::overflow();
+  w.setCurrentX(x);
+  w.setCurrentY(y);
+  w.Print(QString::fromLatin1(property) + QStringLiteral(" プロパティの例です。"));
+  w.PSet(x, y, vb::RGB(255, 0, 0));
+  w.Circle(x, y, 80, vb::RGB(255, 0, 0));
+  w.Line(x, y, x + 120, y + 100, vb::RGB(0, 0, 255), true); // the box between the two corners
+}
+
+PropertyRow fontStyleRow(const char* name, bool explanationFirst = false) {
+  PropertyRow row = boolean(name);
+  row.afterApply = [name](LessonFrame& f) { printSample(f, QString::fromLatin1(name)); };
+  if (explanationFirst) row.beforeSetup = explainFirst();
+  return row;
+}
+
+void setUpFontName(LessonFrame& f) {
+  f.fontIndex = 13;
+  f.text(3)->setTop(80);
+  // With fewer screen fonts the font stays as it is.
+  vb::guard([&] { win(f).setFontName(vb::Screen::Fonts(f.fontIndex)); });
+  f.text(1)->setText(vb::CStr(int(f.fontIndex)));
+  f.text(3)->setText(win(f).FontName());
+}
+
+void applyFontName(LessonFrame& f) {
+  const vb::Integer n = vb::CInt(f.text(1)->Text());
+  const String name = vb::Screen::Fonts(n);
+  f.fontIndex = n;
+  win(f).setFontName(name);
+  f.text(3)->setText(win(f).FontName());
+  printSample(f, QStringLiteral("FontName"));
+}
+
+void moveControl(LessonFrame& f) {
+  const vb::Integer n = vb::CInt(f.text(1)->Text());
+  // The timer and the common dialog have no place that shows: they are not moved.
+  auto* c = qobject_cast<vb::Control*>(win(f).Controls(n));
+  if (!c || qobject_cast<vb::Timer*>(c)) return;
+  c->setLeft(c->Left() + 10);
+}
+
+void setUpImage(LessonFrame& f) {
+  vb::Form& w = win(f);
+  w.setAutoRedraw(true);
+  w.setFillStyle(0);
+  w.setFillColor(vb::RGB(255, 0, 0));
+  w.Circle(40, 50, 30, vb::RGB(255, 0, 0));
+  f.text(1)->setText(vb::CStr(w.ImageHandle()));
+}
+
+Category runTimeCategory() {
+  return {QStringLiteral("実行時"),
+          {{.name = QStringLiteral("ActiveControl"), .places = {at("Text1", 50)},
+            .setup = [](LessonFrame& f) {
+              vb::Control* c = vb::Screen::ActiveControl();
+              if (!c) return;
+              const String property = c->hasProperty(QStringLiteral("Value")) ? QStringLiteral("Value") : QStringLiteral("Text");
+              if (!c->hasProperty(property)) return;
+              const QVariant v = c->readProperty(property);
+              f.text(1)->setText(v.typeId() == QMetaType::Bool ? vb::CStr(v.toBool()) : v.toString());
+            },
+            .apply = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); }},
+           {.name = QStringLiteral("Controls"), .places = {at("Text1", 50)},
+            .setup = [](LessonFrame& f) {
+              f.fontIndex = 0;
+              f.text(1)->setText(QStringLiteral("0"));
+            },
+            .apply = moveControl},
+           echo("Count", [](LessonFrame& f) { return vb::CStr(win(f).Count()); }),
+           {.name = QStringLiteral("CurrentX"),
+            .setup = [](LessonFrame& f) { setUpPosition(f, "CurrentX"); },
+            .apply = [](LessonFrame& f) { drawAt(f, "CurrentX", vb::CSng(f.text(1)->Text()), 250); }},
+           {.name = QStringLiteral("CurrentY"),
+            .setup = [](LessonFrame& f) { setUpPosition(f, "CurrentY"); },
+            .apply = [](LessonFrame& f) { drawAt(f, "CurrentY", 400, vb::CSng(f.text(2)->Text())); }},
+           fontStyleRow("FontBold"),
+           fontStyleRow("FontItalic"),
+           {.name = QStringLiteral("FontName"), .places = {at("Text1", 50)}, .setup = setUpFontName, .apply = applyFontName},
+           {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single,
+            .afterApply = [](LessonFrame& f) { printSample(f, QStringLiteral("FontSize")); }},
+           fontStyleRow("FontStrikethru", true),
+           fontStyleRow("FontUnderline"),
+           echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),
+           echo("hWnd", [](LessonFrame& f) { return QStringLiteral("hWnd = ") + vb::CStr(win(f).hWnd()); }),
+           {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture20", 200)}, .setup = setUpImage,
+            .apply = [](LessonFrame& f) { f.get<vb::Image>(QStringLiteral("Picture20"))->setPicture(win(f).image()); }},
+           echo("StartUpPosition", [](LessonFrame& f) {
+             return startUpList().entryFor(win(f).StartUpPosition()).value_or(String());
+           })}};
+}
+
+// ---- The window's events and keys
+
+void windowClick(LessonFrame& f) {
+  vb::Form& w = win(f);
+  if (captionIs(f, "動作の項目")) {
+    if (f.propertyOption(1)->Value()) {
+      w.setForeColor(0);
+      w.setFillColor(vb::QBColor(9));
+      w.setFillStyle(0);
+      w.Circle(500, 250, 80);
+    } else if (f.propertyOption(2)->Value()) {
+      growWindow(f, 50, 50);
+      nudgeSetKey(f, 0, -10, -2, 2);
+    } else if (f.propertyOption(4)->Value() || f.propertyOption(5)->Value()) {
+      addTo(state(f).counter1, 10);
+      const vb::Single y = state(f).counter1 + 150;
+      w.Line(380, y, 600, y);
+    }
+  } else if (captionIs(f, "表示の項目") && f.propertyOption(5)->Value()) {
+    redrawFill(f);
+  } else if (captionIs(f, "実行時の項目") && f.propertyOption(1)->Value()) {
+    f.text(1)->setText(activeControlText());
+  }
+}
+
+void windowPaint(LessonFrame& f) {
+  if (captionIs(f, "動作の項目") && f.propertyOption(2)->Value())
+    win(f).setBackColor(vb::CLng(double(vb::Rnd()) * 16777215));
+}
+
+void exampleKey(LessonFrame& f) {
+  if (captionIs(f, "DDEの項目")) {
+    f.fillPropertyList(0);
+  } else if (captionIs(f, "動作の項目")) {
+    if (f.propertyOption(1)->Value()) win(f).Cls();
+  } else if (captionIs(f, "実行時の項目")) {
+    if (f.propertyOption(1)->Value()) f.text(1)->setText(activeControlText());
+  }
+}
+
+// What every rebuild and park also puts back, besides the frame's input area.
+void parkWindow(LessonFrame& f) {
+  vb::Form& w = win(f);
+  w.setTag({});
+  f.panel()->setDragMode(0);
+  for (const char* name : {"Text50", "Text60", "Picture20", "Command31", "Image1"}) f.control(QString::fromLatin1(name))->setTop(ParkTop);
+  w.setDrawMode(13);
+  w.setDrawWidth(1);
+  State& s = state(f);
+  s.counter1 = s.counter2 = s.counter3 = 0;
+  w.setFontSize(13);
+  f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("実施例"));
+  w.setBackColor(0xC0FFC0);
+  // The ClipControls demonstration moves the Set key: every option Click brings it home.
+  f.control(QStringLiteral("Command102"))->Move(435, 430, 50, 30);
+}
+
+void createControls(LessonFrame& f) {
+  vb::Form& w = f.form();
+  new State(&w);
+  w.setLinkTopic(QStringLiteral("Form1")); // the window's design: a DDE source from the start
+  w.setLinkMode(1);
+  f.control(QStringLiteral("Command7"))->setBackColor(0xFFC0C0);
+  auto* text50 = new vb::TextBox(&w, QStringLiteral("Text50"));
+  text50->Move(400, 200, 200, 20);
+  auto* dde = new vb::CommandButton(&w, QStringLiteral("Command31"));
+  dde->setStyle(1);
+  dde->setBackColor(0x80FF80);
+  dde->Move(460, ParkTop, 80, 30);
+  auto* text60 = new vb::TextBox(&w, QStringLiteral("Text60"), true);
+  text60->Move(400, ParkTop, 200, 50);
+  auto* picture = new vb::Image(&w, QStringLiteral("Picture20"));
+  picture->Move(400, ParkTop, 200, 100);
+  auto* image = new vb::Image(&w, QStringLiteral("Image1"));
+  image->Move(400, 200, 230, 150);
+  vb::guard([&] { image->setPicture(vb::designPicture(QStringLiteral("Image1.bmp"))); });
+  new vb::Timer(&w, QStringLiteral("Timer10"));
+}
+
+// Load's steps after the key row: the DDE key and Image1 placed, the window's design picture
+// gone, the Excel flag, KeyPreview, help, and the window's events.
+void startWindow(LessonFrame& f) {
+  vb::Form& w = f.form();
+  box(f, "Text50")->setText(QStringLiteral("Text"));
+  auto* dde = f.get<vb::CommandButton>(QStringLiteral("Command31"));
+  dde->Move(f.control(QStringLiteral("Text50"))->Left() + 60, f.control(QStringLiteral("Text50"))->Top() + 70, 80, 30);
+  dde->setCaption(QStringLiteral("DDE"));
+  dde->setTop(ParkTop);
+  f.control(QStringLiteral("Image1"))->Move(400, 200, 230, 150);
+  w.setPicture({});
+  f.control(QStringLiteral("Command103"))->setTag(vb::CStr(0));
+  w.setKeyPreview(true);
+  vb::App::setHelpFile(QStringLiteral("C:\\WINDOWS\\HELP\\Windows.hlp"));
+  w.setHelpContextID(1024);
+  f.categoryOption(1)->onClick = [&f] { ddeCategoryClick(f); };
+  dde->onClick = [&f] {
+    if (win(f).LinkMode() == 1) box(f, "Text50")->LinkPoke();
+  };
+  w.onClick = [&f] { windowClick(f); };
+  w.onPaint = [&f] { windowPaint(f); };
+  w.onKeyDown = [&f](int, int) { keyDown(f); };
+  w.onDragOver = [&f](vb::Control* source, vb::Single, vb::Single, int) { dragOver(f, source); };
+  w.onOLEDragDrop = [&f](const String& text, vb::Single, vb::Single) { win(f).setCaption(text.left(1024)); };
+  f.get<vb::Image>(QStringLiteral("Picture20"))->onClick = [&f] {
+    f.showPictureDialog();
+    f.get<vb::Image>(QStringLiteral("Picture20"))->setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
+  };
+  f.get<vb::Timer>(QStringLiteral("Timer10"))->onTimer = [&f] { giveBack(f); };
+}
+
+} // namespace
+
+std::unique_ptr<LessonFrame> makeLesson() {
+  const FrameGeometry g{.titleLeft = 240,
+                        .categoryFrameHeight = 250,
+                        .propertyFrameLeft = 190,
+                        .propertyFrameWidth = 140,
+                        .propertyFrameHeight = 295,
+                        .categoryCount = 8,
+                        .slotCount = 16};
+  LessonContent content;
+  content.controlName = QStringLiteral("Form");
+  content.categories = {ddeCategory(),      scaleCategory(),     miscCategory(),       fontCategory(),
+                        positionCategory(), behaviourCategory(), appearanceCategory(), runTimeCategory()};
+  content.demo = {QStringLiteral("Form1"), 0, 0, 0, 0};
+  content.demoPlaced = false;
+  content.companionLine = QStringLiteral("   - 「FormMarovin」「FormQuelbrin」");
+  content.startCategory = std::nullopt;
+  content.windowDragDrop = nullptr;
+  captionCategoriesOnRebuild(content);
+  content.rebuildSteps.removeAll(RebuildStep::CaptionCategoryFrame);
+  using enum LoadStep;
+  content.loadSteps = {SizeWindow,     TitleLine,   PlaceFrames, PlaceListOptions, SelectSecondSlot,
+                       CaptionFrames,  PlaceKeyRow, PlaceInputArea, ParkAuxKeys,   StartDemos,
+                       ParkRebuildNotes, ExplainSelected, OpenStartCategory};
+  content.keyRows = {
+      {QStringLiteral("Command101"), QStringLiteral("リセット"), 0xC0FFFF, 565, 430, 50, 30,
+       [](LessonFrame& f) {
+         win(f).Cls();
+         win(f).setPicture({});
+       }},
+      {QStringLiteral("Command102"), QStringLiteral("セット"), 0xC0E0FF, 435, 430, 50, 30,
+       [](LessonFrame& f) { f.applyProperty(); }},
+      {QStringLiteral("Command103"), QStringLiteral("Excelの起動"), 0x80FFFF, 500, 430, 50, 30, excelKey},
+      {QStringLiteral("Command104"), QStringLiteral("実施例"), 0xFFFFC0, 370, 430, 50, 30, exampleKey},
+  };
+  content.explanation = explanationsFrom(QStringLiteral(":/form/explanations.txt"));
+  content.createDemos = createControls;
+  content.startDemos = startWindow;
+  content.parkDemos = parkWindow;
+  return std::make_unique<LessonFrame>(g, std::move(content));
+}
+
+} // namespace form

@@ -1,0 +1,16 @@
+#pragma once
+#include "frame/lessonframe.h"
+#include <chrono>
+#include <memory>
+
+namespace form {
+
+// The Form lesson (program kestrune): its window, which is also its demo, built and ready to start.
+std::unique_ptr<lesson::LessonFrame> makeLesson();
+
+// How long the KeyPreview demonstration holds the window after reporting a key, and how long the
+// window stays locked after Enabled or Visible False before it is given back.
+extern std::chrono::milliseconds keyDownHold;
+extern std::chrono::milliseconds lockOutTime;
+
+} // namespace form
