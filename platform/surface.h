@@ -101,6 +101,7 @@ private:
   QWidget* m_area;
   const ScaleSystem& m_scale;
   QImage m_persistent, m_screen; // transparent where nothing is drawn
+  QRect m_persistentUsed, m_screenUsed; // where each layer was drawn on since it was made
   QList<PrintedText> m_printed;
   bool m_autoRedraw = false;
   Colour m_backColor, m_foreColor, m_fillColor = 0;
