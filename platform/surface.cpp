@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cmath>
 #include <numbers>
+#include <sys/mman.h>
 
 namespace vb {
 
@@ -71,20 +72,51 @@ void DrawingSurface::setFontSize(Single size) {
   m_fontSize = size;
 }
 
+namespace {
+struct Mapping {
+  void* start;
+  size_t length;
+};
+
+// A transparent layer as large as the area. Its memory comes from the system zeroed (transparent)
+// and page by page, as drawings first touch it: a few printed lines cost a few pages, not the
+// whole window's picture filled at once.
+QImage transparentLayer(const QSize& size) {
+  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+  const size_t length = size_t(bytesPerLine) * size_t(size.height());
+  void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) {
+    QImage filled(size, QImage::Format_ARGB32_Premultiplied);
+    filled.fill(Qt::transparent);
+    return filled;
+  }
+  return QImage(static_cast<uchar*>(start), size.width(), size.height(), bytesPerLine,
+                QImage::Format_ARGB32_Premultiplied, [](void* info) {
+                  const auto* m = static_cast<Mapping*>(info);
+                  munmap(m->start, m->length);
+                  delete m;
+                }, new Mapping{start, length});
+}
+} // namespace
+
 QImage& DrawingSurface::target() {
   QImage& layer = m_autoRedraw ? m_persistent : m_screen;
+  QRect& used = m_autoRedraw ? m_persistentUsed : m_screenUsed;
+  if (layer.isNull()) used = QRect();
   const QSize size = m_area->size().expandedTo(layer.size());
   if (layer.size() != size) { // grows with the area, keeping what it holds
-    QImage larger(size, QImage::Format_ARGB32_Premultiplied);
-    larger.fill(Qt::transparent);
-    QPainter(&larger).drawImage(0, 0, layer);
+    QImage larger = transparentLayer(size);
+    if (!used.isEmpty()) QPainter(&larger).drawImage(used.topLeft(), layer, used);
     layer = larger;
   }
   return layer;
 }
 
 void DrawingSurface::drawn(const QRectF& pixels) {
-  m_area->update(pixels.toAlignedRect().adjusted(-2, -2, 2, 2));
+  const QRect r = pixels.toAlignedRect().adjusted(-2, -2, 2, 2);
+  QRect& used = m_autoRedraw ? m_persistentUsed : m_screenUsed;
+  used = (used | r) & (m_autoRedraw ? m_persistent : m_screen).rect();
+  m_area->update(r);
 }
 
 void DrawingSurface::clearLayers() {
@@ -109,6 +141,7 @@ void DrawingSurface::Print(const String& text) {
   const QFontMetricsF metrics(font, m_area);
   const QPointF at = m_scale.toPixels(QRectF(m_currentX, m_currentY, 0, 0)).topLeft();
   const QRectF box(at, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+  const QPointF baseline = at + QPointF(0, metrics.ascent());
   // A position far beyond any screen prints nothing to see, and is no error.
   constexpr double farAway = 1e7;
   if (std::fabs(at.x()) < farAway && std::fabs(at.y()) < farAway && box.width() < farAway) {
@@ -117,9 +150,9 @@ void DrawingSurface::Print(const String& text) {
       if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
       p.setPen(toQColor(m_foreColor));
       p.setFont(font);
-      p.drawText(at + QPointF(0, metrics.ascent()), text);
+      p.drawText(baseline, text);
     }
-    drawn(box);
+    drawn(box.united(metrics.boundingRect(text).translated(baseline))); // with what a glyph overhangs
   }
   if (m_printed.size() == MaxPrinted) m_printed.removeFirst();
   m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
@@ -165,8 +198,9 @@ void DrawingSurface::paintLayers(QPainter& p, bool withScreen) const {
   p.fillRect(QRect(QPoint(0, 0), m_area->size().expandedTo(m_persistent.size())), toQColor(m_backColor));
   if (!m_background.isNull()) p.drawImage(0, 0, m_background);
   if (!m_picture.isEmpty()) p.drawImage(0, 0, m_picture.image);
-  p.drawImage(0, 0, m_persistent);
-  if (withScreen) p.drawImage(0, 0, m_screen);
+  // Outside what was drawn the layers are transparent: only the drawn part is composed.
+  if (!m_persistentUsed.isEmpty()) p.drawImage(m_persistentUsed.topLeft(), m_persistent, m_persistentUsed);
+  if (withScreen && !m_screenUsed.isEmpty()) p.drawImage(m_screenUsed.topLeft(), m_screen, m_screenUsed);
 }
 
 void DrawingSurface::draw(const QRectF& bounds, const std::function<void(QPainter&)>& shape) {

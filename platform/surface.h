@@ -130,6 +130,7 @@ private:
   QImage m_background;           // only when parts of the background differ (Paint regions)
   QRegion m_paintRegion;
   Picture m_picture;
+  QRect m_persistentUsed, m_screenUsed; // where each layer was drawn on since it was made
   QList<PrintedText> m_printed;
   bool m_autoRedraw = false;
   Colour m_backColor, m_foreColor, m_fillColor = 0;

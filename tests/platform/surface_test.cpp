@@ -150,6 +150,31 @@ TEST_F(Canvas, DrawModesCombineThePenWithThePixelsBeneath) {
   }
 }
 
+TEST_F(Canvas, LayersGrowWithTheAreaAndKeepWhatTheyHold) {
+  form.setAutoRedraw(true);
+  form.Line(10, 10, 30, 30, Red, true, true);
+  form.window()->resize(700, 520);
+  ASSERT_EQ(form.window()->size(), QSize(700, 520));
+  form.Scale(0, 0, 700, 520);
+  form.Line(650, 480, 670, 500, Red, true, true); // beyond the old size: the picture grows
+  form.setAutoRedraw(false);
+  form.Line(600, 10, 620, 30, Blue, true, true);
+  form.setCurrentX(0);
+  form.setCurrentY(0);
+  form.Print(QStringLiteral("Wg"));
+  const QImage printed = form.window()->grab(QRect(0, 0, 60, 40)).toImage();
+  EXPECT_NE(printed.pixelColor(printed.rect().center()), printed.pixelColor(59, 39)); // ink shows
+  form.Line(680, 500, 690, 510, Blue, true, true);
+  // A whole repaint shows every layer where it was drawn, and the printed text whole.
+  for (auto [x, y, colour] : {std::tuple{20, 20, Red}, {660, 490, Red}, {610, 20, Blue}, {685, 505, Blue},
+                              {400, 300, White}})
+    EXPECT_EQ(shown(x, y), colour) << x << "," << y;
+  EXPECT_EQ(form.window()->grab(QRect(0, 0, 60, 40)).toImage(), printed);
+  form.Refresh();
+  for (auto [x, y, colour] : {std::tuple{20, 20, Red}, {660, 490, Red}, {610, 20, White}, {685, 505, White}})
+    EXPECT_EQ(shown(x, y), colour) << x << "," << y;
+}
+
 TEST_F(Canvas, PointAndCurrentPositionAfterEachMethod) {
   form.PSet(5, 6, Red);
   EXPECT_EQ(form.Point(5, 6), Red);
