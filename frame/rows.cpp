@@ -185,6 +185,12 @@ PropertyRow indexRow() {
   return {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true};
 }
 
+PropertyRow tabIndexRow() {
+  return {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true};
+}
+
+PropertyRow appearanceRow() { return list("Appearance", twoState("0-フラット", "1-3D")); }
+
 PropertyRow mouseIconRow() {
   return {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
           .keyAction = iconKeyAction(&vb::Control::setMouseIcon)};
@@ -274,7 +280,7 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
               list("IMEMode", imeModeList()),
               list("OLEDragMode", twoState("0-手動", "1-自動")),
               list("OLEDropMode", twoState("0-なし", "1-手動")),
-              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+              tabIndexRow(),
               boolean("TabStop"),
               boolean("Visible"),
           }};
@@ -282,7 +288,7 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
 
 Category colourCategory() {
   return {QStringLiteral("表示"),
-          {list("Appearance", twoState("0-フラット", "1-3D")), colourRow("BackColor", 150, 100),
+          {appearanceRow(), colourRow("BackColor", 150, 100),
            colourRow("ForeColor", 150, 100)}};
 }
 

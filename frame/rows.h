@@ -48,6 +48,10 @@ PropertyRow fontNameRow(vb::Single nameTop = 80);
 // MouseIcon (the icon key), Tag (then the tooltip rule) and ToolTipText.
 PropertyRow helpNumberRow(const char* name);
 PropertyRow indexRow();
+// TabIndex, an Integer; an empty entry writes nothing.
+PropertyRow tabIndexRow();
+// Appearance: "0-フラット" or "1-3D".
+PropertyRow appearanceRow();
 PropertyRow mouseIconRow();
 PropertyRow tagRow();
 PropertyRow toolTipRow();

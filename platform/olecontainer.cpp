@@ -188,8 +188,8 @@ Offer offerOf(const QMimeData* mime) {
 
 OLE::OLE(Form* form, const String& name)
     : WindowedControl(form, name, new ole::ContainerView(this)),
-      m_binding([this] { return m_document ? QVariant(storage()) : QVariant(); },
-                [this](const QVariant& v) { fillFromField(v); }) {
+      BoundControl([this] { return m_document ? QVariant(storage()) : QVariant(); },
+                   [this](const QVariant& v) { fillFromField(v); }) {
   m_view = static_cast<ole::ContainerView*>(widget());
   m_view->setAcceptDrops(true);
   setDefaultColours(vbWindowBackground, vbWindowText);
@@ -251,7 +251,7 @@ void OLE::hold(std::unique_ptr<ole::Document> doc, int oleType, const String& so
   }
   m_running = true;
   showChange();
-  m_binding.valueChanged(false);
+  binding().valueChanged(false);
 }
 
 std::unique_ptr<ole::Document> OLE::clone(const ole::Document& doc) {
@@ -265,7 +265,7 @@ void OLE::showChange() {
 }
 
 void OLE::raiseUpdated(int code) {
-  if (code == vbOLEChanged) m_binding.valueChanged(true);
+  if (code == vbOLEChanged) binding().valueChanged(true);
   emit updated(code);
   if (onUpdated) guard([&] { onUpdated(Integer(code)); });
 }
@@ -802,7 +802,7 @@ void OLE::Close() {
 void OLE::Delete() {
   if (!m_document) return;
   clearObject();
-  m_binding.valueChanged(false);
+  binding().valueChanged(false);
 }
 
 void OLE::FetchVerbs() { requireObject(); }

@@ -81,7 +81,7 @@ enum OLEError : int {
   OLELoadError = 31037,      // a corrupt object file or field
 };
 
-class OLE : public WindowedControl {
+class OLE : public WindowedControl, public data::BoundControl {
   Q_OBJECT
   // What the container holds and how it got it.
   Q_PROPERTY(QString Class READ Class WRITE setClass)
@@ -180,12 +180,6 @@ public:
   vb::Picture Picture() const;    // the presentation; empty without an object
   Long PictureHandle() const;
 
-  data::DataBinding& binding() { return m_binding; }
-  String DataField() const { return m_binding.DataField(); }
-  void setDataField(const String& v) { m_binding.setDataField(v); }
-  bool DataChanged() const { return m_binding.DataChanged(); }
-  void setDataChanged(bool v) { m_binding.setDataChanged(v); }
-
   // Methods.
   void CreateEmbed(const String& sourceDoc, const String& className = {});
   void CreateLink(const String& sourceDoc, const String& sourceItem = {});
@@ -279,7 +273,6 @@ private:
   QPointer<QWidget> m_inPlace;
   QFileSystemWatcher* m_watcher = nullptr;
   qint64 m_sourceStamp = 0, m_sourceSize = -1; // the linked file as last read
-  data::DataBinding m_binding;
 };
 
 } // namespace vb

@@ -89,9 +89,10 @@ constexpr int LinkTextLimit = 4096; // what a linked item may show of its text
 
 PictureBox::PictureBox(Form* form, const String& name)
     : WindowedControl(form, name, new PictureFrame(this)),
-      m_inner(new PictureInner(widget(), this)), m_scale(m_inner), m_surface(m_inner, m_scale),
-      m_binding([this] { return QVariant(bytesOf(m_picture)); }, [this](const QVariant& v) { setPicture(pictureFromBytes(v)); }),
-      m_link(new dde::Link([this](const String& value) { setText(value); }, [this] { return m_text; }, this)) {
+      BoundControl([this] { return QVariant(bytesOf(m_picture)); },
+                   [this](const QVariant& v) { setPicture(pictureFromBytes(v)); }),
+      Destination(this, [this](const String& value) { setText(value); }, [this] { return m_text; }),
+      m_inner(new PictureInner(widget(), this)), m_scale(m_inner), m_surface(m_inner, m_scale) {
   static_cast<PictureFrame*>(widget())->inner = m_inner;
   m_inner->setGeometry(frame()->contentsRect());
   m_inner->show();
@@ -178,7 +179,7 @@ void PictureBox::setPicture(const Picture& p) {
   m_picture = p;
   m_surface.setPicture(p);
   if (m_autoSize) fitToPicture();
-  m_binding.valueChanged(false);
+  binding().valueChanged(false);
 }
 
 Picture PictureBox::Image() const { return m_surface.image(); }

@@ -13,7 +13,10 @@ class QFrame;
 
 namespace vb {
 
-class PictureBox : public WindowedControl, public ContainerArea {
+class PictureBox : public WindowedControl,
+                   public ContainerArea,
+                   public data::BoundControl,
+                   public dde::Destination {
   Q_OBJECT
   Q_PROPERTY(int Align READ Align WRITE setAlign)
   Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE setAutoRedraw)
@@ -132,28 +135,8 @@ public:
   void Refresh();
   std::function<void()> onPaint;
 
-  // Data binding: the picture of a field (its bytes), DataChanged when the picture changes.
-  data::DataBinding& binding() { return m_binding; }
-  String DataField() const { return m_binding.DataField(); }
-  void setDataField(const String& v) { m_binding.setDataField(v); }
-  String DataMember() const { return m_binding.DataMember(); }
-  void setDataMember(const String& v) { m_binding.setDataMember(v); }
-  bool DataChanged() const { return m_binding.DataChanged(); }
-  void setDataChanged(bool v) { m_binding.setDataChanged(v); }
-
-  // DDE destination: the data of the item is shown as the picture of its text.
-  dde::Link& link() { return *m_link; }
-  String LinkTopic() const { return m_link->topic(); }
-  void setLinkTopic(const String& v) { m_link->setTopic(v); }
-  String LinkItem() const { return m_link->item(); }
-  void setLinkItem(const String& v) { m_link->setItem(v); }
-  int LinkMode() const { return m_link->mode(); }
-  void setLinkMode(int v) { m_link->setMode(v); }
-  int LinkTimeout() const { return m_link->timeout(); }
-  void setLinkTimeout(int v) { m_link->setTimeout(v); }
-  void LinkRequest() { m_link->request(); }
-  void LinkPoke() { m_link->poke(); }
-  void LinkExecute(const String& command) { m_link->execute(command); }
+  // Data binding (BoundControl): the picture of a field (its bytes), DataChanged when the picture
+  // changes. DDE destination (Destination): the data of the item is shown as the picture of its text.
   // The text the link last brought (and what a form serving its controls offers of this box).
   String Text() const { return m_text; }
   void setText(const String& text);
@@ -195,8 +178,6 @@ private:
   bool m_autoSize = false, m_clipControls = true;
   bool m_docking = false, m_painting = false;
   QRegion m_exposed; // what the Paint being raised brings into view
-  data::DataBinding m_binding;
-  dde::Link* m_link;
 };
 
 } // namespace vb

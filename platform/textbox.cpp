@@ -127,9 +127,9 @@ protected:
 TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
     : WindowedControl(form, name,
               multiLine ? static_cast<QWidget*>(new PlainTextWidget) : new LineWidget),
-      m_multiLine(multiLine), m_scrollBars(scrollBars),
-      m_binding([this] { return QVariant(m_text); }, [this](const QVariant& v) { setText(data::fieldText(v)); }),
-      m_link(new dde::Link([this](const String& value) { setText(value); }, [this] { return m_text; }, this)) {
+      BoundControl([this] { return QVariant(m_text); }, [this](const QVariant& v) { setText(data::fieldText(v)); }),
+      Destination(this, [this](const String& value) { setText(value); }, [this] { return m_text; }),
+      m_multiLine(multiLine), m_scrollBars(scrollBars) {
   if (auto* edit = multiLineEdit()) {
     edit->setHorizontalScrollBarPolicy((scrollBars & 1) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy((scrollBars & 2) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -183,7 +183,7 @@ void TextBox::userEdited(const String& shown) {
 }
 
 void TextBox::textWasChanged(bool byUser) {
-  m_binding.valueChanged(byUser);
+  binding().valueChanged(byUser);
   emit textChanged(); // a form that is a DDE source tells the peers watching this box
   guard(onChange);
 }

@@ -10,7 +10,7 @@ namespace vb {
 
 // TextBox: Text keeps exactly what was written (CR LF included); a multi-line box shows each CR LF
 // as a line break.
-class TextBox : public WindowedControl {
+class TextBox : public WindowedControl, public data::BoundControl, public dde::Destination {
   Q_OBJECT
   Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY textChanged)
   Q_PROPERTY(bool MultiLine READ MultiLine)
@@ -66,29 +66,7 @@ public:
   int OLEDragMode() const { return m_oleDragMode; }
   void setOLEDragMode(int v);
   void setOLEDropMode(int v) override; // 2: the box takes dropped text itself
-  // Binding to a data control (DataSource is set through binding() as the window is designed).
-  data::DataBinding& binding() { return m_binding; }
-  String DataField() const { return m_binding.DataField(); }
-  void setDataField(const String& v) { m_binding.setDataField(v); }
-  String DataMember() const { return m_binding.DataMember(); }
-  void setDataMember(const String& v) { m_binding.setDataMember(v); }
-  bool DataChanged() const { return m_binding.DataChanged(); }
-  void setDataChanged(bool v) { m_binding.setDataChanged(v); }
   std::function<void()> onChange;
-
-  // DDE destination; the events LinkNotify, LinkOpen, LinkClose and LinkError are link()'s.
-  dde::Link& link() { return *m_link; }
-  String LinkTopic() const { return m_link->topic(); }
-  void setLinkTopic(const String& v) { m_link->setTopic(v); }
-  String LinkItem() const { return m_link->item(); }
-  void setLinkItem(const String& v) { m_link->setItem(v); }
-  int LinkMode() const { return m_link->mode(); }
-  void setLinkMode(int v) { m_link->setMode(v); }
-  int LinkTimeout() const { return m_link->timeout(); }
-  void setLinkTimeout(int v) { m_link->setTimeout(v); }
-  void LinkRequest() { m_link->request(); }
-  void LinkPoke() { m_link->poke(); }
-  void LinkExecute(const String& command) { m_link->execute(command); }
 
 signals:
   void textChanged();
@@ -124,8 +102,6 @@ private:
   int m_maxLength = 0, m_imeMode = 0, m_alignment = 0, m_borderStyle = 1;
   int m_oleDragMode = 0;
   bool m_settingText = false;
-  data::DataBinding m_binding;
-  dde::Link* m_link;
 };
 
 } // namespace vb

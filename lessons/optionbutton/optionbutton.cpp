@@ -45,7 +45,7 @@ Category behaviour() {
               list("OLEDropMode", twoState("0-なし", "1-手動")),
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .beforeSetup = [](LessonFrame&) { vb::MsgBox(rightToLeftText(), vb::vbInformation); }},
-              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+              tabIndexRow(),
               boolean("TabStop"),
               boolean("Visible"),
           }};
@@ -54,7 +54,7 @@ Category behaviour() {
 Category display() {
   return {QStringLiteral("表示"),
           {
-              list("Appearance", twoState("0-フラット", "1-3D")),
+              appearanceRow(),
               colourRow("BackColor", 150, 100, Second),
               {.name = QStringLiteral("Caption"), .kind = ValueKind::Text},
               pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,

@@ -388,7 +388,7 @@ Category behaviourCategory(const std::shared_ptr<Shared>& s) {
              f.choiceBox()->setText(vb::CStr(p->RightToLeft()));
              vb::MsgBox(rightToLeftText(), vb::vbInformation);
            }},
-          {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+          tabIndexRow(),
           boolean("TabStop"),
           boolean("Visible"),
       }};
@@ -438,7 +438,7 @@ Category appearanceCategory() {
   return {
       QStringLiteral("表示"),
       {
-          list("Appearance", twoState("0-フラット", "1-3D")),
+          appearanceRow(),
           {.name = QStringLiteral("AutoSize"), .kind = ValueKind::Boolean,
            .apply = [](LessonFrame& f) {
              const bool on = vb::CBool(f.choiceBox()->Text()); // converted before anything changes

@@ -291,7 +291,7 @@ Category behaviour() {
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .apply = [](LessonFrame&) { info(rightToLeftText()); }},
               designOnlyRow("ScrollBars", ValueKind::List, {}, &scrollBarChoices()),
-              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true},
+              tabIndexRow(),
               boolean("TabStop"),
               boolean("Visible"),
           }};
@@ -302,7 +302,7 @@ Category behaviour() {
 Category display() {
   return {QStringLiteral("表示"),
           {
-              list("Appearance", twoState("0-フラット", "1-3D")),
+              appearanceRow(),
               colourRow("BackColor", 150, 100, {}, 4),
               list("BorderStyle", twoState("0-なし", "1-実線")),
               colourRow("ForeColor", 150, 100),

@@ -63,6 +63,26 @@ private:
   bool m_changed = false, m_userEdit = false, m_filling = false;
 };
 
+// The Data properties of a bound control, given through to the binding it owns (DataSource is
+// set through binding() as the window is designed).
+class BoundControl {
+public:
+  DataBinding& binding() { return m_binding; }
+  String DataField() const { return m_binding.DataField(); }
+  void setDataField(const String& v) { m_binding.setDataField(v); }
+  String DataMember() const { return m_binding.DataMember(); }
+  void setDataMember(const String& v) { m_binding.setDataMember(v); }
+  bool DataChanged() const { return m_binding.DataChanged(); }
+  void setDataChanged(bool v) { m_binding.setDataChanged(v); }
+
+protected:
+  BoundControl(DataBinding::Reader read, DataBinding::Writer write) : m_binding(std::move(read), std::move(write)) {}
+  ~BoundControl() = default;
+
+private:
+  DataBinding m_binding;
+};
+
 // A field's value as a text box shows it: Null as "", numbers and Booleans as the run time
 // writes them.
 String fieldText(const QVariant& value);

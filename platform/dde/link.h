@@ -55,6 +55,33 @@ private:
   bool m_notifying = false, m_notifyPending = false;
 };
 
+// The Link properties and methods of a control that is a DDE destination, given through to its
+// link; the events LinkNotify, LinkOpen, LinkClose and LinkError are link()'s.
+class Destination {
+public:
+  Link& link() { return *m_link; }
+  String LinkTopic() const { return m_link->topic(); }
+  void setLinkTopic(const String& v) { m_link->setTopic(v); }
+  String LinkItem() const { return m_link->item(); }
+  void setLinkItem(const String& v) { m_link->setItem(v); }
+  int LinkMode() const { return m_link->mode(); }
+  void setLinkMode(int v) { m_link->setMode(v); }
+  int LinkTimeout() const { return m_link->timeout(); }
+  void setLinkTimeout(int v) { m_link->setTimeout(v); }
+  void LinkRequest() { m_link->request(); }
+  void LinkPoke() { m_link->poke(); }
+  void LinkExecute(const String& command) { m_link->execute(command); }
+
+protected:
+  // The link is a child of owner, which puts the link's data into itself and gives its text.
+  Destination(QObject* owner, std::function<void(const String&)> show, std::function<String()> text)
+      : m_link(new Link(std::move(show), std::move(text), owner)) {}
+  ~Destination() = default;
+
+private:
+  Link* m_link;
+};
+
 // The command that selects a cell: [SELECT("R2C2")]. Only a cell reference is put into it;
 // any other item is refused (285) so that typed text cannot add commands.
 String selectCommand(const String& item);
