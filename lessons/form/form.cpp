@@ -644,7 +644,7 @@ Category runTimeCategory() {
            echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),
            echo("hWnd", [](LessonFrame& f) { return QStringLiteral("hWnd = ") + vb::CStr(win(f).hWnd()); }),
            {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture20", 200)}, .setup = setUpImage,
-            .apply = [](LessonFrame& f) { f.get<vb::Image>(QStringLiteral("Picture20"))->setPicture(win(f).image()); }},
+            .apply = [](LessonFrame& f) { f.get<vb::PictureBox>(QStringLiteral("Picture20"))->setPicture(win(f).image()); }},
            echo("StartUpPosition", [](LessonFrame& f) {
              return startUpList().entryFor(win(f).StartUpPosition()).value_or(String());
            })}};
@@ -721,8 +721,9 @@ void createControls(LessonFrame& f) {
   dde->Move(460, ParkTop, 80, 30);
   auto* text60 = new vb::TextBox(&w, QStringLiteral("Text60"), true);
   text60->Move(400, ParkTop, 200, 50);
-  auto* picture = new vb::Image(&w, QStringLiteral("Picture20"));
+  auto* picture = new vb::PictureBox(&w, QStringLiteral("Picture20"));
   picture->Move(400, ParkTop, 200, 100);
+  picture->setBackColor(0xFFFFC0);
   auto* image = new vb::Image(&w, QStringLiteral("Image1"));
   image->Move(400, 200, 230, 150);
   vb::guard([&] { image->setPicture(vb::designPicture(QStringLiteral("Image1.bmp"))); });
@@ -753,9 +754,9 @@ void startWindow(LessonFrame& f) {
   w.onKeyDown = [&f](int, int) { keyDown(f); };
   w.onDragOver = [&f](vb::Control* source, vb::Single, vb::Single, int) { dragOver(f, source); };
   w.onOLEDragDrop = [&f](const String& text, vb::Single, vb::Single) { win(f).setCaption(text.left(1024)); };
-  f.get<vb::Image>(QStringLiteral("Picture20"))->onClick = [&f] {
+  f.get<vb::PictureBox>(QStringLiteral("Picture20"))->onClick = [&f] {
     f.showPictureDialog();
-    f.get<vb::Image>(QStringLiteral("Picture20"))->setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
+    f.get<vb::PictureBox>(QStringLiteral("Picture20"))->setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
   };
   f.get<vb::Timer>(QStringLiteral("Timer10"))->onTimer = [&f] { giveBack(f); };
 }

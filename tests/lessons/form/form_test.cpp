@@ -367,7 +367,7 @@ TEST(FormLesson, CurrentXDrawsAtThePointAndImageCopiesTheWindow) {
   EXPECT_EQ(d.text("Text1"), QStringLiteral("55"));
   d.click("Option24");
   d.click("Command102");
-  const QImage copied = d.form().find<vb::Image>("Picture20")->picture().image;
+  const QImage copied = d.form().find<vb::PictureBox>("Picture20")->picture().image;
   const QPointF centre = d.form().unitsToPixels(QRectF(40, 50, 0, 0)).topLeft();
   EXPECT_EQ(copied.pixelColor(centre.toPoint()), QColor(255, 0, 0)); // drawn beneath the category list
 }
