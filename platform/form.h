@@ -4,6 +4,7 @@
 #include "platform/contexthelp.h"
 #include "platform/control.h"
 #include "platform/dragging.h"
+#include "platform/drawingmethods.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
 #include "platform/types.h"
@@ -21,7 +22,7 @@ namespace dde {
 class FormSource;
 }
 
-class Form : public Object, public ControlHost {
+class Form : public Object, public ControlHost, public DrawingMethods {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(float Width READ Width WRITE setWidth)
@@ -106,12 +107,7 @@ public:
   // Scale with the corners sets a user scale; without, twips from the top-left corner again.
   void Scale(Single x1, Single y1, Single x2, Single y2);
   void Scale();
-  int ScaleMode() const { return m_scale.mode(); }
   void setScaleMode(int mode);
-  Single ScaleLeft() const { return m_scale.left(); }
-  Single ScaleTop() const { return m_scale.top(); }
-  Single ScaleWidth() const { return m_scale.width(); }
-  Single ScaleHeight() const { return m_scale.height(); }
   void setScaleLeft(Single v);
   void setScaleTop(Single v);
   void setScaleWidth(Single v);
@@ -186,29 +182,14 @@ public:
   String LinkTopic() const;
   void setLinkTopic(const String& topic);
 
-  // Drawing and printing on the window.
-  bool AutoRedraw() const { return m_surface.AutoRedraw(); }
-  void setAutoRedraw(bool v) { m_surface.setAutoRedraw(v); }
-  Single CurrentX() const { return m_surface.CurrentX(); }
-  Single CurrentY() const { return m_surface.CurrentY(); }
-  void setCurrentX(Single v) { m_surface.setCurrentX(v); }
-  void setCurrentY(Single v) { m_surface.setCurrentY(v); }
+  // Drawing and printing on the window (the shared methods are DrawingMethods').
+  DrawingSurface& surface() override { return m_surface; }
+  const DrawingSurface& surface() const override { return m_surface; }
+  const ScaleSystem& scaleSystem() const override { return m_scale; }
   String FontName() const { return m_surface.FontName(); }
   void setFontName(const String& name) { m_surface.setFontName(name); }
   Single FontSize() const { return m_surface.FontSize(); }
   void setFontSize(Single size) { m_surface.setFontSize(size); }
-  Colour FillColor() const { return m_surface.FillColor(); }
-  void setFillColor(Colour c) { m_surface.setFillColor(c); }
-  int FillStyle() const { return m_surface.FillStyle(); }
-  void setFillStyle(int style) { m_surface.setFillStyle(style); }
-  void Cls() { m_surface.Cls(); }
-  void Print(const String& text) { m_surface.Print(text); }
-  int DrawMode() const { return m_surface.DrawMode(); }
-  void setDrawMode(int mode) { m_surface.setDrawMode(mode); }
-  int DrawStyle() const { return m_surface.DrawStyle(); }
-  void setDrawStyle(int style) { m_surface.setDrawStyle(style); }
-  int DrawWidth() const { return m_surface.DrawWidth(); }
-  void setDrawWidth(int pixels) { m_surface.setDrawWidth(pixels); }
   bool FontBold() const { return m_surface.FontBold(); }
   void setFontBold(bool v) { m_surface.setFontBold(v); }
   bool FontItalic() const { return m_surface.FontItalic(); }
@@ -217,18 +198,6 @@ public:
   void setFontStrikethru(bool v) { m_surface.setFontStrikethru(v); }
   bool FontUnderline() const { return m_surface.FontUnderline(); }
   void setFontUnderline(bool v) { m_surface.setFontUnderline(v); }
-  bool FontTransparent() const { return m_surface.FontTransparent(); }
-  void setFontTransparent(bool v) { m_surface.setFontTransparent(v); }
-  void PSet(Single x, Single y, std::optional<Colour> colour = {}) { m_surface.PSet(x, y, colour); }
-  void Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = {}, bool box = false,
-            bool fill = false) {
-    m_surface.Line(x1, y1, x2, y2, colour, box, fill);
-  }
-  void Circle(Single x, Single y, Single radius, std::optional<Colour> colour = {}, std::optional<Single> start = {},
-              std::optional<Single> end = {}, Single aspect = 1) {
-    m_surface.Circle(x, y, radius, colour, start, end, aspect);
-  }
-  Colour Point(Single x, Single y) const { return m_surface.Point(x, y); }
   // Repaints the window now: what was drawn with AutoRedraw False is lost, and Paint is raised.
   void Refresh();
   const QList<PrintedText>& printed() const { return m_surface.printed(); }

@@ -4,6 +4,7 @@
 // its picture (AutoSize), taking the data of a DDE link and the picture of a bound data field.
 #include "platform/control.h"
 #include "platform/data/binding.h"
+#include "platform/drawingmethods.h"
 #include "platform/dde/link.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
@@ -16,7 +17,8 @@ namespace vb {
 class PictureBox : public WindowedControl,
                    public ContainerArea,
                    public data::BoundControl,
-                   public dde::Destination {
+                   public dde::Destination,
+                   public DrawingMethods {
   Q_OBJECT
   Q_PROPERTY(int Align READ Align WRITE setAlign)
   Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE setAutoRedraw)
@@ -83,12 +85,7 @@ public:
   // The scale of the inner area.
   void Scale(Single x1, Single y1, Single x2, Single y2);
   void Scale();
-  int ScaleMode() const { return m_scale.mode(); }
   void setScaleMode(int mode) { rescale([&] { m_scale.setMode(mode); }); }
-  Single ScaleLeft() const { return m_scale.left(); }
-  Single ScaleTop() const { return m_scale.top(); }
-  Single ScaleWidth() const { return m_scale.width(); }
-  Single ScaleHeight() const { return m_scale.height(); }
   void setScaleLeft(Single v) { rescale([&] { m_scale.setLeft(v); }); }
   void setScaleTop(Single v) { rescale([&] { m_scale.setTop(v); }); }
   void setScaleWidth(Single v) { rescale([&] { m_scale.setWidth(v); }); }
@@ -99,38 +96,11 @@ public:
   Single TextHeight(const String& text) const;
 
   // Drawing.
-  DrawingSurface& surface() { return m_surface; }
-  bool AutoRedraw() const { return m_surface.AutoRedraw(); }
-  void setAutoRedraw(bool v) { m_surface.setAutoRedraw(v); }
-  Single CurrentX() const { return m_surface.CurrentX(); }
-  Single CurrentY() const { return m_surface.CurrentY(); }
-  void setCurrentX(Single v) { m_surface.setCurrentX(v); }
-  void setCurrentY(Single v) { m_surface.setCurrentY(v); }
-  int DrawMode() const { return m_surface.DrawMode(); }
-  void setDrawMode(int v) { m_surface.setDrawMode(v); }
-  int DrawStyle() const { return m_surface.DrawStyle(); }
-  void setDrawStyle(int v) { m_surface.setDrawStyle(v); }
-  int DrawWidth() const { return m_surface.DrawWidth(); }
-  void setDrawWidth(int v) { m_surface.setDrawWidth(v); }
-  Colour FillColor() const { return m_surface.FillColor(); }
-  void setFillColor(Colour c) { m_surface.setFillColor(c); }
-  int FillStyle() const { return m_surface.FillStyle(); }
-  void setFillStyle(int v) { m_surface.setFillStyle(v); }
-  bool FontTransparent() const { return m_surface.FontTransparent(); }
-  void setFontTransparent(bool v) { m_surface.setFontTransparent(v); }
-  void Cls() { m_surface.Cls(); }
-  void Print(const String& text) { m_surface.Print(text); }
-  void PSet(Single x, Single y, std::optional<Colour> colour = {}) { m_surface.PSet(x, y, colour); }
-  void Line(Single x1, Single y1, Single x2, Single y2, std::optional<Colour> colour = {}, bool box = false,
-            bool fill = false) {
-    m_surface.Line(x1, y1, x2, y2, colour, box, fill);
-  }
-  void Circle(Single x, Single y, Single radius, std::optional<Colour> colour = {}) {
-    m_surface.Circle(x, y, radius, colour);
-  }
+  DrawingSurface& surface() override { return m_surface; }
+  const DrawingSurface& surface() const override { return m_surface; }
+  const ScaleSystem& scaleSystem() const override { return m_scale; }
   void PaintPicture(const Picture& p, Single x, Single y, std::optional<Single> width = {},
                     std::optional<Single> height = {});
-  Colour Point(Single x, Single y) const { return m_surface.Point(x, y); }
   // Repaints now: what was drawn with AutoRedraw False is lost, and Paint is raised.
   void Refresh();
   std::function<void()> onPaint;
