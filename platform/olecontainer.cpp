@@ -246,16 +246,12 @@ void OLE::hold(std::unique_ptr<ole::Document> doc, int oleType, const String& so
   m_objectNumber = nextNumber();
   connect(m_document.get(), &ole::Document::changed, this, &OLE::documentEdited);
   if (oleType == vbOLELinked) {
-    m_shownDoc = clone(*m_document);
+    m_shownDoc = m_document->clone();
     watch();
   }
   m_running = true;
   showChange();
   binding().valueChanged(false);
-}
-
-std::unique_ptr<ole::Document> OLE::clone(const ole::Document& doc) {
-  return doc.objectClass().load(doc.save());
 }
 
 void OLE::showChange() {
@@ -275,7 +271,7 @@ void OLE::documentEdited() {
   if (m_oleType == vbOLELinked) {
     m_dirty = true;
     if (m_updateOptions != vbOLEAutomatic) return; // the container keeps what it shows
-    m_shownDoc = clone(*m_document);
+    m_shownDoc = m_document->clone();
   }
   showChange();
   raiseUpdated(vbOLEChanged);
@@ -382,7 +378,7 @@ void OLE::sourceFileChanged() {
   }
   takeSource(std::move(fresh));
   if (m_updateOptions == vbOLEManual) return;
-  m_shownDoc = clone(*m_document);
+  m_shownDoc = m_document->clone();
   showChange();
   raiseUpdated(vbOLEChanged);
 }
@@ -412,7 +408,7 @@ void OLE::saveLinkedFile() {
   m_watcher->addPath(local);
   m_dirty = false;
   if (m_updateOptions != vbOLEManual) {
-    m_shownDoc = clone(*m_document);
+    m_shownDoc = m_document->clone();
     showChange();
   }
   raiseUpdated(vbOLESaved);
@@ -720,7 +716,7 @@ void OLE::Update() {
   requireObject();
   if (m_oleType == vbOLELinked) {
     if (!m_dirty) takeSource(readLinkedFile());
-    m_shownDoc = clone(*m_document);
+    m_shownDoc = m_document->clone();
   }
   m_running = true;
   showChange();

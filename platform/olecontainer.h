@@ -227,7 +227,6 @@ private:
             int display);
   void clearObject();
   void retire(std::unique_ptr<ole::Document> doc);
-  static std::unique_ptr<ole::Document> clone(const ole::Document& doc);
   const ole::Document& shownDocument() const; // linked: what the container shows, else the object
   ole::Document& requireObject() const;       // 31004 without one
   void showChange();

@@ -23,17 +23,28 @@ bool iconHeader(const QByteArray& data, quint16* type, QPoint* hotSpot) {
   return true;
 }
 
+// The common formats told by their first bytes: with the format named and no detection, the
+// reader loads only the plugin that reads it, not every image plugin to ask each.
+QByteArray formatOf(const QByteArray& data) {
+  if (data.startsWith("BM")) return "bmp";
+  if (data.startsWith("\x89PNG")) return "png";
+  if (data.startsWith("GIF8")) return "gif";
+  if (data.startsWith("\xFF\xD8\xFF")) return "jpeg";
+  return {};
+}
+
 QImage decode(QByteArray data, const QByteArray& format) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(format.isEmpty());
   reader.setAllocationLimit(PictureAllocationLimitMB);
   return reader.read();
 }
 
 } // namespace
 
-QImage decodeImage(const QByteArray& bytes) { return decode(bytes, QByteArray()); }
+QImage decodeImage(const QByteArray& bytes) { return decode(bytes, formatOf(bytes)); }
 
 Picture designPicture(const String& fileName) {
   const String local = QDir(drives::sampleDrive()).filePath(QStringLiteral("../design/") + fileName);
@@ -66,12 +77,13 @@ Picture LoadPicture(const String& windowsPath) {
     pic.hotSpot = iconType == 2 ? hot : QPoint(pic.image.width() / 2, pic.image.height() / 2);
     return pic;
   }
-  if (data.contains("<svg")) {
+  const QByteArray format = formatOf(data);
+  if (format.isEmpty() && data.contains("<svg")) {
     pic.type = Picture::Metafile;
     pic.image = decode(data, "svg");
   } else {
     pic.type = Picture::Bitmap;
-    pic.image = decode(data, QByteArray());
+    pic.image = decode(data, format);
   }
   if (pic.image.isNull()) throw RuntimeError::invalidPicture();
   return pic;

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QFrame>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -62,13 +61,8 @@ private:
 // A field's bytes as a picture; anything that does not decode is "ピクチャが不正です。".
 Picture pictureFromBytes(const QVariant& value) {
   if (!value.isValid() || value.isNull() || value.toByteArray().isEmpty()) return {};
-  QByteArray bytes = value.toByteArray();
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAllocationLimit(PictureAllocationLimitMB);
   Picture p;
-  p.image = reader.read();
+  p.image = decodeImage(value.toByteArray());
   if (p.image.isNull()) throw RuntimeError::invalidPicture();
   p.type = Picture::Bitmap;
   return p;

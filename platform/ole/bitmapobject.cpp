@@ -23,6 +23,10 @@ public:
   QSize naturalSize() const override { return m_image.size(); }
   void render(QPainter& painter, const QRectF& target) const override { painter.drawImage(target, m_image); }
   QByteArray save() const override { return encodeImage(m_image); }
+  // The image itself, not a round trip through PNG.
+  std::unique_ptr<Document> clone() const override {
+    return std::make_unique<BitmapDocument>(objectClass(), m_image);
+  }
   QWidget* makeEditor() override;
   const QImage& bitmap() const { return m_image; }
   void drawLine(const QPoint& from, const QPoint& to, const QColor& colour) {

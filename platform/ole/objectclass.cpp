@@ -26,6 +26,8 @@ QByteArray Document::encodeImage(const QImage& image) {
   return bytes;
 }
 
+std::unique_ptr<Document> Document::clone() const { return m_class.load(save()); }
+
 std::unique_ptr<Document> ObjectClass::fromFile(const String&) const { throw RuntimeError(31032); }
 void ObjectClass::saveFile(const Document&, const String&) const { throw RuntimeError(31036); }
 // A page with a folded corner in the class's colour and the first letter of its name.

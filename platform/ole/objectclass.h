@@ -34,6 +34,8 @@ public:
   virtual QSize naturalSize() const = 0; // in pixels
   virtual void render(QPainter& painter, const QRectF& target) const = 0;
   virtual QByteArray save() const = 0; // the class's storage; its load() reads it back
+  // An independent copy (what a link shows while its source is edited).
+  virtual std::unique_ptr<Document> clone() const;
   // CF_TEXT: cells by TAB, rows by LF. Objects without a text format refuse (error 460).
   virtual String text() const;
   virtual void setText(const String& text);

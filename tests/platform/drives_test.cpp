@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/picture.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,6 +83,42 @@ TEST(Pictures, LoadsSampleFilesAndRefusesOthers) {
     FAIL();
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 53);
+  }
+}
+
+// Pictures are read by their content, whatever the file's name says.
+TEST(Pictures, ReadsEachCommonFormatByItsContent) {
+  TempDrive d;
+  QImage source(7, 5, QImage::Format_RGB32);
+  source.fill(Qt::red);
+  auto saved = [&](const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    source.save(&buffer, format);
+    return bytes;
+  };
+  // Qt writes no GIF: a one-pixel GIF by hand.
+  const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
+  const struct {
+    const char* format;
+    QByteArray bytes;
+    QSize size;
+  } cases[] = {{"BMP", saved("BMP"), {7, 5}}, {"PNG", saved("PNG"), {7, 5}},
+               {"JPEG", saved("JPEG"), {7, 5}}, {"GIF", gif, {1, 1}}};
+  for (const auto& c : cases) {
+    d.touch("named.jpg", c.bytes);
+    const Picture pic = LoadPicture("C:\\named.jpg");
+    EXPECT_EQ(pic.type, Picture::Bitmap) << c.format;
+    EXPECT_EQ(pic.image.size(), c.size) << c.format;
+  }
+  d.touch("broken.bmp", QByteArray("BM") + QByteArray(40, '\x7f'));
+  try {
+    LoadPicture("C:\\broken.bmp");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 481);
   }
 }
 
