@@ -75,6 +75,7 @@ bool sameChar(QChar p, QChar n) { return p == u'?' || p == n || p.toCaseFolded()
 bool matches(QStringView pattern, QStringView name) {
   // Two pointers; on a mismatch after a "*", that star takes one more character and the rest of
   // the pattern starts again after it. Earlier stars never need to take more.
+  if (pattern == u"*") return true; // the commonest pattern: every name, nothing to walk
   qsizetype p = 0, n = 0, star = -1, starName = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == u'*') {
