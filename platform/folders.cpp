@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,14 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// A name as the system's encoding reads it. Most names are plain ASCII, which needs no decoder.
+String decodedName(const char* name) {
+  const size_t length = std::strlen(name);
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(name[i]) >= 0x80) return QFile::decodeName(QByteArray(name, qsizetype(length)));
+  return QString::fromLatin1(name, qsizetype(length));
+}
 
 DirHandle open(const String& localFolder) {
   return DirHandle(opendir(QFile::encodeName(localFolder).constData()));
@@ -40,7 +49,7 @@ std::optional<QList<Entry>> read(const String& localFolder) {
     if (fstatat(fd, d->d_name, &st, 0) != 0 && fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     Entry e;
-    e.name = QFile::decodeName(d->d_name);
+    e.name = decodedName(d->d_name);
     e.folder = S_ISDIR(st.st_mode);
     e.regular = S_ISREG(st.st_mode);
     e.readOnly = !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
@@ -66,6 +75,7 @@ bool sameChar(QChar p, QChar n) { return p == u'?' || p == n || p.toCaseFolded()
 bool matches(QStringView pattern, QStringView name) {
   // Two pointers; on a mismatch after a "*", that star takes one more character and the rest of
   // the pattern starts again after it. Earlier stars never need to take more.
+  if (pattern == u"*") return true; // the commonest pattern: every name, nothing to walk
   qsizetype p = 0, n = 0, star = -1, starName = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == u'*') {

@@ -362,10 +362,17 @@ bool DrawingSurface::repainted() {
 
 bool DrawingSurface::repainted(const QRegion& region) {
   if (!m_screen.isNull()) {
-    QPainter p(&m_screen);
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.setClipRegion(region);
-    p.fillRect(m_screen.rect(), Qt::transparent);
+    // What stays on the screen layer lies outside the region: later repaints compose only that.
+    const QRect left = (QRegion(m_screenUsed) - region).boundingRect();
+    if (left.isEmpty()) {
+      m_screen = QImage();
+    } else {
+      QPainter p(&m_screen);
+      p.setCompositionMode(QPainter::CompositionMode_Clear);
+      p.setClipRegion(region);
+      p.fillRect(m_screenUsed, Qt::transparent);
+    }
+    m_screenUsed = left;
   }
   m_area->update(region);
   return !m_autoRedraw && !region.isEmpty();

@@ -41,6 +41,21 @@ TEST(Folders, WildcardMatchesAsThePlatformDoes) {
   for (const auto& c : cases) EXPECT_EQ(folders::matches(c.pattern, c.name), c.matches) << qPrintable(c.pattern) << " / " << qPrintable(c.name.left(20));
 }
 
+TEST(Folders, TheFileListShowsNamesAsTheSystemSpellsThemInOrderWithoutRegardToCase) {
+  QTemporaryDir tmp;
+  const QStringList created = {"b.txt", "日本.txt", "A.txt", "é.txt", "C.TXT", "a.txt"};
+  for (const QString& name : created) {
+    QFile f(tmp.path() + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
+  }
+  Form form;
+  auto* files = new FileListBox(&form, "File1");
+  files->setPath(tmp.path());
+  QStringList shown;
+  for (int i = 0; i < files->ListCount(); ++i) shown << files->List(i);
+  EXPECT_EQ(shown, QStringList({"A.txt", "a.txt", "b.txt", "C.TXT", "é.txt", "日本.txt"}));
+}
+
 namespace {
 // A process running as root opens every folder; this thread gives up that right while it lives,
 // so that a folder without permissions is refused as it is to a normal user.
