@@ -1,6 +1,5 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
-#include <QRegularExpression>
 #include <cfloat>
 #include <cmath>
 
@@ -14,25 +13,62 @@ String normalised(const String& text) {
   return s.trimmed();
 }
 
+bool isDigitIn(QChar c, int base) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0' < base;
+  return base == 16 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
+}
+
+// The digits of "&H1F" or "&O17" (an ending "&" allowed, the letter in either case) when s is
+// such a number of at most maxDigits digits; empty otherwise.
+String prefixedDigits(const String& s, char16_t letter, int base, int maxDigits) {
+  if (s.size() < 3 || s[0] != u'&' || (s[1] != letter && s[1] != char16_t(letter + 32))) return {};
+  String digits = s.mid(2);
+  if (digits.endsWith(u'&')) digits.chop(1);
+  if (digits.isEmpty() || digits.size() > maxDigits) return {};
+  for (QChar c : digits)
+    if (!isDigitIn(c, base)) return {};
+  return digits;
+}
+
+// A decimal number: sign, digits with at most one point (at least one digit), and an exponent
+// with E or D.
+bool isDecimal(const String& s) {
+  qsizetype i = 0;
+  auto digits = [&] {
+    const qsizetype from = i;
+    while (i < s.size() && isDigitIn(s[i], 10)) ++i;
+    return i - from;
+  };
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  qsizetype mantissa = digits();
+  if (i < s.size() && s[i] == u'.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && QStringView(u"EeDd").contains(s[i])) {
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
 double parseNumber(const String& text) {
   const String s = normalised(text);
-  static const QRegularExpression hex(QStringLiteral("^&[Hh]([0-9A-Fa-f]{1,8})&?$"));
-  static const QRegularExpression oct(QStringLiteral("^&[Oo]([0-7]{1,11})&?$"));
-  static const QRegularExpression dec(
-      QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([EeDd][+-]?\\d+)?$"));
-  if (auto m = hex.match(s); m.hasMatch()) {
+  if (const String digits = prefixedDigits(s, u'H', 16, 8); !digits.isEmpty()) {
     // &H numbers of up to four digits are Integers, longer ones Longs: both read signed.
-    const QString digits = m.captured(1);
     const quint32 u = digits.toUInt(nullptr, 16);
     if (digits.size() <= 4) return double(qint16(quint16(u)));
     return double(qint32(u));
   }
-  if (auto m = oct.match(s); m.hasMatch()) {
-    const quint64 u = m.captured(1).toULongLong(nullptr, 8);
+  if (const String digits = prefixedDigits(s, u'O', 8, 11); !digits.isEmpty()) {
+    const quint64 u = digits.toULongLong(nullptr, 8);
     if (u > 0xFFFFFFFFull) throw RuntimeError::overflow();
     return u <= 0xFFFF ? double(qint16(quint16(u))) : double(qint32(quint32(u)));
   }
-  if (!dec.match(s).hasMatch()) throw RuntimeError::typeMismatch();
+  if (!isDecimal(s)) throw RuntimeError::typeMismatch();
   String c = s;
   c.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('e'));
   bool ok = false;

@@ -4,7 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace vb::drives {
@@ -107,8 +106,7 @@ String toLocal(const String& windowsPath) {
   } else {
     root = driveC();
   }
-  const QStringList parts =
-      path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+  const QStringList parts = path.replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   QStringList resolved;
   for (const String& part : parts) {
     if (part == QLatin1String(".")) continue;

@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace vb {
@@ -190,7 +189,8 @@ void PictureBox::setText(const String& text) {
   if (!shown.isEmpty()) {
     const QFont font = fonts::toQFont(FontName(), FontSize(), FontBold(), FontItalic(), FontStrikethru(), FontUnderline());
     const QFontMetricsF m(font);
-    const QStringList lines = shown.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QStringList lines =
+        String(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
     qreal width = 1;
     for (const String& line : lines) width = std::max(width, m.horizontalAdvance(line));
     p.image = QImage(QSize(int(std::ceil(width)) + 4, int(std::ceil(m.height() * lines.size())) + 2), QImage::Format_RGB32);

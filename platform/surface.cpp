@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/rasterpen.h"
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -45,11 +46,52 @@ void DrawingSurface::setPicture(const Picture& p) {
 
 Picture DrawingSurface::image() const {
   Picture pic;
-  pic.image = QImage(m_area->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  QPainter p(&pic.image);
-  paintLayers(p, false);
   pic.type = Picture::Bitmap;
+  pic.image = indexedImage();
+  if (pic.image.isNull()) {
+    pic.image = QImage(m_area->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(&pic.image);
+    paintLayers(p, false);
+  }
   return pic;
+}
+
+QImage DrawingSurface::indexedImage() const {
+  // Painted a band of rows at a time, so that no full-colour copy of the whole area is made.
+  const QSize size = m_area->size().expandedTo(QSize(1, 1));
+  constexpr int BandRows = 32;
+  QImage band(size.width(), BandRows, QImage::Format_RGB32);
+  QImage indexed(size, QImage::Format_Indexed8);
+  QList<QRgb> colours;
+  QHash<QRgb, uchar> indexOf;
+  for (int top = 0; top < size.height(); top += BandRows) {
+    {
+      QPainter p(&band);
+      p.translate(0, -top);
+      paintLayers(p, false);
+    }
+    for (int y = top; y < std::min(top + BandRows, size.height()); ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(band.constScanLine(y - top));
+      uchar* to = indexed.scanLine(y);
+      QRgb last = 0;
+      uchar lastIndex = 0;
+      for (int x = 0; x < size.width(); ++x) {
+        if (colours.isEmpty() || from[x] != last) {
+          auto it = indexOf.constFind(from[x]);
+          if (it == indexOf.cend()) {
+            if (colours.size() == 256) return {};
+            it = indexOf.insert(from[x], uchar(colours.size()));
+            colours.append(from[x]);
+          }
+          last = from[x];
+          lastIndex = *it;
+        }
+        to[x] = lastIndex;
+      }
+    }
+  }
+  indexed.setColorTable(colours);
+  return indexed;
 }
 
 void DrawingSurface::setForeColor(Colour c) {

@@ -44,7 +44,9 @@ public:
   // The background picture, drawn from the top-left corner beneath what is drawn; Cls keeps it.
   const Picture& picture() const { return m_picture; }
   void setPicture(const Picture& p);
-  // What AutoRedraw keeps, with the background and the picture: the area's persistent image.
+  // What AutoRedraw keeps, with the background and the picture: the area's persistent image. With
+  // at most 256 colours (a background and a few drawings) it is kept with a colour table, a quarter
+  // of the size of full colour.
   Picture image() const;
   Colour ForeColor() const { return m_foreColor; }
   void setForeColor(Colour c);
@@ -113,6 +115,7 @@ public:
   static constexpr int MaxPrinted = 16;
 
 private:
+  QImage indexedImage() const; // null when the area shows more than 256 colours
   QImage& target(); // the layer AutoRedraw draws into, as large as the area
   void drawn(const QRectF& pixels);
   QPointF pixel(Single x, Single y) const; // a point in units on the area, checked

@@ -2,7 +2,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <sys/socket.h>
@@ -68,9 +67,21 @@ String socketFolder() {
   return folder;
 }
 
+namespace {
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// 1 to 64 ASCII letters, digits, '_' and '-': a name that is safe as a file name.
+bool isSafeName(const String& name) {
+  if (name.isEmpty() || name.size() > 64) return false;
+  for (QChar c : name)
+    if (!(isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'-'))
+      return false;
+  return true;
+}
+} // namespace
+
 String socketPath(const String& application) {
-  static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-  if (!safe.match(application).hasMatch()) return {};
+  if (!isSafeName(application)) return {};
   const String folder = socketFolder();
   if (folder.isEmpty()) return {};
   return folder + QLatin1Char('/') + application.toLower();
@@ -89,11 +100,19 @@ bool peerAllowed(qintptr socketDescriptor, std::optional<uid_t> (*uidOf)(qintptr
 }
 
 std::optional<std::pair<int, int>> parseCell(const String& item) {
-  static const QRegularExpression cell(QStringLiteral("^[Rr]([1-9][0-9]{0,4})[Cc]([1-9][0-9]{0,2})$"));
-  const QRegularExpressionMatch m = cell.match(item);
-  if (!m.hasMatch()) return std::nullopt;
-  const int row = m.captured(1).toInt(), column = m.captured(2).toInt();
-  if (row > 65536 || column > 256) return std::nullopt;
+  // "R" row "C" column, either letter in either case, numbers of up to 5 and 3 digits without
+  // a leading zero; 0 when the part is not such a number.
+  qsizetype i = 0;
+  auto number = [&](char16_t letter, int maxDigits) {
+    if (i >= item.size() || (item[i] != letter && item[i] != char16_t(letter + 32))) return 0;
+    const qsizetype from = ++i;
+    while (i < item.size() && isAsciiDigit(item[i])) ++i;
+    if (i == from || i - from > maxDigits || item[from] == u'0') return 0;
+    return item.mid(from, i - from).toInt();
+  };
+  const int row = number(u'R', 5);
+  const int column = number(u'C', 3);
+  if (row == 0 || column == 0 || i != item.size() || row > 65536 || column > 256) return std::nullopt;
   return std::pair{row, column};
 }
 

@@ -113,7 +113,8 @@ TEST(DdeWire, CellReferences) {
   struct Case { const char* item; bool ok; };
   for (const Case& c : {Case{"R1C1", true}, {"r2c5", true}, {"R65536C256", true}, {"R0C1", false},
                         {"R65537C1", false}, {"R1C257", false}, {"R1C1\")][EXEC(\"x\")][SELECT(\"R1C1", false},
-                        {"A1", false}, {"", false}, {"R01C1", false}})
+                        {"A1", false}, {"", false}, {"R01C1", false}, {"RC1", false}, {"R1C", false},
+                        {"R123456C1", false}, {"R1C1000", false}, {"R1C1\n", false}})
     EXPECT_EQ(bool(dde::parseCell(QString::fromUtf8(c.item))), c.ok) << c.item;
 }
 

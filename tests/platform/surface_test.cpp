@@ -175,6 +175,21 @@ TEST_F(Canvas, LayersGrowWithTheAreaAndKeepWhatTheyHold) {
     EXPECT_EQ(shown(x, y), colour) << x << "," << y;
 }
 
+TEST_F(Canvas, ImageHoldsWhatAutoRedrawShowsInFewColoursOrMany) {
+  form.setAutoRedraw(true);
+  form.Line(10, 10, 200, 120, Red, true, true);
+  form.Circle(300, 200, 60, Blue);
+  form.Print(QStringLiteral("Image"));
+  for (int colours : {0, 300}) { // then more colours than a colour table holds
+    for (int i = 0; i < colours; ++i) form.PSet(20 + i % 500, 300 + i / 500, RGB(i % 256, i / 256, 7));
+    form.Refresh();
+    const QImage shown = form.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = form.image().image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), shown.size());
+    EXPECT_EQ(image, shown) << colours;
+  }
+}
+
 TEST_F(Canvas, PointAndCurrentPositionAfterEachMethod) {
   form.PSet(5, 6, Red);
   EXPECT_EQ(form.Point(5, 6), Red);
