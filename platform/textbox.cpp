@@ -187,12 +187,7 @@ void TextBox::setText(const String& text) {
   if (auto* edit = multiLineEdit()) {
     String shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // Straight into the document: the edit's own setPlainText lays a new text out twice. The
-    // caret goes to the start, as there.
-    QTextDocument* document = edit->document();
-    document->setPlainText(shown);
-    edit->setTextCursor(QTextCursor(document));
-    document->setModified(false);
+    edit->setPlainText(shown);
   } else {
     lineEdit()->setText(text);
   }
