@@ -187,7 +187,16 @@ void TextBox::setText(const String& text) {
   if (auto* edit = multiLineEdit()) {
     String shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    edit->setPlainText(shown);
+    if (edit->isVisible()) {
+      // Straight into the document: the edit's own setPlainText lays a new text out twice. The
+      // caret goes to the start, as there.
+      QTextDocument* document = edit->document();
+      document->setPlainText(shown);
+      edit->setTextCursor(QTextCursor(document));
+      document->setModified(false);
+    } else {
+      edit->setPlainText(shown); // lays out little until the box shows; placing the caret would lay out all
+    }
   } else {
     lineEdit()->setText(text);
   }
