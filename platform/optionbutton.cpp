@@ -3,10 +3,13 @@
 #include "platform/errors.h"
 #include "platform/form.h"
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
+#include <cmath>
 
 namespace vb {
 
@@ -33,16 +36,65 @@ protected:
     default: QRadioButton::keyPressEvent(e);
     }
   }
-  void paintEvent(QPaintEvent* e) override {
+  void paintEvent(QPaintEvent*) override {
     if (m_option->Style() == 1)
       m_option->paintFace(this, m_option->Caption(), m_option->Value() || isDown());
     else if (m_option->Appearance() == 0)
       paintFlat();
     else
-      QRadioButton::paintEvent(e);
+      paintClassic();
   }
 
 private:
+  // What the style draws for a radio button: circle, caption, focus frame.
+  void paintClassic() {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    QStyleOptionButton part = opt;
+    part.rect = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, this);
+    paintCircle(p, part);
+    part.rect = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
+    p.drawControl(QStyle::CE_RadioButtonLabel, part);
+    if (opt.state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect focus;
+      focus.QStyleOption::operator=(opt);
+      focus.rect = style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &opt, this);
+      p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+  }
+
+  // The circle is drawn once per look and then copied: a window repaint draws many option
+  // buttons, and the style draws each circle as several antialiased paths. The copy is drawn over
+  // the button's own solid background, so it holds the same pixels as a circle drawn in place.
+  void paintCircle(QPainter& p, const QStyleOptionButton& opt) {
+    const QBrush background = palette().brush(QPalette::Window);
+    const QTransform& t = p.transform();
+    if (background.style() != Qt::SolidPattern || !background.isOpaque() || t.type() > QTransform::TxTranslate ||
+        t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy())) {
+      style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &opt, &p, this);
+      return;
+    }
+    const qreal ratio = p.device()->devicePixelRatio();
+    QString key = QStringLiteral("vb-option-circle-%1-%2x%3-%4")
+                      .arg(int(opt.state)).arg(opt.rect.width()).arg(opt.rect.height()).arg(ratio);
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+      key += QLatin1Char('-') + QString::number(opt.palette.color(QPalette::ColorRole(role)).rgba(), 16);
+    QPixmap circle;
+    if (!QPixmapCache::find(key, &circle)) {
+      circle = QPixmap(opt.rect.size() * ratio);
+      circle.setDevicePixelRatio(ratio);
+      circle.fill(background.color());
+      QPainter cp(&circle);
+      QStyleOptionButton atOrigin = opt;
+      atOrigin.rect.moveTopLeft(QPoint(0, 0));
+      style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &atOrigin, &cp, this);
+      cp.end();
+      QPixmapCache::insert(key, circle);
+    }
+    p.drawPixmap(opt.rect.topLeft(), circle);
+  }
+
   // Appearance 0: the circle is one plain line, without the sunken 3-D edge.
   void paintFlat() {
     QStylePainter p(this);

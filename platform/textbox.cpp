@@ -12,7 +12,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 
@@ -86,9 +89,30 @@ protected:
   }
 };
 
+// Lines that keep their shaped glyphs once laid out: a new text is shaped once, not again for
+// every later layout (a new text is laid out more than once) and every paint.
+class ShapedOnceLayout : public QPlainTextDocumentLayout {
+public:
+  using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+  QRectF blockBoundingRect(const QTextBlock& block) const override {
+    if (block.isValid()) block.layout()->setCacheEnabled(true);
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
+  }
+  void documentChanged(int from, int removed, int added) override {
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= from + added; b = b.next())
+      b.layout()->setCacheEnabled(true);
+    QPlainTextDocumentLayout::documentChanged(from, removed, added);
+  }
+};
+
 class PlainTextWidget : public LimitedEdit<QPlainTextEdit> {
 public:
-  PlainTextWidget() { setTabChangesFocus(true); } // Tab moves on; Ctrl+Tab writes a tab
+  PlainTextWidget() {
+    setTabChangesFocus(true); // Tab moves on; Ctrl+Tab writes a tab
+    auto* document = new QTextDocument(this);
+    document->setDocumentLayout(new ShapedOnceLayout(document));
+    setDocument(document);
+  }
   std::function<bool()> dragsText = [] { return false; }; // OLEDragMode 1
 
 protected:
@@ -163,7 +187,16 @@ void TextBox::setText(const String& text) {
   if (auto* edit = multiLineEdit()) {
     String shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    edit->setPlainText(shown);
+    if (edit->isVisible()) {
+      // Straight into the document: the edit's own setPlainText lays a new text out twice. The
+      // caret goes to the start, as there.
+      QTextDocument* document = edit->document();
+      document->setPlainText(shown);
+      edit->setTextCursor(QTextCursor(document));
+      document->setModified(false);
+    } else {
+      edit->setPlainText(shown); // lays out little until the box shows; placing the caret would lay out all
+    }
   } else {
     lineEdit()->setText(text);
   }
