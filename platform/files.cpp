@@ -49,17 +49,23 @@ QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint6
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(file.fd, &fs) != 0 || generated(fs))
     throw RuntimeError::badFileName();
 
-  QByteArray data;
-  char chunk[65536];
+  // One buffer of the size the file has now, one byte over to see its end at once; a file
+  // that grows meanwhile is still read to its end, and the bound holds either way.
+  QByteArray data(qMin<qint64>(info.st_size, maxBytes) + 1, Qt::Uninitialized);
+  qint64 used = 0;
   for (;;) {
-    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n == 0) return data;
+    if (used == data.size()) data.resize(used + 65536);
+    const ssize_t n = ::read(file.fd, data.data() + used, size_t(data.size() - used));
+    if (n == 0) {
+      data.truncate(used);
+      return data;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       throw RuntimeError::badFileName();
     }
-    if (data.size() + n > maxBytes) throw tooLarge;
-    data.append(chunk, n);
+    used += n;
+    if (used > maxBytes) throw tooLarge;
   }
 }
 
