@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -173,19 +174,24 @@ int costs() {
     for (int n : {1000, 10000, 100000}) {
       const QString folder = tmp.path() + QStringLiteral("/n%1").arg(n);
       makeFiles(folder, n, QStringLiteral("file"));
-      const double bare = timedMedian(5, [&] { bareListing(QFile::encodeName(folder)); });
+      // The yardstick and the list take turns, so that both meet the machine in the same state.
+      std::vector<double> bareTimes, ourTimes;
       int listed = 0;
-      const double ours = timedMedian(
-          5,
-          [&] {
-            list->setPath(folder); // the step measured: a new Path, its list read and painted
-            listed = list->ListCount();
-            list->widget()->repaint();
-          },
-          [&] {
-            list->setPath(empty);
-            list->ListCount();
-          });
+      for (int i = 0; i < 5; ++i) {
+        bareTimes.push_back(timedMedian(1, [&] { bareListing(QFile::encodeName(folder)); }));
+        ourTimes.push_back(timedMedian(
+            1,
+            [&] {
+              list->setPath(folder); // the step measured: a new Path, its list read and painted
+              listed = list->ListCount();
+              list->widget()->repaint();
+            },
+            [&] {
+              list->setPath(empty);
+              list->ListCount();
+            }));
+      }
+      const double bare = median(bareTimes), ours = median(ourTimes);
       const bool ok = listed == std::min(n, 32767);
       std::printf("files-%d %.2f %.2f %s\n", n, ours, bare, ok ? "ok" : "failed");
     }
@@ -232,31 +238,26 @@ int costs() {
   return 0;
 }
 
-// Milliseconds from starting the program to its first paint, median of several runs.
-double startUp(const QString& executable, const QStringList& arguments, const QString& platform, int runs,
-               const QString& drive) {
-  std::vector<double> times;
-  for (int i = 0; i <= runs; ++i) { // the first run fills drive C: and warms the caches
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    env.insert(QStringLiteral("TESSALIN_BENCH_FIRST_PAINT"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive);
-    p.setProcessEnvironment(env);
-    p.setReadChannel(QProcess::StandardError);
-    QElapsedTimer t;
-    t.start();
-    p.start(executable, arguments);
-    bool painted = false;
-    while (!painted && (p.canReadLine() || p.waitForReadyRead(10000)))
-      while (!painted && p.canReadLine()) painted = p.readLine().startsWith("first-paint");
-    const double ms = t.nsecsElapsed() / 1e6;
-    p.kill();
-    p.waitForFinished();
-    if (!painted) return -1;
-    if (i > 0) times.push_back(ms);
-  }
-  return median(times);
+// Milliseconds from starting the program to its first paint; -1 when it never paints.
+double startOnce(const QString& executable, const QStringList& arguments, const QString& platform,
+                 const QString& drive) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  env.insert(QStringLiteral("TESSALIN_BENCH_FIRST_PAINT"), QStringLiteral("1"));
+  env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive);
+  p.setProcessEnvironment(env);
+  p.setReadChannel(QProcess::StandardError);
+  QElapsedTimer t;
+  t.start();
+  p.start(executable, arguments);
+  bool painted = false;
+  while (!painted && (p.canReadLine() || p.waitForReadyRead(10000)))
+    while (!painted && p.canReadLine()) painted = p.readLine().startsWith("first-paint");
+  const double ms = t.nsecsElapsed() / 1e6;
+  p.kill();
+  p.waitForFinished();
+  return painted ? ms : -1;
 }
 
 QMap<QString, QString> insideFigures(const QStringList& arguments) {
@@ -288,14 +289,24 @@ int main(int argc, char** argv) {
   const QString bareText = QStringLiteral("bare+text");
   QStringList programs{QStringLiteral("bare"), bareText};
   programs << lessons::builtPrograms();
+  // Round by round, every program once per round, so that a slow spell of the machine falls on
+  // the yardsticks and the lessons alike; the first round fills drive C: and warms the caches.
   QMap<QString, QMap<QString, double>> start;
-  for (const QString& platform : platforms)
-    for (const QString& program : programs) {
-      const bool yardstick = program.startsWith(QLatin1String("bare"));
-      start[platform][program] = startUp(bin + QLatin1Char('/') + (yardstick ? QStringLiteral("bare-window") : program),
-                                         program == bareText ? QStringList{QStringLiteral("--text")} : QStringList{},
-                                         platform, runs, drive.path());
-    }
+  for (const QString& platform : platforms) {
+    QMap<QString, std::vector<double>> times;
+    QSet<QString> failed;
+    for (int round = 0; round <= runs; ++round)
+      for (const QString& program : programs) {
+        const bool yardstick = program.startsWith(QLatin1String("bare"));
+        const double ms = startOnce(bin + QLatin1Char('/') + (yardstick ? QStringLiteral("bare-window") : program),
+                                    program == bareText ? QStringList{QStringLiteral("--text")} : QStringList{},
+                                    platform, drive.path());
+        if (ms < 0) failed << program;
+        else if (round > 0) times[program].push_back(ms);
+      }
+    for (const QString& program : programs)
+      start[platform][program] = failed.contains(program) ? -1 : median(times[program]);
+  }
   // A measurement that failed (no first paint) says so instead of giving a ratio.
   auto figure = [](double value, double yardstick, const char* format) {
     if (value < 0) return QStringLiteral("failed");
