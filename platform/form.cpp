@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QIcon>
+#include <QThread>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -252,6 +253,11 @@ void Form::raisePaint(const QRegion& region) {
 }
 
 void Form::Refresh() { raisePaint(QRegion(m_window->rect())); }
+
+void Form::hold(std::chrono::milliseconds time) {
+  m_window->repaint();
+  QThread::msleep(static_cast<unsigned long>(time.count()));
+}
 
 void Form::resized(const QSize& old) {
   if (m_refitTo && m_window->size() == *m_refitTo) {

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QList>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -200,6 +201,9 @@ public:
   void setFontUnderline(bool v) { m_surface.setFontUnderline(v); }
   // Repaints the window now: what was drawn with AutoRedraw False is lost, and Paint is raised.
   void Refresh();
+  // Shows what has changed at once, then holds the program for a while without handling events,
+  // as a long loop in an event handler does.
+  void hold(std::chrono::milliseconds time);
   const QList<PrintedText>& printed() const { return m_surface.printed(); }
 
   // Events.

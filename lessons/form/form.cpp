@@ -9,7 +9,6 @@
 #include "platform/random.h"
 #include "platform/report.h"
 #include "platform/shell.h"
-#include <QThread>
 #include <cmath>
 
 namespace form {
@@ -216,9 +215,8 @@ void keyDown(LessonFrame& f) {
   State& s = state(f);
   addTo(s.counter1, 1);
   f.text(1)->setText(QStringLiteral("フォームでKeyDownされました。 ") + vb::CStr(int(s.counter1)));
-  f.form().window()->repaint();
   // The window is held for a fixed time, so the key reaches its control visibly later.
-  QThread::msleep(static_cast<unsigned long>(keyDownHold.count()));
+  f.form().hold(keyDownHold);
   s.counter2 = 2001;
   s.counter3 = 10001;
 }
