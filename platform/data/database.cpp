@@ -2,9 +2,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace vb::data {
 
@@ -22,16 +20,16 @@ String quoted(String name) {
   return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// The run-time error for what SQLite answered; fallback where the answer names nothing better.
-RuntimeError sqlError(const QSqlError& e, int fallback) {
-  switch (e.nativeErrorCode().toInt() & 0xFF) {
-  case 5:  // busy
-  case 6:  // locked
+// The run-time error for an SQLite result code; fallback where the code names nothing better.
+RuntimeError sqlError(int code, int fallback) {
+  switch (code & 0xFF) { // the primary code of an extended one
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
     return RuntimeError(RecordLocked);
-  case 8: return RuntimeError(ReadOnlyDatabase);
-  case 19: return RuntimeError(DuplicateKey); // a constraint: the key or a unique field
-  case 20: return RuntimeError::typeMismatch();
-  case 26: return RuntimeError(UnrecognizedDatabase);
+  case SQLITE_READONLY: return RuntimeError(ReadOnlyDatabase);
+  case SQLITE_CONSTRAINT: return RuntimeError(DuplicateKey); // the key or a unique field
+  case SQLITE_MISMATCH: return RuntimeError::typeMismatch();
+  case SQLITE_NOTADB: return RuntimeError(UnrecognizedDatabase);
   default: return RuntimeError(fallback);
   }
 }
@@ -76,43 +74,105 @@ QVariant columnValue(const QVariant& value, Affinity affinity) {
   throw RuntimeError::typeMismatch();
 }
 
+// The connection and prepared statements, released whichever way a scope is left.
+struct CloseConnection {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct Finalize {
+  void operator()(sqlite3_stmt* q) const { sqlite3_finalize(q); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+Statement prepare(sqlite3* db, const String& sql, int fallback) {
+  sqlite3_stmt* q = nullptr;
+  const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &q, nullptr);
+  Statement statement(q);
+  if (rc != SQLITE_OK) throw sqlError(rc, fallback);
+  return statement;
+}
+
+// One step: true on a row, false when the statement is done.
+bool next(sqlite3_stmt* q, int fallback) {
+  const int rc = sqlite3_step(q);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw sqlError(rc, fallback);
+  return rc == SQLITE_ROW;
+}
+
+void run(sqlite3* db, const String& sql, int fallback) { next(prepare(db, sql, fallback).get(), fallback); }
+
+// A value as its column holds it: integers as qlonglong, reals as double, text, bytes; Null invalid.
+QVariant column(sqlite3_stmt* q, int i) {
+  switch (sqlite3_column_type(q, i)) {
+  case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(q, i));
+  case SQLITE_FLOAT: return sqlite3_column_double(q, i);
+  case SQLITE_BLOB:
+    return QByteArray(static_cast<const char*>(sqlite3_column_blob(q, i)), sqlite3_column_bytes(q, i));
+  case SQLITE_NULL: return QVariant();
+  default:
+    return String(static_cast<const QChar*>(sqlite3_column_text16(q, i)), sqlite3_column_bytes16(q, i) / 2);
+  }
+}
+
+// Binds parameter i (from 1). Null, an absent value and a null text or byte string bind Null.
+int bind(sqlite3_stmt* q, int i, const QVariant& value) {
+  switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+  case QMetaType::UnknownType: return sqlite3_bind_null(q, i);
+  case QMetaType::QByteArray: {
+    const QByteArray bytes = value.toByteArray();
+    if (bytes.isNull()) return sqlite3_bind_null(q, i);
+    return sqlite3_bind_blob64(q, i, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+  }
+  case QMetaType::Bool:
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong: return sqlite3_bind_int64(q, i, value.toLongLong());
+  case QMetaType::Double: return sqlite3_bind_double(q, i, value.toDouble());
+  default: {
+    const String text = value.toString();
+    if (text.isNull()) return sqlite3_bind_null(q, i);
+    return sqlite3_bind_text16(q, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+  }
+  }
+}
+
 class SqliteRecordSet : public RecordSet {
 public:
-  explicit SqliteRecordSet(const String& path, bool readOnly)
-      : m_connection(QStringLiteral("tessalin-data-%1").arg(++s_connections)) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path);
+  explicit SqliteRecordSet(const String& path, bool readOnly) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    m_db.reset(db); // closed even when the open failed
+    if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
     // A file locked by another program is reported after a short wait, not after seconds.
-    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=300;QSQLITE_OPEN_READONLY")
-                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+    sqlite3_busy_timeout(db, 300);
   }
 
-  // Opens the file and reads the table's fields and row keys.
+  // Reads the table's fields and row keys.
   void load(const String& table, bool exclusive) {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.open()) throw sqlError(db.lastError(), UnrecognizedDatabase);
-    QSqlQuery q(db);
+    sqlite3* db = m_db.get();
     if (exclusive) {
-      if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) ||
-          !q.exec(QStringLiteral("COMMIT")))
-        throw sqlError(q.lastError(), RecordLocked);
+      for (const char* sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
+        run(db, QLatin1String(sql), RecordLocked);
     }
     // The table as the schema spells it; the name given is only compared, never run.
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'")))
-      throw sqlError(q.lastError(), UnrecognizedDatabase);
-    while (q.next())
-      if (q.value(0).toString().compare(table, Qt::CaseInsensitive) == 0) m_table = q.value(0).toString();
+    Statement q =
+        prepare(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), UnrecognizedDatabase);
+    while (next(q.get(), UnrecognizedDatabase)) {
+      const String name = column(q.get(), 0).toString();
+      if (name.compare(table, Qt::CaseInsensitive) == 0) m_table = name;
+    }
     if (m_table.isEmpty()) throw RuntimeError(TableNotFound);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table))))
-      throw sqlError(q.lastError(), UnrecognizedDatabase);
+    q = prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)), UnrecognizedDatabase);
     int keyColumns = 0;
-    while (q.next()) {
-      m_fields << q.value(1).toString();
-      m_affinities << affinityOf(q.value(2).toString());
-      if (q.value(5).toInt() > 0) {
+    while (next(q.get(), UnrecognizedDatabase)) {
+      const String declared = column(q.get(), 2).toString();
+      m_fields << column(q.get(), 1).toString();
+      m_affinities << affinityOf(declared);
+      if (sqlite3_column_int(q.get(), 5) > 0) {
         ++keyColumns;
         m_rowidField = m_affinities.last() == Affinity::Integer &&
-                               q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
+                               declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
                            ? int(m_fields.size()) - 1
                            : -1;
       }
@@ -120,28 +180,24 @@ public:
     if (keyColumns != 1) m_rowidField = -1; // only a single INTEGER PRIMARY KEY names the row
     QStringList columns;
     for (const String& f : m_fields) columns << quoted(f);
-    m_select = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns.join(QLatin1Char(',')), quoted(m_table));
-    if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_table))))
-      throw sqlError(q.lastError(), UnrecognizedDatabase);
-    while (q.next()) m_keys << q.value(0).toLongLong();
-  }
-
-  ~SqliteRecordSet() override {
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
+    // Read on every move, so prepared once.
+    const String select = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?");
+    m_row = prepare(db, select.arg(columns.join(QLatin1Char(',')), quoted(m_table)), UnrecognizedDatabase);
+    q = prepare(db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_table)), UnrecognizedDatabase);
+    while (next(q.get(), UnrecognizedDatabase)) m_keys << sqlite3_column_int64(q.get(), 0);
   }
 
   QStringList fields() const override { return m_fields; }
   int count() const override { return int(m_keys.size()); }
 
   QVariantList row(int index) const override {
+    sqlite3_stmt* q = m_row.get();
+    sqlite3_bind_int64(q, 1, m_keys.value(index));
+    const int rc = sqlite3_step(q);
     QVariantList values;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(m_select);
-    q.addBindValue(m_keys.value(index));
-    if (!q.exec()) throw sqlError(q.lastError(), RecordLocked);
-    const bool found = q.next();
-    for (int i = 0; i < m_fields.size(); ++i) values << (found && !q.isNull(i) ? q.value(i) : QVariant());
+    for (int i = 0; i < m_fields.size(); ++i) values << (rc == SQLITE_ROW ? column(q, i) : QVariant());
+    sqlite3_reset(q); // a statement left open would keep the file's read lock
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw sqlError(rc, RecordLocked);
     return values;
   }
 
@@ -153,22 +209,21 @@ public:
       sets << quoted(m_fields.at(v.field)) + QStringLiteral(" = ?");
       bound << columnValue(v.value, m_affinities.at(v.field)); // checked before anything is written
     }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw sqlError(q.lastError(), RecordLocked);
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
-    for (const QVariant& b : bound) q.addBindValue(b);
-    q.addBindValue(m_keys.at(index));
-    if (!q.exec()) {
-      const RuntimeError e = sqlError(q.lastError(), RecordLocked);
-      q.finish();
-      q.exec(QStringLiteral("ROLLBACK"));
-      throw e;
-    }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-      const RuntimeError e = sqlError(q.lastError(), RecordLocked);
-      q.exec(QStringLiteral("ROLLBACK"));
-      throw e;
+    sqlite3* db = m_db.get();
+    run(db, QStringLiteral("BEGIN IMMEDIATE"), RecordLocked);
+    try {
+      {
+        const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?");
+        Statement q = prepare(db, sql.arg(quoted(m_table), sets.join(QLatin1Char(','))), RecordLocked);
+        bound << m_keys.at(index);
+        for (int i = 0; i < bound.size(); ++i)
+          if (const int rc = bind(q.get(), i + 1, bound[i]); rc != SQLITE_OK) throw sqlError(rc, RecordLocked);
+        next(q.get(), RecordLocked);
+      }
+      run(db, QStringLiteral("COMMIT"), RecordLocked);
+    } catch (const RuntimeError&) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
     }
     // A changed INTEGER PRIMARY KEY is the row's key: follow the row there.
     for (int i = 0; i < values.size(); ++i)
@@ -176,8 +231,9 @@ public:
   }
 
 private:
-  static inline int s_connections = 0;
-  String m_connection, m_table, m_select;
+  Connection m_db; // declared first: closed after the statement below is finalized
+  Statement m_row;
+  String m_table;
   QStringList m_fields;
   QList<Affinity> m_affinities;
   QList<qlonglong> m_keys;

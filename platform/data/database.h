@@ -1,6 +1,7 @@
 #pragma once
 // Databases behind the data control: a table opened as a record set of rows in key order. The
-// engine is a seam: the real one reads SQLite files through Qt SQL, tests may install another.
+// engine is a seam: the real one reads SQLite files through the SQLite library, tests may install
+// another.
 // Table and field names are taken only as the schema spells them; values travel as bound
 // parameters. Every failure is a RuntimeError with the number the run time reports.
 #include "platform/types.h"

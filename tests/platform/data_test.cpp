@@ -7,11 +7,10 @@
 #include "tests/support/driver.h"
 #include <QAbstractButton>
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace vb;
@@ -22,22 +21,25 @@ namespace {
 class Connection {
 public:
   explicit Connection(const QString& path) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    db.open();
+    sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+    sqlite3_busy_timeout(m_db, 5000);
   }
-  ~Connection() {
-    QSqlDatabase::database(m_name, false).close();
-    QSqlDatabase::removeDatabase(m_name);
+  ~Connection() { sqlite3_close(m_db); }
+  bool exec(const QString& sql) {
+    return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
-  bool exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(m_name)).exec(sql); }
   QString value(const QString& sql) {
-    QSqlQuery q(QSqlDatabase::database(m_name));
-    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    sqlite3_stmt* q = nullptr;
+    QString value = QStringLiteral("<none>");
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    return value;
   }
 
 private:
-  QString m_name = QStringLiteral("test-%1").arg(quintptr(this));
+  sqlite3* m_db = nullptr;
 };
 
 // A window with a data control on a temporary database of three records, and three bound boxes.

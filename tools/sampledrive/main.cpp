@@ -13,11 +13,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -200,29 +199,33 @@ QImage flowerPicture() {
   return img;
 }
 
+// Binds a sample value: an integer, bytes, or else text.
+int bind(sqlite3_stmt* q, int i, const QVariant& v) {
+  if (v.typeId() == QMetaType::Int) return sqlite3_bind_int64(q, i, v.toInt());
+  const bool bytes = v.typeId() == QMetaType::QByteArray;
+  const QByteArray data = bytes ? v.toByteArray() : v.toString().toUtf8();
+  return bytes ? sqlite3_bind_blob(q, i, data.constData(), int(data.size()), SQLITE_TRANSIENT)
+               : sqlite3_bind_text(q, i, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+}
+
 // An SQLite database (under the file name the lessons use) with one table and its rows.
 bool writeDatabase(const QString& path, const QString& createTable, const QString& insert,
                    const QList<QVariantList>& rows) {
   QDir().mkpath(QFileInfo(path).path());
   QFile::remove(path);
-  bool ok = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sample"));
-    db.setDatabaseName(path);
-    if (db.open()) {
-      QSqlQuery q(db);
-      ok = q.exec(createTable) && db.transaction();
-      for (const QVariantList& row : rows) {
-        ok = ok && q.prepare(insert);
-        for (const QVariant& v : row) q.addBindValue(v);
-        ok = ok && q.exec();
-      }
-      ok = ok && db.commit();
-    }
-    db.close();
+  sqlite3* db = nullptr;
+  sqlite3_stmt* q = nullptr;
+  bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, createTable.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK;
+  for (const QVariantList& row : rows) {
+    for (int i = 0; ok && i < row.size(); ++i) ok = bind(q, i + 1, row[i]) == SQLITE_OK;
+    ok = ok && sqlite3_step(q) == SQLITE_DONE && sqlite3_reset(q) == SQLITE_OK;
   }
-  QSqlDatabase::removeDatabase(QStringLiteral("sample"));
-  return ok;
+  sqlite3_finalize(q);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
 bool writeDatabases(const QString& samples) {
@@ -289,7 +292,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sampledrive OUTPUT_DIR\n");
     return 2;
   }
-  QCoreApplication app(argc, argv); // the database driver is a plug-in
+  QCoreApplication app(argc, argv);
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString c = out + QStringLiteral("/drive_c");
   const QString samples = c + QStringLiteral("/Quibbet_file12/");
