@@ -309,6 +309,39 @@ TEST(DataControl, SampleDatabasesHoldTheirTables) {
   EXPECT_FALSE(QImage::fromData(pictures->row(0).at(1).toByteArray()).isNull());
 }
 
+TEST(DataEngine, ValuesKeepTheirKindsWrittenAndReadBack) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + QStringLiteral("/kinds.db");
+  Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v)"); // no declared type: values stay as given
+  Connection(file).exec("INSERT INTO t VALUES (1, NULL)");
+  auto records = data::engine().open(file, "T", false, false);
+  struct Case {
+    const char* what;
+    QVariant written;
+    const char* stored; // typeof and quote as SQLite keeps it
+    QVariant read;
+  };
+  const QByteArray bytes("\0\x01\xff", 3);
+  const Case cases[] = {
+      {"integer", qlonglong(1) << 40, "integer 1099511627776", qlonglong(1) << 40},
+      {"real", 2.5, "real 2.5", 2.5},
+      {"Japanese text", QStringLiteral("日本語のテキスト"), "text '日本語のテキスト'", QStringLiteral("日本語のテキスト")},
+      {"empty text", QStringLiteral(""), "text ''", QStringLiteral("")},
+      {"null text", QString(), "null NULL", QVariant()},
+      {"bytes", bytes, "blob X'0001FF'", bytes},
+      {"no bytes", QByteArray(""), "blob X''", QByteArray()},
+      {"null bytes", QByteArray(), "null NULL", QVariant()},
+      {"nothing", QVariant(), "null NULL", QVariant()},
+  };
+  for (const Case& c : cases) {
+    records->update(0, {{1, c.written}});
+    EXPECT_EQ(Connection(file).value("SELECT typeof(v) || ' ' || quote(v) FROM t"), QString::fromUtf8(c.stored)) << c.what;
+    const QVariant read = records->row(0).at(1);
+    EXPECT_EQ(read.typeId(), c.read.typeId()) << c.what;
+    EXPECT_EQ(read, c.read) << c.what;
+  }
+}
+
 TEST(DataControl, ShowsItsButtonsAndCaption) {
   Fixture f;
   f.data->setCaption("Data1");
