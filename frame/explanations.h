@@ -10,6 +10,7 @@
 //   @ending " "
 // among a text's lines gives that text another closing line (the blanks between the quotes).
 #include "platform/types.h"
+#include <QByteArray>
 #include <QHash>
 #include <functional>
 
@@ -24,7 +25,11 @@ public:
   int size() const { return int(m_texts.size()); }
 
 private:
-  QHash<vb::String, vb::String> m_texts;
+  struct Span {
+    qsizetype begin, end; // from the heading line to the next heading
+  };
+  QByteArray m_file;
+  QHash<vb::String, Span> m_texts;
 };
 
 // A lesson's explanation lookup from its texts compiled in at a resource path.

@@ -200,6 +200,35 @@ TEST(Explanations, AnEndingLineGivesItsTextOtherClosingBlanks) {
   EXPECT_EQ(book.text("DDE", "LinkItem"), QStringLiteral("1.[LinkItem の説明と主要ポイント]\r\n   "));
 }
 
+TEST(Explanations, HeadingsWithoutLinesAndRepeatedHeadingsAreReadAsTheFileMeans) {
+  const QByteArray file = "before any heading\n"
+                          "@@ 位置/Left\n"
+                          "@ending \" \"\n"
+                          "@@ 位置/Top\n"
+                          "Top の一\n"
+                          "@@ 位置/Top\n"
+                          "Top の二\n"
+                          "@@ その他/Tag\n"
+                          "@ending \"\"\n"
+                          "Tag\n"
+                          "@@ その他/Index\n"
+                          "Index"; // the last line without its line break
+  const auto book = lesson::ExplanationBook::parse(file);
+  const struct {
+    const char* category;
+    const char* property;
+    QString text;
+  } cases[] = {
+      {"位置", "Left", QString()}, // only a closing line: no text
+      {"位置", "Top", QStringLiteral("Top の二\r\n   ")},
+      {"その他", "Tag", QStringLiteral("Tag\r\n")},
+      {"その他", "Index", QStringLiteral("Index\r\n   ")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(book.text(QString::fromUtf8(c.category), QString::fromUtf8(c.property)), c.text) << c.property;
+  EXPECT_EQ(book.size(), 3);
+}
+
 TEST(Explanations, BookKeepsLinesAsWrittenAndEndsWithThreeBlanks) {
   const QByteArray file = "# comment\n"
                           "@@ 位置/Height\n"
