@@ -55,7 +55,7 @@ public:
   bool listening() const { return m_fd >= 0; }
   // Stops listening and removes the socket file; connections already made stay.
   void close();
-  // A connection that came in, or nullptr; it is a child of the server until given a new parent.
+  // A connection that came in (a child of the server), or nullptr.
   LocalSocket* nextPendingConnection();
 
 signals:
