@@ -1,4 +1,5 @@
 #include "platform/dde/conversation.h"
+#include "platform/dde/localsocket.h"
 #include "platform/dde/protocol.h"
 #include "platform/errors.h"
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QKeyEvent>
-#include <QLocalSocket>
 #include <QTimer>
 
 namespace vb::dde {
@@ -32,21 +32,23 @@ bool starting(const String& application) {
 class Wait : public QObject {
 public:
   // Returns true when done() came true.
-  static bool until(const std::function<bool()>& done, int timeoutMs, QObject* wakeSource,
-                    const char* wakeSignal) {
+  static bool until(const std::function<bool()>& done, int timeoutMs, LocalSocket* socket = nullptr) {
     Wait wait;
-    return wait.run(done, timeoutMs, wakeSource, wakeSignal);
+    return wait.run(done, timeoutMs, socket);
   }
 
 private:
-  bool run(const std::function<bool()>& done, int timeoutMs, QObject* wakeSource, const char* wakeSignal) {
+  bool run(const std::function<bool()>& done, int timeoutMs, LocalSocket* socket) {
     if (done()) return true;
     QEventLoop loop;
     m_loop = &loop;
     QTimer tick; // the socket's signals wake the loop; the tick is for retries and the deadline
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (wakeSource) QObject::connect(wakeSource, wakeSignal, &loop, SLOT(quit()));
+    if (socket) {
+      QObject::connect(socket, &LocalSocket::readyRead, &loop, &QEventLoop::quit);
+      QObject::connect(socket, &LocalSocket::disconnected, &loop, &QEventLoop::quit);
+    }
     tick.start();
     qApp->installEventFilter(this);
     const QDeadlineTimer deadline(timeoutMs);
@@ -83,17 +85,10 @@ private:
 
 class SocketConversation : public Conversation {
 public:
-  ~SocketConversation() override { QObject::disconnect(&m_socket, nullptr, nullptr, nullptr); }
-  bool connectTo(const String& path, int timeoutMs) {
-    m_socket.connectToServer(path);
-    Wait::until([this] { return m_socket.state() != QLocalSocket::ConnectingState; }, timeoutMs,
-                &m_socket, SIGNAL(stateChanged(QLocalSocket::LocalSocketState)));
-    if (m_socket.state() != QLocalSocket::ConnectedState) {
-      m_socket.abort();
-      return false;
-    }
-    QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] { read(); });
-    QObject::connect(&m_socket, &QLocalSocket::disconnected, [this] { lost(); });
+  bool connectTo(const String& path) {
+    if (!m_socket.connectTo(path)) return false;
+    QObject::connect(&m_socket, &LocalSocket::readyRead, [this] { read(); });
+    QObject::connect(&m_socket, &LocalSocket::disconnected, [this] { lost(); });
     return true;
   }
 
@@ -125,9 +120,8 @@ private:
     if (!m_alive) throw RuntimeError(ApplicationQuit);
     m.id = ++m_lastId;
     m_socket.write(encode(m));
-    m_socket.flush();
     const quint32 id = m.id;
-    Wait::until([&] { return m_replies.contains(id) || !m_alive; }, timeoutMs, &m_socket, SIGNAL(readyRead()));
+    Wait::until([&] { return m_replies.contains(id) || !m_alive; }, timeoutMs, &m_socket);
     if (!m_replies.contains(id)) throw RuntimeError(m_alive ? TimedOut : ApplicationQuit);
     const Message reply = m_replies.take(id);
     if (reply.kind == Kind::Refused) throw RuntimeError(WontPerform);
@@ -158,7 +152,7 @@ private:
     });
   }
 
-  QLocalSocket m_socket;
+  LocalSocket m_socket;
   MessageReader m_reader;
   quint32 m_lastId = 0;
   QHash<quint32, Message> m_replies;
@@ -174,12 +168,12 @@ public:
     const QDeadlineTimer deadline(patience);
     for (;;) {
       auto conversation = std::make_unique<SocketConversation>();
-      if (conversation->connectTo(path, timeoutMs)) {
+      if (conversation->connectTo(path)) {
         if (conversation->openTopic(topic, timeoutMs)) return conversation;
         break; // it answers, but not this topic
       }
       if (deadline.hasExpired()) break;
-      Wait::until([] { return false; }, 100, nullptr, nullptr);
+      Wait::until([] { return false; }, 100);
     }
     throw RuntimeError(NoApplicationResponded);
   }

@@ -1,58 +1,50 @@
 #include "platform/dde/server.h"
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "platform/dde/localsocket.h"
 
 namespace vb::dde {
 
 namespace {
 bool samePeerUser(qintptr fd) { return peerAllowed(fd); }
-void send(QLocalSocket* socket, const Message& m) { socket->write(encode(m)); }
+void send(LocalSocket* socket, const Message& m) { socket->write(encode(m)); }
 } // namespace
 
 Server::Server(Source* source, QObject* parent)
-    : QObject(parent), m_source(source), m_server(new QLocalServer(this)), m_peerCheck(samePeerUser) {
-  connect(m_server, &QLocalServer::newConnection, this, &Server::accept);
+    : QObject(parent), m_source(source), m_server(new LocalServer(this)), m_peerCheck(samePeerUser) {
+  connect(m_server, &LocalServer::newConnection, this, &Server::accept);
 }
 
 Server::~Server() { close(); }
 
 bool Server::listen(const String& application) {
   const String path = socketPath(application);
-  if (path.isEmpty()) return false;
-  if (m_server->listen(path)) return true;
-  // A socket left by a program that ended is taken over; one that answers is not.
-  QLocalSocket probe;
-  probe.connectToServer(path);
-  if (probe.waitForConnected(200)) return false;
-  QLocalServer::removeServer(path);
-  return m_server->listen(path);
+  return !path.isEmpty() && m_server->listen(path);
 }
 
 void Server::close() {
-  for (QLocalSocket* s : m_peers.keys()) s->abort();
+  for (LocalSocket* s : m_peers.keys()) s->abort();
   m_peers.clear();
   m_server->close();
 }
 
-bool Server::listening() const { return m_server->isListening(); }
+bool Server::listening() const { return m_server->listening(); }
 
 void Server::accept() {
-  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-    if (!m_peerCheck(socket->socketDescriptor())) {
+  while (LocalSocket* socket = m_server->nextPendingConnection()) {
+    if (!m_peerCheck(socket->descriptor())) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
     m_peers.insert(socket, Peer{});
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+    connect(socket, &LocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &LocalSocket::disconnected, this, [this, socket] {
       m_peers.remove(socket);
       socket->deleteLater();
     });
   }
 }
 
-void Server::readFrom(QLocalSocket* socket) {
+void Server::readFrom(LocalSocket* socket) {
   auto it = m_peers.find(socket);
   if (it == m_peers.end()) return;
   it->reader.append(socket->readAll());
@@ -64,7 +56,7 @@ void Server::readFrom(QLocalSocket* socket) {
   if (it->reader.spoiled()) socket->abort();
 }
 
-void Server::answer(QLocalSocket* socket, Peer& peer, const Message& m) {
+void Server::answer(LocalSocket* socket, Peer& peer, const Message& m) {
   const Message ack{Kind::Ack, m.id}, refused{Kind::Refused, m.id};
   if (peer.topic.isEmpty()) {
     const bool ok = m.kind == Kind::Open && !m.field(0).isEmpty() && m_source->hasTopic(m.field(0));

@@ -6,10 +6,10 @@
 #include <QObject>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace vb::dde {
+
+class LocalServer;
+class LocalSocket;
 
 class Source {
 public:
@@ -43,12 +43,12 @@ private:
     QHash<String, bool> watched; // item (lower case) -> notify only
   };
   void accept();
-  void readFrom(QLocalSocket* socket);
-  void answer(QLocalSocket* socket, Peer& peer, const Message& m);
+  void readFrom(LocalSocket* socket);
+  void answer(LocalSocket* socket, Peer& peer, const Message& m);
 
   Source* m_source;
-  QLocalServer* m_server;
-  QHash<QLocalSocket*, Peer> m_peers;
+  LocalServer* m_server;
+  QHash<LocalSocket*, Peer> m_peers;
   bool (*m_peerCheck)(qintptr) = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // spreadsheet window or a misbehaving server) over local sockets in a private folder.
 #include "platform/toolbox.h"
 #include "platform/dde/link.h"
+#include "platform/dde/localsocket.h"
 #include "platform/dde/protocol.h"
 #include "platform/dde/server.h"
 #include "platform/drives.h"
@@ -17,6 +18,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace vb;
@@ -74,6 +78,39 @@ struct Destination {
 
 bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
+// Cells of one sheet that keep what is poked into them.
+struct Cells : dde::Source {
+  QHash<QString, QString> values;
+  bool hasTopic(const QString& topic) const override { return topic == QLatin1String("Sheet1"); }
+  std::optional<QString> request(const QString&, const QString& item) override { return values.value(item); }
+  bool poke(const QString&, const QString& item, const QString& text) override {
+    values[item] = text;
+    return true;
+  }
+  bool execute(const QString&, const QString&) override { return false; }
+};
+
+std::unique_ptr<dde::Conversation> openSheet1() {
+  return dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 20000);
+}
+
+// The run-time error a step throws, or 0.
+int errorOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+// Far more than the kernel takes in one write, yet under the longest message; no two parts alike.
+QString longText() {
+  QString text;
+  for (int i = 0; text.size() < 300000; ++i) text += QString::number(i) + QLatin1Char(' ');
+  return text;
+}
+
 } // namespace
 
 TEST(DdeWire, MessagesSurviveSplittingAndBadFramesSpoilTheReader) {
@@ -118,6 +155,19 @@ TEST(DdeWire, CellReferences) {
     EXPECT_EQ(bool(dde::parseCell(QString::fromUtf8(c.item))), c.ok) << c.item;
 }
 
+TEST(DdeWire, AMessageTooLongForOneWriteArrivesWhole) {
+  Runtime runtime;
+  Cells cells;
+  dde::Server server(&cells);
+  ASSERT_TRUE(server.listen(QStringLiteral("Excel")));
+  const QString text = longText();
+  ASSERT_LT(dde::encode({dde::Kind::Data, 1, {text}}).size(), dde::MessageReader::MaxBody);
+  const std::unique_ptr<dde::Conversation> conversation = openSheet1();
+  conversation->poke(QStringLiteral("R1C1"), text, 20000);
+  EXPECT_TRUE(cells.values.value(QStringLiteral("R1C1")) == text);
+  EXPECT_TRUE(conversation->request(QStringLiteral("R1C1"), 20000) == text);
+}
+
 TEST(DdePeers, OnlyTheSameUserIsAnswered) {
   static uid_t fakeUid;
   auto fake = [](qintptr) -> std::optional<uid_t> { return fakeUid; };
@@ -145,6 +195,98 @@ TEST(DdePeers, OnlyTheSameUserIsAnswered) {
   EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(2); }), 0);
   d.box->LinkRequest();
   EXPECT_EQ(d.box->Text(), QStringLiteral("x"));
+}
+
+TEST(DdePeers, AStaleSocketFileIsTakenOverALiveOneIsNot) {
+  Runtime runtime;
+  const QByteArray path = QFile::encodeName(dde::socketPath(QStringLiteral("Excel")));
+  { // the socket file of a program that ended without removing it
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  Cells first, second;
+  first.values[QStringLiteral("R1C1")] = QStringLiteral("first");
+  dde::Server firstServer(&first), secondServer(&second);
+  EXPECT_TRUE(firstServer.listen(QStringLiteral("Excel")));
+  EXPECT_FALSE(secondServer.listen(QStringLiteral("Excel")));
+  EXPECT_EQ(openSheet1()->request(QStringLiteral("R1C1"), 20000), QStringLiteral("first"));
+  firstServer.close(); // its socket file goes with it
+  EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
+  EXPECT_TRUE(secondServer.listen(QStringLiteral("Excel")));
+  EXPECT_EQ(openSheet1()->request(QStringLiteral("R1C1"), 20000), QString());
+
+  // A socket folder so deep that its sockets' paths do not fit an address: nobody listens there.
+  QTemporaryDir deep;
+  const QString runtimeFolder = deep.path() + QLatin1Char('/') + QString(110, QLatin1Char('d'));
+  ASSERT_TRUE(QDir().mkpath(runtimeFolder));
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+  dde::Server deepServer(&first);
+  EXPECT_FALSE(deepServer.listen(QStringLiteral("Excel")));
+  EXPECT_EQ(errorOf([] { openSheet1(); }), dde::NoApplicationResponded);
+}
+
+TEST(DdePeers, APeerThatGoesAwayMidMessageEndsTheConversationNotTheProgram) {
+  Runtime runtime;
+  const QString path = dde::socketPath(QStringLiteral("Excel"));
+  { // writing to a peer that has gone: the connection drops, once, and no signal ends us
+    dde::LocalServer server;
+    ASSERT_TRUE(server.listen(path));
+    dde::LocalSocket client;
+    ASSERT_TRUE(client.connectTo(path));
+    dde::LocalSocket* accepted = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (accepted = server.nextPendingConnection()) != nullptr; }));
+    accepted->abort();
+    int drops = 0;
+    QObject::connect(&client, &dde::LocalSocket::disconnected, [&] { ++drops; });
+    client.write(QByteArray(1000, 'x'));
+    EXPECT_TRUE(waitFor([&] { return drops > 0; }));
+    client.write("more");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drops, 1);
+    EXPECT_FALSE(client.connected());
+  }
+
+  // A server that opens the topic, then at the first bytes of the next message writes `last`
+  // and, unless it stays, goes away.
+  struct Case {
+    const char* what;
+    QByteArray last;
+    bool stays;
+    std::function<void(dde::Conversation&)> step;
+  };
+  const QByteArray answer = dde::encode({dde::Kind::Data, 2, {longText()}});
+  const auto request = [](dde::Conversation& c) { c.request(QStringLiteral("R1C1"), 20000); };
+  for (const Case& c : {Case{"an answer cut short", answer.left(answer.size() / 2), false, request},
+                        Case{"an answer that does not parse", QByteArray::fromHex("00000002ff00"), true, request},
+                        Case{"gone while a long poke is written", {}, false, [](dde::Conversation& c) {
+                               c.poke(QStringLiteral("R1C1"), longText(), 20000);
+                             }}}) {
+    dde::LocalServer server;
+    ASSERT_TRUE(server.listen(path));
+    QObject::connect(&server, &dde::LocalServer::newConnection, [&server, &c] {
+      dde::LocalSocket* socket = server.nextPendingConnection();
+      auto serve = [socket, &c, reader = dde::MessageReader(), opened = false]() mutable {
+        if (opened) {
+          socket->write(c.last);
+          if (!c.stays) socket->abort();
+          return;
+        }
+        reader.append(socket->readAll());
+        if (const std::optional<dde::Message> m = reader.next()) {
+          opened = true;
+          socket->write(dde::encode({dde::Kind::Ack, m->id}));
+        }
+      };
+      QObject::connect(socket, &dde::LocalSocket::readyRead, serve);
+    });
+    const std::unique_ptr<dde::Conversation> conversation = openSheet1();
+    EXPECT_EQ(errorOf([&] { c.step(*conversation); }), dde::ApplicationQuit) << c.what;
+    EXPECT_FALSE(conversation->alive()) << c.what;
+  }
 }
 
 TEST(DdeLinks, ManualLinkTakesTheCellOnlyOnRequest) {
