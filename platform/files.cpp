@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vb {
 namespace {
@@ -37,17 +38,24 @@ void checkRegularFile(const String& localPath, RuntimeError refused, RuntimeErro
   if (info.st_size > maxBytes) throw tooLarge;
 }
 
-QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
+int openRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
   const QByteArray name = QFile::encodeName(localPath);
   // Checked before opening, since opening a device or a FIFO can already act or wait.
   checkRegularFile(localPath, RuntimeError::badFileName(), tooLarge, maxBytes);
   struct stat info {};
   struct statfs fs {};
-  const FileDescriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  FileDescriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (file.fd < 0) throw openError(errno);
   // Again on what was opened: the name may have been replaced in between.
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(file.fd, &fs) != 0 || generated(fs))
     throw RuntimeError::badFileName();
+  return std::exchange(file.fd, -1);
+}
+
+QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
+  const FileDescriptor file{openRegularFile(localPath, tooLarge, maxBytes)};
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) throw RuntimeError::badFileName();
 
   // One buffer of the size the file has now, one byte over to see its end at once; a file
   // that grows meanwhile is still read to its end, and the bound holds either way.

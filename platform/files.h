@@ -21,4 +21,8 @@ void checkRegularFile(const String& localPath, RuntimeError refused, RuntimeErro
 // opened is 52; a file longer than maxBytes is tooLarge. Never blocks on a special file.
 QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes = FileReadLimit);
 
+// The same file opened for reading instead, after the same checks: the descriptor, for a reader
+// that takes what it needs as it goes. The caller closes it.
+int openRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes = FileReadLimit);
+
 } // namespace vb

@@ -4,9 +4,11 @@
 #include "platform/files.h"
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <unistd.h>
 
 namespace vb {
 namespace {
@@ -33,13 +35,17 @@ QByteArray formatOf(const QByteArray& data) {
   return {};
 }
 
-QImage decode(QByteArray data, const QByteArray& format) {
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, format);
+QImage decode(QIODevice* device, const QByteArray& format) {
+  QImageReader reader(device, format);
   reader.setAutoDetectImageFormat(format.isEmpty());
   reader.setAllocationLimit(PictureAllocationLimitMB);
   return reader.read();
+}
+
+QImage decode(QByteArray data, const QByteArray& format) {
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  return decode(&buffer, format);
 }
 
 } // namespace
@@ -58,10 +64,25 @@ Picture designPicture(const String& fileName) {
 Picture LoadPicture(const String& windowsPath) {
   if (windowsPath.isEmpty()) return {};
   const String local = drives::toLocal(windowsPath);
-  QByteArray data = readRegularFile(local, RuntimeError::invalidPicture());
+  QFile file;
+  const int fd = openRegularFile(local, RuntimeError::invalidPicture());
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    throw RuntimeError::badFileName();
+  }
 
   Picture pic;
   pic.path = drives::toWindows(local);
+  // A bitmap of a common format is decoded as it is read, without the whole file held first.
+  const QByteArray format = formatOf(file.peek(4));
+  if (!format.isEmpty()) {
+    pic.type = Picture::Bitmap;
+    pic.image = decode(&file, format);
+    if (pic.image.isNull()) throw RuntimeError::invalidPicture();
+    return pic;
+  }
+  QByteArray data = file.read(FileReadLimit + 1);
+  if (data.size() > FileReadLimit) throw RuntimeError::invalidPicture();
   quint16 iconType = 0;
   QPoint hot;
   if (iconHeader(data, &iconType, &hot)) {
@@ -77,13 +98,12 @@ Picture LoadPicture(const String& windowsPath) {
     pic.hotSpot = iconType == 2 ? hot : QPoint(pic.image.width() / 2, pic.image.height() / 2);
     return pic;
   }
-  const QByteArray format = formatOf(data);
-  if (format.isEmpty() && data.contains("<svg")) {
+  if (data.contains("<svg")) {
     pic.type = Picture::Metafile;
     pic.image = decode(data, "svg");
   } else {
     pic.type = Picture::Bitmap;
-    pic.image = decode(data, format);
+    pic.image = decode(data, {});
   }
   if (pic.image.isNull()) throw RuntimeError::invalidPicture();
   return pic;
