@@ -73,37 +73,31 @@ Picture LoadPicture(const String& windowsPath) {
 
   Picture pic;
   pic.path = drives::toWindows(local);
-  // A bitmap of a common format is decoded as it is read, without the whole file held first.
-  const QByteArray format = formatOf(file.peek(4));
-  if (!format.isEmpty()) {
-    pic.type = Picture::Bitmap;
+  pic.type = Picture::Bitmap;
+  if (const QByteArray format = formatOf(file.peek(4)); !format.isEmpty()) {
+    // A bitmap of a common format is decoded as it is read, without the whole file held first.
     pic.image = decode(&file, format);
-    if (pic.image.isNull()) throw RuntimeError::invalidPicture();
-    return pic;
-  }
-  QByteArray data = file.read(FileReadLimit + 1);
-  if (data.size() > FileReadLimit) throw RuntimeError::invalidPicture();
-  quint16 iconType = 0;
-  QPoint hot;
-  if (iconHeader(data, &iconType, &hot)) {
-    if (iconType == 2) {
-      // Qt reads cursor files as icons once the type word says icon.
-      data[2] = 1;
-      pic.type = Picture::Cursor;
-    } else {
-      pic.type = Picture::Icon;
-    }
-    pic.image = decode(data, "ico");
-    if (pic.image.isNull()) throw RuntimeError::invalidPicture();
-    pic.hotSpot = iconType == 2 ? hot : QPoint(pic.image.width() / 2, pic.image.height() / 2);
-    return pic;
-  }
-  if (data.contains("<svg")) {
-    pic.type = Picture::Metafile;
-    pic.image = decode(data, "svg");
   } else {
-    pic.type = Picture::Bitmap;
-    pic.image = decode(data, {});
+    QByteArray data = file.read(FileReadLimit + 1);
+    if (data.size() > FileReadLimit) throw RuntimeError::invalidPicture();
+    quint16 iconType = 0;
+    QPoint hot;
+    if (iconHeader(data, &iconType, &hot)) {
+      if (iconType == 2) {
+        // Qt reads cursor files as icons once the type word says icon.
+        data[2] = 1;
+        pic.type = Picture::Cursor;
+      } else {
+        pic.type = Picture::Icon;
+      }
+      pic.image = decode(data, "ico");
+      if (pic.image.isNull()) throw RuntimeError::invalidPicture();
+      pic.hotSpot = iconType == 2 ? hot : QPoint(pic.image.width() / 2, pic.image.height() / 2);
+      return pic;
+    }
+    const bool svg = data.contains("<svg");
+    if (svg) pic.type = Picture::Metafile;
+    pic.image = decode(data, svg ? "svg" : QByteArray());
   }
   if (pic.image.isNull()) throw RuntimeError::invalidPicture();
   return pic;
