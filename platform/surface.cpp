@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <sys/mman.h>
 
 namespace vb {
 
@@ -114,64 +114,133 @@ void DrawingSurface::setFontSize(Single size) {
   m_fontSize = size;
 }
 
-namespace {
-struct Mapping {
-  void* start;
-  size_t length;
-};
+void DrawingLayer::clear() {
+  m_tiles.clear();
+  m_size = QSize();
+}
 
-// A transparent layer as large as the area. Its memory comes from the system zeroed (transparent)
-// and page by page, as drawings first touch it: a few printed lines cost a few pages, not the
-// whole window's picture filled at once.
-QImage transparentLayer(const QSize& size) {
-  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-  const size_t length = size_t(bytesPerLine) * size_t(size.height());
-  void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) {
-    QImage filled(size, QImage::Format_ARGB32_Premultiplied);
-    filled.fill(Qt::transparent);
-    return filled;
+void DrawingLayer::forTilesOver(const QRect& within, const std::function<void(const QPoint&, const QRect&)>& visit) {
+  if (within.isEmpty()) return;
+  for (int ty = within.top() / Side; ty <= within.bottom() / Side; ++ty)
+    for (int tx = within.left() / Side; tx <= within.right() / Side; ++tx) {
+      const QPoint at(tx, ty);
+      visit(at, tileRect(at) & within);
+    }
+}
+
+QImage& DrawingLayer::tile(const QPoint& at) {
+  auto it = m_tiles.find(at);
+  if (it == m_tiles.end()) {
+    QImage made(Side, Side, QImage::Format_ARGB32_Premultiplied);
+    made.fill(Qt::transparent);
+    it = m_tiles.insert(at, made);
   }
-  return QImage(static_cast<uchar*>(start), size.width(), size.height(), bytesPerLine,
-                QImage::Format_ARGB32_Premultiplied, [](void* info) {
-                  const auto* m = static_cast<Mapping*>(info);
-                  munmap(m->start, m->length);
-                  delete m;
-                }, new Mapping{start, length});
+  return *it;
+}
+
+namespace {
+// Whether a pixel of part of the image (ARGB) is anything but transparent.
+bool anyDrawn(const QImage& image, const QRect& part) {
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + part.x();
+    if (std::any_of(row, row + part.width(), [](QRgb v) { return qAlpha(v) != 0; })) return true;
+  }
+  return false;
 }
 } // namespace
 
-QImage& DrawingSurface::target() {
-  QImage& layer = m_autoRedraw ? m_persistent : m_screen;
-  QRect& used = m_autoRedraw ? m_persistentUsed : m_screenUsed;
-  if (layer.isNull()) used = QRect();
-  const QSize size = m_area->size().expandedTo(layer.size());
-  if (layer.size() != size) { // grows with the area, keeping what it holds
-    QImage larger = transparentLayer(size);
-    if (!used.isEmpty()) QPainter(&larger).drawImage(used.topLeft(), layer, used);
-    layer = larger;
+void DrawingLayer::paint(const QRect& bounds, const std::function<void(QPainter&)>& shape) {
+  const QRect layer(QPoint(0, 0), m_size);
+  forTilesOver(bounds & layer, [&](const QPoint& at, const QRect&) {
+    const bool made = !m_tiles.contains(at);
+    QImage& t = tile(at);
+    {
+      QPainter p(&t);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.translate(-tileRect(at).topLeft());
+      if (!layer.contains(tileRect(at))) p.setClipRect(layer); // nothing beyond the layer's edge
+      shape(p);
+    }
+    // A tile the shape passed by without a pixel (inside a circle's line) is not kept.
+    if (made && !anyDrawn(t, t.rect())) m_tiles.remove(at);
+  });
+}
+
+void DrawingLayer::paintWhole(const QRect& bounds, const std::function<void(QPainter&)>& shape) {
+  const QRect within = bounds & QRect(QPoint(0, 0), m_size);
+  if (within.isEmpty()) return;
+  QImage whole(within.size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  {
+    QPainter p(&whole);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.translate(-within.topLeft());
+    shape(p);
   }
+  forTilesOver(within, [&](const QPoint& at, const QRect& part) {
+    const QRect from = part.translated(-within.topLeft());
+    if (anyDrawn(whole, from)) QPainter(&tile(at)).drawImage(part.topLeft() - tileRect(at).topLeft(), whole, from);
+  });
+}
+
+void DrawingLayer::put(const QRect& bounds, const QImage& values, const QImage& mask) {
+  forTilesOver(bounds & QRect(QPoint(0, 0), m_size), [&](const QPoint& at, const QRect& part) {
+    const QRect from = part.translated(-bounds.topLeft());
+    if (!anyDrawn(mask, from)) return;
+    QImage& t = tile(at);
+    for (int y = 0; y < part.height(); ++y) {
+      const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(from.y() + y)) + from.x();
+      const auto* v = reinterpret_cast<const QRgb*>(values.constScanLine(from.y() + y)) + from.x();
+      auto* to = reinterpret_cast<QRgb*>(t.scanLine(part.y() - tileRect(at).y() + y)) + (part.x() - tileRect(at).x());
+      for (int x = 0; x < part.width(); ++x)
+        if (qAlpha(m[x])) to[x] = v[x] | 0xff000000;
+    }
+  });
+}
+
+void DrawingLayer::erase(const QRegion& region) {
+  for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+    const QRect r = tileRect(it.key());
+    if (!region.intersects(r)) {
+      ++it;
+    } else if ((QRegion(r) - region).isEmpty()) {
+      it = m_tiles.erase(it);
+    } else {
+      QPainter p(&*it);
+      p.setCompositionMode(QPainter::CompositionMode_Clear);
+      p.setClipRegion(region.translated(-r.topLeft()));
+      p.fillRect(it->rect(), Qt::transparent);
+      ++it;
+    }
+  }
+}
+
+void DrawingLayer::drawOn(QPainter& painter) const {
+  if (m_tiles.isEmpty()) return;
+  // Only the tiles the painter can reach: a band or a single pixel looks at a few.
+  QRect reach = painter.worldTransform().inverted().mapRect(QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height())));
+  if (painter.hasClipping()) reach &= painter.clipBoundingRect().toAlignedRect();
+  for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it)
+    if (tileRect(it.key()).intersects(reach)) painter.drawImage(tileRect(it.key()).topLeft(), *it);
+}
+
+DrawingLayer& DrawingSurface::target() {
+  DrawingLayer& layer = m_autoRedraw ? m_persistent : m_screen;
+  layer.growTo(m_area->size()); // grows with the area, keeping what it holds
   return layer;
 }
 
-void DrawingSurface::drawn(const QRectF& pixels) {
-  const QRect r = pixels.toAlignedRect().adjusted(-2, -2, 2, 2);
-  QRect& used = m_autoRedraw ? m_persistentUsed : m_screenUsed;
-  used = (used | r) & (m_autoRedraw ? m_persistent : m_screen).rect();
-  m_area->update(r);
-}
-
 void DrawingSurface::clearLayers() {
-  m_persistent = QImage();
-  m_screen = QImage();
+  m_persistent.clear();
+  m_screen.clear();
   m_printed.clear();
   m_currentX = m_scale.left();
   m_currentY = m_scale.top();
 }
 
 void DrawingSurface::Cls() {
-  if (m_autoRedraw) m_persistent = QImage();
-  m_screen = QImage();
+  if (m_autoRedraw) m_persistent.clear();
+  m_screen.clear();
   m_printed.clear();
   m_currentX = m_scale.left();
   m_currentY = m_scale.top();
@@ -187,14 +256,15 @@ void DrawingSurface::Print(const String& text) {
   // A position far beyond any screen prints nothing to see, and is no error.
   constexpr double farAway = 1e7;
   if (std::fabs(at.x()) < farAway && std::fabs(at.y()) < farAway && box.width() < farAway) {
-    {
-      QPainter p(&target());
+    // With what a glyph overhangs.
+    const QRect bounds = box.united(metrics.boundingRect(text).translated(baseline)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    target().paint(bounds, [&](QPainter& p) {
       if (!m_fontTransparent) p.fillRect(box, toQColor(m_backColor));
       p.setPen(toQColor(m_foreColor));
       p.setFont(font);
       p.drawText(baseline, text);
-    }
-    drawn(box.united(metrics.boundingRect(text).translated(baseline))); // with what a glyph overhangs
+    });
+    m_area->update(bounds);
   }
   if (m_printed.size() == MaxPrinted) m_printed.removeFirst();
   m_printed.append({text, font, m_foreColor, m_currentX, m_currentY});
@@ -240,46 +310,40 @@ void DrawingSurface::paintLayers(QPainter& p, bool withScreen) const {
   p.fillRect(QRect(QPoint(0, 0), m_area->size().expandedTo(m_persistent.size())), toQColor(m_backColor));
   if (!m_background.isNull()) p.drawImage(0, 0, m_background);
   if (!m_picture.isEmpty()) p.drawImage(0, 0, m_picture.image);
-  // Outside what was drawn the layers are transparent: only the drawn part is composed.
-  if (!m_persistentUsed.isEmpty()) p.drawImage(m_persistentUsed.topLeft(), m_persistent, m_persistentUsed);
-  if (withScreen && !m_screenUsed.isEmpty()) p.drawImage(m_screenUsed.topLeft(), m_screen, m_screenUsed);
+  m_persistent.drawOn(p);
+  if (withScreen) m_screen.drawOn(p);
 }
 
 void DrawingSurface::draw(const QRectF& bounds, const std::function<void(QPainter&)>& shape) {
   // What a repaint would show with AutoRedraw True is only the persistent picture.
-  if (m_autoRedraw) m_screen = QImage();
-  QImage& layer = target();
+  if (m_autoRedraw) m_screen.clear();
+  DrawingLayer& layer = target();
   const QRect r = bounds.toAlignedRect().adjusted(-m_drawWidth - 2, -m_drawWidth - 2, m_drawWidth + 2, m_drawWidth + 2)
-                      .intersected(layer.rect());
+                      .intersected(QRect(QPoint(0, 0), layer.size()));
   if (m_drawMode == 11 || r.isEmpty()) return;
-  auto painterOn = [&](QImage& image, const QPoint& origin) {
-    auto p = std::make_unique<QPainter>(&image);
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->translate(-origin);
-    return p;
-  };
   if (m_drawMode == 13) {
-    shape(*painterOn(layer, QPoint(0, 0)));
+    const bool thinDashes = m_drawWidth == 1 && m_drawStyle >= 1 && m_drawStyle <= 4;
+    thinDashes ? layer.paintWhole(r, shape) : layer.paint(r, shape);
   } else {
     // The operation runs on a copy of what the area shows; the pixels the shape covers go back.
+    auto painterOn = [&](QImage& image) {
+      auto p = std::make_unique<QPainter>(&image);
+      p->setRenderHint(QPainter::Antialiasing, false);
+      p->translate(-r.topLeft());
+      return p;
+    };
     QImage result(r.size(), QImage::Format_RGB32), covered(r.size(), QImage::Format_ARGB32);
     covered.fill(Qt::transparent);
     {
-      auto p = painterOn(result, r.topLeft());
+      auto p = painterOn(result);
       paintLayers(*p, !m_autoRedraw);
       p->setCompositionMode(drawModeComposition(m_drawMode));
       shape(*p);
     }
-    shape(*painterOn(covered, r.topLeft()));
-    for (int y = 0; y < r.height(); ++y) {
-      const auto* mask = reinterpret_cast<const QRgb*>(covered.constScanLine(y));
-      const auto* from = reinterpret_cast<const QRgb*>(result.constScanLine(y));
-      auto* to = reinterpret_cast<QRgb*>(layer.scanLine(r.y() + y)) + r.x();
-      for (int x = 0; x < r.width(); ++x)
-        if (qAlpha(mask[x])) to[x] = from[x] | 0xff000000;
-    }
+    shape(*painterOn(covered));
+    layer.put(r, result, covered);
   }
-  drawn(r);
+  m_area->update(r);
 }
 
 void DrawingSurface::PSet(Single x, Single y, std::optional<Colour> colour) {
@@ -397,25 +461,13 @@ void DrawingSurface::PaintPicture(const QImage& picture, Single x, Single y, std
 }
 
 bool DrawingSurface::repainted() {
-  m_screen = QImage();
+  m_screen.clear();
   m_area->update();
   return !m_autoRedraw;
 }
 
 bool DrawingSurface::repainted(const QRegion& region) {
-  if (!m_screen.isNull()) {
-    // What stays on the screen layer lies outside the region: later repaints compose only that.
-    const QRect left = (QRegion(m_screenUsed) - region).boundingRect();
-    if (left.isEmpty()) {
-      m_screen = QImage();
-    } else {
-      QPainter p(&m_screen);
-      p.setCompositionMode(QPainter::CompositionMode_Clear);
-      p.setClipRegion(region);
-      p.fillRect(m_screenUsed, Qt::transparent);
-    }
-    m_screenUsed = left;
-  }
+  m_screen.erase(region);
   m_area->update(region);
   return !m_autoRedraw && !region.isEmpty();
 }

@@ -9,6 +9,7 @@
 #include "platform/types.h"
 #include <QBrush>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPen>
@@ -20,6 +21,40 @@ class QPainter;
 class QWidget;
 
 namespace vb {
+
+// What is drawn on an area, transparent elsewhere, as large as the largest the area has been since
+// it was cleared. It is kept in square tiles made as drawings first touch them, so that a drawing
+// takes memory for what it covers, not for every row it crosses.
+class DrawingLayer {
+public:
+  bool isEmpty() const { return m_tiles.isEmpty(); }
+  QSize size() const { return m_size; }
+  void growTo(const QSize& area) { m_size = m_size.expandedTo(area); }
+  void clear();
+  // Paints within bounds (pixels of the area, clipped to the layer) through a painter that draws
+  // in the area's pixels, without antialiasing, tile by tile.
+  void paint(const QRect& bounds, const std::function<void(QPainter&)>& shape);
+  // The same, drawn whole on a picture of bounds first and then laid on the tiles: Qt starts a
+  // thin dashed line's pattern afresh where an edge cuts it, so such a line must not be cut.
+  void paintWhole(const QRect& bounds, const std::function<void(QPainter&)>& shape);
+  // Sets the pixels of bounds that the mask (bounds' size) covers to the colours of values (the
+  // same size), opaque.
+  void put(const QRect& bounds, const QImage& values, const QImage& mask);
+  // Back to transparent within the region.
+  void erase(const QRegion& region);
+  // Draws what the layer holds at its place in the area's pixels.
+  void drawOn(QPainter& painter) const;
+
+private:
+  static constexpr int Side = 64;
+  QImage& tile(const QPoint& at);
+  QRect tileRect(const QPoint& at) const { return QRect(at * Side, QSize(Side, Side)); }
+  // Calls visit with each tile's position and its part of within (pixels within the layer).
+  void forTilesOver(const QRect& within, const std::function<void(const QPoint&, const QRect&)>& visit);
+
+  QHash<QPoint, QImage> m_tiles; // by position in tiles
+  QSize m_size;
+};
 
 // A line of text printed since the last Cls: what it says and where.
 struct PrintedText {
@@ -116,8 +151,8 @@ public:
 
 private:
   QImage indexedImage() const; // null when the area shows more than 256 colours
-  QImage& target(); // the layer AutoRedraw draws into, as large as the area
-  void drawn(const QRectF& pixels);
+  DrawingLayer& target(); // the layer AutoRedraw draws into, at least as large as the area
+  QRect onTarget(const QRectF& pixels); // pixels with a margin, within the target layer
   QPointF pixel(Single x, Single y) const; // a point in units on the area, checked
   QPen pen(Colour colour) const; // DrawStyle and DrawWidth
   QBrush fillBrush() const;
@@ -129,11 +164,10 @@ private:
 
   QWidget* m_area;
   const ScaleSystem& m_scale;
-  QImage m_persistent, m_screen; // transparent where nothing is drawn
-  QImage m_background;           // only when parts of the background differ (Paint regions)
+  DrawingLayer m_persistent, m_screen;
+  QImage m_background; // only when parts of the background differ (Paint regions)
   QRegion m_paintRegion;
   Picture m_picture;
-  QRect m_persistentUsed, m_screenUsed; // where each layer was drawn on since it was made
   QList<PrintedText> m_printed;
   bool m_autoRedraw = false;
   Colour m_backColor, m_foreColor, m_fillColor = 0;

@@ -150,6 +150,55 @@ TEST_F(Canvas, DrawModesCombineThePenWithThePixelsBeneath) {
   }
 }
 
+// The same drawing at two places looks the same at both: no seam where the layers are cut up,
+// whether the pen is put straight or combined with the pixels beneath, hatched, dashed or wide.
+TEST_F(Canvas, ADrawingLooksTheSameWhereverItLies) {
+  auto drawAt = [&](int x, int y) {
+    form.setDrawWidth(1);
+    form.setDrawStyle(2);
+    form.Line(x, y, x + 150, y + 110, Blue);
+    form.setDrawStyle(0);
+    form.setDrawWidth(5);
+    form.Line(x + 150, y, x, y + 110, Red);
+    form.setDrawWidth(1);
+    form.Line(x, y + 60, x + 150, y + 70, Red);
+    form.setFillStyle(6);
+    form.setFillColor(Green);
+    form.Circle(x + 75, y + 55, 50, Blue);
+    form.setFillStyle(0);
+    form.Line(x + 20, y + 80, x + 130, y + 100, Green, true);
+    form.setCurrentX(x + 10);
+    form.setCurrentY(y + 5);
+    form.Print(QStringLiteral("Wg 描画"));
+  };
+  for (bool autoRedraw : {true, false})
+    for (int mode : {13, 7}) {
+      SCOPED_TRACE(testing::Message() << (autoRedraw ? "AutoRedraw" : "screen") << ", DrawMode " << mode);
+      form.setAutoRedraw(autoRedraw);
+      form.Cls();
+      form.setDrawMode(13);
+      form.Line(0, 0, 599, 449, RGB(0x9C, 0x2B, 0xE7), true, true); // something beneath to combine with
+      form.setDrawMode(mode);
+      drawAt(30, 20);
+      drawAt(30 + 200, 20 + 240); // moved by multiples of the hatching's period
+      const QImage shown = form.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(shown.copy(20, 10, 180, 140), shown.copy(220, 250, 180, 140));
+    }
+}
+
+// A repaint of part of the window wipes the screen drawing there and keeps it elsewhere.
+TEST_F(Canvas, APartRepaintWipesOnlyThatPartOfTheScreenDrawing) {
+  form.setClipControls(false);
+  form.setDrawWidth(3);
+  form.Line(200, 40, 590, 40, Blue);
+  form.window()->resize(300, 450); // smaller: nothing is uncovered
+  QCoreApplication::processEvents();
+  form.window()->resize(600, 450); // x 300 and beyond is uncovered and repainted
+  QCoreApplication::processEvents();
+  for (auto [x, colour] : {std::pair{210, Blue}, {299, Blue}, {300, White}, {330, White}, {450, White}, {589, White}})
+    EXPECT_EQ(shown(x, 40), colour) << x;
+}
+
 TEST_F(Canvas, LayersGrowWithTheAreaAndKeepWhatTheyHold) {
   form.setAutoRedraw(true);
   form.Line(10, 10, 30, 30, Red, true, true);
