@@ -27,7 +27,6 @@ namespace vb {
 // takes memory for what it covers, not for every row it crosses.
 class DrawingLayer {
 public:
-  bool isEmpty() const { return m_tiles.isEmpty(); }
   QSize size() const { return m_size; }
   void growTo(const QSize& area) { m_size = m_size.expandedTo(area); }
   void clear();
