@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace vb {
@@ -139,6 +140,14 @@ QImage& DrawingLayer::tile(const QPoint& at) {
 }
 
 namespace {
+// A painter on the image that draws in the area's pixels (origin at the image's top-left), aliased.
+std::unique_ptr<QPainter> aliasedPainter(QImage& image, const QPoint& origin) {
+  auto p = std::make_unique<QPainter>(&image);
+  p->setRenderHint(QPainter::Antialiasing, false);
+  p->translate(-origin);
+  return p;
+}
+
 // Whether a pixel of part of the image (ARGB) is anything but transparent.
 bool anyDrawn(const QImage& image, const QRect& part) {
   for (int y = part.top(); y <= part.bottom(); ++y) {
@@ -155,11 +164,9 @@ void DrawingLayer::paint(const QRect& bounds, const std::function<void(QPainter&
     const bool made = !m_tiles.contains(at);
     QImage& t = tile(at);
     {
-      QPainter p(&t);
-      p.setRenderHint(QPainter::Antialiasing, false);
-      p.translate(-tileRect(at).topLeft());
-      if (!layer.contains(tileRect(at))) p.setClipRect(layer); // nothing beyond the layer's edge
-      shape(p);
+      auto p = aliasedPainter(t, tileRect(at).topLeft());
+      if (!layer.contains(tileRect(at))) p->setClipRect(layer); // nothing beyond the layer's edge
+      shape(*p);
     }
     // A tile the shape passed by without a pixel (inside a circle's line) is not kept.
     if (made && !anyDrawn(t, t.rect())) m_tiles.remove(at);
@@ -171,12 +178,7 @@ void DrawingLayer::paintWhole(const QRect& bounds, const std::function<void(QPai
   if (within.isEmpty()) return;
   QImage whole(within.size(), QImage::Format_ARGB32_Premultiplied);
   whole.fill(Qt::transparent);
-  {
-    QPainter p(&whole);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-within.topLeft());
-    shape(p);
-  }
+  shape(*aliasedPainter(whole, within.topLeft()));
   forTilesOver(within, [&](const QPoint& at, const QRect& part) {
     const QRect from = part.translated(-within.topLeft());
     if (anyDrawn(whole, from)) QPainter(&tile(at)).drawImage(part.topLeft() - tileRect(at).topLeft(), whole, from);
@@ -326,21 +328,15 @@ void DrawingSurface::draw(const QRectF& bounds, const std::function<void(QPainte
     thinDashes ? layer.paintWhole(r, shape) : layer.paint(r, shape);
   } else {
     // The operation runs on a copy of what the area shows; the pixels the shape covers go back.
-    auto painterOn = [&](QImage& image) {
-      auto p = std::make_unique<QPainter>(&image);
-      p->setRenderHint(QPainter::Antialiasing, false);
-      p->translate(-r.topLeft());
-      return p;
-    };
     QImage result(r.size(), QImage::Format_RGB32), covered(r.size(), QImage::Format_ARGB32);
     covered.fill(Qt::transparent);
     {
-      auto p = painterOn(result);
+      auto p = aliasedPainter(result, r.topLeft());
       paintLayers(*p, !m_autoRedraw);
       p->setCompositionMode(drawModeComposition(m_drawMode));
       shape(*p);
     }
-    shape(*painterOn(covered));
+    shape(*aliasedPainter(covered, r.topLeft()));
     layer.put(r, result, covered);
   }
   m_area->update(r);
