@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace vb::dde {
@@ -25,6 +26,30 @@ QHash<String, QElapsedTimer>& startTimes() {
 bool starting(const String& application) {
   const auto it = startTimes().constFind(application.toLower());
   return it != startTimes().constEnd() && it->elapsed() < StartupGraceMs;
+}
+
+int waitsRunning = 0;
+
+// What the peer told us while we waited for an answer, for after the wait: a handler it runs
+// may show a box, which would take no keys or clicks inside the wait.
+QList<QPair<QPointer<QObject>, std::function<void()>>>& held() {
+  static QList<QPair<QPointer<QObject>, std::function<void()>>> steps;
+  return steps;
+}
+
+// Runs step after the current handler, and never inside a wait for an answer; dropped when
+// context goes first.
+void deliverOutsideWaits(QObject* context, std::function<void()> step) {
+  QTimer::singleShot(0, context, [context, step = std::move(step)] {
+    if (waitsRunning > 0) held().append({context, step});
+    else step();
+  });
+}
+
+void waitEnded() {
+  if (--waitsRunning > 0) return;
+  for (auto& [context, step] : std::exchange(held(), {}))
+    if (context) deliverOutsideWaits(context, std::move(step));
 }
 
 // Runs the event loop until done() holds or the time is up: windows keep painting, the user's
@@ -51,10 +76,12 @@ private:
     }
     tick.start();
     qApp->installEventFilter(this);
+    ++waitsRunning;
     const QDeadlineTimer deadline(timeoutMs);
     bool ok = false;
     while (!(ok = done()) && !deadline.hasExpired() && !m_escaped) loop.exec();
     qApp->removeEventFilter(this);
+    waitEnded();
     if (m_escaped && !ok) throw RuntimeError(CancelledByEscape);
     return ok;
   }
@@ -132,9 +159,8 @@ private:
     m_reader.append(m_socket.readAll());
     while (std::optional<Message> m = m_reader.next()) {
       if (m->kind == Kind::Changed) {
-        // Delivered after the current handler, never inside a wait for an answer.
         const String item = m->field(0), value = m->field(1);
-        QTimer::singleShot(0, &m_socket, [this, item, value] {
+        deliverOutsideWaits(&m_socket, [this, item, value] {
           if (onChanged) onChanged(item, value);
         });
       } else if (m->kind == Kind::Ack || m->kind == Kind::Refused || m->kind == Kind::Data) {
@@ -147,7 +173,7 @@ private:
   void lost() {
     if (!m_alive) return;
     m_alive = false;
-    QTimer::singleShot(0, &m_socket, [this] {
+    deliverOutsideWaits(&m_socket, [this] {
       if (onLost) onLost();
     });
   }

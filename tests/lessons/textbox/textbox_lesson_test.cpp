@@ -6,14 +6,19 @@
 #include "platform/datacontrol.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/qtdialogs.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // Texts shown as texts in the failures.
@@ -282,6 +287,63 @@ TEST(TextBoxLesson, OneLinkNotifyBoxAtATime) {
   EXPECT_EQ(boxes.boxes.size(), 2u); // the notices during the box make one more
   for (const auto& b : boxes.boxes) EXPECT_EQ(b.prompt, LinkNotifyText);
   vb::setDialogService(&d.dialogs);
+}
+
+// A spreadsheet that sends a change notice of the cell and answers the DDE key 0.4 s later: the
+// real LinkNotify box takes a key or a click and the answer still arrives.
+TEST(TextBoxLesson, ALinkNotifyBoxRaisedWhileTheDdeKeyWaitsTakesKeysAndClicks) {
+  LessonDriver d(Z);
+  QProcess peer;
+  peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), {QStringLiteral("notifying")});
+  ASSERT_TRUE(peer.waitForReadyRead(20000));
+  ASSERT_EQ(peer.readLine().trimmed(), "ready");
+  d.click("Command103"); // the spreadsheet started finds "Excel" answered already
+  d.click("Option1");
+  d.click("Option12");
+  setChoice(d, "3-通知");
+  ASSERT_EQ(d.prop("Text10", "LinkMode").toInt(), 3);
+  vb::setDialogService(&vb::qtDialogService());
+  const struct {
+    const char* how;
+    std::function<void(QMessageBox*)> close;
+  } cases[] = {
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
+      {"a click on OK",
+       [](QMessageBox* box) {
+         QAbstractButton* ok = box->button(QMessageBox::Ok);
+         QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+       }},
+  };
+  for (const auto& c : cases) {
+    d.click("Option12"); // the demo empty again
+    QStringList shown;
+    bool forced = false;
+    QElapsedTimer since;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (!since.isValid()) {
+        since.start();
+        shown << box->text();
+      }
+      c.close(box);
+      if (QApplication::activeModalWidget() == box && since.elapsed() > 3000) { // deaf to the user
+        forced = true;
+        box->done(0);
+      }
+    });
+    closer.start(100);
+    d.click("Command31");
+    EXPECT_TRUE(waitFor([&] { return since.isValid() && !QApplication::activeModalWidget(); })) << c.how;
+    EXPECT_FALSE(forced) << c.how;
+    ASSERT_EQ(shown.size(), 1) << c.how;
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("LinkNotify"))) << c.how;
+    EXPECT_EQ(d.text("Text10"), QStringLiteral("answered")) << c.how;
+  }
+  vb::setDialogService(&d.dialogs);
+  peer.kill();
+  peer.waitForFinished();
 }
 
 TEST(TextBoxLesson, AFailedStartIsReportedAndLaterDdeFailuresAreErrorBoxes) {
