@@ -667,8 +667,18 @@ TEST(DdeShell, TheSpreadsheetPathStartsTheStandInAndNothingElseStarts) {
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\CONFIG.SYS")); }), 5);
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\Program Files\\Excel")); }), 53);
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("/bin/sh")); }), 5);
+  QWidget lesson; // the spreadsheet is told where the window that starts it is, to open beside it
+  lesson.setGeometry(40, 30, 300, 200);
+  lesson.show();
+  lesson.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&lesson));
   const pid_t pid = pid_t(Shell(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel"), 1));
   ASSERT_GT(pid, 0);
+  QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+  const QRect r = lesson.frameGeometry();
+  EXPECT_TRUE(commandLine.readAll().split('\0').contains(
+      QStringLiteral("--beside=%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toLatin1()));
   // Linked at once, as the lessons do: the link waits for the spreadsheet to answer.
   d.link("Excel|Sheet1", "R1C1", 2);
   EXPECT_EQ(d.box->LinkMode(), 2);
