@@ -2,7 +2,7 @@
 #include "platform/dde/localsocket.h"
 #include "platform/dde/protocol.h"
 #include "platform/errors.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace vb::dde {
 
@@ -53,7 +54,8 @@ void waitEnded() {
 }
 
 // Runs the event loop until done() holds or the time is up: windows keep painting, the user's
-// clicks and keys are held back, and Esc gives up the wait.
+// clicks and keys are held back, and Esc gives up the wait. A box that something else opens
+// during the wait is the user's to answer.
 class Wait : public QObject {
 public:
   // Returns true when done() came true.
@@ -75,6 +77,7 @@ private:
       QObject::connect(socket, &LocalSocket::disconnected, &loop, &QEventLoop::quit);
     }
     tick.start();
+    m_boxBefore = QApplication::activeModalWidget();
     qApp->installEventFilter(this);
     ++waitsRunning;
     const QDeadlineTimer deadline(timeoutMs);
@@ -87,6 +90,7 @@ private:
   }
 
   bool eventFilter(QObject*, QEvent* e) override {
+    if (QApplication::activeModalWidget() != m_boxBefore) return false;
     switch (e->type()) {
     case QEvent::KeyPress:
       if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
@@ -107,6 +111,7 @@ private:
   }
 
   QEventLoop* m_loop = nullptr;
+  QPointer<QWidget> m_boxBefore;
   bool m_escaped = false;
 };
 

@@ -7,23 +7,27 @@
 #include "platform/dde/server.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/qtdialogs.h"
 #include "platform/report.h"
 #include "platform/shell.h"
 #include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"
 #include <QApplication>
-#include <QtEndian>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -609,6 +613,34 @@ TEST(DdeLinks, ASilentServerTimesOut) {
   d.link("Excel|Sheet1", "R1C1", 2);
   EXPECT_EQ(d.errorOf([&] { d.box->LinkRequest(); }), 286);
   EXPECT_EQ(d.errorOf([&] { d.box->LinkPoke(); }), 286);
+}
+
+TEST(DdeLinks, ABoxOpenedWhileALinkWaitsTakesKeys) {
+  Runtime runtime;
+  Peer silent("silent");
+  Destination d;
+  d.box->setLinkTimeout(20);
+  d.link("Excel|Sheet1", "R1C1", 2);
+  setDialogService(&qtDialogService());
+  QTimer::singleShot(200, [] { dialogs().messageBox(QStringLiteral("opened by a timer"), vbOKOnly, QString()); });
+  bool forced = false;
+  QElapsedTimer since;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    if (!since.isValid()) since.start();
+    QTest::keyClick(box, Qt::Key_Return);
+    if (QApplication::activeModalWidget() == box && since.elapsed() > 1000) { // deaf to the user
+      forced = true;
+      static_cast<QDialog*>(box)->done(0);
+    }
+  });
+  closer.start(100);
+  EXPECT_EQ(errorOf([&] { d.box->LinkRequest(); }), dde::TimedOut);
+  EXPECT_TRUE(since.isValid());
+  EXPECT_FALSE(forced);
+  setDialogService(&d.dialogs);
 }
 
 TEST(DdeLinks, AServerThatEndsGivesAnErrorBoxNotAHang) {
