@@ -1,4 +1,5 @@
 #include "platform/datacontrol.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/data/binding.h"
 #include "platform/drives.h"
@@ -57,7 +58,7 @@ private:
 // The control's face: two buttons, the caption, two buttons.
 class DataWidget : public QFrame {
 public:
-  QLabel* caption = new QLabel(this);
+  QLabel* caption = new CaptionLabel(this);
   NavButton* buttons[5] = {};
   DataWidget() {
     setFrameShape(QFrame::Panel);

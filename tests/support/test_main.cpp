@@ -15,7 +15,9 @@ void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, co
 
 int main(int argc, char** argv) {
   standardHandler = qInstallMessageHandler(quietOffscreenNotices);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test may give the offscreen platform its screen ("offscreen:configfile=...").
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QPA_PLATFORMTHEME", "");
   QApplication app(argc, argv);
   vb::initialiseApplication();
