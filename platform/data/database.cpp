@@ -206,7 +206,8 @@ public:
     for (const String& f : m_fields) columns << quoted(f);
     // Read on every move, so prepared once. Without a row identity rows are read by their place.
     const String select = QStringLiteral("SELECT %1 FROM %2 ").arg(columns.join(QLatin1Char(',')), quoted(m_table));
-    const String where = m_key.isEmpty() ? QStringLiteral("LIMIT 1 OFFSET ?") : QStringLiteral("WHERE %1 = ?").arg(m_key);
+    const String where =
+        m_key.isEmpty() ? QStringLiteral("LIMIT 1 OFFSET ?") : QStringLiteral("WHERE %1 = ?").arg(m_key);
     m_row = prepare(db, select + where, UnrecognizedDatabase);
     if (m_key.isEmpty()) {
       q = prepare(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)), UnrecognizedDatabase);
@@ -214,7 +215,8 @@ public:
       for (qlonglong i = 0, n = sqlite3_column_int64(q.get(), 0); i < n; ++i) m_keys << i;
       return;
     }
-    q = prepare(db, QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(quoted(m_table), m_key), UnrecognizedDatabase);
+    const String keys = QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(quoted(m_table), m_key);
+    q = prepare(db, keys, UnrecognizedDatabase);
     while (next(q.get(), UnrecognizedDatabase)) m_keys << sqlite3_column_int64(q.get(), 0);
   }
 

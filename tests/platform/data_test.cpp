@@ -47,11 +47,12 @@ private:
   sqlite3* m_db = nullptr;
 };
 
-// A disk that is full while `full` is set: SQLite's own writes fail as they fail on a full disk.
-class FullDisk {
+// A disk whose writes fail while `failure` is set (to ENOSPC: full, EIO: broken): SQLite's own
+// writes fail as they fail on such a disk.
+class FailingDisk {
 public:
-  static inline bool full = false;
-  FullDisk() {
+  static inline int failure = 0;
+  FailingDisk() {
     realWrite = vfs->xGetSystemCall(vfs, "write");
     realPwrite = vfs->xGetSystemCall(vfs, "pwrite");
     realPwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
@@ -59,26 +60,26 @@ public:
     vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite));
     vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite64));
   }
-  ~FullDisk() {
+  ~FailingDisk() {
     vfs->xSetSystemCall(vfs, nullptr, nullptr); // every call as it was
-    full = false;
+    failure = 0;
   }
 
 private:
   static inline sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   static inline sqlite3_syscall_ptr realWrite, realPwrite, realPwrite64;
   static ssize_t refused() {
-    errno = ENOSPC;
+    errno = failure;
     return -1;
   }
   static ssize_t write(int fd, const void* data, size_t size) {
-    return full ? refused() : reinterpret_cast<decltype(&::write)>(realWrite)(fd, data, size);
+    return failure ? refused() : reinterpret_cast<decltype(&::write)>(realWrite)(fd, data, size);
   }
   static ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
-    return full ? refused() : reinterpret_cast<decltype(&::pwrite)>(realPwrite)(fd, data, size, at);
+    return failure ? refused() : reinterpret_cast<decltype(&::pwrite)>(realPwrite)(fd, data, size, at);
   }
   static ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at) {
-    return full ? refused() : reinterpret_cast<decltype(&::pwrite64)>(realPwrite64)(fd, data, size, at);
+    return failure ? refused() : reinterpret_cast<decltype(&::pwrite64)>(realPwrite64)(fd, data, size, at);
   }
 };
 
@@ -277,8 +278,8 @@ TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
        "3343"},
       {"no such table", [](Fixture& f) { f.data->setRecordSource("table2"); }, "3078"},
       // What SQLite would open beside the database on its own.
-      {"a FIFO as its journal", [](Fixture& f) { ::mkfifo(QFile::encodeName(f.file + "-journal").constData(), 0600); },
-       "75"},
+      {"a FIFO as its journal",
+       [](Fixture& f) { ::mkfifo(QFile::encodeName(f.file + "-journal").constData(), 0600); }, "75"},
       {"a folder as its WAL", [](Fixture& f) { QDir().mkpath(f.file + "-wal"); }, "75"},
       {"a link as its shared memory", [](Fixture& f) { QFile::link("/dev/zero", f.file + "-shm"); }, "75"},
       {"a damaged page",
@@ -321,7 +322,8 @@ TEST(DataControl, LockedFileIsReportedAtOpening) {
 // A record that cannot be written is not left: the boxes keep the user's texts, changed, and the
 // next move writes that same record once nothing stands in the way any more.
 TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
-  FullDisk disk;
+  FailingDisk disk;
+  const auto mended = [](Fixture&) { FailingDisk::failure = 0; };
   std::unique_ptr<OtherProgram> other;
   struct Case {
     const char* what;
@@ -340,7 +342,8 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
        [&](Fixture&) { other.reset(); }},
       {"letters in the number key", "13", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "abc"},
       {"a key another record has", "3022", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "2"},
-      {"a full disk", "61", [](Fixture&) { FullDisk::full = true; }, [](Fixture&) { FullDisk::full = false; }},
+      {"a full disk", "61", [](Fixture&) { FailingDisk::failure = ENOSPC; }, mended},
+      {"a failing disk", "75", [](Fixture&) { FailingDisk::failure = EIO; }, mended},
       {"a file without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1", true},
       {"deleted by another program", "3167",
        [&](Fixture& f) {
@@ -509,9 +512,11 @@ TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
       {"a field named rowid", "CREATE TABLE t (rowid, v)", plain, true},
       {"fields named ROWID and Oid", "CREATE TABLE t (ROWID TEXT, Oid TEXT, v TEXT)",
        "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET ROWID = 1, Oid = 1", true},
-      {"every name of the rowid and an INTEGER PRIMARY KEY", "CREATE TABLE t (ID INTEGER PRIMARY KEY, rowid, oid, _rowid_, v)",
+      {"every name of the rowid and an INTEGER PRIMARY KEY",
+       "CREATE TABLE t (ID INTEGER PRIMARY KEY, rowid, oid, _rowid_, v)",
        "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", true},
-      {"a descending INTEGER PRIMARY KEY, which is no rowid", "CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, rowid, v)",
+      {"a descending INTEGER PRIMARY KEY, which is no rowid",
+       "CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, rowid, v)",
        "INSERT INTO t (ID, v) VALUES (3, 'a'), (2, 'b'), (1, 'c'); UPDATE t SET rowid = 1", true},
       {"every name of the rowid taken", "CREATE TABLE t (rowid, oid, _rowid_, v)",
        "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", false},
@@ -542,14 +547,15 @@ TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
 TEST(DataEngine, AChangedKeyIsFollowed) {
   QTemporaryDir dir;
   const QString file = dir.path() + QStringLiteral("/keys.db");
-  Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, v); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
-  Connection(file).exec("CREATE TABLE u (ID INTEGER PRIMARY KEY, v); INSERT INTO u VALUES (1, 'a'), (2, 'b')");
+  Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, v); INSERT INTO t VALUES (1, 'a'), (2, 'b');"
+                        "CREATE TABLE u (ID INTEGER PRIMARY KEY, v); INSERT INTO u VALUES (1, 'a'), (2, 'b')");
   for (const char* table : {"t", "u"}) {
     auto records = data::engine().open(file, table, false, false);
     records->update(0, {{0, QStringLiteral("7")}, {1, QStringLiteral("moved")}});
     EXPECT_EQ(records->row(0), (QVariantList{qlonglong(7), QStringLiteral("moved")})) << table;
     records->update(0, {{1, QStringLiteral("again")}});
-    EXPECT_EQ(Connection(file).value(QStringLiteral("SELECT v FROM %1 WHERE ID = 7").arg(table)), "again") << table;
+    const QString moved = Connection(file).value(QStringLiteral("SELECT v FROM %1 WHERE ID = 7").arg(table));
+    EXPECT_EQ(moved, "again") << table;
   }
 }
 
