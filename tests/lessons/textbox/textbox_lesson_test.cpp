@@ -9,6 +9,7 @@
 #include "platform/qtdialogs.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
+#include "tests/support/otherprogram.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -440,6 +441,31 @@ TEST(TextBoxLesson, TheDataCategoryMovesAndReportsDataChanged) {
   EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True"));
   d.click("Command102");
   EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = False"));
+}
+
+// An edit the database refuses while another program locks it stays in the boxes, on its record,
+// and goes into that record once the lock has ended.
+TEST(TextBoxLesson, AnEditALockedDatabaseRefusesStaysOnItsRecord) {
+  LessonDriver d(Z);
+  d.click("Option3");
+  d.type("Text10", "edited");
+  OtherProgram other(vb::drives::toLocal(QStringLiteral("C:\\Quibbet_file12\\DB-Text10o.mdb")));
+  ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+  d.dialogs.boxes.clear();
+  clickDataButton(d, "Next");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 3218);
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("edited"));
+  EXPECT_EQ(d.text("Text5"), QStringLiteral("1"));
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True"));
+  EXPECT_EQ(d.form().find<vb::Data>("Data1")->AbsolutePosition(), 0);
+  ASSERT_TRUE(other.exec("ROLLBACK"));
+  clickDataButton(d, "Next");
+  EXPECT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("みかん"));
+  EXPECT_EQ(d.text("Text5"), QStringLiteral("2"));
+  clickDataButton(d, "First");
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("edited"));
 }
 
 // What the lesson writes into the bound boxes itself (the Excel key's texts, DDE fills) shows as
