@@ -167,7 +167,7 @@ namespace {
 using ole::Offer;
 
 // A table larger than this is not offered: taking it would hold the program for seconds.
-constexpr qsizetype MaxTableBytes = 1024 * 1024;
+constexpr qsizetype MaxTableBytes = 256 * 1024;
 const String TableMimeType = QStringLiteral("text/tab-separated-values");
 
 // A picture another program offers comes as bytes in its own formats, decoded here as every

@@ -774,22 +774,28 @@ TEST(OLELesson, ALinkedFileOutsideDriveCIsNeverWritten) {
   EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"outside.bmp"});
 }
 
-// Pasting a table far larger than a worksheet object holds answers at once: it is not offered.
-TEST(OLELesson, AHugeTableIsRefusedAtOnce) {
-  LessonDriver d(Q);
-  choose(d, 8, 5); // PasteOK
-  QByteArray table;
-  table.reserve(10 << 20);
-  while (table.size() < (10 << 20)) table += "1\t2\t3\t4\t5\t6\t7\t8\n";
-  auto* mime = new QMimeData;
-  mime->setData("text/tab-separated-values", table);
-  QGuiApplication::clipboard()->setMimeData(mime);
-  QElapsedTimer clock;
-  clock.start();
-  d.click("Command102"); // Paste when PasteOK
-  EXPECT_LT(clock.elapsed(), 1000);
-  EXPECT_EQ(d.text("Text1"), QStringLiteral("False"));
-  EXPECT_EQ(ole(d)->Class(), QStringLiteral("Paint.Picture"));
+// Pasting a table answers within a second: one as large as a worksheet object takes is pasted,
+// one far larger is not offered.
+TEST(OLELesson, PastingATableAnswersAtOnce) {
+  const struct {
+    qsizetype bytes;
+    bool pasted;
+  } cases[] = {{256 << 10, true}, {(256 << 10) + 16, false}, {10 << 20, false}};
+  for (const auto& c : cases) {
+    LessonDriver d(Q);
+    choose(d, 8, 5); // PasteOK
+    const QByteArray row = "1\t2\t3\t4\t5\t6\t7\t8\n";
+    const QByteArray table = row.repeated(c.bytes / row.size());
+    auto* mime = new QMimeData;
+    mime->setData("text/tab-separated-values", table);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QElapsedTimer clock;
+    clock.start();
+    d.click("Command102"); // Paste when PasteOK
+    EXPECT_LT(clock.elapsed(), 1000) << c.bytes;
+    EXPECT_EQ(d.text("Text1"), c.pasted ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_EQ(ole(d)->Class(), c.pasted ? QStringLiteral("Excel.Sheet.8") : QStringLiteral("Paint.Picture"));
+  }
 }
 
 // A picture another program offers comes as bytes: a bitmap pastes, an SVG naming a file does not.
