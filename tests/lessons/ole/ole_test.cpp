@@ -9,6 +9,7 @@
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include "tests/support/hostile.h"
+#include "tests/support/otherprogram.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -753,15 +753,8 @@ TEST(OLELesson, ALinkedFileOutsideDriveCIsNeverWritten) {
     linked.oleType = vb::vbOLELinked;
     linked.sourceDoc = "Z:" + QString(outsideFile).replace('/', '\\');
     linked.data = vb::ole::Document::encodeImage(img);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(sample("DB-OLE10o.mdb")).constData(), &db), SQLITE_OK);
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE oletable300 SET f1 = ? WHERE ID = 1", -1, &update, nullptr);
-    const QByteArray bytes = vb::ole::encode(linked);
-    sqlite3_bind_blob(update, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
-    sqlite3_finalize(update);
-    sqlite3_close(db);
+    OtherProgram other(sample("DB-OLE10o.mdb"));
+    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE oletable300 SET f1 = X'" + vb::ole::encode(linked).toHex() + "' WHERE ID = 1")));
   });
   choose(d, 3, 1); // DataField: OLE50 shows the first record
   ASSERT_EQ(ole(d, "OLE50")->OLEType(), vb::vbOLELinked);

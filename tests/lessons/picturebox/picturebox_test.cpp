@@ -6,13 +6,22 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/toolbox.h"
+#include "platform/drives.h"
 #include "tests/support/driver.h"
+#include "tests/support/otherprogram.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -424,4 +433,33 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory
   ASSERT_EQ(d.dialogs.boxes.size(), boxes + 1);
   EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 285);
   EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
+}
+
+// A database picture naming another file (here a FIFO nobody writes to) is no picture: the lesson
+// starts at once with the run time's box. Should the picture wait on the FIFO, it is set free after
+// a few seconds so that the test ends, failing.
+TEST(PictureBoxLesson, ADatabasePictureNamingAFifoIsRefusedAtOnce) {
+  QTemporaryDir outside;
+  const QByteArray fifo = QFile::encodeName(outside.path() + "/fifo");
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  std::atomic<bool> started{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 50 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  LessonDriver d(B, [&] {
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='40' height='40'><image xlink:href='" + fifo + "' width='20' height='20'/></svg>";
+    OtherProgram other(vb::drives::driveC() + "/Quibbet_file12/DB-Picture10o.mdb");
+    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE table1 SET f1 = X'" + svg.toHex() + "' WHERE ID = 1")));
+  });
+  const qint64 elapsed = clock.elapsed();
+  started = true;
+  watchdog.join();
+  EXPECT_LT(elapsed, 4000);
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(481));
 }
