@@ -159,10 +159,18 @@ int writeAll(int fd, const QByteArray& bytes) {
 
 void failWritesAt(WriteStep step, int error) { injected = {step, error}; }
 
+bool staysOnDriveC(const String& localPath) {
+  try {
+    return resolvedForWrite(localPath).startsWith(drives::driveC() + QLatin1Char('/'));
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
 void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t newFileMode, bool makeFolders) {
   const String target = resolvedForWrite(localPath);
   const String drive = drives::driveC();
-  if (!target.startsWith(drive + QLatin1Char('/'))) throw RuntimeError::pathFileAccess();
+  if (!staysOnDriveC(target)) throw RuntimeError::pathFileAccess();
   QStringList parts = target.mid(drive.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   if (parts.isEmpty()) throw RuntimeError::pathFileAccess();
   const QByteArray name = QFile::encodeName(parts.takeLast());
@@ -209,7 +217,8 @@ void removeUnfinishedWrites(const String& folder) {
     const FileDescriptor file{::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     struct stat info {};
     // Not locked: the write that made it has ended without its rename.
-    if (file.fd >= 0 && ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(file.fd, LOCK_EX | LOCK_NB) == 0)
+    if (file.fd >= 0 && ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::flock(file.fd, LOCK_EX | LOCK_NB) == 0)
       ::unlink(path.constData());
   }
 }

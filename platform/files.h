@@ -36,6 +36,10 @@ int openRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBy
 void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t newFileMode = 0644,
                     bool makeFolders = false);
 
+// True when a write to localPath would stay inside drive C: by the rule above (links followed
+// only as long as they stay on the drive).
+bool staysOnDriveC(const String& localPath);
+
 // Removes the temporary files of writes that were cut off (a program killed between the write
 // and the rename) anywhere under folder; those of writes still running are left alone.
 void removeUnfinishedWrites(const String& folder);

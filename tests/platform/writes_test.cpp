@@ -190,7 +190,10 @@ TEST(Pictures, AnSvgNamingAnotherFileIsNoPicture) {
   const QString outsidePng = h.dir.path() + "/outside.png";
   put(outsidePng, pictureBytes("PNG"));
   const QByteArray fifo = h.fifo.toUtf8(), png = outsidePng.toUtf8();
-  const QByteArray svgOfPng = "data:image/png;base64," + svgWith("<image xlink:href='" + png + "' width='5' height='5'/>").toBase64();
+  const QByteArray inlinePng = "data:image/png;base64," + pictureBytes("PNG").toBase64();
+  // An SVG inside, named a PNG: decoded by its content, it would name the file.
+  const QByteArray svgAsPng =
+      "data:image/png;base64," + svgWith("<image xlink:href='" + png + "' width='5' height='5'/>").toBase64();
   const struct {
     QByteArray svg;
     int error;
@@ -199,10 +202,10 @@ TEST(Pictures, AnSvgNamingAnotherFileIsNoPicture) {
       {svgWith("<image href='" + fifo + "' width='5' height='5'/>"), 481},
       {svgWith("<image xlink:href='file://" + png + "' width='5' height='5'/>"), 481},
       {svgWith("<image xlink:href='" + png + "' width='5' height='5'/>"), 481},
-      {svgWith("<image xlink:href='" + svgOfPng + "' width='5' height='5'/>"), 481},
+      {svgWith("<image xlink:href='" + svgAsPng + "' width='5' height='5'/>"), 481},
       {svgWith("<rect width='5' height='5' style='fill:url(" + png + "#p)'/>"), 481},
       {"<!DOCTYPE svg [<!ENTITY e SYSTEM '" + png + "'>]>" + svgWith("<text>&e;</text>"), 481},
-      {svgWith("<image xlink:href='data:image/png;base64," + pictureBytes("PNG").toBase64() + "' width='5' height='5'/>"), 0},
+      {svgWith("<image xlink:href='" + inlinePng + "' width='5' height='5'/>"), 0},
       {svgWith("<defs><linearGradient id='g'/></defs><rect width='5' height='5' fill='url(#g)'/>"), 0},
       {"<svg xmlns='http://www.w3.org/2000/svg' width='200000' height='200000'/>", 481},
   };

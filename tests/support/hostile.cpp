@@ -35,7 +35,9 @@ HostileFiles::HostileFiles() {
                   QString(200, QLatin1Char('f'));
 }
 
-SmallDisk::SmallDisk() { mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=1m") == 0; }
+SmallDisk::SmallDisk() {
+  mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=1m") == 0;
+}
 
 SmallDisk::~SmallDisk() {
   if (mounted) ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);

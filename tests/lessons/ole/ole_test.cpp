@@ -754,7 +754,8 @@ TEST(OLELesson, ALinkedFileOutsideDriveCIsNeverWritten) {
     linked.sourceDoc = "Z:" + QString(outsideFile).replace('/', '\\');
     linked.data = vb::ole::Document::encodeImage(img);
     OtherProgram other(sample("DB-OLE10o.mdb"));
-    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE oletable300 SET f1 = X'" + vb::ole::encode(linked).toHex() + "' WHERE ID = 1")));
+    const QByteArray record = vb::ole::encode(linked).toHex();
+    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE oletable300 SET f1 = X'" + record + "' WHERE ID = 1")));
   });
   choose(d, 3, 1); // DataField: OLE50 shows the first record
   ASSERT_EQ(ole(d, "OLE50")->OLEType(), vb::vbOLELinked);
