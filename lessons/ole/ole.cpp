@@ -310,7 +310,7 @@ QList<Category> categories(const Graph& graph) {
               f.choiceBox()->setText(vb::CStr(container(f, "OLE30")->CausesValidation()));
             },
             .apply = [](LessonFrame& f) { container(f, "OLE30")->setCausesValidation(vb::CBool(f.choiceBox()->Text())); }},
-           {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+           {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
             .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
            list("DragMode", twoState("0-手動", "1-自動")),
            boolean("Enabled"),
@@ -435,9 +435,9 @@ QList<Category> categories(const Graph& graph) {
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
-           {.name = QStringLiteral("Parent"), .places = {ParentKey},
+           {.name = QStringLiteral("Parent"), .places = {parentKey()},
             .apply = [](LessonFrame& f) { printOnDemoParent(f, 20, visibilitySentence(f)); },
-            .key = ParentKey.control,
+            .key = parentKey().control,
             .keyAction = [](LessonFrame& f) { printOnDemoParent(f, 15, visibilitySentence(f), QPointF(400, 100)); }},
            {.name = QStringLiteral("PasteOK"), .places = {at("Text1", 50)},
             .beforeSetup = [](LessonFrame& f) {
@@ -470,7 +470,7 @@ QList<Category> categories(const Graph& graph) {
               lower->Copy();
               f.text(1)->setText(vb::CStr(ole10(f)->PasteOK()));
             }},
-           {.name = QStringLiteral("Picture"), .places = {at("Text1", 150), PictureKey},
+           {.name = QStringLiteral("Picture"), .places = {at("Text1", 150), pictureKey()},
             .setup = [](LessonFrame& f) {
               ole10(f)->setSourceDoc(SamplePicture);
               ole10(f)->setClass(PaintClass);
@@ -483,7 +483,7 @@ QList<Category> categories(const Graph& graph) {
               }
               f.text(1)->setText(vb::CStr(o->PictureHandle()));
             },
-            .key = PictureKey.control,
+            .key = pictureKey().control,
             .keyAction = [](LessonFrame& f) {
               f.showPictureDialog();
               const String file = f.commonDialog()->FileName();
@@ -531,7 +531,7 @@ void parkForProperty(LessonFrame& f) {
   f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("実施例"));
   o->setContainer(&f.form());
   o->Move(380, 200, 240, 100);
-  for (const char* name : {"OLE20", "OLE30", "OLE50", "Text5", "Text9", "List1"}) park(f, name);
+  for (const char* name : {"OLE20", "OLE30", "OLE50", "Text5", "Text9", "List1", "Check10"}) park(f, name);
   f.parkInputArea();
   list1(f)->setText({});
 }
@@ -542,7 +542,7 @@ void parkDemos(LessonFrame& f) {
   o->setContainer(&f.form());
   park(f, "Data1");
   o->Move(380, 200, 240, 100);
-  for (const char* name : {"OLE20", "OLE30", "Text5", "Text9", "List1"}) park(f, name);
+  for (const char* name : {"OLE20", "OLE30", "Text5", "Text9", "List1", "Check10"}) park(f, name);
   for (const char* name : {"OLE10", "OLE20", "OLE30"}) f.control(QString::fromLatin1(name))->setDragMode(0);
   list1(f)->setText({});
   f.control(QStringLiteral("Command8"))->setHeight(20);
@@ -586,6 +586,18 @@ void createDemos(LessonFrame& f) {
   new vb::ListBox(&form, QStringLiteral("List1"));
   new vb::TextBox(&form, QStringLiteral("Text9"), true, 2);
   text9(f)->setText(QStringLiteral("Text9\r\n"));
+  // Never shown: reached only by Tab, and each time the focus leaves it the count shows.
+  auto* check = new vb::CheckBox(&form, QStringLiteral("Check10"));
+  check->setBackColor(0x80000016);
+  check->setForeColor(0x0000FF00);
+  const vb::Picture icon = vb::designPicture(QStringLiteral("Check10.ico"));
+  check->setDragIcon(icon);
+  check->setMouseIcon(icon);
+  check->setDragMode(1);
+  check->onValidate = [&f](vb::Boolean&) {
+    vb::countUp(f.validateCount);
+    f.text(1)->setText(vb::CStr(int(f.validateCount)));
+  };
 
   // The demos' own events.
   o10->onGotFocus = [&f] {
@@ -635,6 +647,7 @@ void startDemos(LessonFrame& f) {
   o->setMiscFlags(vb::vbOLEMiscFlagMemStorage);
   o->Close();
   container(f, "OLE30")->Close();
+  f.control(QStringLiteral("Check10"))->setDragMode(0);
   o->setSourceDoc(SamplePicture);
   if (!vb::guard([o] { o->CreateLink(o->SourceDoc(), o->SourceItem()); })) o->Delete();
 }
@@ -652,7 +665,8 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .slotCount = 16,
                         .slotWidth = 2500,
                         .entryCaptionLeft = 400,
-                        .maxButton = false};
+                        .maxButton = false,
+                        .minButton = false};
 
   const Graph graph = std::make_shared<GraphTexts>();
   LessonContent content;
@@ -662,7 +676,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.secondDemos = {{QStringLiteral("OLE20"), 380, 280, 240, 100}, {QStringLiteral("OLE30"), 380, 380, 240, 100},
                          {QStringLiteral("OLE50"), 380, 380, 240, 200}, {QStringLiteral("Data1"), 400, 320, 200, 30},
                          {QStringLiteral("Text5"), 400, ParkTop, 200, 20},  {QStringLiteral("List1"), 380, 50, 240, 80},
-                         {QStringLiteral("Text9"), 380, 50, 240, 60}};
+                         {QStringLiteral("Text9"), 380, 50, 240, 60},       {QStringLiteral("Check10"), 380, 370, 240, 40}};
   content.companionLine = QStringLiteral("   - 「OLEMarovin」「OLEQuelbrin」");
   content.notesRemarkLine = QStringLiteral("   - また、その他の重要ポイントを列挙します(有る時)。");
   captionCategoriesOnRebuild(content);

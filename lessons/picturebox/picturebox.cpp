@@ -349,7 +349,7 @@ Category behaviourCategory(const std::shared_ptr<Shared>& s) {
              vb::PictureBox* p = picture(f);
              p->Move(p->Left(), p->Top(), p->Width() + 10, p->Height() + 10);
            }},
-          {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+          {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
            .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
           list("DragMode", twoState("0-手動", "1-自動")),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10},
@@ -449,7 +449,7 @@ Category appearanceCategory() {
           colourRow("BackColor", 150, 100),
           list("BorderStyle", twoState("0-なし", "1-実線")),
           {.name = QStringLiteral("FillColor"),
-           .places = {ColourKey, at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
+           .places = {colourKey(), at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(SystemColorList());
              showFillColour(f);
@@ -460,7 +460,7 @@ Category appearanceCategory() {
              f.text(1)->setText(vb::CStr(int(picture(f, "Picture20")->FillColor())));
              drawFillCircle(f);
            },
-           .key = ColourKey.control,
+           .key = colourKey().control,
            .keyAction = [](LessonFrame& f) {
              f.showColourDialog();
              picture(f, "Picture20")->setFillColor(f.commonDialog()->Color());
@@ -479,7 +479,7 @@ Category appearanceCategory() {
            }},
           boolean("FontTransparent"),
           colourRow("ForeColor", 150, 100),
-          {.name = QStringLiteral("Picture"), .places = {PictureKey, at("Text1", 170)}, .key = PictureKey.control,
+          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = pictureKey().control,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              f.text(1)->setText(f.commonDialog()->FileName());
@@ -622,7 +622,7 @@ Category runTimeCategory(const std::shared_ptr<Shared>& s) {
            },
            .apply = copyImage},
           visibilityParentRow(QStringLiteral("Picture10")),
-          {.name = QStringLiteral("DataChanged"), .places = {PictureKey, at("Picture10", 180), at("Text1", 380)},
+          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at("Text1", 380)},
            .setup = [](LessonFrame& f) {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
@@ -631,7 +631,7 @@ Category runTimeCategory(const std::shared_ptr<Shared>& s) {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
            },
-           .key = PictureKey.control,
+           .key = pictureKey().control,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              showDataChanged(f);
@@ -834,6 +834,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.finishLoad = [](LessonFrame& f) {
     f.categoryOption(1)->onClick = [&f] { ddeCategory(f); };
     key(f, "Command104")->setCausesValidation(false);
+    key(f, "Command104")->setMaskColor(0xFFFFFF);
     key(f, "Command103")->setTag(QStringLiteral("0"));
     f.get<vb::Data>(QStringLiteral("Data1"))->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
     f.get<vb::Data>(QStringLiteral("Data1"))->setRecordSource(QStringLiteral("table1"));

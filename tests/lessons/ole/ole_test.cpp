@@ -835,3 +835,40 @@ TEST(OLELesson, AnObjectFileLinkedOutOfDriveCIsNeverWritten) {
   EXPECT_EQ(fileBytes(outsideFile), QByteArray("root:x:0:0\n"));
   EXPECT_TRUE(QFileInfo(sample("OLEF10.ole")).isSymLink());
 }
+
+// No minimise and no maximise button, the window's colours, the keys and the demo objects as designed,
+// Check10 among them.
+TEST(OLELesson, DesignValues) {
+  LessonDriver d(Q);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},             {"Form1", "MinButton", false},
+                             {"Form1", "ForeColor", design(0x8000000C)},  {"Form1", "FillColor", design(0x80000001)},
+                             {"Command102", "BackColor", 0xC0E0FF},       {"Command104", "BackColor", 0xFFFFC0},
+                             {"Command104", "CausesValidation", false},   {"Command106", "BackColor", 0x80FFFF},
+                             {"Command106", "Cancel", true},              {"Command9", "BackColor", 0x80FF80},
+                             {"Command5", "BackColor", 0x00C0C0},         {"Command6", "BackColor", 0xC0C0FF},
+                             {"Command7", "BackColor", 0x80FF80},         {"Command8", "BackColor", 0xFFFF80},
+                             {"OLE10", "BackColor", 0xFFFF80},            {"OLE20", "BackColor", 0x80FFFF},
+                             {"OLE20", "OLETypeAllowed", 0},              {"OLE30", "BackColor", 0x8080FF},
+                             {"OLE50", "DataField", "f1"},                {"Data1", "Connect", "Access"},
+                             {"Data1", "DatabaseName", "C:\\Quibbet_file12\\DB-OLE10o.mdb"},
+                             {"Data1", "RecordSource", "oletable300"},    {"Data1", "Exclusive", false},
+                             {"Data1", "ReadOnly", false},                {"Data1", "Caption", "Data1"},
+                             {"Text5", "DataField", "ID"},                {"Text9", "MultiLine", true},
+                             {"Text9", "ScrollBars", 2},                  {"Check10", "Caption", "Check10"},
+                             {"Check10", "BackColor", design(0x80000016)}, {"Check10", "ForeColor", 0x00FF00},
+                             {"Check10", "DragMode", 0},                  {"Check10", "Top", 700.0f}});
+  expectDesignValues(d, table);
+}
+
+// Check10 is never seen, yet the Tab key reaches it: each time the focus leaves it the count of
+// its Validate events shows in Text1, a bare number.
+TEST(OLELesson, HiddenCheckBoxCountsItsValidateEvents) {
+  LessonDriver d(Q);
+  d.widget("Check10")->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(d.widget("Check10")->hasFocus());
+  d.key("Check10", Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("1"));
+}

@@ -378,7 +378,6 @@ QList<pid_t> spreadsheetsOf(const QString& runtime) {
   return pids;
 }
 
-
 } // namespace
 
 TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory) {
@@ -462,4 +461,25 @@ TEST(PictureBoxLesson, ADatabasePictureNamingAFifoIsRefusedAtOnce) {
   EXPECT_LT(elapsed, 4000);
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
   EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(481));
+}
+
+TEST(PictureBoxLesson, DesignValues) {
+  LessonDriver d(B);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},             {"Form1", "MinButton", true},
+                             {"Form1", "ForeColor", design(0x80000006)},  {"Form1", "FillStyle", 0},
+                             {"Form1", "FillColor", design(0x80000001)},  {"Command104", "BackColor", 0xFFFFC0},
+                             {"Command104", "MaskColor", 0xFFFFFF},       {"Command104", "CausesValidation", false},
+                             {"Command104", "Style", 1},                  {"Command102", "BackColor", 0xC0E0FF},
+                             {"Command103", "BackColor", 0x80FFFF},       {"Command103", "Style", 1},
+                             {"Picture20", "BackColor", 0xFFFFFF},        {"Picture30", "BackColor", 0xFFFFFF},
+                             {"Picture40", "BackColor", 0xFFFFFF},        {"Text60", "MultiLine", true},
+                             {"Text60", "Text", "Text60"},                {"Picture60", "BackColor", 0xC0FFFF},
+                             {"Picture60", "DataField", "f1"},            {"Data1", "Connect", "Access"},
+                             {"Data1", "Exclusive", false},               {"Data1", "ReadOnly", false},
+                             {"Data1", "RecordSource", "table1"},         {"Data1", "Caption", "Data1"},
+                             {"Command31", "Caption", "Command31"},       {"Command31", "BackColor", 0x80FF80},
+                             {"Command31", "Style", 1},                   {"Command105", "Caption", "Command105"},
+                             {"Command105", "BackColor", 0x80FF80},       {"Command105", "Style", 1}});
+  expectDesignValues(d, table);
 }
