@@ -12,11 +12,6 @@ using vb::String;
 Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 Place parked(const char* control) { return at(control, ParkTop); }
 
-const Place IconKey{QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80};
-const Place PictureKey{QStringLiteral("Command8"), 50,
-                       QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
-const Place ColourKey{QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF};
-const Place ParentKey{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")};
 
 PropertyRow boolean(const char* name, QList<Place> places) {
   return {.name = QString::fromLatin1(name), .kind = ValueKind::Boolean, .places = std::move(places)};

@@ -10,10 +10,12 @@ namespace lesson::rows {
 
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
-extern const Place IconKey;    // Command8 "アイコンの読み込み"
-extern const Place PictureKey; // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
-extern const Place ColourKey;  // Command6 "カラーパレット"
-extern const Place ParentKey;  // Command7 "Parentの実行"
+// Defined here, so that a lesson's own tables made as the program starts find them made already.
+inline const Place IconKey{QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80};
+inline const Place PictureKey{QStringLiteral("Command8"), 50,
+                              QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
+inline const Place ColourKey{QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF};
+inline const Place ParentKey{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")};
 // Command5 "フォントを開く" at a Top.
 Place fontKey(vb::Single top);
 
