@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -492,6 +493,12 @@ void Walk::endTheProgram() {
   LessonDriver& d = *m_driver;
   if (pick(2) && shown("Command100")) {
     m_target = QStringLiteral("Command100");
+    // In the What's This mode (Shift+F1) the first click shows the key's help instead.
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (cursor && cursor->shape() == Qt::WhatsThisCursor) {
+      log("click Command100 in the What's This mode");
+      d.click("Command100");
+    }
     log("click Command100 (終了)");
     d.click("Command100");
     if (!d.ended) m_fault = QStringLiteral("the End key did not end the program");
