@@ -872,6 +872,8 @@ TEST(OLELesson, HiddenCheckBoxCountsItsValidateEvents) {
   d.key("Check10", Qt::Key_Tab);
   QCoreApplication::processEvents();
   EXPECT_EQ(d.text("Text1"), QStringLiteral("1"));
+}
+
 // Esc in the in-place edit view is the リセット key's shortcut: the session ends once, the edit
 // view goes, and nothing is left half torn down.
 TEST(OLELesson, EscInThePlaceEditViewEndsTheSessionOnce) {
