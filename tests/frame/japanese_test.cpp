@@ -114,7 +114,7 @@ TEST(Japanese, TheStockKeysOfTheMessageBoxesAreJapanese) {
     shown.sort();
     QStringList keys = c.keys;
     keys.sort();
-    EXPECT_EQ(shown, keys) << c.style;
+    EXPECT_EQ(shown.join(' ').toStdString(), keys.join(' ').toStdString()) << c.style;
   }
   vb::setDialogService(nullptr);
 }
