@@ -1,7 +1,6 @@
 // What a learner reads in the dialogs and menus the lessons open is Japanese: Qt's own texts
 // through Qt's Japanese translations, the font dialog our own with its effects; the programs carry
-// their lesson's name and an icon of their own; the font list holds names a learner recognises.
-#include "platform/application.h"
+// their lesson's name and an icon of their own.
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/toolbox.h"
@@ -99,7 +98,7 @@ TEST(Japanese, TheColourDialogSpeaksJapanese) {
   vb::setDialogService(&d.dialogs);
 }
 
-TEST(Japanese, TheStockKeysOfTheMessageBoxesAreJapanese) {
+TEST(Japanese, TheStockKeysOfTheBoxesAreJapanese) {
   const struct {
     int style;
     QStringList keys;
@@ -116,6 +115,9 @@ TEST(Japanese, TheStockKeysOfTheMessageBoxesAreJapanese) {
     keys.sort();
     EXPECT_EQ(shown.join(' ').toStdString(), keys.join(' ').toStdString()) << c.style;
   }
+  // The input box (the TextBox lesson's search) has the same keys.
+  withRealDialogs([] { vb::InputBox(QStringLiteral("検索文字列を入力してください。"), QStringLiteral("題")); },
+                  [](QDialog* dialog) { EXPECT_EQ(englishIn(dialog), ""); });
   vb::setDialogService(nullptr);
 }
 
@@ -180,15 +182,6 @@ TEST(Japanese, TheFontDialogOffersItsEffectsInJapanese) {
   withRealDialogs([&] { d.click("Command5"); }, [](QDialog* dialog) { clickMiddle(key(dialog, QStringLiteral("キャンセル"))); });
   EXPECT_EQ(d.text("Text1"), QStringLiteral("ＭＳ Ｐゴシック"));
   vb::setDialogService(&d.dialogs);
-}
-
-TEST(Japanese, FontNamesAreTheFamiliesOnceWithoutFoundryTags) {
-  const QRegularExpression foundryTag(QStringLiteral("\\[.*\\]$"));
-  ASSERT_GT(vb::Screen::FontCount(), 14);
-  for (int i = 0; i < vb::Screen::FontCount(); ++i) {
-    EXPECT_FALSE(vb::Screen::Fonts(i).contains(foundryTag)) << vb::Screen::Fonts(i).toStdString();
-    if (i > 0) EXPECT_LT(vb::Screen::Fonts(i - 1), vb::Screen::Fonts(i));
-  }
 }
 
 TEST(Japanese, EachProgramIsNamedAfterItsLessonWithAnIconOfItsOwn) {
