@@ -2,7 +2,6 @@
 #include "platform/errors.h"
 #include <QFontDatabase>
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,8 +21,8 @@ String installedFamily(const String& name) {
 namespace {
 String familyName(const String& databaseName) {
   // Qt tells apart a family that several foundries make by a foundry tag: "C059 [UKWN]".
-  static const QRegularExpression foundryTag(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
-  return String(databaseName).remove(foundryTag);
+  const qsizetype tag = databaseName.lastIndexOf(QLatin1String(" ["));
+  return tag > 0 && databaseName.endsWith(QLatin1Char(']')) ? databaseName.left(tag) : databaseName;
 }
 } // namespace
 

@@ -15,18 +15,16 @@
 
 namespace vb {
 
-namespace {
-// Qt's own texts (the colour dialog, the text boxes' menu, the stock buttons) in Japanese, from
-// the translations Debian installs with Qt.
 void loadJapaneseTranslation() {
   auto* translator = new QTranslator(qApp);
-  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"),
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator);
   else
     delete translator;
 }
 
+namespace {
 // The programs' own icon: a lesson window's pale green with a blue T over a key.
 QIcon programIcon() {
   QPixmap pixmap(64, 64);

@@ -11,6 +11,11 @@ namespace vb {
 // sample drive. Call before creating a window.
 void initialiseApplication();
 
+// Qt's own texts (the colour dialog, the text boxes' menu, the stock keys) in Japanese, from the
+// translations Debian installs with Qt (its widgets' part only, which is all the programs show);
+// part of initialiseApplication, and for the spreadsheet.
+void loadJapaneseTranslation();
+
 // Names the running program after its lesson ("Form Tessalin"): the application's name, which is
 // also the window class its windows carry. Call before the first window is shown.
 void nameProgram(const String& name);
