@@ -167,6 +167,8 @@ void LessonFrame::buildWindow() {
 }
 
 void LessonFrame::start() {
+  // The task bar and the window class name the lesson, not the program's file name.
+  vb::nameProgram(m_content.controlName + QStringLiteral(" Tessalin"));
   m_form->Load();
   m_form->Show();
   // The window opens with the focus on the first control of its tab order.

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <algorithm>
+#include <cstdio>
 
 namespace vb::fonts {
 
@@ -18,22 +19,36 @@ String installedFamily(const String& name) {
 }
 
 namespace {
-const QStringList& families() {
+String familyName(const String& databaseName) {
+  // Qt tells apart a family that several foundries make by a foundry tag: "C059 [UKWN]".
+  const qsizetype tag = databaseName.lastIndexOf(QLatin1String(" ["));
+  return tag > 0 && databaseName.endsWith(QLatin1Char(']')) ? databaseName.left(tag) : databaseName;
+}
+} // namespace
+
+const QStringList& screenFonts() {
   static const QStringList list = [] {
-    QStringList l = QFontDatabase::families();
+    QStringList l;
+    for (const String& name : QFontDatabase::families()) l << familyName(name);
     std::sort(l.begin(), l.end());
+    l.erase(std::unique(l.begin(), l.end()), l.end());
     return l;
   }();
   return list;
 }
-} // namespace
 
 String screenFont(int index) {
-  if (index < 0 || index >= families().size()) throw RuntimeError::subscriptOutOfRange();
-  return families().at(index);
+  if (index < 0 || index >= screenFonts().size()) throw RuntimeError::subscriptOutOfRange();
+  return screenFonts().at(index);
 }
 
-int screenFontCount() { return int(families().size()); }
+int screenFontCount() { return int(screenFonts().size()); }
+
+void reportMissingJapaneseFont(const char* program) {
+  if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) return;
+  std::fprintf(stderr, "%s: no Japanese font is installed (Debian: fonts-ipafont-gothic); the lesson's texts cannot be drawn\n",
+               program);
+}
 
 QFont toQFont(const String& name, Single size, bool bold, bool italic, bool strikethru,
               bool underline) {

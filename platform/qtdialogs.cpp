@@ -2,16 +2,16 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/drives.h"
-#include "platform/fonts.h"
+#include "platform/fontdialog.h"
 #include "platform/opendialog.h"
 #include "platform/ole/objectdialogs.h"
 #include <QApplication>
 #include <QColorDialog>
-#include <QFontDatabase>
-#include <QFontDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QWhatsThis>
 #include <QCursor>
@@ -54,21 +54,7 @@ public:
     return box.exec() == QDialog::Accepted ? box.textValue() : String();
   }
 
-  bool fontDialog(FontChoice& choice, int) override {
-    bool ok = false;
-    const QFont initial = fonts::toQFont(choice.name, choice.size > 0 ? choice.size : 9, choice.bold,
-                                         choice.italic, choice.strikethru, choice.underline);
-    const QFont f = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), {},
-                                         QFontDialog::DontUseNativeDialog);
-    if (!ok) return false;
-    choice.name = f.family();
-    choice.size = Single(f.pointSizeF());
-    choice.bold = f.bold();
-    choice.italic = f.italic();
-    choice.strikethru = f.strikeOut();
-    choice.underline = f.underline();
-    return true;
-  }
+  bool fontDialog(FontChoice& choice, int flags) override { return vb::fontDialog(choice, flags); }
 
   bool colourDialog(Colour& colour, int) override {
     const QColor c = QColorDialog::getColor(toQColor(colour), QApplication::activeWindow(), {},
@@ -112,6 +98,15 @@ public:
 DialogService& qtDialogService() {
   static QtDialogService service;
   return service;
+}
+
+QDialogButtonBox* okCancelKeys(QDialog& dialog) {
+  auto* keys = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  keys->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+  keys->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+  QObject::connect(keys, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(keys, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return keys;
 }
 
 

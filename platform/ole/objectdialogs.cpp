@@ -1,6 +1,7 @@
 #include "platform/ole/objectdialogs.h"
 #include "platform/drives.h"
 #include "platform/opendialog.h"
+#include "platform/qtdialogs.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -36,12 +37,7 @@ struct ChoiceDialog : QDialog {
     grid->addWidget(list, 0, 1, 3, 1);
     layout->addLayout(grid);
     layout->addWidget(asIcon);
-    auto* keys = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    keys->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    keys->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    connect(keys, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(keys, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(keys);
+    layout->addWidget(okCancelKeys(*this));
   }
 };
 

@@ -4,6 +4,7 @@
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "tests/support/driver.h"
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,27 +41,50 @@ bool hasHelp(const QString& program) {
 
 class ProgramExit : public ::testing::TestWithParam<Exit> {};
 
-TEST_P(ProgramExit, EndsWithStatusZeroAndNoComplaint) {
+// Starts a program offscreen on a drive of its own, ended by the hook as TESSALIN_EXIT_BY says;
+// extra: more of the environment. Returns its standard error once it has ended.
+QString runToEnd(QProcess& p, const QString& program, const char* by, const QProcessEnvironment& extra = {}) {
   QTemporaryDir drive;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("TESSALIN_DRIVE_C", drive.path());
-  env.insert("TESSALIN_EXIT_BY", GetParam().by);
+  env.insert("TESSALIN_EXIT_BY", by);
   env.insert("LD_PRELOAD", TESSALIN_EXIT_HOOK);
   // The hook is loaded ahead of the sanitizer's run time in the sanitizer build.
   env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-  QProcess p;
+  env.insert(extra);
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral(TESSALIN_BIN_DIR "/") + GetParam().program, {});
-  ASSERT_TRUE(p.waitForStarted());
-  ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
-  const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+  p.start(QStringLiteral(TESSALIN_BIN_DIR "/") + program, {});
+  EXPECT_TRUE(p.waitForStarted());
+  EXPECT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+  return QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+TEST_P(ProgramExit, EndsWithStatusZeroAndNoComplaint) {
+  QProcess p;
+  const QString errors = runToEnd(p, GetParam().program, GetParam().by);
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
   EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
   for (const QString& line : errors.split('\n'))
     EXPECT_TRUE(environmentNote(line)) << line.toStdString();
   if (GetParam().by == std::string("help") && hasHelp(GetParam().program))
     EXPECT_TRUE(p.readAllStandardOutput().contains("help window shown"));
+}
+
+TEST(ProgramStart, WithoutAJapaneseFontSaysSoOnce) {
+  // A font configuration that knows Latin fonts only.
+  QTemporaryDir fonts;
+  QFile config(fonts.filePath("fonts.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                              "<cachedir>%1</cachedir></fontconfig>\n").arg(fonts.filePath("cache")).toUtf8());
+  config.close();
+  QProcessEnvironment extra;
+  extra.insert("FONTCONFIG_FILE", config.fileName());
+  QProcess p;
+  const QString errors = runToEnd(p, QStringLiteral("hollimar"), "end", extra);
+  EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+  EXPECT_EQ(errors.count(QStringLiteral("no Japanese font is installed")), 1) << errors.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramExit, ::testing::ValuesIn(everyExit()),

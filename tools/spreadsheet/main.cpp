@@ -2,6 +2,7 @@
 #include "tools/spreadsheet/sheetwindow.h"
 #include "platform/dde/conversation.h"
 #include "platform/errors.h"
+#include "platform/program.h"
 #include <QApplication>
 #include <cstdio>
 
@@ -20,6 +21,7 @@ bool activateRunningCopy() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  vb::loadJapaneseTranslation(); // the cells' menus in Japanese, as in the lessons
   sheet::SheetWindow window;
   if (!window.serve()) {
     if (activateRunningCopy()) return 0;

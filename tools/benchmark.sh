@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmark with every program into build/ and runs it on a virtual X server:
+# tools/benchmark.sh [ROUNDS]   (the median of ROUNDS start-ups per program; 9 when not given)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source ./setup.sh
+PACKAGES+=(xvfb xauth)
+ensure_packages
+build build --target tessalin-bench
+exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/tessalin-bench "$@"
