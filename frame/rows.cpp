@@ -11,6 +11,7 @@ using vb::String;
 
 Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 Place parked(const char* control) { return at(control, ParkTop); }
+Place parked(Key key) { return {keyName(key), ParkTop}; }
 
 const Place IconKey{QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80};
 const Place PictureKey{QStringLiteral("Command8"), 50,
@@ -55,18 +56,18 @@ Action fontKeyAction(bool alsoColour) {
   return [alsoColour](LessonFrame& f) {
     f.showFontDialog();
     const vb::CommonDialog* d = f.commonDialog();
-    vb::Control* demo = f.demo();
+    vb::Object* demo = f.demoObject(); // a control, or the window itself
     // The dialog's whole answer is checked before any of it is written.
     if (alsoColour) vb::checkColour(d->Color());
     vb::Control::checkFontSize(d->FontSize());
-    if (alsoColour) demo->setForeColor(d->Color());
-    demo->setFontName(d->FontName());
-    demo->setFontSize(d->FontSize());
-    demo->setFontBold(d->FontBold());
-    demo->setFontItalic(d->FontItalic());
-    demo->setFontStrikethru(d->FontStrikethru());
-    demo->setFontUnderline(d->FontUnderline());
-    f.text(1)->setText(demo->FontName());
+    if (alsoColour) write(demo, QStringLiteral("ForeColor"), int(d->Color()));
+    write(demo, QStringLiteral("FontName"), d->FontName());
+    write(demo, QStringLiteral("FontSize"), d->FontSize());
+    write(demo, QStringLiteral("FontBold"), d->FontBold());
+    write(demo, QStringLiteral("FontItalic"), d->FontItalic());
+    write(demo, QStringLiteral("FontStrikethru"), d->FontStrikethru());
+    write(demo, QStringLiteral("FontUnderline"), d->FontUnderline());
+    f.text(1)->setText(read(demo, QStringLiteral("FontName")).toString());
   };
 }
 
@@ -81,8 +82,8 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
                       int dialogFlags) {
   const String property = QString::fromLatin1(name);
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
-                  .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), parked("Command5"),
-                             parked("Command7"), parked("Command8")},
+                  .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
+                             parked(Key::Parent), parked(Key::Picture)},
                   .key = ColourKey.control};
   if (!second.isEmpty()) {
     row.places.append({second, 300});
@@ -156,7 +157,7 @@ void applyContainer(LessonFrame& f) {
 
 void setFontByNumber(LessonFrame& f, vb::Integer number) {
   const String name = vb::Screen::Fonts(number);
-  f.fontIndex = number;
+  f.state().fontIndex = number;
   f.demo()->setFontName(name);
   f.text(3)->setText(f.demo()->FontName());
 }
@@ -183,6 +184,12 @@ PropertyRow helpNumberRow(const char* name) {
 
 PropertyRow indexRow() {
   return {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true};
+}
+
+PropertyRow causesValidationRow(vb::Single textTop) {
+  PropertyRow row = boolean("CausesValidation", {at("Text1", textTop)});
+  row.on[RowEvent::Validate] = [](LessonFrame& f) { f.countValidate(); };
+  return row;
 }
 
 PropertyRow tabIndexRow() {
@@ -258,8 +265,8 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
 Category fontCategory() {
   return {QStringLiteral("フォント"),
           {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
-            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); },
-            .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(true)}}};
+            .setup = [](LessonFrame& f) { f.text(1)->setText(read(f.demoObject(), QStringLiteral("FontName")).toString()); },
+            .key = keyName(Key::Font), .keyAction = fontKeyAction(true)}}};
 }
 
 Category positionCategory() {
@@ -272,7 +279,7 @@ Category positionCategory() {
 Category listBehaviourCategory(vb::Single validateTextTop) {
   return {QStringLiteral("動作"),
           {
-              boolean("CausesValidation", {at("Text1", validateTextTop)}),
+              causesValidationRow(validateTextTop),
               {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),

@@ -10,6 +10,7 @@ namespace lesson::rows {
 
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
+Place parked(Key key);
 extern const Place IconKey;    // Command8 "アイコンの読み込み"
 extern const Place PictureKey; // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
 extern const Place ColourKey;  // Command6 "カラーパレット"
@@ -48,6 +49,9 @@ PropertyRow fontNameRow(vb::Single nameTop = 80);
 // MouseIcon (the icon key), Tag (then the tooltip rule) and ToolTipText.
 PropertyRow helpNumberRow(const char* name);
 PropertyRow indexRow();
+// CausesValidation: True/False in Combo1; while it is chosen the demo's Validate events are counted
+// in Text1 at textTop.
+PropertyRow causesValidationRow(vb::Single textTop = 100);
 // TabIndex, an Integer; an empty entry writes nothing.
 PropertyRow tabIndexRow();
 // Appearance: "0-フラット" or "1-3D".

@@ -43,7 +43,7 @@ Category other() {
 
 Category font() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(false)}},
+          {{.name = QStringLiteral("Font"), .key = keyName(Key::Font), .keyAction = fontKeyAction(false)}},
           {.places = {at("Text1", 50), fontKey(100)},
            .extra = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); }}};
 }
@@ -72,8 +72,8 @@ Category behaviour(std::shared_ptr<Counters> counters) {
               {.name = QStringLiteral("Default"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)},
                .setup = [counters](LessonFrame&) { counters->defaultCount = 0; }},
               {.name = QStringLiteral("DragIcon"),
-               .places = {IconKey, parked("Text1"), parked("Combo1"), parked("Command5"), parked("Command6"),
-                          parked("Command7")},
+               .places = {IconKey, parked("Text1"), parked("Combo1"), parked(Key::Font), parked(Key::Colour),
+                          parked(Key::Parent)},
                .key = IconKey.control, .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},

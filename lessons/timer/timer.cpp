@@ -96,7 +96,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.loadSteps.removeAll(LoadStep::HelpSettings);
   content.parkSteps.removeAll(ParkStep::PanelOleDrag);
   content.windowDragDrop = nullptr;
-  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
+  keyRow(content.keyRows, Key::Set).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/timer/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     f.form().setFillColor(vb::vbDesktop); // so the first disc is red
