@@ -42,6 +42,7 @@ enum class RowEvent {
   SecondClick, // a click on the second demo
   SecondDown,  // a mouse button pressed on the second demo
   ObjectInserted, // the insert-object key has put an object into the demo
+  Tick,        // the demo timer's Timer event
 };
 using RowHooks = std::map<RowEvent, Action>;
 

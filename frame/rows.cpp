@@ -3,6 +3,8 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
+#include "platform/errors.h"
+#include "platform/report.h"
 #include <map>
 
 namespace lesson::rows {
@@ -297,6 +299,21 @@ Category colourCategory() {
   return {QStringLiteral("表示"),
           {appearanceRow(), colourRow("BackColor", 150, 100),
            colourRow("ForeColor", 150, 100)}};
+}
+
+void TagIcon::showOn(vb::Control* source, const String& tag) {
+  if (tag != m_tag) {
+    m_tag = tag;
+    m_icon = {};
+    if (!tag.isEmpty()) {
+      try {
+        m_icon = vb::LoadPicture(tag);
+      } catch (const vb::RuntimeError& e) {
+        vb::showRuntimeError(e);
+      }
+    }
+  }
+  source->setDragIcon(m_icon);
 }
 
 void printOnDemoParent(LessonFrame& f, vb::Single size, const String& text, std::optional<QPointF> at) {

@@ -82,6 +82,17 @@ Category positionCategory(); // Height, Left, Top, Width as Singles in Text1
 Category listBehaviourCategory(vb::Single validateTextTop);
 Category colourCategory();   // Appearance, BackColor, ForeColor of a demo without companions
 
+// The drag icon a Tag names, shown on a dragged control. The picture is loaded once per Tag; a Tag
+// that names no picture is reported once (the run time's error) and the plain outline shows.
+class TagIcon {
+public:
+  void showOn(vb::Control* source, const vb::String& tag);
+
+private:
+  std::optional<vb::String> m_tag;
+  vb::Picture m_icon;
+};
+
 // Erases the demo's window and prints one line there, at (x, y) or where Cls left the position.
 void printOnDemoParent(LessonFrame& f, vb::Single size, const vb::String& text,
                        std::optional<QPointF> at = {});

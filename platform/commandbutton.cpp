@@ -1,9 +1,12 @@
 #include "platform/commandbutton.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include "platform/form.h"
 #include <QApplication>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace vb {
 
@@ -14,14 +17,29 @@ public:
   explicit ButtonWidget(CommandButton* button) : m_button(button) { setAutoDefault(false); }
 
 protected:
-  void paintEvent(QPaintEvent* e) override {
+  void paintEvent(QPaintEvent*) override {
     if (m_button->Style() == 0)
-      QPushButton::paintEvent(e);
+      paintStandard();
     else
       m_button->paintFace(this, m_button->Caption(), isDown());
   }
 
 private:
+  // The style's button without its text (bevel, default frame, focus frame), then the caption.
+  void paintStandard() {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString caption = opt.text;
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    if (opt.state & (QStyle::State_On | QStyle::State_Sunken))
+      room.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
+                     style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
+    drawCaption(p, this, room, Qt::AlignCenter | Qt::TextShowMnemonic, caption, QPalette::ButtonText);
+  }
+
   CommandButton* m_button;
 };
 

@@ -20,57 +20,67 @@ bool isDigitIn(QChar c, int base) {
 }
 
 // The digits of "&H1F" or "&O17" (an ending "&" allowed, the letter in either case) when s is
-// such a number of at most maxDigits digits; empty otherwise.
-String prefixedDigits(const String& s, char16_t letter, int base, int maxDigits) {
+// such a number; empty otherwise.
+String prefixedDigits(const String& s, char16_t letter, int base) {
   if (s.size() < 3 || s[0] != u'&' || (s[1] != letter && s[1] != char16_t(letter + 32))) return {};
   String digits = s.mid(2);
   if (digits.endsWith(u'&')) digits.chop(1);
-  if (digits.isEmpty() || digits.size() > maxDigits) return {};
+  if (digits.isEmpty()) return {};
   for (QChar c : digits)
     if (!isDigitIn(c, base)) return {};
   return digits;
 }
 
+// The value of &H or &O digits: at most 32 bits, else an overflow.
+quint32 prefixedValue(const String& digits, int base) {
+  bool ok = false;
+  const qulonglong u = digits.toULongLong(&ok, base);
+  if (!ok || u > 0xFFFFFFFFull) throw RuntimeError::overflow();
+  return quint32(u);
+}
+
 // A decimal number: sign, digits with at most one point (at least one digit), and an exponent
-// with E or D.
+// with E or D. The locale's group separator "," may stand between two digits before the point.
 bool isDecimal(const String& s) {
   qsizetype i = 0;
-  auto digits = [&] {
+  auto digits = [&](bool grouped) {
     const qsizetype from = i;
-    while (i < s.size() && isDigitIn(s[i], 10)) ++i;
+    while (i < s.size() && isDigitIn(s[i], 10)) {
+      ++i;
+      if (grouped && i + 1 < s.size() && s[i] == u',' && isDigitIn(s[i + 1], 10)) ++i;
+    }
     return i - from;
   };
   if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-  qsizetype mantissa = digits();
+  qsizetype mantissa = digits(true);
   if (i < s.size() && s[i] == u'.') {
     ++i;
-    mantissa += digits();
+    mantissa += digits(false);
   }
   if (mantissa == 0) return false;
   if (i < s.size() && QStringView(u"EeDd").contains(s[i])) {
     ++i;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-    if (digits() == 0) return false;
+    if (digits(false) == 0) return false;
   }
   return i == s.size();
 }
 
 double parseNumber(const String& text) {
   const String s = normalised(text);
-  if (const String digits = prefixedDigits(s, u'H', 16, 8); !digits.isEmpty()) {
+  if (const String digits = prefixedDigits(s, u'H', 16); !digits.isEmpty()) {
     // &H numbers of up to four digits are Integers, longer ones Longs: both read signed.
-    const quint32 u = digits.toUInt(nullptr, 16);
+    const quint32 u = prefixedValue(digits, 16);
     if (digits.size() <= 4) return double(qint16(quint16(u)));
     return double(qint32(u));
   }
-  if (const String digits = prefixedDigits(s, u'O', 8, 11); !digits.isEmpty()) {
-    const quint64 u = digits.toULongLong(nullptr, 8);
-    if (u > 0xFFFFFFFFull) throw RuntimeError::overflow();
-    return u <= 0xFFFF ? double(qint16(quint16(u))) : double(qint32(quint32(u)));
+  if (const String digits = prefixedDigits(s, u'O', 8); !digits.isEmpty()) {
+    const quint32 u = prefixedValue(digits, 8);
+    return u <= 0xFFFF ? double(qint16(quint16(u))) : double(qint32(u));
   }
   if (!isDecimal(s)) throw RuntimeError::typeMismatch();
   String c = s;
-  c.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('e'));
+  c.remove(QLatin1Char(',')).replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('e'));
   bool ok = false;
   const double v = c.toDouble(&ok);
   if (!ok || !std::isfinite(v)) throw RuntimeError::overflow();

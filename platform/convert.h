@@ -1,8 +1,8 @@
 #pragma once
 // The run time's conversions between text and values. Text to number accepts surrounding blanks
-// and line breaks, a sign, decimals, an exponent, &H/&O numbers and full-width digits; anything
-// else fails with "型が一致しません。" (13) and a value out of the type's range with
-// "オーバーフローしました。" (6).
+// and line breaks, a sign, decimals, the locale's group separator ("1,000"), an exponent, &H/&O
+// numbers and full-width digits; anything else fails with "型が一致しません。" (13) and a value out
+// of the type's range with "オーバーフローしました。" (6).
 #include "platform/types.h"
 
 namespace vb {

@@ -1,4 +1,5 @@
 #include "platform/datacontrol.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/data/binding.h"
 #include "platform/drives.h"
@@ -57,7 +58,7 @@ private:
 // The control's face: two buttons, the caption, two buttons.
 class DataWidget : public QFrame {
 public:
-  QLabel* caption = new QLabel(this);
+  QLabel* caption = new CaptionLabel(this);
   NavButton* buttons[5] = {};
   DataWidget() {
     setFrameShape(QFrame::Panel);
@@ -133,15 +134,13 @@ void Data::Refresh() {
     report(e); // the bound controls keep what they show
     return;
   }
-  m_position = m_records->count() > 0 ? 0 : -1;
   // A bound field the table lacks is reported once; that control is left as it is.
   for (const data::DataBinding* b : std::as_const(m_bindings))
     if (!b->DataField().isEmpty() && fieldIndex(b->DataField()) < 0) {
       report(RuntimeError(data::ItemNotFound));
       break;
     }
-  fill();
-  guard(onReposition);
+  if (makeCurrent(m_records->count() > 0 ? 0 : -1)) guard(onReposition);
 }
 
 void Data::move(int action) {
@@ -154,22 +153,24 @@ void Data::move(int action) {
     if (onValidate) onValidate(act, save);
   });
   if (act == vbDataActionCancel) return;
-  if (save && !m_readOnly) writeBack();
+  // A record that could not be written stays current with the user's texts, to be tried again
+  // at the next move: they never reach another record.
+  if (save && !m_readOnly && !writeBack()) return;
   const int last = m_records->count() - 1;
+  int target = m_position;
   switch (act) {
-  case vbDataActionMoveFirst: m_position = 0; break;
-  case vbDataActionMovePrevious: m_position = qMax(0, m_position - 1); break;
-  case vbDataActionMoveNext: m_position = qMin(last, m_position + 1); break;
-  case vbDataActionMoveLast: m_position = last; break;
+  case vbDataActionMoveFirst: target = 0; break;
+  case vbDataActionMovePrevious: target = qMax(0, m_position - 1); break;
+  case vbDataActionMoveNext: target = qMin(last, m_position + 1); break;
+  case vbDataActionMoveLast: target = last; break;
   default: break; // another action: the record stays, shown afresh
   }
-  if (last < 0) m_position = -1;
-  fill();
-  guard(onReposition);
+  if (last < 0) target = -1;
+  if (makeCurrent(target)) guard(onReposition);
 }
 
-void Data::writeBack() {
-  if (m_position < 0) return;
+bool Data::writeBack() {
+  if (m_position < 0) return true;
   QList<data::FieldValue> values;
   for (const data::DataBinding* b : std::as_const(m_bindings)) {
     const int field = fieldIndex(b->DataField());
@@ -178,22 +179,30 @@ void Data::writeBack() {
   try {
     m_records->update(m_position, values);
   } catch (const RuntimeError& e) {
-    report(e); // nothing of the record was written; the move goes on
+    report(e); // nothing of the record was written
+    return false;
   }
+  return true;
 }
 
-void Data::fill() {
+bool Data::makeCurrent(int position) {
   QVariantList row;
   try {
-    if (m_position >= 0) row = m_records->row(m_position);
+    if (position >= 0) row = m_records->row(position);
   } catch (const RuntimeError& e) {
     report(e);
-    return;
+    // A record deleted meanwhile has left the set: the current one moved up, or was that one and
+    // nothing is current any more.
+    if (e.number == data::RecordDeleted && position < m_position) --m_position;
+    else if (e.number == data::RecordDeleted && position == m_position) makeCurrent(-1);
+    return false;
   }
+  m_position = position;
   for (data::DataBinding* b : std::as_const(m_bindings)) {
     const int field = fieldIndex(b->DataField());
     if (field >= 0) guard([&] { b->fill(row.value(field)); });
   }
+  return true;
 }
 
 void Data::report(const RuntimeError& e) {

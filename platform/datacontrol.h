@@ -4,7 +4,8 @@
 // bound to it. Its four buttons move to the first, previous, next and last record; leaving a
 // record raises Validate, then writes the user's changes of the bound controls into that record,
 // then moves, fills and raises Reposition. A failure raises Error, whose default shows the
-// run-time error box; the control stays usable (or empty, when nothing could be opened).
+// run-time error box; the control stays usable (or empty, when nothing could be opened). A record
+// that could not be written, or read, is not left: the bound controls keep what they show.
 #include "platform/control.h"
 #include "platform/data/binding.h"
 #include "platform/data/database.h"
@@ -84,8 +85,10 @@ protected:
 
 private:
   void move(int action);
-  void writeBack();
-  void fill();
+  bool writeBack(); // false: reported, nothing written
+  // Makes record position (-1: none) current and fills the bound controls; a record that cannot
+  // be read is reported and the current one stays.
+  bool makeCurrent(int position);
   void report(const RuntimeError& e);
   void close();
 

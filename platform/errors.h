@@ -19,6 +19,7 @@ struct RuntimeError : std::exception {
   static RuntimeError typeMismatch() { return {13}; }
   static RuntimeError fileNotFound() { return {53}; }
   static RuntimeError badFileName() { return {52}; }
+  static RuntimeError diskFull() { return {61}; }
   static RuntimeError pathFileAccess() { return {75}; }
   static RuntimeError pathNotFound() { return {76}; }
   static RuntimeError notSupported() { return {438}; }

@@ -1,9 +1,12 @@
 #include "platform/frame.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/form.h"
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 namespace vb {
 
@@ -14,9 +17,9 @@ public:
   explicit FrameWidget(Frame* frame) : m_frame(frame) { setAutoFillBackground(true); }
 
 protected:
-  void paintEvent(QPaintEvent* e) override {
-    QGroupBox::paintEvent(e);
-    QPainter p(this);
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    paintBox(p);
     paintWindowless(m_frame->Parent(), m_frame, p); // beneath the frame's windowed controls
   }
   // Click on the frame's own area (its options take their own clicks).
@@ -28,6 +31,21 @@ protected:
   }
 
 private:
+  // The style's group box, its caption in the font that fits the top edge between the margins.
+  void paintBox(QStylePainter& p) {
+    QStyleOptionGroupBox opt;
+    initStyleOption(&opt);
+    const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
+    // The style leaves its margin on both sides and a blank after the caption.
+    const int room = width() - 2 * label.left() - fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const FittedCaption fitted = fitCaption(font(), QSize(room, label.height()), opt.text, Qt::TextShowMnemonic);
+    opt.fontMetrics = QFontMetrics(fitted.font);
+    p.save();
+    p.setFont(fitted.font);
+    p.drawComplexControl(QStyle::CC_GroupBox, opt);
+    p.restore();
+  }
+
   Frame* m_frame;
   bool m_pressed = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/graphicalstyle.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include <QAbstractButton>
@@ -79,8 +80,7 @@ void GraphicalStyle::paintFace(QAbstractButton* w, const String& caption, bool d
     QRect textRect = img.isNull() ? inner : QRect(inner.left(), inner.bottom() - textHeight,
                                                   inner.width(), textHeight);
     textRect.translate(shift, shift);
-    w->style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, w->palette(),
-                             w->isEnabled(), caption, QPalette::ButtonText);
+    drawCaption(p, w, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, caption, QPalette::ButtonText);
   }
 }
 

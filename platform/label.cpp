@@ -1,11 +1,12 @@
 #include "platform/label.h"
+#include "platform/caption.h"
 #include "platform/form.h"
 #include "platform/colors.h"
 #include <QLabel>
 
 namespace vb {
 
-Label::Label(Form* form, const String& name) : WindowedControl(form, name, new QLabel) {
+Label::Label(Form* form, const String& name) : WindowedControl(form, name, new CaptionLabel) {
   widget()->setAutoFillBackground(true);
   widget()->lower();
   text()->setAlignment(Qt::AlignLeft | Qt::AlignTop);

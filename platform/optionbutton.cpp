@@ -1,4 +1,5 @@
 #include "platform/optionbutton.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -46,6 +47,10 @@ protected:
   }
 
 private:
+  int captionFlags() const {
+    return int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextShowMnemonic;
+  }
+
   // What the style draws for a radio button: circle, caption, focus frame.
   void paintClassic() {
     QStylePainter p(this);
@@ -54,8 +59,8 @@ private:
     QStyleOptionButton part = opt;
     part.rect = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, this);
     paintCircle(p, part);
-    part.rect = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
-    p.drawControl(QStyle::CE_RadioButtonLabel, part);
+    drawCaption(p, this, style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this), captionFlags(),
+                text(), QPalette::WindowText);
     if (opt.state & QStyle::State_HasFocus) {
       QStyleOptionFocusRect focus;
       focus.QStyleOption::operator=(opt);
@@ -109,8 +114,7 @@ private:
       p.setBrush(palette().color(QPalette::WindowText));
       p.drawEllipse(QRectF(circle).center(), 2, 2);
     }
-    style()->drawItemText(&p, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                          palette(), isEnabled(), text(), QPalette::WindowText);
+    drawCaption(p, this, caption, captionFlags(), text(), QPalette::WindowText);
     if (hasFocus()) {
       QStyleOptionFocusRect focus;
       focus.initFrom(this);

@@ -94,6 +94,9 @@ public:
     if (!window) {
       window = new QTextBrowser;
       window->setAttribute(Qt::WA_DeleteOnClose);
+      // Closing the program's window ends the program; the help window goes with it.
+      window->setAttribute(Qt::WA_QuitOnClose, false);
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
       window->setOpenLinks(false); // our help has no links to follow
       window->resize(480, 360);
     }

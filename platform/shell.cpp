@@ -2,9 +2,10 @@
 #include "platform/dde/conversation.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QWidget>
 
 namespace vb {
 
@@ -32,8 +33,15 @@ double Shell(const String& path, int /*windowStyle: the stand-in opens normal, w
     throw RuntimeError::invalidCall();
   const String program = spreadsheetProgram();
   if (!QFileInfo(program).isExecutable()) throw RuntimeError::fileNotFound();
+  // The spreadsheet places itself beside the window that starts it; a copy that runs already
+  // comes forward instead.
+  QStringList arguments;
+  if (const QWidget* window = QApplication::activeWindow()) {
+    const QRect r = window->frameGeometry();
+    arguments << QStringLiteral("--beside=%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  }
   qint64 pid = 0;
-  if (!QProcess::startDetached(program, {}, QString(), &pid)) throw RuntimeError::fileNotFound();
+  if (!QProcess::startDetached(program, arguments, QString(), &pid)) throw RuntimeError::fileNotFound();
   started().append(pid);
   dde::noteStarting(QLatin1String(SpreadsheetApplication));
   return double(pid);

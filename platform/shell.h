@@ -1,7 +1,8 @@
 #pragma once
 // The run time's Shell: starts a program by its path. The only program there is to start is the
 // spreadsheet the lessons use ("C:\Program Files\Microsoft Office\Office\Excel"), our stand-in,
-// started by its installed path with an argument list: no shell, no search of PATH.
+// started by its installed path with an argument list: no shell, no search of PATH. It is told
+// where the starting window is, to open beside it; started again, the copy that runs comes forward.
 #include "platform/types.h"
 #include <QList>
 

@@ -29,8 +29,7 @@ const String Title = QStringLiteral("FormTessalin");
 struct State : LessonState {
   vb::Integer counter1 = 0, counter2 = 0, counter3 = 0, printOffset = 0;
   String messageText;
-  String dragIconPath; // the Tag the drag icon was last loaded from
-  vb::Picture dragIcon;
+  TagIcon dragIcon; // the icon the window's Tag names, shown on a control dragged over it
   vb::TextBox *text50 = nullptr, *text60 = nullptr;
   vb::PictureBox* picture20 = nullptr;
   vb::Image* image1 = nullptr;
@@ -206,21 +205,6 @@ void keyDown(LessonFrame& f) {
 
 // The window's DragOver: the dragged control shows the icon the window's Tag names. The icon is
 // loaded once per Tag; a Tag that names no picture is reported once and the plain outline shows.
-void dragOver(LessonFrame& f, vb::Control* source) {
-  State& s = state(f);
-  const String path = win(f).Tag();
-  if (path != s.dragIconPath) {
-    s.dragIconPath = path;
-    s.dragIcon = {};
-    try {
-      s.dragIcon = vb::LoadPicture(path);
-    } catch (const vb::RuntimeError& e) {
-      vb::showRuntimeError(e);
-    }
-  }
-  source->setDragIcon(s.dragIcon);
-}
-
 Category miscCategory() {
   PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at("Text1", 50)},
                   .setup = [](LessonFrame& f) {
@@ -679,7 +663,7 @@ void createControls(LessonFrame& f) {
   w.onClick = f.hook(RowEvent::WindowClick);
   w.onPaint = f.hook(RowEvent::Paint);
   w.onKeyDown = [&f](int, int) { f.raise(RowEvent::KeyDown); };
-  w.onDragOver = [&f](vb::Control* source, vb::Single, vb::Single, int) { dragOver(f, source); };
+  w.onDragOver = [&f, &w](vb::Control* source, vb::Single, vb::Single, int) { state(f).dragIcon.showOn(source, w.Tag()); };
   w.onOLEDragDrop = [&w](const String& text, vb::Single, vb::Single) { w.setCaption(text.left(1024)); };
   dde->onClick = [&w, text50] {
     if (w.LinkMode() == 1) text50->LinkPoke();

@@ -33,6 +33,7 @@ const String CR2 = QStringLiteral("\r\r");
 struct State : LessonState {
   String grid;     // the four-by-four sheet of the Data set-up, sent and emptied by DataText's Set
   String dataText; // the one row a new chart gets
+  TagIcon dragIcon; // the icon OLE10's Tag names, shown on a control dragged over it
   vb::OLE *ole10 = nullptr, *ole20 = nullptr, *ole30 = nullptr, *ole50 = nullptr;
   vb::ListBox* list1 = nullptr;
   vb::TextBox *text5 = nullptr, *text9 = nullptr;
@@ -181,7 +182,7 @@ QList<Category> categories() {
   const Action relink = [](LessonFrame& f) { linkSamplePicture(ole10(f)); };
 
   PropertyRow autoActivate = numbered("AutoActivate", {"0-手動", "1-フォーカス", "2-ダブルクリック", "3-自動"});
-  autoActivate.places = {at("Combo1", 50), at("Text1", 100)};
+  autoActivate.places = {at("Combo1", 50)}; // its OLEType line goes into the parked Text1
   autoActivate.afterApply = [](LessonFrame& f) {
     f.text(1)->setText(QStringLiteral("OLE10.OLEType = ") + vb::CStr(ole10(f)->OLEType()));
   };
@@ -611,19 +612,10 @@ void createDemos(LessonFrame& f) {
   o10->onUpdated = [&f](vb::Integer) { f.raise(RowEvent::DataUpdate); };
   o10->onValidate = [&f](vb::Boolean&) { f.text(2)->setText(dataChangedLine(ole10(f))); };
   o10->onDragDrop = [](vb::Control*, vb::Single, vb::Single) {}; // a control dropped on OLE10 stays
-  // Over OLE10 a dragged control shows the icon its Tag names (read once per Tag; a Tag that names
-  // no picture leaves the default outline); over Frame2 and the window the outline again.
-  o10->onDragOver = [o10, tagIcon = std::make_shared<std::pair<String, vb::Picture>>()](
-                        vb::Control* source, vb::Single, vb::Single, vb::Integer) {
-    if (tagIcon->first != o10->Tag()) {
-      vb::Picture icon;
-      try {
-        icon = vb::LoadPicture(o10->Tag());
-      } catch (const vb::RuntimeError&) {
-      }
-      *tagIcon = {o10->Tag(), icon};
-    }
-    source->setDragIcon(tagIcon->second);
+  // Over OLE10 a dragged control shows the icon its Tag names; over Frame2 and the window the
+  // outline again.
+  o10->onDragOver = [&f, o10](vb::Control* source, vb::Single, vb::Single, vb::Integer) {
+    state(f).dragIcon.showOn(source, o10->Tag());
   };
   auto defaultOutline = [](vb::Control* source, vb::Single, vb::Single, vb::Integer) { source->setDragIcon({}); };
   f.propertyFrame()->onDragOver = defaultOutline;

@@ -2,7 +2,10 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vb::data {
 
@@ -29,19 +32,38 @@ RuntimeError sqlError(int code, int fallback) {
   case SQLITE_READONLY: return RuntimeError(ReadOnlyDatabase);
   case SQLITE_CONSTRAINT: return RuntimeError(DuplicateKey); // the key or a unique field
   case SQLITE_MISMATCH: return RuntimeError::typeMismatch();
-  case SQLITE_NOTADB: return RuntimeError(UnrecognizedDatabase);
+  case SQLITE_NOTADB:
+  case SQLITE_CORRUPT:
+    return RuntimeError(UnrecognizedDatabase);
+  case SQLITE_FULL: return RuntimeError::diskFull();
+  case SQLITE_IOERR: return RuntimeError::pathFileAccess();
   default: return RuntimeError(fallback);
   }
 }
 
 // Refuses what is not a regular file of a sane size beginning as an SQLite database, before
-// SQLite is given the path: a folder, a device, a FIFO or a socket never gets opened.
+// SQLite is given the path: a folder, a device, a FIFO or a socket never gets opened. SQLite also
+// opens the journal and WAL files beside the database (by its own name and by the name links lead
+// to) on its own: each must be absent or a regular file.
 void checkDatabaseFile(const String& path) {
   checkRegularFile(path, RuntimeError::pathFileAccess(), RuntimeError::pathFileAccess(), MaxDatabaseBytes);
+  for (const String& base : {path, QFileInfo(path).canonicalFilePath()})
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      struct stat info {};
+      if (::lstat(QFile::encodeName(base + QLatin1String(suffix)).constData(), &info) == 0
+              ? !S_ISREG(info.st_mode)
+              : errno != ENOENT)
+        throw RuntimeError::pathFileAccess();
+    }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw RuntimeError::pathFileAccess();
   static const QByteArray magic("SQLite format 3\0", 16);
   if (file.read(magic.size()) != magic) throw RuntimeError(UnrecognizedDatabase);
+}
+
+// Read-only is the file's own attribute, the same for every user: no write bit set.
+bool writable(const String& path) {
+  return QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
 
 // SQLite's type affinity of a declared column type.
@@ -155,69 +177,89 @@ public:
       for (const char* sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
         run(db, QLatin1String(sql), RecordLocked);
     }
+    // A damaged file is not taken for a database, however much of it still reads.
+    Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
+    if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
+      throw RuntimeError(UnrecognizedDatabase);
     // The table as the schema spells it; the name given is only compared, never run.
-    Statement q =
-        prepare(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), UnrecognizedDatabase);
+    q = prepare(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), UnrecognizedDatabase);
     while (next(q.get(), UnrecognizedDatabase)) {
       const String name = column(q.get(), 0).toString();
       if (name.compare(table, Qt::CaseInsensitive) == 0) m_table = name;
     }
     if (m_table.isEmpty()) throw RuntimeError(TableNotFound);
     q = prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)), UnrecognizedDatabase);
-    int keyColumns = 0;
+    int keyColumns = 0, keyField = -1;
+    String keyType;
     while (next(q.get(), UnrecognizedDatabase)) {
-      const String declared = column(q.get(), 2).toString();
       m_fields << column(q.get(), 1).toString();
-      m_affinities << affinityOf(declared);
+      m_affinities << affinityOf(column(q.get(), 2).toString());
       if (sqlite3_column_int(q.get(), 5) > 0) {
         ++keyColumns;
-        m_rowidField = m_affinities.last() == Affinity::Integer &&
-                               declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
-                           ? int(m_fields.size()) - 1
-                           : -1;
+        keyField = int(m_fields.size()) - 1;
+        keyType = column(q.get(), 2).toString();
       }
     }
-    if (keyColumns != 1) m_rowidField = -1; // only a single INTEGER PRIMARY KEY names the row
+    const bool integerKey = keyColumns == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    m_key = rowIdentity(integerKey ? keyField : -1);
     QStringList columns;
     for (const String& f : m_fields) columns << quoted(f);
-    // Read on every move, so prepared once.
-    const String select = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?");
-    m_row = prepare(db, select.arg(columns.join(QLatin1Char(',')), quoted(m_table)), UnrecognizedDatabase);
-    q = prepare(db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_table)), UnrecognizedDatabase);
+    // Read on every move, so prepared once. Without a row identity rows are read by their place.
+    const String select = QStringLiteral("SELECT %1 FROM %2 ").arg(columns.join(QLatin1Char(',')), quoted(m_table));
+    const String where =
+        m_key.isEmpty() ? QStringLiteral("LIMIT 1 OFFSET ?") : QStringLiteral("WHERE %1 = ?").arg(m_key);
+    m_row = prepare(db, select + where, UnrecognizedDatabase);
+    if (m_key.isEmpty()) {
+      q = prepare(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)), UnrecognizedDatabase);
+      next(q.get(), UnrecognizedDatabase);
+      for (qlonglong i = 0, n = sqlite3_column_int64(q.get(), 0); i < n; ++i) m_keys << i;
+      return;
+    }
+    const String keys = QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(quoted(m_table), m_key);
+    q = prepare(db, keys, UnrecognizedDatabase);
     while (next(q.get(), UnrecognizedDatabase)) m_keys << sqlite3_column_int64(q.get(), 0);
   }
 
   QStringList fields() const override { return m_fields; }
   int count() const override { return int(m_keys.size()); }
 
-  QVariantList row(int index) const override {
+  QVariantList row(int index) override {
     sqlite3_stmt* q = m_row.get();
     sqlite3_bind_int64(q, 1, m_keys.value(index));
     const int rc = sqlite3_step(q);
     QVariantList values;
-    for (int i = 0; i < m_fields.size(); ++i) values << (rc == SQLITE_ROW ? column(q, i) : QVariant());
+    for (int i = 0; i < m_fields.size() && rc == SQLITE_ROW; ++i) values << column(q, i);
     sqlite3_reset(q); // a statement left open would keep the file's read lock
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw sqlError(rc, RecordLocked);
+    if (rc == SQLITE_DONE && index >= 0 && index < m_keys.size()) {
+      m_keys.removeAt(index);
+      throw RuntimeError(RecordDeleted);
+    }
+    if (rc != SQLITE_ROW) throw sqlError(rc, RecordLocked);
     return values;
   }
 
   void update(int index, const QList<FieldValue>& values) override {
     if (index < 0 || index >= m_keys.size() || values.isEmpty()) return;
+    if (m_key.isEmpty()) throw RuntimeError(ReadOnlyDatabase);
     QStringList sets;
     QVariantList bound;
     for (const FieldValue& v : values) {
       sets << quoted(m_fields.at(v.field)) + QStringLiteral(" = ?");
       bound << columnValue(v.value, m_affinities.at(v.field)); // checked before anything is written
     }
+    bound << m_keys.at(index);
     sqlite3* db = m_db.get();
     run(db, QStringLiteral("BEGIN IMMEDIATE"), RecordLocked);
+    qlonglong key = 0;
     try {
       {
-        const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?");
-        Statement q = prepare(db, sql.arg(quoted(m_table), sets.join(QLatin1Char(','))), RecordLocked);
-        bound << m_keys.at(index);
+        // The row's key as it is after the change: a changed INTEGER PRIMARY KEY moves the row.
+        const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3");
+        Statement q = prepare(db, sql.arg(quoted(m_table), sets.join(QLatin1Char(',')), m_key), RecordLocked);
         for (int i = 0; i < bound.size(); ++i)
           if (const int rc = bind(q.get(), i + 1, bound[i]); rc != SQLITE_OK) throw sqlError(rc, RecordLocked);
+        if (!next(q.get(), RecordLocked)) throw RuntimeError(RecordDeleted); // by another program
+        key = sqlite3_column_int64(q.get(), 0);
         next(q.get(), RecordLocked);
       }
       run(db, QStringLiteral("COMMIT"), RecordLocked);
@@ -225,9 +267,7 @@ public:
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    // A changed INTEGER PRIMARY KEY is the row's key: follow the row there.
-    for (int i = 0; i < values.size(); ++i)
-      if (values[i].field == m_rowidField && !bound[i].isNull()) m_keys[index] = bound[i].toLongLong();
+    m_keys[index] = key;
   }
 
 private:
@@ -237,7 +277,30 @@ private:
   QStringList m_fields;
   QList<Affinity> m_affinities;
   QList<qlonglong> m_keys;
-  int m_rowidField = -1;
+  String m_key; // what names a row's key in SQL, quoted; empty: the rows have no identity
+
+  // A row's identity as the engine keeps it: the table's INTEGER PRIMARY KEY (the rowid under the
+  // table's own name for it), else the rowid under one of its names no field hides. A table
+  // without a rowid, or one whose fields hide all its names, has none.
+  String rowIdentity(int integerKeyField) {
+    sqlite3* db = m_db.get();
+    if (integerKeyField >= 0) {
+      // Such a key is the rowid unless SQLite keeps an index for it (declared DESC, or WITHOUT ROWID).
+      Statement q = prepare(db, QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"),
+                            UnrecognizedDatabase);
+      bind(q.get(), 1, m_table);
+      if (!next(q.get(), UnrecognizedDatabase)) return quoted(m_fields.at(integerKeyField));
+    }
+    for (const char* name : {"rowid", "oid", "_rowid_"}) {
+      if (fieldIndex(QLatin1String(name)) >= 0) continue;
+      sqlite3_stmt* probe = nullptr;
+      const String sql = QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(name), quoted(m_table));
+      const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &probe, nullptr);
+      sqlite3_finalize(probe);
+      return rc == SQLITE_OK ? String(QLatin1String(name)) : String(); // no such column: no rowid
+    }
+    return {};
+  }
 };
 
 class SqliteEngine : public DatabaseEngine {
@@ -245,7 +308,7 @@ public:
   std::unique_ptr<RecordSet> open(const String& localPath, const String& table, bool exclusive,
                                   bool readOnly) override {
     checkDatabaseFile(localPath);
-    auto set = std::make_unique<SqliteRecordSet>(localPath, readOnly);
+    auto set = std::make_unique<SqliteRecordSet>(localPath, readOnly || !writable(localPath));
     set->load(table, exclusive); // on failure the connection goes with set
     return set;
   }

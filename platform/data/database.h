@@ -26,8 +26,11 @@ public:
   virtual ~RecordSet() = default;
   virtual QStringList fields() const = 0; // as the schema spells them
   virtual int count() const = 0;
-  virtual QVariantList row(int index) const = 0; // one value per field; Null reads as an invalid QVariant
-  // Writes the values into row index, all or none (one transaction).
+  // One value per field; Null reads as an invalid QVariant. A row another program has deleted is
+  // RecordDeleted, and the set forgets it: the rows after it move up by one.
+  virtual QVariantList row(int index) = 0;
+  // Writes the values into row index, all or none (one transaction). A table without a row
+  // identity of its own is read-only.
   virtual void update(int index, const QList<FieldValue>& values) = 0;
 
   // The index of a field named ignoring case, as the run time matches names; -1 when none.
@@ -38,7 +41,8 @@ class DatabaseEngine {
 public:
   virtual ~DatabaseEngine() = default;
   // Opens table of the database file at localPath. exclusive: no other connection may use the
-  // file meanwhile; readOnly: nothing is written.
+  // file meanwhile; readOnly: nothing is written (nor is it to a file without a write bit, for
+  // every user). A damaged file is UnrecognizedDatabase.
   virtual std::unique_ptr<RecordSet> open(const String& localPath, const String& table, bool exclusive,
                                           bool readOnly) = 0;
 };
@@ -52,6 +56,7 @@ enum DataError : int {
   TableNotFound = 3078,
   RecordLocked = 3218,
   ReadOnlyDatabase = 3027,
+  RecordDeleted = 3167,
   DuplicateKey = 3022,
   ItemNotFound = 3265,
   UnrecognizedDatabase = 3343,

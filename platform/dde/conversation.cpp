@@ -2,13 +2,15 @@
 #include "platform/dde/localsocket.h"
 #include "platform/dde/protocol.h"
 #include "platform/errors.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace vb::dde {
 
@@ -27,8 +29,33 @@ bool starting(const String& application) {
   return it != startTimes().constEnd() && it->elapsed() < StartupGraceMs;
 }
 
+int waitsRunning = 0;
+
+// What the peer told us while we waited for an answer, for after the wait: a handler it runs
+// may show a box, which would take no keys or clicks inside the wait.
+QList<QPair<QPointer<QObject>, std::function<void()>>>& held() {
+  static QList<QPair<QPointer<QObject>, std::function<void()>>> steps;
+  return steps;
+}
+
+// Runs step after the current handler, and never inside a wait for an answer; dropped when
+// context goes first.
+void deliverOutsideWaits(QObject* context, std::function<void()> step) {
+  QTimer::singleShot(0, context, [context, step = std::move(step)] {
+    if (waitsRunning > 0) held().append({context, step});
+    else step();
+  });
+}
+
+void waitEnded() {
+  if (--waitsRunning > 0) return;
+  for (auto& [context, step] : std::exchange(held(), {}))
+    if (context) deliverOutsideWaits(context, std::move(step));
+}
+
 // Runs the event loop until done() holds or the time is up: windows keep painting, the user's
-// clicks and keys are held back, and Esc gives up the wait.
+// clicks and keys are held back, and Esc gives up the wait. A box that something else opens
+// during the wait is the user's to answer.
 class Wait : public QObject {
 public:
   // Returns true when done() came true.
@@ -50,16 +77,20 @@ private:
       QObject::connect(socket, &LocalSocket::disconnected, &loop, &QEventLoop::quit);
     }
     tick.start();
+    m_boxBefore = QApplication::activeModalWidget();
     qApp->installEventFilter(this);
+    ++waitsRunning;
     const QDeadlineTimer deadline(timeoutMs);
     bool ok = false;
     while (!(ok = done()) && !deadline.hasExpired() && !m_escaped) loop.exec();
     qApp->removeEventFilter(this);
+    waitEnded();
     if (m_escaped && !ok) throw RuntimeError(CancelledByEscape);
     return ok;
   }
 
   bool eventFilter(QObject*, QEvent* e) override {
+    if (QApplication::activeModalWidget() != m_boxBefore) return false;
     switch (e->type()) {
     case QEvent::KeyPress:
       if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
@@ -80,6 +111,7 @@ private:
   }
 
   QEventLoop* m_loop = nullptr;
+  QPointer<QWidget> m_boxBefore;
   bool m_escaped = false;
 };
 
@@ -132,9 +164,8 @@ private:
     m_reader.append(m_socket.readAll());
     while (std::optional<Message> m = m_reader.next()) {
       if (m->kind == Kind::Changed) {
-        // Delivered after the current handler, never inside a wait for an answer.
         const String item = m->field(0), value = m->field(1);
-        QTimer::singleShot(0, &m_socket, [this, item, value] {
+        deliverOutsideWaits(&m_socket, [this, item, value] {
           if (onChanged) onChanged(item, value);
         });
       } else if (m->kind == Kind::Ack || m->kind == Kind::Refused || m->kind == Kind::Data) {
@@ -147,7 +178,7 @@ private:
   void lost() {
     if (!m_alive) return;
     m_alive = false;
-    QTimer::singleShot(0, &m_socket, [this] {
+    deliverOutsideWaits(&m_socket, [this] {
       if (onLost) onLost();
     });
   }

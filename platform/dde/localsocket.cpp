@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -93,8 +94,11 @@ void LocalSocket::flush() {
 QByteArray LocalSocket::readAll() { return std::exchange(m_received, {}); }
 
 void LocalSocket::readable() {
+  // A little at a time: a peer that sends without end neither starves the others nor fills us
+  // before its messages are looked at.
+  constexpr int ChunksPerWake = 4;
   bool arrived = false, ended = false;
-  for (;;) {
+  for (int chunks = 0; chunks < ChunksPerWake; ++chunks) {
     char chunk[65536];
     const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
     if (n > 0) {
@@ -179,6 +183,11 @@ void LocalServer::acceptAll() {
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors: the waiting connection would wake us again at once.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(100, this, &LocalServer::resume);
+      }
       break;
     }
     auto* socket = new LocalSocket(this);
@@ -186,6 +195,10 @@ void LocalServer::acceptAll() {
     m_pending << socket;
   }
   if (m_pending.size() > before) emit newConnection();
+}
+
+void LocalServer::resume() {
+  if (m_notifier) m_notifier->setEnabled(true);
 }
 
 LocalSocket* LocalServer::nextPendingConnection() { return m_pending.isEmpty() ? nullptr : m_pending.takeFirst(); }

@@ -22,6 +22,7 @@ public:
   // Sends what the peer takes now and the rest as it takes more.
   void write(const QByteArray& bytes);
   QByteArray readAll();
+  qsizetype unsentSize() const { return m_unsent.size(); }
   // Drops the connection and anything not yet read or sent.
   void abort();
 
@@ -63,6 +64,7 @@ signals:
 
 private:
   void acceptAll();
+  void resume();
 
   int m_fd = -1;
   String m_path;

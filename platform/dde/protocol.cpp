@@ -54,10 +54,14 @@ std::optional<Message> MessageReader::next() {
 }
 
 String socketFolder() {
-  String runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (runtime.isEmpty()) return {};
-  const String folder = runtime + QStringLiteral("/tessalin-dde");
+  // Without a runtime directory, a folder in the user's own cache: a shared fallback such as
+  // /tmp/runtime-<user> could be made first by somebody else.
+  String parent = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (parent.isEmpty()) {
+    parent = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (parent.isEmpty() || !QDir().mkpath(parent)) return {};
+  }
+  const String folder = parent + QStringLiteral("/tessalin-dde");
   const QByteArray local = QFile::encodeName(folder);
   ::mkdir(local.constData(), 0700); // fails harmlessly when it exists; checked below
   struct stat st {};

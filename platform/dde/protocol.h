@@ -1,6 +1,6 @@
 #pragma once
-// The wire of our DDE conversations: local sockets in a folder of the user's runtime directory
-// that only the user can open, one socket per application name, length-prefixed messages.
+// The wire of our DDE conversations: local sockets in a folder of the user's own that only the
+// user can open, one socket per application name, length-prefixed messages.
 #include "platform/types.h"
 #include <QByteArray>
 #include <QStringList>
@@ -42,14 +42,16 @@ public:
   void append(const QByteArray& bytes) { m_buffer += bytes; }
   std::optional<Message> next();
   bool spoiled() const { return m_spoiled; }
+  qsizetype pending() const { return m_buffer.size(); } // bytes of a message not yet whole
 
 private:
   QByteArray m_buffer;
   bool m_spoiled = false;
 };
 
-// The folder of the sockets, created with mode 0700 when missing. Empty when it cannot be made
-// private (owned by someone else, open to others, not a folder).
+// The folder of the sockets, "tessalin-dde" in the user's runtime directory or, without one, in
+// the user's cache folder (~/.cache); created with mode 0700 when missing. Empty when it cannot
+// be made private (owned by someone else, open to others, not a folder).
 String socketFolder();
 
 // The socket of an application: names of letters, digits, '-' and '_' only (1 to 64 of them),

@@ -1,11 +1,25 @@
 #include "platform/dde/server.h"
 #include "platform/dde/localsocket.h"
+#include <sys/resource.h>
 
 namespace vb::dde {
 
 namespace {
 bool samePeerUser(qintptr fd) { return peerAllowed(fd); }
-void send(LocalSocket* socket, const Message& m) { socket->write(encode(m)); }
+
+// What one peer may keep with us, the rest of a message on its way in and the answers it has not
+// read yet: three of the longest messages. All peers together keep no more than the budget.
+constexpr qsizetype PeerBound = 3 * qsizetype(MessageReader::MaxBody);
+constexpr qsizetype PeersBudget = 32 << 20;
+
+// Peers at the most: far below the descriptors a program may have, so that a crowd of them
+// never leaves us unable to accept, open a file or talk to the display.
+int mostPeers() {
+  constexpr int Most = 256, Reserve = 64;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return Most;
+  return int(qBound<rlim_t>(1, limit.rlim_cur > Reserve ? limit.rlim_cur - Reserve : 1, Most));
+}
 } // namespace
 
 Server::Server(Source* source, QObject* parent)
@@ -30,12 +44,14 @@ bool Server::listening() const { return m_server->listening(); }
 
 void Server::accept() {
   while (LocalSocket* socket = m_server->nextPendingConnection()) {
-    if (!m_peerCheck(socket->descriptor())) {
+    if (!m_peerCheck(socket->descriptor()) || !makeRoom()) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
-    m_peers.insert(socket, Peer{});
+    Peer peer;
+    peer.arrival = ++m_arrivals;
+    m_peers.insert(socket, std::move(peer));
     connect(socket, &LocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &LocalSocket::disconnected, this, [this, socket] {
       m_peers.remove(socket);
@@ -44,16 +60,58 @@ void Server::accept() {
   }
 }
 
+// Full: the oldest peer that has not opened a topic yet goes; conversations that are open stay,
+// and a newcomer finds no room only when every place holds one.
+bool Server::makeRoom() {
+  int live = 0;
+  LocalSocket* oldestIdle = nullptr;
+  quint64 oldestArrival = 0;
+  for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
+    if (it->dropped) continue;
+    ++live;
+    if (it->topic.isEmpty() && (!oldestIdle || it->arrival < oldestArrival)) {
+      oldestIdle = it.key();
+      oldestArrival = it->arrival;
+    }
+  }
+  if (live < mostPeers()) return true;
+  if (!oldestIdle) return false;
+  oldestIdle->abort();
+  return true;
+}
+
 void Server::readFrom(LocalSocket* socket) {
   auto it = m_peers.find(socket);
-  if (it == m_peers.end()) return;
+  if (it == m_peers.end() || it->dropped) return;
   it->reader.append(socket->readAll());
   while (std::optional<Message> m = it->reader.next()) {
     answer(socket, *it, *m);
     it = m_peers.find(socket); // a source may have changed the peers while answering
-    if (it == m_peers.end()) return;
+    if (it == m_peers.end() || it->dropped) return;
   }
   if (it->reader.spoiled()) socket->abort();
+  else keepWithinBounds(socket, *it);
+}
+
+void Server::send(LocalSocket* socket, const Message& m) {
+  const auto it = m_peers.find(socket);
+  if (it == m_peers.end() || it->dropped) return;
+  socket->write(encode(m));
+  keepWithinBounds(socket, *it);
+}
+
+// A peer past its bound, or one that keeps anything while all peers are past the budget, goes
+// when the loop is back (we may be walking the peers now).
+void Server::keepWithinBounds(LocalSocket* socket, Peer& peer) {
+  const auto kept = [](LocalSocket* s, const Peer& p) { return p.reader.pending() + s->unsentSize(); };
+  const qsizetype own = kept(socket, peer);
+  if (own == 0) return;
+  qsizetype all = 0;
+  for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it)
+    if (!it->dropped) all += kept(it.key(), *it);
+  if (own <= PeerBound && all <= PeersBudget) return;
+  peer.dropped = true;
+  QMetaObject::invokeMethod(socket, &LocalSocket::abort, Qt::QueuedConnection);
 }
 
 void Server::answer(LocalSocket* socket, Peer& peer, const Message& m) {

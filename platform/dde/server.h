@@ -1,6 +1,7 @@
 #pragma once
 // The source side of DDE: one server per application name answers the conversations that peers
-// of the same user open on its topics. What a topic holds comes from its Source.
+// of the same user open on its topics. What a topic holds comes from its Source. What the peers
+// may keep with us is bounded, and so is their number: one peer cannot take the others' answers.
 #include "platform/dde/protocol.h"
 #include <QHash>
 #include <QObject>
@@ -41,15 +42,21 @@ private:
     MessageReader reader;
     String topic;                // empty until opened
     QHash<String, bool> watched; // item (lower case) -> notify only
+    quint64 arrival = 0;         // the order in which the peers came
+    bool dropped = false;        // going: nothing more is read or sent
   };
   void accept();
+  bool makeRoom();
   void readFrom(LocalSocket* socket);
   void answer(LocalSocket* socket, Peer& peer, const Message& m);
+  void send(LocalSocket* socket, const Message& m);
+  void keepWithinBounds(LocalSocket* socket, Peer& peer);
 
   Source* m_source;
   LocalServer* m_server;
   QHash<LocalSocket*, Peer> m_peers;
   bool (*m_peerCheck)(qintptr) = nullptr;
+  quint64 m_arrivals = 0;
 };
 
 } // namespace vb::dde

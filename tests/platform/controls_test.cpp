@@ -1,4 +1,6 @@
 #include "platform/application.h"
+#include "platform/caption.h"
+#include "platform/fonts.h"
 #include "platform/colors.h"
 #include "platform/toolbox.h"
 #include "platform/errors.h"
@@ -265,4 +267,40 @@ TEST(Colours, WordsAndSystemColours) {
 TEST(Screen, FontListIsSortedAndLongEnough) {
   ASSERT_GT(Screen::FontCount(), 14);
   for (int i = 1; i < Screen::FontCount(); ++i) EXPECT_LE(Screen::Fonts(i - 1), Screen::Fonts(i));
+}
+
+// A caption too wide for its room: wrapped at word breaks where the room holds two lines, else in
+// the widest condensed stretch that fits; one that fits is left as it is.
+TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
+  const QFont font = fonts::toQFont(fonts::DefaultFontName, 9, false, false, false, false);
+  const int line = QFontMetrics(font).lineSpacing();
+  const QString longCaption = QStringLiteral("ピクチャの選択 (ビットマップ、アイコン、メタファイル) 読み込み");
+  const int oneLineWidth = QFontMetrics(font).horizontalAdvance(longCaption);
+  struct Case {
+    const char* what;
+    QString caption;
+    QSize room;
+    bool wraps, condensed;
+  };
+  const Case cases[] = {
+      {"fits", QStringLiteral("BorderWidth"), QSize(200, line), false, false},
+      {"one line, too narrow", QStringLiteral("ObjectAcceptFormatsCount"), QSize(120, line + 2), false, true},
+      {"two lines of room", longCaption, QSize(oneLineWidth * 2 / 3, 2 * line + 4), true, false},
+      {"two lines of room, still too narrow", longCaption, QSize(oneLineWidth / 3, 2 * line + 4), true, true},
+  };
+  for (const Case& c : cases) {
+    const FittedCaption fitted = fitCaption(font, c.room, c.caption, Qt::AlignCenter);
+    EXPECT_EQ(bool(fitted.flags & Qt::TextWordWrap), c.wraps) << c.what;
+    EXPECT_EQ(fitted.font.stretch() != font.stretch() && fitted.font.stretch() < 100, c.condensed) << c.what;
+    EXPECT_EQ(fitted.font.family(), font.family()) << c.what;
+    const QRect needed = QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), c.room), fitted.flags, c.caption);
+    EXPECT_LE(needed.width(), c.room.width()) << c.what;
+    if (c.wraps) EXPECT_LE(needed.height(), c.room.height()) << c.what;
+    if (c.condensed) { // just enough: a step wider would not fit
+      QFont wider = fitted.font;
+      wider.setStretch(fitted.font.stretch() + 1);
+      const QRect wide = QFontMetrics(wider).boundingRect(QRect(QPoint(), c.room), fitted.flags, c.caption);
+      EXPECT_TRUE(wide.width() > c.room.width() || wide.height() > c.room.height()) << c.what;
+    }
+  }
 }

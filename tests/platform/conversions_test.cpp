@@ -10,7 +10,10 @@ TEST(Conversions, TextToNumbers) {
   const Case cases[] = {{"60", 60},       {" 400 ", 400},    {"12.5", 12.5},  {"-3", -3},
                         {"1e3", 1000},    {"120\r\n", 120},  {"１２０", 120}, {"&HFF", 255},
                         {"&H8000", -32768}, {".5", 0.5},     {"+7", 7},      {"&h1f&", 31},
-                        {"&O17", 15},     {"1.", 1},         {"1D2", 100},    {"-.5e-1", -0.05}};
+                        {"&O17", 15},     {"1.", 1},         {"1D2", 100},    {"-.5e-1", -0.05},
+                        // the Japanese locale's group separator, between digits before the point
+                        {"1,000", 1000},  {"-12,345.5", -12345.5}, {"１，０００", 1000}, {"1,0", 10},
+                        {"&H00000FFFF", 65535}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(CSng(QString::fromUtf8(c.text)), float(c.single)) << c.text;
   EXPECT_EQ(CInt(QStringLiteral("2.5")), 2); // half to even
   EXPECT_EQ(CInt(QStringLiteral("3.5")), 4);
@@ -20,8 +23,11 @@ TEST(Conversions, TextToNumbers) {
 TEST(Conversions, FailuresAreRuntimeErrors) {
   struct Case { const char* text; int error; };
   const Case typeOrOverflow[] = {{"", 13},    {"abc", 13}, {"12abc", 13}, {"1 2", 13},      {"--1", 13},
-                                 {"1e999", 6}, {".", 13},   {"1e", 13},    {"&H", 13},       {"&H123456789", 13},
-                                 {"&O8", 13},  {"1.2.3", 13}};
+                                 {"1e999", 6}, {".", 13},   {"1e", 13},    {"&H", 13},       {"&H123456789", 6},
+                                 {"&O8", 13},  {"1.2.3", 13},
+                                 {"&HFFFFFFFFF", 6}, {"&O77777777777", 6}, {",1", 13}, {"1,", 13},
+                                 {"1,,000", 13}, {"1.0,0", 13}, {"1,.5", 13}, {"1e1,0", 13}, {",", 13},
+                                 {"&H1,0", 13}};
   for (const Case& c : typeOrOverflow)
     EXPECT_EQ(errorOf([&] { CSng(QString::fromUtf8(c.text)); }), c.error) << c.text;
   EXPECT_EQ(errorOf([] { CInt(QStringLiteral("32768")); }), 6);

@@ -5,13 +5,18 @@
 #include "platform/errors.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
+#include "tests/support/errorof.h"
+#include "tests/support/otherprogram.h"
 #include <QAbstractButton>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vb;
 
@@ -42,6 +47,42 @@ private:
   sqlite3* m_db = nullptr;
 };
 
+// A disk whose writes fail while `failure` is set (to ENOSPC: full, EIO: broken): SQLite's own
+// writes fail as they fail on such a disk.
+class FailingDisk {
+public:
+  static inline int failure = 0;
+  FailingDisk() {
+    realWrite = vfs->xGetSystemCall(vfs, "write");
+    realPwrite = vfs->xGetSystemCall(vfs, "pwrite");
+    realPwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
+    vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&write));
+    vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite));
+    vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite64));
+  }
+  ~FailingDisk() {
+    vfs->xSetSystemCall(vfs, nullptr, nullptr); // every call as it was
+    failure = 0;
+  }
+
+private:
+  static inline sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  static inline sqlite3_syscall_ptr realWrite, realPwrite, realPwrite64;
+  static ssize_t refused() {
+    errno = failure;
+    return -1;
+  }
+  static ssize_t write(int fd, const void* data, size_t size) {
+    return failure ? refused() : reinterpret_cast<decltype(&::write)>(realWrite)(fd, data, size);
+  }
+  static ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
+    return failure ? refused() : reinterpret_cast<decltype(&::pwrite)>(realPwrite)(fd, data, size, at);
+  }
+  static ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at) {
+    return failure ? refused() : reinterpret_cast<decltype(&::pwrite64)>(realPwrite64)(fd, data, size, at);
+  }
+};
+
 // A window with a data control on a temporary database of three records, and three bound boxes.
 struct Fixture {
   QTemporaryDir drive;
@@ -54,15 +95,11 @@ struct Fixture {
   TextBox* second = new TextBox(&form, "Text20");
   QStringList events;
 
-  explicit Fixture(bool createDatabase = true) {
+  explicit Fixture(bool withDatabase = true) {
     qputenv("TESSALIN_DRIVE_C", drive.path().toLocal8Bit());
     setDialogService(&dialogs);
     QDir().mkpath(drive.path() + QStringLiteral("/db"));
-    if (createDatabase) {
-      Connection c(file);
-      c.exec("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT)");
-      c.exec("INSERT INTO table1 VALUES (1, 'a-1', 'b-1', 'c-1'), (2, 'a-2', 'b-2', 'c-2'), (3, 'a-3', 'b-3', 'c-3')");
-    }
+    if (withDatabase) createDatabase();
     form.window()->resize(655, 510);
     form.Scale(0, 0, 655, 510);
     data->Move(400, 360, 200, 30);
@@ -84,6 +121,12 @@ struct Fixture {
     demo->onChange = [this] { events << QStringLiteral("Change %1").arg(CStr(demo->DataChanged())); };
   }
   ~Fixture() { setDialogService(nullptr); }
+
+  void createDatabase() {
+    Connection c(file);
+    c.exec("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT)");
+    c.exec("INSERT INTO table1 VALUES (1, 'a-1', 'b-1', 'c-1'), (2, 'a-2', 'b-2', 'c-2'), (3, 'a-3', 'b-3', 'c-3')");
+  }
 
   void load() {
     form.Load();
@@ -234,6 +277,25 @@ TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
        },
        "3343"},
       {"no such table", [](Fixture& f) { f.data->setRecordSource("table2"); }, "3078"},
+      // What SQLite would open beside the database on its own.
+      {"a FIFO as its journal",
+       [](Fixture& f) { ::mkfifo(QFile::encodeName(f.file + "-journal").constData(), 0600); }, "75"},
+      {"a folder as its WAL", [](Fixture& f) { QDir().mkpath(f.file + "-wal"); }, "75"},
+      {"a link as its shared memory", [](Fixture& f) { QFile::link("/dev/zero", f.file + "-shm"); }, "75"},
+      {"a damaged page",
+       [](Fixture& f) {
+         int page = 0;
+         {
+           Connection c(f.file);
+           c.exec("CREATE TABLE other (x); INSERT INTO other VALUES (randomblob(3000))");
+           page = c.value("SELECT rootpage FROM sqlite_schema WHERE name = 'other'").toInt();
+         }
+         QFile file(f.file);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         file.seek((page - 1) * 4096); // its page header
+         file.write(QByteArray(8, '\xff'));
+       },
+       "3343"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -247,41 +309,135 @@ TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
   }
 }
 
-TEST(DataControl, LockedFileIsReportedAtOpeningAndWriting) {
-  {
-    Fixture f;
-    Connection other(f.file);
-    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
-    f.load();
-    EXPECT_FALSE(f.data->isOpen());
-    EXPECT_EQ(f.boxNumbers(), QStringList{"3218"});
-    other.exec("ROLLBACK");
-  }
+TEST(DataControl, LockedFileIsReportedAtOpening) {
   Fixture f;
-  f.load();
   Connection other(f.file);
   ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
-  f.typeInto(f.demo, "lost");
-  f.press("Next"); // the write fails, the move goes on (and the locked row cannot be read)
-  EXPECT_EQ(f.data->AbsolutePosition(), 1);
-  EXPECT_EQ(f.boxNumbers().first(), "3218");
+  f.load();
+  EXPECT_FALSE(f.data->isOpen());
+  EXPECT_EQ(f.boxNumbers(), QStringList{"3218"});
   other.exec("ROLLBACK");
-  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1");
 }
 
-TEST(DataControl, WriteTheFieldRefusesIsReportedAndTheMoveGoesOn) {
+// A record that cannot be written is not left: the boxes keep the user's texts, changed, and the
+// next move writes that same record once nothing stands in the way any more.
+TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
+  FailingDisk disk;
+  const auto mended = [](Fixture&) { FailingDisk::failure = 0; };
+  std::unique_ptr<OtherProgram> other;
+  struct Case {
+    const char* what;
+    const char* error;
+    std::function<void(Fixture&)> refuse; // after the database has been opened and the user typed
+    std::function<void(Fixture&)> allow;  // none where the record cannot be written this session
+    const char* typedKey = "1";
+    bool readOnlyFile = false;
+  };
+  const Case cases[] = {
+      {"locked by another program", "3218",
+       [&](Fixture& f) {
+         other = std::make_unique<OtherProgram>(f.file);
+         ASSERT_TRUE(other->exec("BEGIN EXCLUSIVE"));
+       },
+       [&](Fixture&) { other.reset(); }},
+      {"letters in the number key", "13", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "abc"},
+      {"a key another record has", "3022", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "2"},
+      {"a full disk", "61", [](Fixture&) { FailingDisk::failure = ENOSPC; }, mended},
+      {"a failing disk", "75", [](Fixture&) { FailingDisk::failure = EIO; }, mended},
+      {"a file without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1", true},
+      {"deleted by another program", "3167",
+       [&](Fixture& f) {
+         other = std::make_unique<OtherProgram>(f.file);
+         ASSERT_TRUE(other->exec("DELETE FROM table1 WHERE ID = 1"));
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    if (c.readOnlyFile) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+    f.load();
+    f.typeInto(f.id, c.typedKey);
+    f.typeInto(f.demo, "kept");
+    c.refuse(f);
+    f.events.clear();
+    f.press("Next");
+    EXPECT_EQ(f.boxNumbers(), QStringList{c.error}) << c.what;
+    EXPECT_EQ(f.events, QStringList{"Validate 3 -1"}) << c.what; // no filling, no Reposition
+    EXPECT_EQ(f.data->AbsolutePosition(), 0) << c.what;
+    EXPECT_EQ(f.demo->Text(), "kept") << c.what;
+    EXPECT_EQ(f.id->Text(), c.typedKey) << c.what;
+    EXPECT_TRUE(f.demo->DataChanged()) << c.what;
+    if (c.allow) c.allow(f);
+    EXPECT_NE(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "kept") << c.what;
+    f.dialogs.boxes.clear();
+    f.press("Next");
+    if (!c.allow) { // tried again, refused again
+      EXPECT_EQ(f.boxNumbers(), QStringList{c.error}) << c.what;
+      EXPECT_EQ(f.data->AbsolutePosition(), 0) << c.what;
+      EXPECT_EQ(f.demo->Text(), "kept") << c.what;
+      continue;
+    }
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << c.what;
+    EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "kept") << c.what;
+    EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 2"), "a-2") << c.what;
+    EXPECT_EQ(f.data->AbsolutePosition(), 1) << c.what;
+    EXPECT_EQ(f.demo->Text(), "a-2") << c.what;
+  }
+}
+
+// The same on a real file system that has no room left.
+TEST(DataControl, AFullDiskKeepsTheRecordUntilThereIsRoom) {
+  Fixture f(false);
+  const QByteArray folder = QFile::encodeName(f.drive.path() + QStringLiteral("/db"));
+  if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "no file system of 1 MiB can be mounted here";
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+  } unmount{folder};
+  f.createDatabase();
+  const QByteArray filler = folder + "/filler";
+  const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
+  const QByteArray block(4096, 'x');
+  while (::write(fd, block.constData(), block.size()) > 0) {
+  }
+  ::close(fd);
+  f.load();
+  f.typeInto(f.demo, "kept");
+  f.press("Next");
+  EXPECT_EQ(f.boxNumbers(), QStringList{"61"});
+  EXPECT_EQ(f.data->AbsolutePosition(), 0);
+  EXPECT_EQ(f.demo->Text(), "kept");
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1");
+  ::unlink(filler.constData());
+  f.press("Next");
+  EXPECT_EQ(f.boxNumbers(), QStringList{"61"});
+  EXPECT_EQ(f.data->AbsolutePosition(), 1);
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "kept");
+}
+
+// Another program's changes: a record it deleted is reported and skipped from then on, never shown
+// empty.
+TEST(DataControl, ARecordAnotherProgramDeletedIsReportedNotShownEmpty) {
   Fixture f;
   f.load();
-  f.typeInto(f.id, "abc"); // letters into the number key
-  f.typeInto(f.demo, "with it");
+  OtherProgram other(f.file);
+  ASSERT_TRUE(other.exec("DELETE FROM table1 WHERE ID = 2"));
   f.press("Next");
-  EXPECT_EQ(f.boxNumbers(), QStringList{"13"});
-  EXPECT_EQ(f.data->AbsolutePosition(), 1);
-  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1"); // all or nothing
-  f.typeInto(f.id, "3"); // a key another record has
+  EXPECT_EQ(f.boxNumbers(), QStringList{"3167"});
+  EXPECT_EQ(f.data->AbsolutePosition(), 0);
+  EXPECT_EQ(f.demo->Text(), "a-1");
+  f.press("Next");
+  EXPECT_EQ(f.demo->Text(), "a-3");
+  EXPECT_EQ(f.data->RecordCount(), 2);
+  ASSERT_TRUE(other.exec("DELETE FROM table1 WHERE ID = 1"));
+  f.press("First"); // behind the current record: the current one moves up
+  EXPECT_EQ(f.boxNumbers(), (QStringList{"3167", "3167"}));
+  EXPECT_EQ(f.data->AbsolutePosition(), 0);
+  EXPECT_EQ(f.id->Text(), "3");
+  f.typeInto(f.demo, "still here");
   f.press("Previous");
-  EXPECT_EQ(f.boxNumbers().last(), "3022");
-  EXPECT_EQ(f.stored("SELECT count(*) FROM table1 WHERE ID = 2"), "1");
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 3"), "still here");
 }
 
 TEST(DataControl, SampleDatabasesHoldTheirTables) {
@@ -339,6 +495,67 @@ TEST(DataEngine, ValuesKeepTheirKindsWrittenAndReadBack) {
     const QVariant read = records->row(0).at(1);
     EXPECT_EQ(read.typeId(), c.read.typeId()) << c.what;
     EXPECT_EQ(read, c.read) << c.what;
+  }
+}
+
+// However the table names its fields, a row is found by a key the engine keeps for it, and one
+// edit changes one row.
+TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* rows;
+    bool writable;
+  };
+  const char* plain = "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1";
+  const Case cases[] = {
+      {"a field named rowid", "CREATE TABLE t (rowid, v)", plain, true},
+      {"fields named ROWID and Oid", "CREATE TABLE t (ROWID TEXT, Oid TEXT, v TEXT)",
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET ROWID = 1, Oid = 1", true},
+      {"every name of the rowid and an INTEGER PRIMARY KEY",
+       "CREATE TABLE t (ID INTEGER PRIMARY KEY, rowid, oid, _rowid_, v)",
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", true},
+      {"a descending INTEGER PRIMARY KEY, which is no rowid",
+       "CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, rowid, v)",
+       "INSERT INTO t (ID, v) VALUES (3, 'a'), (2, 'b'), (1, 'c'); UPDATE t SET rowid = 1", true},
+      {"every name of the rowid taken", "CREATE TABLE t (rowid, oid, _rowid_, v)",
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", false},
+      {"no rowid at all", "CREATE TABLE t (k INTEGER PRIMARY KEY, v) WITHOUT ROWID",
+       "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')", false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/rows.db");
+    {
+      Connection db(file);
+      ASSERT_TRUE(db.exec(c.table)) << c.what;
+      ASSERT_TRUE(db.exec(c.rows)) << c.what;
+    }
+    std::unique_ptr<data::RecordSet> records;
+    ASSERT_EQ(errorOf([&] { records = data::engine().open(file, "t", false, false); }), 0) << c.what;
+    ASSERT_EQ(records->count(), 3) << c.what;
+    const int v = records->fieldIndex("v");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(records->row(i).at(v).toString(), QString(QChar(u'a' + i))) << c.what;
+    EXPECT_EQ(errorOf([&] { records->update(1, {{v, QStringLiteral("B")}}); }), c.writable ? 0 : 3027) << c.what;
+    const QString stored = Connection(file).value("SELECT group_concat(v, '') FROM (SELECT v FROM t ORDER BY v)");
+    EXPECT_EQ(stored, c.writable ? "Bac" : "abc") << c.what;
+    EXPECT_EQ(records->row(1).at(v).toString(), c.writable ? "B" : "b") << c.what;
+  }
+}
+
+// Changing the INTEGER PRIMARY KEY moves the row, and the record set follows it there.
+TEST(DataEngine, AChangedKeyIsFollowed) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + QStringLiteral("/keys.db");
+  Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, v); INSERT INTO t VALUES (1, 'a'), (2, 'b');"
+                        "CREATE TABLE u (ID INTEGER PRIMARY KEY, v); INSERT INTO u VALUES (1, 'a'), (2, 'b')");
+  for (const char* table : {"t", "u"}) {
+    auto records = data::engine().open(file, table, false, false);
+    records->update(0, {{0, QStringLiteral("7")}, {1, QStringLiteral("moved")}});
+    EXPECT_EQ(records->row(0), (QVariantList{qlonglong(7), QStringLiteral("moved")})) << table;
+    records->update(0, {{1, QStringLiteral("again")}});
+    const QString moved = Connection(file).value(QStringLiteral("SELECT v FROM %1 WHERE ID = 7").arg(table));
+    EXPECT_EQ(moved, "again") << table;
   }
 }
 

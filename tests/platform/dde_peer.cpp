@@ -4,6 +4,8 @@
 //                    "cursor" prints the active cell, "cell SHEET CELL" prints the cell's text
 //   dde_peer silent  opens any topic as "Excel", then never answers
 //   dde_peer dying   opens any topic as "Excel", then ends at the first request
+//   dde_peer notifying  opens any topic as "Excel" and watches any item; a request is answered
+//                    "answered" 0.4 s after a change notice of its item
 // Prints "ready" once it answers.
 #include "platform/dde/protocol.h"
 #include "tools/spreadsheet/sheetwindow.h"
@@ -12,6 +14,7 @@
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 #include <unistd.h>
@@ -61,18 +64,32 @@ int runSheet() {
   return QApplication::exec();
 }
 
-int runBadServer(bool dying) {
+enum class Bad { Silent, Dying, Notifying };
+
+int runBadServer(Bad how) {
   QLocalServer server;
   QLocalServer::removeServer(socketPath(QStringLiteral("Excel")));
   if (!server.listen(socketPath(QStringLiteral("Excel")))) return 1;
-  QObject::connect(&server, &QLocalServer::newConnection, [&server, dying] {
+  QObject::connect(&server, &QLocalServer::newConnection, [&server, how] {
     QLocalSocket* socket = server.nextPendingConnection();
     auto reader = std::make_shared<MessageReader>();
-    QObject::connect(socket, &QLocalSocket::readyRead, [socket, reader, dying] {
+    QObject::connect(socket, &QLocalSocket::readyRead, [socket, reader, how] {
       reader->append(socket->readAll());
       while (std::optional<Message> m = reader->next()) {
-        if (m->kind == Kind::Open) socket->write(encode({Kind::Ack, m->id}));
-        else if (dying) ::_exit(3);
+        if (m->kind == Kind::Open) {
+          socket->write(encode({Kind::Ack, m->id}));
+        } else if (how == Bad::Dying) {
+          ::_exit(3);
+        } else if (how == Bad::Notifying) {
+          if (m->kind == Kind::Request) {
+            socket->write(encode({Kind::Changed, 0, {m->field(0), QString()}}));
+            QTimer::singleShot(400, socket, [socket, id = m->id] {
+              socket->write(encode({Kind::Data, id, {QStringLiteral("answered")}}));
+            });
+          } else {
+            socket->write(encode({m->kind == Kind::Advise ? Kind::Data : Kind::Ack, m->id, {QString()}}));
+          }
+        }
       }
     });
   });
@@ -86,6 +103,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
   if (mode == QLatin1String("sheet")) return runSheet();
-  if (mode == QLatin1String("silent") || mode == QLatin1String("dying")) return runBadServer(mode == QLatin1String("dying"));
+  if (mode == QLatin1String("silent")) return runBadServer(Bad::Silent);
+  if (mode == QLatin1String("dying")) return runBadServer(Bad::Dying);
+  if (mode == QLatin1String("notifying")) return runBadServer(Bad::Notifying);
   return 2;
 }

@@ -7,19 +7,27 @@
 #include "platform/dde/server.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/qtdialogs.h"
 #include "platform/report.h"
 #include "platform/shell.h"
 #include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -111,6 +119,78 @@ QString longText() {
   return text;
 }
 
+// The real spreadsheet program; descriptors: its limit of open files (0: as ours).
+struct Spreadsheet {
+  QProcess process;
+  explicit Spreadsheet(rlim_t descriptors = 0) {
+    if (descriptors)
+      process.setChildProcessModifier([descriptors] {
+        const rlimit limit{descriptors, descriptors};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      });
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalin-sheet"), {});
+    EXPECT_TRUE(waitFor([] { return QFile::exists(dde::socketPath(QStringLiteral("Excel"))); }));
+  }
+  ~Spreadsheet() {
+    process.kill();
+    process.waitForFinished();
+  }
+  QString proc(const char* file) const {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(file)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+  }
+  qint64 memoryMiB() const {
+    const QString status = proc("status");
+    const qsizetype at = status.indexOf(QLatin1String("VmRSS:"));
+    return status.mid(at + 6).section(QLatin1Char('k'), 0, 0).trimmed().toLongLong() / 1024;
+  }
+  double cpuSeconds() const {
+    const QStringList fields = proc("stat").section(QLatin1Char(')'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+  }
+};
+
+// A peer of our own making on the spreadsheet's socket, or -1 when it takes no connection now.
+int rawPeer() {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, QFile::encodeName(dde::socketPath(QStringLiteral("Excel"))).constData());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Sends the bytes, waiting while the peer takes them; false when it goes away or stops taking.
+bool sendAll(int fd, const QByteArray& bytes) {
+  for (qsizetype sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+      continue;
+    }
+    if (errno != EAGAIN) return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLERR | POLLHUP))) return false;
+  }
+  return true;
+}
+
+// Whether the spreadsheet ended the connection (after what it had sent).
+bool droppedBy(int fd) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return false;
+    }
+  }
+}
+
+QByteArray openFrame() { return dde::encode({dde::Kind::Open, 1, {QStringLiteral("Sheet1")}}); }
+
 } // namespace
 
 TEST(DdeWire, MessagesSurviveSplittingAndBadFramesSpoilTheReader) {
@@ -144,6 +224,35 @@ TEST(DdeWire, ApplicationNamesBecomeSocketNamesOnlyFromSafeCharacters) {
   // A socket folder that others may open is not used.
   ::chmod(QFile::encodeName(runtime.dir.path() + QStringLiteral("/tessalin-dde")).constData(), 0755);
   EXPECT_TRUE(dde::socketPath(QStringLiteral("Excel")).isEmpty());
+}
+
+TEST(DdeWire, WithoutARuntimeDirectoryTheSocketsAreInAPrivateFolderOfTheUsersOwn) {
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME"), oldCache = qgetenv("XDG_CACHE_HOME");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qunsetenv("XDG_CACHE_HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const QString folder = home.path() + QStringLiteral("/.cache/tessalin-dde");
+  EXPECT_EQ(dde::socketPath(QStringLiteral("Excel")), folder + QStringLiteral("/excel"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  {
+    Cells cells;
+    cells.values[QStringLiteral("R1C1")] = QStringLiteral("at home");
+    dde::Server server(&cells);
+    ASSERT_TRUE(server.listen(QStringLiteral("Excel")));
+    EXPECT_EQ(openSheet1()->request(QStringLiteral("R1C1"), 20000), QStringLiteral("at home"));
+  }
+  // The same folder open to others, or another user's, is not used.
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  EXPECT_TRUE(dde::socketPath(QStringLiteral("Excel")).isEmpty());
+  ::chmod(QFile::encodeName(folder).constData(), 0700);
+  if (::geteuid() == 0 && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0)
+    EXPECT_TRUE(dde::socketPath(QStringLiteral("Excel")).isEmpty());
+  qputenv("HOME", oldHome);
+  if (!oldCache.isEmpty()) qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 TEST(DdeWire, CellReferences) {
@@ -287,6 +396,81 @@ TEST(DdePeers, APeerThatGoesAwayMidMessageEndsTheConversationNotTheProgram) {
     EXPECT_EQ(errorOf([&] { c.step(*conversation); }), dde::ApplicationQuit) << c.what;
     EXPECT_FALSE(conversation->alive()) << c.what;
   }
+}
+
+// Hostile peers of the spreadsheet: each is dropped past what it may keep with the program, and
+// the conversations of the others go on.
+TEST(DdeSpreadsheetPeers, APeerThatNeverReadsIsDropped) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  const std::unique_ptr<dde::Conversation> other = openSheet1();
+  const QString longest = longText().left(32767); // the most a cell holds: 64 KB an answer
+  other->poke(QStringLiteral("R1C1"), longest, 20000);
+  const qint64 before = sheet.memoryMiB();
+  const int greedy = rawPeer();
+  ASSERT_GE(greedy, 0);
+  QByteArray requests = openFrame();
+  for (quint32 id = 2; id < 1500; ++id) requests += dde::encode({dde::Kind::Request, id, {QStringLiteral("R1C1")}});
+  ASSERT_TRUE(sendAll(greedy, requests));
+  QTest::qWait(1000);
+  EXPECT_TRUE(other->request(QStringLiteral("R1C1"), 20000) == longest);
+  EXPECT_LT(sheet.memoryMiB() - before, 30);
+  EXPECT_TRUE(droppedBy(greedy));
+  ::close(greedy);
+}
+
+TEST(DdeSpreadsheetPeers, HalfSentLongMessagesAreBounded) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  const std::unique_ptr<dde::Conversation> other = openSheet1();
+  const qint64 before = sheet.memoryMiB();
+  QByteArray half(4 + dde::MessageReader::MaxBody - 1, 'x'); // a whole message but its last byte
+  qToBigEndian(quint32(dde::MessageReader::MaxBody), half.data());
+  QList<int> peers;
+  for (int i = 0; i < 150; ++i) {
+    const int fd = rawPeer();
+    ASSERT_GE(fd, 0);
+    sendAll(fd, openFrame() + half); // fails once the spreadsheet drops us
+    peers << fd;
+  }
+  QTest::qWait(500);
+  other->poke(QStringLiteral("R2C2"), QStringLiteral("still here"), 20000);
+  EXPECT_EQ(other->request(QStringLiteral("R2C2"), 20000), QStringLiteral("still here"));
+  EXPECT_LT(sheet.memoryMiB() - before, 80);
+  for (int fd : peers) ::close(fd);
+}
+
+TEST(DdeSpreadsheetPeers, AThousandConnectionsNeitherSpinItNorShutOthersOut) {
+  rlimit ours{};
+  ::getrlimit(RLIMIT_NOFILE, &ours);
+  if (ours.rlim_max < 1300) GTEST_SKIP() << "this process may not open enough sockets";
+  const rlimit raised{std::max<rlim_t>(ours.rlim_cur, 1300), ours.rlim_max};
+  ::setrlimit(RLIMIT_NOFILE, &raised);
+  Runtime runtime;
+  Spreadsheet sheet(1024);
+  const std::unique_ptr<dde::Conversation> first = openSheet1();
+  first->poke(QStringLiteral("R1C1"), QStringLiteral("first"), 20000);
+  QList<int> crowd;
+  for (int i = 0; i < 1100; ++i) {
+    int fd = rawPeer();
+    for (int retry = 0; fd < 0 && retry < 20; ++retry) {
+      QTest::qWait(5);
+      fd = rawPeer();
+    }
+    if (fd >= 0) crowd << fd;
+  }
+  QTest::qWait(300);
+  const double cpu = sheet.cpuSeconds();
+  QTest::qWait(1000);
+  EXPECT_LT(sheet.cpuSeconds() - cpu, 0.3); // idle, not turning round a connection it cannot take
+  EXPECT_EQ(first->request(QStringLiteral("R1C1"), 20000), QStringLiteral("first"));
+  EXPECT_EQ(errorOf([] {
+              const auto newcomer = dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 5000);
+              EXPECT_EQ(newcomer->request(QStringLiteral("R1C1"), 5000), QStringLiteral("first"));
+            }),
+            0);
+  for (int fd : crowd) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &ours);
 }
 
 TEST(DdeLinks, ManualLinkTakesTheCellOnlyOnRequest) {
@@ -434,6 +618,34 @@ TEST(DdeLinks, ASilentServerTimesOut) {
   EXPECT_EQ(d.errorOf([&] { d.box->LinkPoke(); }), 286);
 }
 
+TEST(DdeLinks, ABoxOpenedWhileALinkWaitsTakesKeys) {
+  Runtime runtime;
+  Peer silent("silent");
+  Destination d;
+  d.box->setLinkTimeout(20);
+  d.link("Excel|Sheet1", "R1C1", 2);
+  setDialogService(&qtDialogService());
+  QTimer::singleShot(200, [] { dialogs().messageBox(QStringLiteral("opened by a timer"), vbOKOnly, QString()); });
+  bool forced = false;
+  QElapsedTimer since;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    if (!since.isValid()) since.start();
+    QTest::keyClick(box, Qt::Key_Return);
+    if (QApplication::activeModalWidget() == box && since.elapsed() > 1000) { // deaf to the user
+      forced = true;
+      static_cast<QDialog*>(box)->done(0);
+    }
+  });
+  closer.start(100);
+  EXPECT_EQ(errorOf([&] { d.box->LinkRequest(); }), dde::TimedOut);
+  EXPECT_TRUE(since.isValid());
+  EXPECT_FALSE(forced);
+  setDialogService(&d.dialogs);
+}
+
 TEST(DdeLinks, AServerThatEndsGivesAnErrorBoxNotAHang) {
   Runtime runtime;
   Destination d;
@@ -490,8 +702,18 @@ TEST(DdeShell, TheSpreadsheetPathStartsTheStandInAndNothingElseStarts) {
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\CONFIG.SYS")); }), 5);
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\Program Files\\Excel")); }), 53);
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("/bin/sh")); }), 5);
+  QWidget lesson; // the spreadsheet is told where the window that starts it is, to open beside it
+  lesson.setGeometry(40, 30, 300, 200);
+  lesson.show();
+  lesson.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&lesson));
   const pid_t pid = pid_t(Shell(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel"), 1));
   ASSERT_GT(pid, 0);
+  QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+  const QRect r = lesson.frameGeometry();
+  EXPECT_TRUE(commandLine.readAll().split('\0').contains(
+      QStringLiteral("--beside=%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toLatin1()));
   // Linked at once, as the lessons do: the link waits for the spreadsheet to answer.
   d.link("Excel|Sheet1", "R1C1", 2);
   EXPECT_EQ(d.box->LinkMode(), 2);
@@ -522,4 +744,48 @@ TEST(DdeSpreadsheet, TheActiveCellIsFramedWhereTheSelectCommandPutsIt) {
   EXPECT_EQ(window.activeCell(), QStringLiteral("Sheet1 R2C2"));
   EXPECT_TRUE(framed(r2c2));
   EXPECT_FALSE(framed(r1c1));
+}
+
+TEST(DdeSpreadsheet, OpensWithTheKeyboardOnR1C1) {
+  Runtime runtime;
+  sheet::SheetWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(QApplication::focusWidget(), window.view(0));
+  for (QChar c : QStringLiteral("typed")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return window.cell(0, 1, 1) == QLatin1String("typed"); })) << window.cell(0, 1, 1).toStdString();
+}
+
+TEST(DdeSpreadsheet, OpensBesideTheWindowThatStartsItWhereTheScreenAllows) {
+  const QRect screen(0, 0, 1280, 800);
+  const QSize size(720, 480);
+  struct Case { QRect lesson; QPoint at; };
+  for (const Case& c : {Case{{100, 50, 400, 500}, {500, 50}},  // room on the right
+                        Case{{740, 100, 500, 500}, {20, 100}}, // on the left
+                        Case{{0, 0, 1280, 300}, {0, 300}},     // below
+                        Case{{0, 500, 1280, 300}, {0, 20}},    // above
+                        Case{{0, 0, 660, 560}, {560, 0}}})     // no room: covering least
+    EXPECT_EQ(sheet::placeBeside(c.lesson, size, screen), c.at) << c.lesson.x() << "," << c.lesson.y();
+  EXPECT_EQ(sheet::starterWindow({QStringLiteral("--beside=10,20,300,400")}), QRect(10, 20, 300, 400));
+  for (const char* bad : {"--beside=10,20,300", "--beside=a,b,c,d", "--beside=0,0,0,10", "--other"})
+    EXPECT_FALSE(sheet::starterWindow({QString::fromLatin1(bad)})) << bad;
+}
+
+TEST(DdeSpreadsheet, StartedAgainTheRunningOneComesForward) {
+  Runtime runtime;
+  sheet::SheetWindow window;
+  ASSERT_TRUE(window.serve());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWidget lesson;
+  lesson.show();
+  lesson.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&lesson));
+  QProcess again;
+  again.start(spreadsheetProgram(), {});
+  ASSERT_TRUE(waitFor([&] { return again.state() == QProcess::NotRunning; }));
+  EXPECT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+  EXPECT_EQ(QApplication::focusWidget(), window.view(0));
+  EXPECT_EQ(window.activeCell(), QStringLiteral("Sheet1 R1C1"));
 }

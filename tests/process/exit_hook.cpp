@@ -1,10 +1,13 @@
 // Preloaded into a lesson program by the exit tests (LD_PRELOAD), so the real program, started from
 // its own main, is ended as a user ends it. TESSALIN_EXIT_BY says how, once the window is shown:
-// "end" clicks the 終了 key in its middle, "close" closes the window the way the window manager does.
+// "end" clicks the 終了 key in its middle, "close" closes the window the way the window manager does,
+// "help" first presses F1 on a control that has a help topic and, once the help window shows (it
+// says "help window shown" on standard output), closes the lesson window.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 
 namespace {
 
@@ -16,13 +19,47 @@ QWidget* shownLessonWindow() {
   return nullptr;
 }
 
+// A control of the window that F1 shows a topic for: the window's own number serves when none has one.
+QWidget* controlWithHelp(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QObject* control = w->property("vbControl").value<QObject*>();
+    if (control && control->property("HelpContextID").toInt() != 0 && w->isVisible() && w->isEnabled() &&
+        w->focusPolicy() != Qt::NoFocus)
+      return w;
+  }
+  return window;
+}
+
+QWidget* shownHelpWindow(QWidget* lessonWindow) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != lessonWindow && w->isVisible() && w->inherits("QTextBrowser")) return w;
+  return nullptr;
+}
+
+void closeOnceHelpShows(QWidget* window, int triesLeft) {
+  if (shownHelpWindow(window)) {
+    std::fputs("help window shown\n", stdout);
+    std::fflush(stdout);
+  } else if (triesLeft > 0) {
+    QTimer::singleShot(20, qApp, [window, triesLeft] { closeOnceHelpShows(window, triesLeft - 1); });
+    return;
+  }
+  window->windowHandle()->close();
+}
+
 void endOnceShown() {
   QWidget* window = shownLessonWindow();
   if (!window) {
     QTimer::singleShot(20, qApp, endOnceShown);
     return;
   }
-  if (qgetenv("TESSALIN_EXIT_BY") == "close") {
+  const QByteArray by = qgetenv("TESSALIN_EXIT_BY");
+  if (by == "help") {
+    QWidget* target = controlWithHelp(window);
+    target->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_F1);
+    closeOnceHelpShows(window, 100);
+  } else if (by == "close") {
     window->windowHandle()->close();
   } else {
     QWidget* endKey = window->findChild<QWidget*>(QStringLiteral("Command100"));

@@ -1,7 +1,9 @@
 // Every built program, started as its own process from its own main, ends with status 0 when the
-// user presses 終了 and when the user closes its window; nothing goes to standard error but Qt's
-// notes about the environment it runs in.
+// user presses 終了 and when the user closes its window, the help window that F1 opened too; nothing
+// goes to standard error but Qt's notes about the environment it runs in.
 #include "lessons/registry.h"
+#include "platform/application.h"
+#include "tests/support/driver.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@ namespace {
 
 struct Exit {
   QString program;
-  const char* by; // "end" or "close"
+  const char* by; // "end", "close", or "help": F1 first, then close
 };
 void PrintTo(const Exit& e, std::ostream* os) { *os << e.program.toStdString() << " by " << e.by; }
 
@@ -23,8 +25,15 @@ bool environmentNote(const QString& line) {
 std::vector<Exit> everyExit() {
   std::vector<Exit> exits;
   for (const QString& program : lessons::builtPrograms())
-    for (const char* by : {"end", "close"}) exits.push_back({program, by});
+    for (const char* by : {"end", "close", "help"}) exits.push_back({program, by});
   return exits;
+}
+
+// Whether the lesson names a help file at start, so that F1 opens the help window.
+bool hasHelp(const QString& program) {
+  vb::App::setHelpFile({});
+  LessonDriver d(program);
+  return !vb::App::HelpFile().isEmpty();
 }
 
 } // namespace
@@ -50,6 +59,8 @@ TEST_P(ProgramExit, EndsWithStatusZeroAndNoComplaint) {
   EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
   for (const QString& line : errors.split('\n'))
     EXPECT_TRUE(environmentNote(line)) << line.toStdString();
+  if (GetParam().by == std::string("help") && hasHelp(GetParam().program))
+    EXPECT_TRUE(p.readAllStandardOutput().contains("help window shown"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramExit, ::testing::ValuesIn(everyExit()),

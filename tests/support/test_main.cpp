@@ -1,6 +1,8 @@
 // Every test program runs the real widgets offscreen, with the classic style the programs use.
 #include "platform/program.h"
+#include "tests/support/otherprogram.h"
 #include <QApplication>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,8 +16,11 @@ void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, co
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], OtherProgram::Flag) == 0) return OtherProgram::serve(argv[2]);
   standardHandler = qInstallMessageHandler(quietOffscreenNotices);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test may give the offscreen platform its screen ("offscreen:configfile=...").
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QPA_PLATFORMTHEME", "");
   QApplication app(argc, argv);
   vb::initialiseApplication();

@@ -1,10 +1,13 @@
 #include "tools/spreadsheet/sheetwindow.h"
 #include "platform/dde/protocol.h"
 #include "platform/ole/sheetgrid.h"
+#include <algorithm>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -71,9 +74,29 @@ SheetWindow::SheetWindow() : m_tabs(new QTabWidget), m_address(new QLabel), m_se
   connect(m_tabs, &QTabWidget::currentChanged, this, &SheetWindow::showActiveCell);
   showActiveCell();
   resize(720, 480);
+  m_views[0]->setFocus(); // what is typed first goes into R1C1, not to the sheet tabs
 }
 
+const QString SheetWindow::ActivateCommand = QStringLiteral("[APP.ACTIVATE()]");
+
 bool SheetWindow::serve() { return m_server.listen(QStringLiteral("Excel")); }
+
+void SheetWindow::open(const std::optional<QRect>& starter) {
+  if (starter) {
+    const QScreen* screen = QGuiApplication::screenAt(starter->center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) move(placeBeside(*starter, frameGeometry().size(), screen->availableGeometry()));
+  }
+  bringForward();
+}
+
+void SheetWindow::bringForward() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+  m_views[m_tabs->currentIndex()]->setFocus();
+}
 
 QTableView* SheetWindow::view(int sheet) const { return m_views.value(sheet); }
 
@@ -114,7 +137,11 @@ bool SheetWindow::poke(const QString& topic, const QString& item, const QString&
 }
 
 bool SheetWindow::execute(const QString& topic, const QString& command) {
-  // The one command there is: [SELECT("R2C2")] moves the cursor on the topic's sheet.
+  if (command.compare(ActivateCommand, Qt::CaseInsensitive) == 0) {
+    bringForward();
+    return true;
+  }
+  // The other command: [SELECT("R2C2")] moves the cursor on the topic's sheet.
   static const QRegularExpression select(QStringLiteral(R"re(^\[SELECT\("([^"]*)"\)\]$)re"),
                                          QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = select.match(command);
@@ -127,6 +154,34 @@ bool SheetWindow::execute(const QString& topic, const QString& command) {
   m_views[s]->scrollTo(index);
   showActiveCell();
   return true;
+}
+
+QPoint placeBeside(const QRect& avoid, const QSize& size, const QRect& screen) {
+  const auto onScreen = [&](int x, int y) {
+    return QPoint(std::max(screen.left(), std::min(x, screen.right() + 1 - size.width())),
+                  std::max(screen.top(), std::min(y, screen.bottom() + 1 - size.height())));
+  };
+  const QPoint candidates[] = {onScreen(avoid.right() + 1, avoid.top()), onScreen(avoid.left() - size.width(), avoid.top()),
+                               onScreen(avoid.left(), avoid.bottom() + 1), onScreen(avoid.left(), avoid.top() - size.height())};
+  const auto covered = [&](const QPoint& at) {
+    const QRect both = QRect(at, size) & avoid;
+    return qint64(both.width()) * both.height();
+  };
+  return *std::min_element(std::begin(candidates), std::end(candidates),
+                           [&](const QPoint& a, const QPoint& b) { return covered(a) < covered(b); });
+}
+
+std::optional<QRect> starterWindow(const QStringList& arguments) {
+  const QLatin1String option("--beside=");
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(option)) continue;
+    const QStringList parts = argument.mid(option.size()).split(QLatin1Char(','));
+    int numbers[4];
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i) numbers[i] = parts[i].toInt(&ok);
+    if (ok && numbers[2] > 0 && numbers[3] > 0) return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+  }
+  return std::nullopt;
 }
 
 } // namespace sheet

@@ -6,6 +6,9 @@
 #include "platform/dde/server.h"
 #include "platform/ole/sheetgrid.h"
 #include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+#include <optional>
 
 class QLabel;
 class QTabWidget;
@@ -17,9 +20,15 @@ class SheetWindow : public QMainWindow, public vb::dde::Source {
   Q_OBJECT
 public:
   static constexpr int Rows = vb::ole::SheetGrid::Rows, Columns = vb::ole::SheetGrid::Columns, SheetCount = 3;
+  // What a second start of the spreadsheet asks of the copy that runs: come forward.
+  static const QString ActivateCommand;
+
   SheetWindow();
   // Starts answering as "Excel"; false when another copy answers already.
   bool serve();
+  // Shows the window with the keyboard on the grid, placed beside the window that started it.
+  void open(const std::optional<QRect>& starter);
+  void bringForward();
 
   QTableView* view(int sheet) const;
   int sheetOf(const QString& topic) const; // -1 for no sheet of that name
@@ -40,5 +49,12 @@ private:
   QList<QTableView*> m_views;
   vb::dde::Server m_server;
 };
+
+// Where a window of the size goes on the screen so that it covers as little of avoid as the screen
+// allows: beside it on the right, the left, below or above, the first that covers least.
+QPoint placeBeside(const QRect& avoid, const QSize& size, const QRect& screen);
+
+// "--beside=X,Y,W,H" among the arguments: the starter's window, in screen coordinates.
+std::optional<QRect> starterWindow(const QStringList& arguments);
 
 } // namespace sheet

@@ -410,7 +410,7 @@ QList<pid_t> spreadsheetsOf(const QString& runtime) {
 
 } // namespace
 
-TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory) {
+TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
   LessonDriver d(B); // its own runtime folder; the spreadsheets it started end with it
   d.click("Command103");
   ASSERT_TRUE(d.dialogs.boxes.empty()) << d.dialogs.boxes.back().prompt.toStdString();
@@ -423,10 +423,10 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory
   EXPECT_FLOAT_EQ(d.prop("Command31", "Top").toFloat(), 380.0f);
   EXPECT_EQ(d.prop("Picture10", "LinkMode").toInt(), 2);
   EXPECT_EQ(d.prop("Picture20", "LinkMode").toInt(), 3);
-  // A second press uses the spreadsheet that answers.
+  // A second press starts the spreadsheet again, which brings the running one forward and ends.
   d.click("Command103");
   EXPECT_TRUE(d.dialogs.boxes.empty());
-  EXPECT_EQ(spreadsheetsOf(qEnvironmentVariable("XDG_RUNTIME_DIR")).size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return spreadsheetsOf(qEnvironmentVariable("XDG_RUNTIME_DIR")).size() == 1; }, 20000));
 
   // Manual: the cell comes on the DDE key, as the picture of its text.
   vb::PictureBox* p = picture(d);

@@ -6,16 +6,21 @@
 #include "platform/datacontrol.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/qtdialogs.h"
 #include "platform/toolbox.h"
 #include "platform/shell.h"
 #include "tests/support/driver.h"
+#include "tests/support/otherprogram.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -314,6 +319,63 @@ TEST(TextBoxLesson, OneLinkNotifyBoxAtATime) {
   vb::setDialogService(&d.dialogs);
 }
 
+// A spreadsheet that sends a change notice of the cell and answers the DDE key 0.4 s later: the
+// real LinkNotify box takes a key or a click and the answer still arrives.
+TEST(TextBoxLesson, ALinkNotifyBoxRaisedWhileTheDdeKeyWaitsTakesKeysAndClicks) {
+  LessonDriver d(Z);
+  QProcess peer;
+  peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), {QStringLiteral("notifying")});
+  ASSERT_TRUE(peer.waitForReadyRead(20000));
+  ASSERT_EQ(peer.readLine().trimmed(), "ready");
+  d.click("Command103"); // the spreadsheet started finds "Excel" answered already
+  d.click("Option1");
+  d.click("Option12");
+  setChoice(d, "3-通知");
+  ASSERT_EQ(d.prop("Text10", "LinkMode").toInt(), 3);
+  vb::setDialogService(&vb::qtDialogService());
+  const struct {
+    const char* how;
+    std::function<void(QMessageBox*)> close;
+  } cases[] = {
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
+      {"a click on OK",
+       [](QMessageBox* box) {
+         QAbstractButton* ok = box->button(QMessageBox::Ok);
+         QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+       }},
+  };
+  for (const auto& c : cases) {
+    d.click("Option12"); // the demo empty again
+    QStringList shown;
+    bool forced = false;
+    QElapsedTimer since;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (!since.isValid()) {
+        since.start();
+        shown << box->text();
+      }
+      c.close(box);
+      if (QApplication::activeModalWidget() == box && since.elapsed() > 3000) { // deaf to the user
+        forced = true;
+        box->done(0);
+      }
+    });
+    closer.start(100);
+    d.click("Command31");
+    EXPECT_TRUE(waitFor([&] { return since.isValid() && !QApplication::activeModalWidget(); })) << c.how;
+    EXPECT_FALSE(forced) << c.how;
+    ASSERT_EQ(shown.size(), 1) << c.how;
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("LinkNotify"))) << c.how;
+    EXPECT_EQ(d.text("Text10"), QStringLiteral("answered")) << c.how;
+  }
+  vb::setDialogService(&d.dialogs);
+  peer.kill();
+  peer.waitForFinished();
+}
+
 TEST(TextBoxLesson, AFailedStartIsReportedAndLaterDdeFailuresAreErrorBoxes) {
   LessonDriver d(Z);
   QFile::remove(vb::drives::toLocal(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\EXCEL.EXE")));
@@ -408,6 +470,31 @@ TEST(TextBoxLesson, TheDataCategoryMovesAndReportsDataChanged) {
   EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True"));
   d.click("Command102");
   EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = False"));
+}
+
+// An edit the database refuses while another program locks it stays in the boxes, on its record,
+// and goes into that record once the lock has ended.
+TEST(TextBoxLesson, AnEditALockedDatabaseRefusesStaysOnItsRecord) {
+  LessonDriver d(Z);
+  d.click("Option3");
+  d.type("Text10", "edited");
+  OtherProgram other(vb::drives::toLocal(QStringLiteral("C:\\Quibbet_file12\\DB-Text10o.mdb")));
+  ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
+  d.dialogs.boxes.clear();
+  clickDataButton(d, "Next");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 3218);
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("edited"));
+  EXPECT_EQ(d.text("Text5"), QStringLiteral("1"));
+  EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True"));
+  EXPECT_EQ(d.form().find<vb::Data>("Data1")->AbsolutePosition(), 0);
+  ASSERT_TRUE(other.exec("ROLLBACK"));
+  clickDataButton(d, "Next");
+  EXPECT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("みかん"));
+  EXPECT_EQ(d.text("Text5"), QStringLiteral("2"));
+  clickDataButton(d, "First");
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("edited"));
 }
 
 // What the lesson writes into the bound boxes itself (the Excel key's texts, DDE fills) shows as
