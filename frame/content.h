@@ -174,6 +174,7 @@ struct FrameGeometry {
   vb::Single slotWidth = 1700;
   vb::Single entryCaptionLeft = 380;
   bool maxButton = true;
+  bool minButton = true;
 };
 
 // The steps of the window's Load, in the order a lesson's start-up runs them. The frame's default

@@ -11,7 +11,7 @@
 
 namespace lesson {
 
-const vb::String HomePageAddress = QStringLiteral("https://www.brevast-soft.example/");
+vb::String homePageAddress() { return QStringLiteral("https://www.brevast-soft.example/"); }
 
 namespace {
 
@@ -92,6 +92,7 @@ void LessonFrame::buildWindow() {
   vb::Form& f = *m_form;
   f.setBackColor(0x00C0FFC0);
   f.setMaxButton(m_geometry.maxButton);
+  f.setMinButton(m_geometry.minButton);
 
   auto* title = new vb::Label(&f, QStringLiteral("Label100"));
   title->setBackColor(0x00C0FFC0);
@@ -213,7 +214,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     panel()->Move(20, 350, 320, 120);
     get<vb::TextBox>(QStringLiteral("Text110"))->setText(QStringLiteral("  V2.0"));
     get<vb::TextBox>(QStringLiteral("Text100"))->setText(
-        QStringLiteral(" 　Brevast-ソフト　ホームアドレス　=  ") + HomePageAddress);
+        QStringLiteral(" 　Brevast-ソフト　ホームアドレス　=  ") + homePageAddress());
     break;
   case LoadStep::PlaceListOptions:
     for (int k = 1; k <= g.categoryCount; ++k) {
@@ -553,7 +554,7 @@ vb::String LessonFrame::notesPage() const {
       QStringLiteral("(注3)以下の製品を、ともに参照して下さい。"),
       m_content.companionLine,
       QStringLiteral("(注4)実行中にプロパティの項目の枠をクリックすると、このページを表示します。"),
-      QStringLiteral("(注5)本製品は、Brevast-ソフトのホームページ(") + HomePageAddress +
+      QStringLiteral("(注5)本製品は、Brevast-ソフトのホームページ(") + homePageAddress() +
           QStringLiteral(")から入手できます。"),
       QStringLiteral("(注6)本製品は、改良のため予告なく変更することがあります。"),
   };

@@ -116,6 +116,6 @@ int runLesson(int argc, char** argv, std::unique_ptr<LessonFrame> (*makeLesson)(
 vb::String readOnlyText(const vb::String& propertyName);
 vb::String notAtRunTimeText(const vb::String& propertyName);
 vb::String rightToLeftText();
-extern const vb::String HomePageAddress;
+vb::String homePageAddress();
 
 } // namespace lesson

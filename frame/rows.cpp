@@ -15,11 +15,12 @@ Place at(const char* control, vb::Single top) { return {QString::fromLatin1(cont
 Place parked(const char* control) { return at(control, ParkTop); }
 Place parked(Key key) { return {keyName(key), ParkTop}; }
 
-const Place IconKey{QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80};
-const Place PictureKey{QStringLiteral("Command8"), 50,
-                       QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
-const Place ColourKey{QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF};
-const Place ParentKey{QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")};
+Place iconKey() { return {QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80}; }
+Place pictureKey() {
+  return {QStringLiteral("Command8"), 50, QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
+}
+Place colourKey() { return {QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF}; }
+Place parentKey() { return {QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")}; }
 
 PropertyRow boolean(const char* name, QList<Place> places) {
   return {.name = QString::fromLatin1(name), .kind = ValueKind::Boolean, .places = std::move(places)};
@@ -84,9 +85,9 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
                       int dialogFlags) {
   const String property = QString::fromLatin1(name);
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
-                  .places = {ColourKey, at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
+                  .places = {colourKey(), at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
                              parked(Key::Parent), parked(Key::Picture)},
-                  .key = ColourKey.control};
+                  .key = colourKey().control};
   if (!second.isEmpty()) {
     row.places.append({second, 300});
     row.alsoWrite = {second};
@@ -105,8 +106,8 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
 PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),
                        const String& second, Action setup) {
   // The key stands where a choice box would: the box is parked so the two never overlap.
-  return {.name = QString::fromLatin1(name), .places = {PictureKey, parked("Combo1"), {second, 300}},
-          .setup = std::move(setup), .key = PictureKey.control,
+  return {.name = QString::fromLatin1(name), .places = {pictureKey(), parked("Combo1"), {second, 300}},
+          .setup = std::move(setup), .key = pictureKey().control,
           .keyAction = [setter, second](LessonFrame& f) {
             f.showPictureDialog();
             loadChosenFile(f, [&](const vb::Picture& p) {
@@ -201,7 +202,7 @@ PropertyRow tabIndexRow() {
 PropertyRow appearanceRow() { return list("Appearance", twoState("0-フラット", "1-3D")); }
 
 PropertyRow mouseIconRow() {
-  return {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
+  return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = iconKey().control,
           .keyAction = iconKeyAction(&vb::Control::setMouseIcon)};
 }
 
@@ -216,9 +217,9 @@ PropertyRow visibilityParentRow(const String& demoName) {
   auto sentence = [demoName](LessonFrame& f) {
     return demoName + (f.demo()->Visible() ? QStringLiteral(" はVisibleです。") : QStringLiteral(" はVisibleではありません。"));
   };
-  return {.name = QStringLiteral("Parent"), .places = {ParentKey},
+  return {.name = QStringLiteral("Parent"), .places = {parentKey()},
           .apply = [sentence](LessonFrame& f) { printOnDemoParent(f, 20, sentence(f)); },
-          .key = ParentKey.control,
+          .key = parentKey().control,
           .keyAction = [sentence](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), QPointF(400, 150)); }};
 }
 
@@ -282,7 +283,7 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
   return {QStringLiteral("動作"),
           {
               causesValidationRow(validateTextTop),
-              {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+              {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),
               boolean("Enabled"),

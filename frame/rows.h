@@ -11,10 +11,11 @@ namespace lesson::rows {
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
 Place parked(Key key);
-extern const Place IconKey;    // Command8 "アイコンの読み込み"
-extern const Place PictureKey; // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
-extern const Place ColourKey;  // Command6 "カラーパレット"
-extern const Place ParentKey;  // Command7 "Parentの実行"
+// The keys as functions, so that a row list anywhere may be built from them at any time.
+Place iconKey();    // Command8 "アイコンの読み込み"
+Place pictureKey(); // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
+Place colourKey();  // Command6 "カラーパレット"
+Place parentKey();  // Command7 "Parentの実行"
 // Command5 "フォントを開く" at a Top.
 Place fontKey(vb::Single top);
 

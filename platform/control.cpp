@@ -18,7 +18,7 @@ namespace vb {
 
 Control::Control(ControlHost* host, const String& name, QWidget* widget)
     : Object(host->containerObject()), m_host(host), m_widget(widget), m_container(host),
-      m_fontName(fonts::DefaultFontName) {
+      m_fontName(fonts::defaultFontName()) {
   setObjectName(name);
   m_hWnd = host->nextHandle();
   m_tabIndex = int(host->controls().size()) - 1; // this control is already a child of the form

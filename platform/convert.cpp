@@ -137,6 +137,6 @@ String CStr(Single value) {
 }
 
 String CStr(int value) { return String::number(value); }
-String CStr(Boolean value) { return value ? TrueText : FalseText; }
+String CStr(Boolean value) { return value ? String(TrueText) : String(FalseText); }
 
 } // namespace vb

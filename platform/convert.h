@@ -20,7 +20,7 @@ String CStr(double value);
 String CStr(int value); // Integer and Long
 String CStr(Boolean value);
 
-inline const String TrueText = QStringLiteral("True");
-inline const String FalseText = QStringLiteral("False");
+inline constexpr QLatin1StringView TrueText{"True"};
+inline constexpr QLatin1StringView FalseText{"False"};
 
 } // namespace vb

@@ -1,10 +1,13 @@
 #include "platform/drives.h"
+#include "platform/files.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace vb::drives {
 
@@ -55,23 +58,21 @@ bool installSampleDrive() {
   resolved = {configured, resolve(configured)};
   const String target = resolved.folder;
   if (!QFileInfo(target).isDir()) return false;
+  removeUnfinishedWrites(target);
   QDirIterator it(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const String from = it.next();
     const String to = target + QLatin1Char('/') + source.relativeFilePath(from);
-    if (QFileInfo::exists(to)) continue;
-    QDir().mkpath(QFileInfo(to).path());
-    // Copy under a temporary name first, so a cut-off copy never passes for the file.
-    const String partial = to + QStringLiteral(".partial");
-    QFile::remove(partial);
-    if (QFile::copy(from, partial)) {
-      // The user's own copy; a sample file made read-only stays read-only.
-      const bool readOnly =
-          !(QFileInfo(from).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-      QFile(partial).setPermissions(readOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
-                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                   QFile::ReadOther);
-      if (!QFile::rename(partial, to)) QFile::remove(partial);
+    // Anything already there is the user's, a link to nothing included.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(to).constData(), &info) == 0 || errno != ENOENT) continue;
+    // The user's own copy; a sample file made read-only stays read-only.
+    const bool readOnly =
+        !(QFileInfo(from).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    try {
+      writeWholeFile(to, readRegularFile(from, RuntimeError::pathFileAccess()), readOnly ? 0444 : 0644, true);
+    } catch (const RuntimeError&) {
+      // A file that cannot be copied is missing where a lesson uses it, as any missing file is.
     }
   }
   return true;

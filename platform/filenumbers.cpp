@@ -1,8 +1,7 @@
 #include "platform/filenumbers.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
-#include <QDir>
-#include <QFile>
+#include "platform/files.h"
 #include <QFileInfo>
 #include <QHash>
 
@@ -21,11 +20,7 @@ void OpenForBinary(const String& windowsPath, int number) {
   const String local = drives::toLocal(windowsPath);
   const QFileInfo info(local);
   if (info.exists() && !info.isFile()) throw RuntimeError::pathFileAccess();
-  if (!info.exists()) {
-    if (!QDir().mkpath(info.path())) throw RuntimeError::pathNotFound();
-    QFile file(local);
-    if (!file.open(QIODevice::WriteOnly)) throw RuntimeError::pathFileAccess();
-  }
+  if (!info.exists()) writeWholeFile(local, {}, 0644, true);
   openFiles().insert(number, local);
 }
 

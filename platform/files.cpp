@@ -1,8 +1,13 @@
 #include "platform/files.h"
+#include "platform/drives.h"
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -74,6 +79,147 @@ QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint6
     }
     used += n;
     if (used > maxBytes) throw tooLarge;
+  }
+}
+
+// ---- writing ----
+
+namespace {
+
+struct InjectedFailure {
+  WriteStep step = WriteStep::None;
+  int error = 0;
+} injected;
+
+// True when a test makes this step fail; errno then says how.
+bool injectedAt(WriteStep step) {
+  if (injected.step != step) return false;
+  errno = injected.error;
+  return true;
+}
+
+RuntimeError writeError(int error) {
+  return error == ENOSPC || error == EDQUOT ? RuntimeError::diskFull() : RuntimeError::pathFileAccess();
+}
+
+// Temporary files of writes are named so that the next start knows them.
+const QByteArray UnfinishedPrefix = QByteArrayLiteral(".tessalin-unsaved-");
+
+// Where a write to path lands once the links on its way are followed: the nearest part of it that
+// exists, resolved, and what is still missing after it. A link to nothing leads nowhere.
+String resolvedForWrite(const String& path) {
+  String existing = QFileInfo(path).absoluteFilePath();
+  QStringList missing;
+  struct stat info {};
+  while (::lstat(QFile::encodeName(existing).constData(), &info) != 0) {
+    if (errno == ENOTDIR) throw RuntimeError::pathNotFound();
+    if (errno != ENOENT) throw RuntimeError::pathFileAccess();
+    missing.prepend(QFileInfo(existing).fileName());
+    existing = QFileInfo(existing).path();
+  }
+  const String real = QFileInfo(existing).canonicalFilePath();
+  if (real.isEmpty()) throw RuntimeError::pathFileAccess();
+  return missing.isEmpty() ? real : real + QLatin1Char('/') + missing.join(QLatin1Char('/'));
+}
+
+// The folder the file goes into, opened one folder at a time from drive C:'s own, never through a
+// link: a folder swapped for a link meanwhile is refused.
+int openFolderOnDrive(const QStringList& folders, bool makeFolders) {
+  FileDescriptor folder{::open(QFile::encodeName(drives::driveC()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0) throw RuntimeError::pathNotFound();
+  for (const String& part : folders) {
+    const QByteArray name = QFile::encodeName(part);
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = ::openat(folder.fd, name.constData(), flags);
+    if (next < 0 && errno == ENOENT && makeFolders) {
+      if (::mkdirat(folder.fd, name.constData(), 0755) != 0 && errno != EEXIST) throw writeError(errno);
+      next = ::openat(folder.fd, name.constData(), flags);
+    }
+    if (next < 0) throw errno == ENOENT ? RuntimeError::pathNotFound() : RuntimeError::pathFileAccess();
+    ::close(std::exchange(folder.fd, next));
+  }
+  return std::exchange(folder.fd, -1);
+}
+
+// Every byte written, or the errno of the write that failed.
+int writeAll(int fd, const QByteArray& bytes) {
+  // A test's full disk takes the first half of the bytes and no more.
+  const qint64 end = injected.step == WriteStep::Write ? bytes.size() / 2 : bytes.size();
+  qint64 done = 0;
+  while (done < end) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(end - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += n;
+  }
+  return injectedAt(WriteStep::Write) ? errno : 0;
+}
+
+} // namespace
+
+void failWritesAt(WriteStep step, int error) { injected = {step, error}; }
+
+bool staysOnDriveC(const String& localPath) {
+  try {
+    return resolvedForWrite(localPath).startsWith(drives::driveC() + QLatin1Char('/'));
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t newFileMode, bool makeFolders) {
+  const String target = resolvedForWrite(localPath);
+  const String drive = drives::driveC();
+  if (!staysOnDriveC(target)) throw RuntimeError::pathFileAccess();
+  QStringList parts = target.mid(drive.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  if (parts.isEmpty()) throw RuntimeError::pathFileAccess();
+  const QByteArray name = QFile::encodeName(parts.takeLast());
+  const FileDescriptor folder{openFolderOnDrive(parts, makeFolders)};
+
+  struct stat old {};
+  const bool replacing = ::fstatat(folder.fd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replacing && errno != ENOENT) throw RuntimeError::pathFileAccess();
+  // Read-only is the file's own: no write bit means nobody replaces it, root included.
+  if (replacing && (!S_ISREG(old.st_mode) || !(old.st_mode & 0222))) throw RuntimeError::pathFileAccess();
+
+  QByteArray temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = UnfinishedPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    fd = ::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  newFileMode);
+    if (fd < 0 && errno != EEXIST) throw writeError(errno);
+  }
+  if (fd < 0) throw RuntimeError::pathFileAccess();
+  // Held until the file is closed: a start meanwhile sees a write still running.
+  ::flock(fd, LOCK_EX);
+
+  int error = writeAll(fd, bytes);
+  if (!error && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  if (!error && (injectedAt(WriteStep::Sync) || ::fsync(fd) != 0)) error = errno;
+  if ((::close(fd) != 0 || injectedAt(WriteStep::Close)) && !error) error = errno;
+  if (!error && (injectedAt(WriteStep::Rename) ||
+                 ::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0))
+    error = errno;
+  if (error) {
+    ::unlinkat(folder.fd, temporary.constData(), 0);
+    throw writeError(error);
+  }
+  // The rename made it final; the folder's sync only hastens it to the disk.
+  ::fsync(folder.fd);
+}
+
+void removeUnfinishedWrites(const String& folder) {
+  QDirIterator it(folder, {QString::fromLatin1(UnfinishedPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QByteArray path = QFile::encodeName(it.next());
+    const FileDescriptor file{::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat info {};
+    // Not locked: the write that made it has ended without its rename.
+    if (file.fd >= 0 && ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::flock(file.fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.constData());
   }
 }
 

@@ -6,7 +6,7 @@
 
 namespace vb::fonts {
 
-inline const String DefaultFontName = QStringLiteral("ＭＳ Ｐゴシック");
+inline String defaultFontName() { return QStringLiteral("ＭＳ Ｐゴシック"); }
 
 String installedFamily(const String& name); // the family that draws a font name
 String screenFont(int index);               // error 9 outside the list

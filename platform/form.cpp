@@ -248,6 +248,11 @@ void Form::setMaxButton(bool v) {
   m_window->setWindowFlag(Qt::WindowMaximizeButtonHint, v);
 }
 
+void Form::setMinButton(bool v) {
+  m_minButton = v;
+  m_window->setWindowFlag(Qt::WindowMinimizeButtonHint, v);
+}
+
 void Form::raisePaint(const QRegion& region) {
   if (!m_surface.repainted(region)) return;
   // Drawing and a new BackColor inside Paint reach only the region being painted.

@@ -56,7 +56,7 @@ class Form : public Object, public ControlHost, public DrawingMethods {
   Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
   Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
   Q_PROPERTY(bool ControlBox READ ControlBox)
-  Q_PROPERTY(bool MinButton READ MinButton)
+  Q_PROPERTY(bool MinButton READ MinButton WRITE setMinButton)
   Q_PROPERTY(bool MDIChild READ MDIChild)
   Q_PROPERTY(bool Moveable READ Moveable)
   Q_PROPERTY(bool ShowInTaskbar READ ShowInTaskbar)
@@ -123,6 +123,8 @@ public:
   void setForeColor(Colour c) { m_surface.setForeColor(c); }
   bool MaxButton() const { return m_maxButton; }
   void setMaxButton(bool v);
+  bool MinButton() const { return m_minButton; }
+  void setMinButton(bool v);
   int HelpContextID() const { return m_helpContextId; }
   void setHelpContextID(int v) { m_helpContextId = v; }
 
@@ -132,7 +134,6 @@ public:
   int Appearance() const { return m_appearance; }
   void setAppearance(int v); // 0 flat, 1 3D
   bool ControlBox() const { return true; }
-  bool MinButton() const { return true; }
   bool MDIChild() const { return false; }
   bool Moveable() const { return true; }
   bool ShowInTaskbar() const { return true; }
@@ -268,6 +269,7 @@ private:
   QSize m_frameMargins; // the frame the inner size was last fitted to
   std::optional<QSize> m_refitTo; // the inner size the user scale is to span once the window has it
   bool m_maxButton = true;
+  bool m_minButton = true;
   int m_helpContextId = 0;
   int m_nextHandle = 0x10000;
   int m_hWnd = nextHandle();

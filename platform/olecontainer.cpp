@@ -19,7 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QDateTime>
@@ -166,6 +166,21 @@ struct ole::Offer {
 namespace {
 using ole::Offer;
 
+// A table larger than this is not offered: taking it would hold the program for seconds.
+constexpr qsizetype MaxTableBytes = 256 * 1024;
+const String TableMimeType = QStringLiteral("text/tab-separated-values");
+
+// A picture another program offers comes as bytes in its own formats, decoded here as every
+// picture is (bounded, no SVG naming other files); one this program put there is an image already.
+QImage offeredImage(const QMimeData& mime) {
+  const QStringList types = mime.formats().filter(QRegularExpression(QStringLiteral("^image/")));
+  for (const String& type : types) {
+    const QImage image = decodeImage(mime.data(type));
+    if (!image.isNull()) return image;
+  }
+  return types.isEmpty() && mime.hasImage() ? qvariant_cast<QImage>(mime.imageData()) : QImage();
+}
+
 Offer offerOf(const QMimeData* mime) {
   Offer o;
   if (!mime) return o;
@@ -173,14 +188,16 @@ Offer offerOf(const QMimeData* mime) {
     const QByteArray bytes = mime->data(ole::ObjectMimeType);
     if (ole::looksLikeObject(bytes) && bytes.size() <= ole::MaxObjectBytes + 16 * 1024) o.object = bytes;
   }
-  if (mime->hasImage()) o.image = qvariant_cast<QImage>(mime->imageData());
+  o.image = offeredImage(*mime);
   for (const QUrl& url : mime->urls())
     if (url.isLocalFile() && ole::classForFile(url.toLocalFile()) && QFileInfo(url.toLocalFile()).isFile()) {
       o.file = url.toLocalFile();
       break;
     }
-  if (mime->hasFormat(QStringLiteral("text/tab-separated-values")))
-    o.text = QString::fromUtf8(mime->data(QStringLiteral("text/tab-separated-values")));
+  if (mime->hasFormat(TableMimeType)) {
+    const QByteArray table = mime->data(TableMimeType);
+    if (table.size() <= MaxTableBytes) o.text = QString::fromUtf8(table);
+  }
   return o;
 }
 
@@ -593,7 +610,7 @@ void OLE::Copy() {
   mime->setImageData(shownDocument().image());
   if (m_document->objectClass().getFormats().contains(ole::CF_TEXT)) {
     const QByteArray text = m_document->text().toUtf8();
-    mime->setData(QStringLiteral("text/tab-separated-values"), text);
+    mime->setData(TableMimeType, text);
     mime->setText(m_document->text());
   }
   QGuiApplication::clipboard()->setMimeData(mime);
@@ -804,12 +821,8 @@ void OLE::Delete() {
 void OLE::FetchVerbs() { requireObject(); }
 
 void OLE::SaveToFile(int fileNumber) {
-  const QByteArray bytes = storage();
-  const String local = fileOfNumber(fileNumber);
-  // Written whole: a temporary file beside it, renamed over it; an older, longer file leaves nothing behind.
-  QSaveFile file(local);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw RuntimeError(OLESaveError);
+  // Written whole: an older, longer file leaves nothing behind.
+  writeWholeFile(fileOfNumber(fileNumber), storage());
 }
 
 void OLE::SaveToOle1File(int fileNumber) { SaveToFile(fileNumber); }

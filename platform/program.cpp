@@ -14,7 +14,7 @@ namespace vb {
 void initialiseApplication() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   QApplication::setPalette(classicPalette());
-  QApplication::setFont(fonts::toQFont(fonts::DefaultFontName, 9, false, false, false, false));
+  QApplication::setFont(fonts::toQFont(fonts::defaultFontName(), 9, false, false, false, false));
   drives::installSampleDrive();
   setStandardDialogService(&qtDialogService());
 }

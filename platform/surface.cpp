@@ -16,7 +16,7 @@
 namespace vb {
 
 DrawingSurface::DrawingSurface(QWidget* area, const ScaleSystem& scale)
-    : m_area(area), m_scale(scale), m_backColor(vbButtonFace), m_foreColor(vbButtonText), m_fontName(fonts::DefaultFontName) {}
+    : m_area(area), m_scale(scale), m_backColor(vbButtonFace), m_foreColor(vbButtonText), m_fontName(fonts::defaultFontName()) {}
 
 void DrawingSurface::setBackColor(Colour c) {
   checkColour(c);

@@ -1,5 +1,6 @@
 #pragma once
 // Every standard control a lesson may place on its window, with the window itself.
+#include "platform/checkbox.h"
 #include "platform/combobox.h"
 #include "platform/commandbutton.h"
 #include "platform/filelists.h"

@@ -88,9 +88,9 @@ Category behaviour() {
                                               vb::CStr(counters(f).defaultCount));
                        }}}},
               {.name = QStringLiteral("DragIcon"),
-               .places = {IconKey, parked("Text1"), parked("Combo1"), parked(Key::Font), parked(Key::Colour),
+               .places = {iconKey(), parked("Text1"), parked("Combo1"), parked(Key::Font), parked(Key::Colour),
                           parked(Key::Parent)},
-               .key = IconKey.control, .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+               .key = iconKey().control, .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
                .alsoWrite = {Second}},
@@ -146,12 +146,12 @@ Category runTime() {
               {.name = QStringLiteral("FontStrikethru"), .kind = ValueKind::Boolean},
               {.name = QStringLiteral("FontUnderline"), .kind = ValueKind::Boolean},
               hWndRow(),
-              {.name = QStringLiteral("Parent"), .places = {ParentKey},
+              {.name = QStringLiteral("Parent"), .places = {parentKey()},
                .apply = [](LessonFrame& f) {
                  // Cls leaves the print position at the window's top-left.
                  printOnDemoParent(f, 20, visibility(f, QStringLiteral("Command10 はVisibleです。")));
                },
-               .key = ParentKey.control,
+               .key = parentKey().control,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 7,
                                    visibility(f, QStringLiteral("Command10のCaptionの内容は ") +

@@ -183,7 +183,7 @@ Category scaleCategory() {
 
 // ---- その他
 
-Action iconKey(void (vb::Form::*setter)(const vb::Picture&)) {
+Action windowIconKey(void (vb::Form::*setter)(const vb::Picture&)) {
   return [setter](LessonFrame& f) {
     f.showIconDialog();
     const String file = f.commonDialog()->FileName();
@@ -216,15 +216,15 @@ Category miscCategory() {
   return {QStringLiteral("その他"),
           {booleanEcho("ControlBox"),
            {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
-           {.name = QStringLiteral("Icon"), .places = {IconKey}, .key = IconKey.control, .keyAction = iconKey(&vb::Form::setIcon)},
+           {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = iconKey().control, .keyAction = windowIconKey(&vb::Form::setIcon)},
            {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at("Text1", 150), at("Text2", 200)},
             .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); },
             .on = {{RowEvent::KeyDown, keyDown}}},
            booleanEcho("MaxButton"),
            booleanEcho("MDIChild"),
            booleanEcho("MinButton"),
-           {.name = QStringLiteral("MouseIcon"), .places = {IconKey}, .key = IconKey.control,
-            .keyAction = iconKey(&vb::Form::setMouseIcon)},
+           {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = iconKey().control,
+            .keyAction = windowIconKey(&vb::Form::setMouseIcon)},
            {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
            {.name = QStringLiteral("NegotiateMenus"), .places = {at("Text1", 50)}, .beforeSetup = explainFirst(),
             .apply = [](LessonFrame& f) {
@@ -394,7 +394,7 @@ void redrawFill(LessonFrame& f) {
   fillCircle(f, 300);
 }
 
-const QList<Place> colourPlaces = {ColourKey, at("Combo1", 100), at("Text1", 150)};
+const QList<Place> colourPlaces = {colourKey(), at("Combo1", 100), at("Text1", 150)};
 
 Category appearanceCategory() {
   PropertyRow appearance = rows::list("Appearance", twoState("0-フラット", "1-3D"));
@@ -413,7 +413,7 @@ Category appearanceCategory() {
           win(f).setDrawWidth(100);
           win(f).PSet(500, 350, vb::QBColor(vb::CInt(double(vb::Rnd() * 15))));
         },
-        .key = ColourKey.control,
+        .key = colourKey().control,
         .keyAction = [](LessonFrame& f) {
           f.showColourDialog();
           win(f).setBackColor(f.commonDialog()->Color());
@@ -429,7 +429,7 @@ Category appearanceCategory() {
           f.text(1)->setText(vb::CStr(int(win(f).FillColor())));
           fillCircle(f, 300);
         },
-        .key = ColourKey.control,
+        .key = colourKey().control,
         .keyAction = [](LessonFrame& f) {
           f.showColourDialog();
           win(f).setFillColor(f.commonDialog()->Color());
@@ -469,7 +469,7 @@ Category appearanceCategory() {
           vb::countUp(state(f).counter2, 10);
           printTitle(f, 10, 515, 250 + state(f).counter2);
         },
-        .key = ColourKey.control,
+        .key = colourKey().control,
         .keyAction = [](LessonFrame& f) {
           f.showColourDialog();
           win(f).setForeColor(f.commonDialog()->Color());
@@ -480,10 +480,10 @@ Category appearanceCategory() {
        {.name = QStringLiteral("Palette"), .places = {at("Text1", 50)},
         .setup = [](LessonFrame& f) { win(f).setPaletteMode(2); },
         .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Form1.Palette = ") + vb::CStr(win(f).Palette())); }},
-       {.name = QStringLiteral("Picture"), .places = {PictureKey, at("Text1", 150)}, .beforeSetup = explainFirst(),
+       {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 150)}, .beforeSetup = explainFirst(),
         .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\セットアップ.bmp")); },
         .apply = [](LessonFrame& f) { win(f).setPicture(vb::LoadPicture(f.text(1)->Text())); },
-        .key = PictureKey.control,
+        .key = pictureKey().control,
         .keyAction = [](LessonFrame& f) {
           f.showPictureDialog();
           win(f).setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
@@ -642,6 +642,11 @@ void createControls(LessonFrame& f) {
   vb::Form& w = f.form();
   w.setLinkTopic(QStringLiteral("Form1")); // the window's design: a DDE source from the start
   w.setLinkMode(1);
+  w.setForeColor(0x80000006);
+  w.setFillColor(0x80000001);
+  f.exampleKey()->setCausesValidation(false);
+  f.exampleKey()->setMaskColor(0xFFFFFF);
+  f.panel()->setBackColor(vb::vbWhite);
   f.key(Key::Parent)->setBackColor(0xFFC0C0);
   auto* text50 = new vb::TextBox(&w, QStringLiteral("Text50"));
   text50->Move(400, 200, 200, 20);

@@ -148,9 +148,9 @@ QList<Category> categories() {
         {.name = QStringLiteral("Visible"), .kind = ValueKind::Boolean}}},
       {QStringLiteral("表示"),
        {{.name = QStringLiteral("BorderColor"), .kind = ValueKind::Colour,
-         .places = {ColourKey, at("Text1", 100), at("Combo1", 150)},
+         .places = {colourKey(), at("Text1", 100), at("Combo1", 150)},
          .setup = [](LessonFrame& f) { demoLine(f)->setBorderWidth(5); },
-         .key = ColourKey.control,
+         .key = colourKey().control,
          .keyAction = [](LessonFrame& f) {
            // The key writes the colour only; Text1 keeps its number.
            f.showColourDialog();

@@ -38,6 +38,7 @@ struct State : LessonState {
   vb::ListBox* list1 = nullptr;
   vb::TextBox *text5 = nullptr, *text9 = nullptr;
   vb::Data* data1 = nullptr;
+  vb::CheckBox* check10 = nullptr;
 
   void bind(const LessonFrame& f) override {
     ole10 = f.need<vb::OLE>(QStringLiteral("OLE10"));
@@ -48,6 +49,7 @@ struct State : LessonState {
     text5 = f.need<vb::TextBox>(QStringLiteral("Text5"));
     text9 = f.need<vb::TextBox>(QStringLiteral("Text9"));
     data1 = f.need<vb::Data>(QStringLiteral("Data1"));
+    check10 = f.need<vb::CheckBox>(QStringLiteral("Check10"));
   }
 };
 
@@ -338,7 +340,7 @@ QList<Category> categories() {
             },
             .apply = [](LessonFrame& f) { ole30(f)->setCausesValidation(vb::CBool(f.choiceBox()->Text())); },
             .on = {{RowEvent::Validate, [](LessonFrame& f) { f.countValidate(); }}}},
-           {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+           {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
             .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
            list("DragMode", twoState("0-手動", "1-自動")),
            boolean("Enabled"),
@@ -465,9 +467,9 @@ QList<Category> categories() {
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
-           {.name = QStringLiteral("Parent"), .places = {ParentKey},
+           {.name = QStringLiteral("Parent"), .places = {parentKey()},
             .apply = [](LessonFrame& f) { printOnDemoParent(f, 20, visibilitySentence(f)); },
-            .key = ParentKey.control,
+            .key = parentKey().control,
             .keyAction = [](LessonFrame& f) { printOnDemoParent(f, 15, visibilitySentence(f), QPointF(400, 100)); }},
            {.name = QStringLiteral("PasteOK"), .places = {at("Text1", 50)},
             .beforeSetup = [](LessonFrame& f) {
@@ -500,7 +502,7 @@ QList<Category> categories() {
               lower->Copy();
               f.text(1)->setText(vb::CStr(ole10(f)->PasteOK()));
             }},
-           {.name = QStringLiteral("Picture"), .places = {at("Text1", 150), PictureKey},
+           {.name = QStringLiteral("Picture"), .places = {at("Text1", 150), pictureKey()},
             .setup = [](LessonFrame& f) {
               ole10(f)->setSourceDoc(SamplePicture);
               ole10(f)->setClass(PaintClass);
@@ -513,7 +515,7 @@ QList<Category> categories() {
               }
               f.text(1)->setText(vb::CStr(o->PictureHandle()));
             },
-            .key = PictureKey.control,
+            .key = pictureKey().control,
             .keyAction = [](LessonFrame& f) {
               f.showPictureDialog();
               const String file = f.commonDialog()->FileName();
@@ -550,7 +552,8 @@ void parkForProperty(LessonFrame& f) {
   f.exampleKey()->setCaption(QStringLiteral("実施例"));
   o->setContainer(&f.form());
   o->Move(380, 200, 240, 100);
-  for (vb::Control* c : std::initializer_list<vb::Control*>{s.ole20, s.ole30, s.ole50, s.text5, s.text9, s.list1}) park(c);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.ole20, s.ole30, s.ole50, s.text5, s.text9, s.list1, s.check10})
+    park(c);
   f.parkInputArea();
   s.list1->setText({});
 }
@@ -562,7 +565,8 @@ void parkDemos(LessonFrame& f) {
   o->setContainer(&f.form());
   park(s.data1);
   o->Move(380, 200, 240, 100);
-  for (vb::Control* c : std::initializer_list<vb::Control*>{s.ole20, s.ole30, s.text5, s.text9, s.list1}) park(c);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.ole20, s.ole30, s.text5, s.text9, s.list1, s.check10})
+    park(c);
   for (vb::OLE* c : {s.ole10, s.ole20, s.ole30}) c->setDragMode(0);
   s.list1->setText({});
   f.key(Key::Picture)->setHeight(20);
@@ -606,6 +610,18 @@ void createDemos(LessonFrame& f) {
   new vb::ListBox(&form, QStringLiteral("List1"));
   auto* text9 = new vb::TextBox(&form, QStringLiteral("Text9"), true, 2);
   text9->setText(QStringLiteral("Text9\r\n"));
+  // Never shown: reached only by Tab, and each time the focus leaves it the count shows.
+  auto* check = new vb::CheckBox(&form, QStringLiteral("Check10"));
+  check->setBackColor(0x80000016);
+  check->setForeColor(0x0000FF00);
+  const vb::Picture icon = vb::designPicture(QStringLiteral("Check10.ico"));
+  check->setDragIcon(icon);
+  check->setMouseIcon(icon);
+  check->setDragMode(1);
+  check->onValidate = [&f](vb::Boolean&) {
+    vb::countUp(f.state().validateCount);
+    f.text(1)->setText(vb::CStr(int(f.state().validateCount)));
+  };
 
   // The demos' own events.
   o10->onGotFocus = f.hook(RowEvent::GotFocus);
@@ -637,6 +653,7 @@ void startDemos(LessonFrame& f) {
   o->setMiscFlags(vb::vbOLEMiscFlagMemStorage);
   o->Close();
   ole30(f)->Close();
+  state(f).check10->setDragMode(0);
   o->setSourceDoc(SamplePicture);
   if (!vb::guard([o] { o->CreateLink(o->SourceDoc(), o->SourceItem()); })) o->Delete();
 }
@@ -654,7 +671,8 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .slotCount = 16,
                         .slotWidth = 2500,
                         .entryCaptionLeft = 400,
-                        .maxButton = false};
+                        .maxButton = false,
+                        .minButton = false};
 
   LessonContent content;
   content.controlName = QStringLiteral("OLE");
@@ -663,7 +681,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.secondDemos = {{QStringLiteral("OLE20"), 380, 280, 240, 100}, {QStringLiteral("OLE30"), 380, 380, 240, 100},
                          {QStringLiteral("OLE50"), 380, 380, 240, 200}, {QStringLiteral("Data1"), 400, 320, 200, 30},
                          {QStringLiteral("Text5"), 400, ParkTop, 200, 20},  {QStringLiteral("List1"), 380, 50, 240, 80},
-                         {QStringLiteral("Text9"), 380, 50, 240, 60}};
+                         {QStringLiteral("Text9"), 380, 50, 240, 60},       {QStringLiteral("Check10"), 380, 370, 240, 40}};
   content.companionLine = QStringLiteral("   - 「OLEMarovin」「OLEQuelbrin」");
   content.notesRemarkLine = QStringLiteral("   - また、その他の重要ポイントを列挙します(有る時)。");
   captionCategoriesOnRebuild(content);

@@ -37,7 +37,7 @@ Category behaviour() {
   return {QStringLiteral("動作"),
           {
               causesValidationRow(),
-              {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+              {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {{Second, 300}},
@@ -88,13 +88,13 @@ Category runTime() {
               boolean("FontStrikethru"),
               boolean("FontUnderline"),
               hWndRow(),
-              {.name = QStringLiteral("Parent"), .places = {ParentKey},
+              {.name = QStringLiteral("Parent"), .places = {parentKey()},
                .apply = [](LessonFrame& f) {
                  // Cls leaves the print position at the window's top-left.
                  printOnDemoParent(f, 20, f.demo()->Visible() ? QStringLiteral("Option100 はVisibleです。")
                                                                : QStringLiteral("Option100 はVisibleではありません。"));
                },
-               .key = ParentKey.control,
+               .key = parentKey().control,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 15, demoOption(f)->Value() ? QStringLiteral("Option100 はオンです。")
                                                                  : QStringLiteral("Option100 はオフです。"),

@@ -285,7 +285,7 @@ Category behaviourCategory() {
            .on = {{RowEvent::WindowClick, clipControlsClick},
                   {RowEvent::DemoClick, clipControlsClick},
                   {RowEvent::Paint, clipControlsPaint}}},
-          {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+          {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
            .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
           list("DragMode", twoState("0-手動", "1-自動")),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
@@ -376,7 +376,7 @@ Category appearanceCategory() {
           colourRow("BackColor", 150, 100),
           list("BorderStyle", twoState("0-なし", "1-実線")),
           {.name = QStringLiteral("FillColor"),
-           .places = {ColourKey, at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
+           .places = {colourKey(), at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(SystemColorList());
              showFillColour(f);
@@ -387,7 +387,7 @@ Category appearanceCategory() {
              f.text(1)->setText(vb::CStr(int(shown(f)->FillColor())));
              drawFillCircle(f);
            },
-           .key = ColourKey.control,
+           .key = colourKey().control,
            .keyAction = [](LessonFrame& f) {
              f.showColourDialog();
              shown(f)->setFillColor(f.commonDialog()->Color());
@@ -412,7 +412,7 @@ Category appearanceCategory() {
             return row;
           }(),
           colourRow("ForeColor", 150, 100),
-          {.name = QStringLiteral("Picture"), .places = {PictureKey, at("Text1", 170)}, .key = PictureKey.control,
+          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = pictureKey().control,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              f.text(1)->setText(f.commonDialog()->FileName());
@@ -561,7 +561,7 @@ Category runTimeCategory() {
            .apply = copyImage,
            .example = copyImage},
           visibilityParentRow(QStringLiteral("Picture10")),
-          {.name = QStringLiteral("DataChanged"), .places = {PictureKey, at("Picture10", 180), at("Text1", 380)},
+          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at("Text1", 380)},
            .setup = [](LessonFrame& f) {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
@@ -570,7 +570,7 @@ Category runTimeCategory() {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
            },
-           .key = PictureKey.control,
+           .key = pictureKey().control,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              showDataChanged(f);
@@ -736,6 +736,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.parkDemos = parkDemos;
   content.finishLoad = [](LessonFrame& f) {
     f.exampleKey()->setCausesValidation(false);
+    f.exampleKey()->setMaskColor(0xFFFFFF);
     f.key(Key::Excel)->setTag(QStringLiteral("0"));
     state(f).data1->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
     state(f).data1->setRecordSource(QStringLiteral("table1"));

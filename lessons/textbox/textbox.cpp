@@ -224,7 +224,7 @@ Category behaviour() {
   return {QStringLiteral("動作"),
           {
               causesValidationRow(),
-              {.name = QStringLiteral("DragIcon"), .places = {IconKey}, .key = IconKey.control,
+              {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),
               boolean("Enabled"),
@@ -317,11 +317,11 @@ Category runTime() {
               {.name = QStringLiteral("hWnd"), .places = {at("Text1", 200)},
                .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
                .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoBox(f)->hWnd())); }},
-              {.name = QStringLiteral("Parent"), .places = {ParentKey},
+              {.name = QStringLiteral("Parent"), .places = {parentKey()},
                .apply = [](LessonFrame& f) {
                  printOnDemoParent(f, 20, visibility(f, QStringLiteral("Text10 はVisibleです。")));
                },
-               .key = ParentKey.control,
+               .key = parentKey().control,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 10,
                                    visibility(f, QStringLiteral("Text10の内容は ") + demoBox(f)->Text() +
@@ -475,6 +475,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   g.slotCount = 15;
   g.entryCaptionLeft = 400;
   g.maxButton = false;
+  g.minButton = false;
   return std::make_unique<LessonFrame>(g, std::move(content));
 }
 

@@ -53,9 +53,9 @@ QList<Category> categories() {
       {QStringLiteral("位置"), {positionRow("Left"), positionRow("Top")}, {}, true},
       {QStringLiteral("動作"), {{.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .on = {{RowEvent::Tick, drawDisc}}}}},
       {QStringLiteral("実行時"),
-       {{.name = QStringLiteral("Parent"), .places = {ParentKey},
+       {{.name = QStringLiteral("Parent"), .places = {parentKey()},
          .apply = [](LessonFrame& f) { printOnDemoParent(f, 10, enabledSentence(f, Demo)); },
-         .key = ParentKey.control,
+         .key = parentKey().control,
          .keyAction = [](LessonFrame& f) {
            printOnDemoParent(f, 12, enabledSentence(f, QStringLiteral("Timer")), QPointF(400, 200));
          }}}},

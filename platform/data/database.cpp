@@ -61,9 +61,11 @@ void checkDatabaseFile(const String& path) {
   if (file.read(magic.size()) != magic) throw RuntimeError(UnrecognizedDatabase);
 }
 
-// Read-only is the file's own attribute, the same for every user: no write bit set.
+// Read-only is the file's own attribute, the same for every user: no write bit set. A database
+// outside drive C: (or reached through a link leading out of it) is read, never written.
 bool writable(const String& path) {
-  return QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+  return (QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) &&
+         staysOnDriveC(path);
 }
 
 // SQLite's type affinity of a declared column type.

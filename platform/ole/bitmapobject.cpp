@@ -1,15 +1,16 @@
 // "Paint.Picture": a bitmap, drawn on with the mouse in its paint view.
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/ole/objectclass.h"
 #include "platform/picture.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -128,16 +129,16 @@ public:
     return std::make_unique<BitmapDocument>(*this, pic.image.convertToFormat(QImage::Format_RGB32));
   }
   bool canSaveFile() const override { return true; }
-  // Written whole: a temporary file beside it, then renamed over it.
   void saveFile(const Document& doc, const String& localPath) const override {
     const String suffix = QFileInfo(localPath).suffix().toLower();
     if (suffix != QLatin1String("bmp") && suffix != QLatin1String("dib") && suffix != QLatin1String("png"))
       throw RuntimeError::pathFileAccess(); // other picture files are only read
-    QSaveFile file(localPath);
-    const QByteArray format = suffix == QLatin1String("png") ? "PNG" : "BMP";
-    if (!file.open(QIODevice::WriteOnly) || !static_cast<const BitmapDocument&>(doc).bitmap().save(&file, format) ||
-        !file.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!static_cast<const BitmapDocument&>(doc).bitmap().save(&buffer, suffix == QLatin1String("png") ? "PNG" : "BMP"))
       throw RuntimeError::pathFileAccess();
+    writeWholeFile(localPath, bytes);
   }
 
 protected:

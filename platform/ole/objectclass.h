@@ -17,10 +17,10 @@ class QWidget;
 namespace vb::ole {
 
 // The clipboard format names an object gives or accepts through Data and DataText.
-inline const String CF_TEXT = QStringLiteral("CF_TEXT");
-inline const String CF_BITMAP = QStringLiteral("CF_BITMAP");
-inline const String CF_DIB = QStringLiteral("CF_DIB");
-inline const String CF_METAFILEPICT = QStringLiteral("CF_METAFILEPICT");
+inline constexpr QLatin1StringView CF_TEXT{"CF_TEXT"};
+inline constexpr QLatin1StringView CF_BITMAP{"CF_BITMAP"};
+inline constexpr QLatin1StringView CF_DIB{"CF_DIB"};
+inline constexpr QLatin1StringView CF_METAFILEPICT{"CF_METAFILEPICT"};
 
 class ObjectClass;
 

@@ -17,7 +17,7 @@ constexpr int MaxClassNameBytes = 64;
 constexpr int MaxPathBytes = 4096;
 constexpr qint64 MaxObjectBytes = 16 * 1024 * 1024;
 // The MIME type of our objects on the clipboard.
-inline const String ObjectMimeType = QStringLiteral("application/x-tessalin-ole-object");
+inline constexpr QLatin1StringView ObjectMimeType{"application/x-tessalin-ole-object"};
 
 struct StoredObject {
   const ObjectClass* cls = nullptr;

@@ -272,7 +272,7 @@ TEST(Screen, FontListIsSortedAndLongEnough) {
 // A caption too wide for its room: wrapped at word breaks where the room holds two lines, else in
 // the widest condensed stretch that fits; one that fits is left as it is.
 TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
-  const QFont font = fonts::toQFont(fonts::DefaultFontName, 9, false, false, false, false);
+  const QFont font = fonts::toQFont(fonts::defaultFontName(), 9, false, false, false, false);
   const int line = QFontMetrics(font).lineSpacing();
   const QString longCaption = QStringLiteral("ピクチャの選択 (ビットマップ、アイコン、メタファイル) 読み込み");
   const int oneLineWidth = QFontMetrics(font).horizontalAdvance(longCaption);

@@ -332,7 +332,9 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
     std::function<void(Fixture&)> allow;  // none where the record cannot be written this session
     const char* typedKey = "1";
     bool readOnlyFile = false;
+    bool linkedOutOfDrive = false; // the database a link to a file outside drive C:
   };
+  QTemporaryDir outside;
   const Case cases[] = {
       {"locked by another program", "3218",
        [&](Fixture& f) {
@@ -345,6 +347,7 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
       {"a full disk", "61", [](Fixture&) { FailingDisk::failure = ENOSPC; }, mended},
       {"a failing disk", "75", [](Fixture&) { FailingDisk::failure = EIO; }, mended},
       {"a file without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1", true},
+      {"a link out of drive C:", "3027", [](Fixture&) {}, nullptr, "1", false, true},
       {"deleted by another program", "3167",
        [&](Fixture& f) {
          other = std::make_unique<OtherProgram>(f.file);
@@ -355,6 +358,11 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
   for (const Case& c : cases) {
     Fixture f;
     if (c.readOnlyFile) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+    if (c.linkedOutOfDrive) {
+      const QString moved = outside.path() + "/linked.mdb";
+      ASSERT_TRUE(QFile::rename(f.file, moved));
+      ASSERT_TRUE(QFile::link(moved, f.file));
+    }
     f.load();
     f.typeInto(f.id, c.typedKey);
     f.typeInto(f.demo, "kept");
@@ -467,6 +475,7 @@ TEST(DataControl, SampleDatabasesHoldTheirTables) {
 
 TEST(DataEngine, ValuesKeepTheirKindsWrittenAndReadBack) {
   QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit()); // databases are written on drive C: only
   const QString file = dir.path() + QStringLiteral("/kinds.db");
   Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v)"); // no declared type: values stay as given
   Connection(file).exec("INSERT INTO t VALUES (1, NULL)");
@@ -525,6 +534,7 @@ TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
   };
   for (const Case& c : cases) {
     QTemporaryDir dir;
+    qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit()); // databases are written on drive C: only
     const QString file = dir.path() + QStringLiteral("/rows.db");
     {
       Connection db(file);
@@ -546,6 +556,7 @@ TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
 // Changing the INTEGER PRIMARY KEY moves the row, and the record set follows it there.
 TEST(DataEngine, AChangedKeyIsFollowed) {
   QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit()); // databases are written on drive C: only
   const QString file = dir.path() + QStringLiteral("/keys.db");
   Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, v); INSERT INTO t VALUES (1, 'a'), (2, 'b');"
                         "CREATE TABLE u (ID INTEGER PRIMARY KEY, v); INSERT INTO u VALUES (1, 'a'), (2, 'b')");

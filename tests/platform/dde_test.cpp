@@ -120,6 +120,17 @@ QString longText() {
 }
 
 // The real spreadsheet program; descriptors: its limit of open files (0: as ours).
+// A peer of our own making on the spreadsheet's socket, or -1 when it takes no connection now.
+int rawPeer() {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, QFile::encodeName(dde::socketPath(QStringLiteral("Excel"))).constData());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 struct Spreadsheet {
   QProcess process;
   explicit Spreadsheet(rlim_t descriptors = 0) {
@@ -129,7 +140,12 @@ struct Spreadsheet {
         ::setrlimit(RLIMIT_NOFILE, &limit);
       });
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalin-sheet"), {});
-    EXPECT_TRUE(waitFor([] { return QFile::exists(dde::socketPath(QStringLiteral("Excel"))); }));
+    // Answering, not merely there: a sheet killed by the test before leaves its socket file behind.
+    EXPECT_TRUE(waitFor([] {
+      const int fd = rawPeer();
+      if (fd >= 0) ::close(fd);
+      return fd >= 0;
+    }));
   }
   ~Spreadsheet() {
     process.kill();
@@ -150,16 +166,6 @@ struct Spreadsheet {
   }
 };
 
-// A peer of our own making on the spreadsheet's socket, or -1 when it takes no connection now.
-int rawPeer() {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, QFile::encodeName(dde::socketPath(QStringLiteral("Excel"))).constData());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-  ::close(fd);
-  return -1;
-}
 
 // Sends the bytes, waiting while the peer takes them; false when it goes away or stops taking.
 bool sendAll(int fd, const QByteArray& bytes) {

@@ -55,6 +55,31 @@ TEST(Drives, SampleDriveFillsWhatIsMissingAndKeepsEdits) {
   EXPECT_TRUE(QFile::exists(d.dir.path() + "/Quibbet_file12/OLEFL20.bmp"));
 }
 
+// Every file and folder the lessons' texts and set-ups name is on a fresh drive C:, and every
+// design picture the programs are built with is beside it; the pictures load as pictures.
+TEST(Drives, EveryFileTheLessonsNameIsOnAFreshDrive) {
+  TempDrive d;
+  ASSERT_TRUE(drives::installSampleDrive());
+  const char* const pictures[] = {
+      "C:\\Quibbet_file12\\OLEFL10.bmp", "C:\\Quibbet_file12\\OLEFL20.bmp", "C:\\Quibbet_file12\\OLEFL30.bmp",
+      "C:\\Quibbet_file12\\OLEFi10.bmp", "C:\\Quibbet_file12\\OLEFi20.bmp", "C:\\Quibbet_file12\\OLEFi30.bmp",
+      "C:\\Quibbet_file12\\OLEF10.bmp",  "C:\\Quibbet_file12\\OLEF20.bmp",  "C:\\WINDOWS\\Winupd.ico",
+      "C:\\WINDOWS\\セットアップ.bmp"};
+  for (const char* path : pictures) {
+    Picture pic;
+    EXPECT_NO_THROW(pic = LoadPicture(QString::fromUtf8(path))) << path;
+    EXPECT_FALSE(pic.isEmpty()) << path;
+  }
+  const char* const files[] = {"C:\\Quibbet_file12\\DB-Text10o.mdb", "C:\\Quibbet_file12\\DB-Picture10o.mdb",
+                               "C:\\Quibbet_file12\\DB-OLE10o.mdb", "C:\\WINDOWS\\HELP\\Windows.hlp",
+                               "C:\\Program Files\\Microsoft Office\\Office\\EXCEL.EXE"};
+  for (const char* path : files) EXPECT_TRUE(QFileInfo(drives::toLocal(QString::fromUtf8(path))).isFile()) << path;
+  for (const char* path : {"C:\\WINDOWS", "C:\\Program Files", "C:\\Quibbet_file12"})
+    EXPECT_TRUE(QFileInfo(drives::toLocal(QString::fromUtf8(path))).isDir()) << path;
+  for (const char* design : {"Command10.cur", "Image1.bmp"})
+    EXPECT_FALSE(designPicture(QString::fromLatin1(design)).isEmpty()) << design;
+}
+
 TEST(Pictures, LoadsSampleFilesAndRefusesOthers) {
   TempDrive d;
   drives::installSampleDrive();

@@ -181,3 +181,35 @@ void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets) {
       EXPECT_TRUE(d.text("Text200").endsWith("\r\n   ")) << name.toStdString();
     }
 }
+
+std::vector<DesignValue> frameDesignValues() {
+  std::vector<DesignValue> rows = {
+      {"Form1", "BackColor", 0xC0FFC0},       {"Form1", "StartUpPosition", 2},
+      {"Label100", "BackColor", 0xC0FFC0},    {"Frame1", "BackColor", 0xFF8080},
+      {"Frame2", "BackColor", 0x80FF80},      {"Label1", "ForeColor", 0xC00000},
+      {"Text1", "MultiLine", true},           {"Text200", "MultiLine", true},
+      {"Text200", "ScrollBars", 3},           {"Command100", "Style", 1},
+      {"Command100", "Appearance", 0},        {"Command100", "BackColor", 0xFFFFFF},
+      {"Text100", "Appearance", 0},           {"Command101", "BackColor", 0xC0FFFF},
+      {"Command101", "Style", 1},             {"Command102", "Style", 1}};
+  for (int i = 1; i <= 4; ++i) rows.push_back({QStringLiteral("Label%1").arg(i), "BackColor", 0xC0FFC0});
+  for (int i = 2; i <= 4; ++i) rows.push_back({QStringLiteral("Label%1").arg(i), "ForeColor", 0xFF0000});
+  for (int i = 5; i <= 8; ++i) rows.push_back({QStringLiteral("Command%1").arg(i), "Style", 1});
+  return rows;
+}
+
+void expectDesignValues(LessonDriver& d, const std::vector<DesignValue>& table) {
+  for (const DesignValue& row : table) {
+    const std::string where = row.control.toStdString() + "." + row.property;
+    const QVariant actual = d.prop(row.control, row.property);
+    EXPECT_EQ(actual, row.value) << where << ": " << actual.toString().toStdString() << ", designed "
+                                 << row.value.toString().toStdString();
+    const struct {
+      const char* property;
+      Qt::WindowType hint;
+    } buttons[] = {{"MinButton", Qt::WindowMinimizeButtonHint}, {"MaxButton", Qt::WindowMaximizeButtonHint}};
+    for (const auto& b : buttons)
+      if (row.control == d.form().Name() && qstrcmp(row.property, b.property) == 0)
+        EXPECT_EQ(d.form().window()->windowFlags().testFlag(b.hint), row.value.toBool()) << where;
+  }
+}

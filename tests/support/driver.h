@@ -28,6 +28,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ScriptedDialogs : public vb::DialogService {
 public:
@@ -102,3 +103,17 @@ private:
 // ("1.[Name の説明と主要ポイント]", or "[1.Name ...]" in a 位置 category that uses brackets) and the
 // closing CR LF and three blanks.
 void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets);
+
+// One design value of a built lesson: the control, the property by its platform name, the value.
+// Colours are given as the platform reads them back (signed 32 bits, so system colours are
+// negative: use design(0x80000006)).
+struct DesignValue {
+  QString control;
+  const char* property;
+  QVariant value;
+};
+constexpr int design(unsigned colour) { return int(colour); }
+// The design values every lesson window has: the frame's colours, styles and panel.
+std::vector<DesignValue> frameDesignValues();
+// Reads each value back by name; MinButton and MaxButton of the window also against its buttons.
+void expectDesignValues(LessonDriver& d, const std::vector<DesignValue>& table);

@@ -1,5 +1,6 @@
 #include "tests/support/hostile.h"
 #include <QFile>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,4 +33,21 @@ HostileFiles::HostileFiles() {
   }
   beyondPathMax = deepFolder + QLatin1Char('/') + QString(200, QLatin1Char('e')) + QLatin1Char('/') +
                   QString(200, QLatin1Char('f'));
+}
+
+SmallDisk::SmallDisk() {
+  mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=1m") == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted) ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill() const {
+  // tmpfs counts whole pages: once a page no longer fits, not one byte more does.
+  QFile filler(dir.path() + "/filler");
+  filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  const QByteArray page(4096, 'f');
+  while (filler.write(page) == page.size()) {
+  }
 }

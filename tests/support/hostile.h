@@ -16,3 +16,14 @@ struct HostileFiles {
   QString beyondPathMax; // a path longer than the system allows
   HostileFiles();
 };
+
+// A file system of 1 MiB of the test's own (a tmpfs), filled to the brim by fill(): a real full
+// disk. Mounting needs root; mounted is false where that is not allowed (the test then skips).
+struct SmallDisk {
+  QTemporaryDir dir;
+  bool mounted = false;
+  SmallDisk();
+  ~SmallDisk();
+  QString path() const { return dir.path(); }
+  void fill() const; // a filler file takes every free byte
+};

@@ -199,6 +199,34 @@ QImage flowerPicture() {
   return img;
 }
 
+// The Form lesson's proposed window picture "セットアップ.bmp": a box with a disc and an arrow into it.
+QImage setupPicture() {
+  QImage img(160, 120, QImage::Format_RGB32);
+  img.fill(QColor(0, 128, 128));
+  QPainter p(&img);
+  p.setPen(QPen(Qt::black, 2));
+  p.setBrush(QColor(192, 192, 192));
+  p.drawRect(40, 50, 80, 56);
+  p.setBrush(QColor(0, 0, 160));
+  p.drawEllipse(QPoint(80, 78), 18, 18);
+  p.setBrush(QColor(255, 255, 0));
+  p.drawPolygon(QPolygon({QPoint(70, 8), QPoint(90, 8), QPoint(90, 28), QPoint(102, 28), QPoint(80, 46),
+                          QPoint(58, 28), QPoint(70, 28)}));
+  return img;
+}
+
+// Image1's design picture in the Form lesson: coloured bands for the window's drawing to cross.
+QImage bandsPicture() {
+  QImage img(150, 100, QImage::Format_RGB32);
+  QPainter p(&img);
+  const QColor bands[] = {QColor(255, 0, 0), QColor(255, 160, 0), QColor(255, 255, 0), QColor(0, 176, 0),
+                          QColor(0, 96, 255)};
+  for (int i = 0; i < 5; ++i) p.fillRect(0, i * 20, 150, 20, bands[i]);
+  p.setPen(QPen(Qt::white, 3));
+  p.drawEllipse(QPoint(75, 50), 36, 36);
+  return img;
+}
+
 // Binds a sample value: an integer, bytes, or else text.
 int bind(sqlite3_stmt* q, int i, const QVariant& v) {
   if (v.typeId() == QMetaType::Int) return sqlite3_bind_int64(q, i, v.toInt());
@@ -318,11 +346,14 @@ int main(int argc, char** argv) {
   ok &= write(c + QStringLiteral("/.tessalin_hidden"), QByteArray("a hidden sample file\n"));
   ok &= writeTeachingSamples(c);
   ok &= write(c + QStringLiteral("/WINDOWS/Winupd.ico"), iconFile(iconPicture(QColor(0, 128, 255)), 1));
+  ok &= writeImage(c + QStringLiteral("/WINDOWS/セットアップ.bmp"), setupPicture());
   ok &= write(c + QStringLiteral("/WINDOWS/Cursors/arrow_tessalin.cur"), iconFile(cursorPicture(), 2, {1, 1}));
   // The spreadsheet's entry: starting it starts our stand-in spreadsheet.
   ok &= write(c + QStringLiteral("/Program Files/Microsoft Office/Office/EXCEL.EXE"),
               QByteArray("Tessalin: this entry starts the stand-in spreadsheet tessalin-sheet.\r\n"));
   ok &= write(out + QStringLiteral("/design/Command10.cur"), iconFile(cursorPicture(), 2, {1, 1}));
+  ok &= writeImage(out + QStringLiteral("/design/Image1.bmp"), bandsPicture());
+  ok &= write(out + QStringLiteral("/design/Check10.ico"), iconFile(iconPicture(QColor(0, 192, 0)), 1));
   if (!ok) {
     std::fprintf(stderr, "sampledrive: could not write into %s\n", argv[1]);
     return 1;

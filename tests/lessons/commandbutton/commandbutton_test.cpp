@@ -385,3 +385,15 @@ TEST(CommandButtonLesson, EveryPropertyShowsItsExplanationInTheTextForm) {
     }
   }
 }
+
+// The window and keys as designed: the frame's, with the maximise button and the Set key's orange.
+TEST(CommandButtonLesson, DesignValues) {
+  LessonDriver d(H);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", true},        {"Form1", "MinButton", true},
+                             {"Command102", "BackColor", 0x80C0FF}, {"Command103", "BackColor", 0x80C0FF},
+                             {"Command103", "Style", 1},            {"Command5", "BackColor", 0x80FFFF},
+                             {"Command6", "BackColor", 0xC0C0FF},   {"Command7", "BackColor", 0x80FF80},
+                             {"Command8", "BackColor", 0xFFFF80}});
+  expectDesignValues(d, table);
+}

@@ -101,3 +101,11 @@ TEST(DirListBoxLesson, EveryPropertyHasItsText) {
   expectEveryPropertyHasItsText(d, true);
   EXPECT_TRUE(d.dialogs.boxes.empty());
 }
+
+TEST(DirListBoxLesson, DesignValues) {
+  LessonDriver d(O);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false}, {"Form1", "MinButton", true},
+                             {"Text9", "MultiLine", true},  {"Text9", "ScrollBars", 1}});
+  expectDesignValues(d, table);
+}

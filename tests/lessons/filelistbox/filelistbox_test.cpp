@@ -164,3 +164,14 @@ TEST(FileListBoxLesson, ReadsABigFolderOncePerChangeOfWhatItShows) {
   EXPECT_EQ(files->List(2999), QStringLiteral("f2999.txt"));
   watchedFolder.clear();
 }
+
+TEST(FileListBoxLesson, DesignValues) {
+  LessonDriver d(W);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false}, {"Form1", "MinButton", true},
+                             {"File10", "Normal", false},   {"File10", "Archive", false},
+                             {"File10", "MultiSelect", 0},  {"File20", "MultiSelect", 1},
+                             {"File30", "MultiSelect", 2},  {"Text9", "MultiLine", true},
+                             {"Text9", "ScrollBars", 1}});
+  expectDesignValues(d, table);
+}

@@ -6,6 +6,7 @@
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include <QCoreApplication>
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -412,4 +413,51 @@ TEST(FormLesson, CurrentXDrawsAtThePointAndImageCopiesTheWindow) {
   const QImage copied = d.form().find<vb::PictureBox>("Picture20")->picture().image;
   const QPointF centre = d.form().unitsToPixels(QRectF(40, 50, 0, 0)).topLeft();
   EXPECT_EQ(copied.pixelColor(centre.toPoint()), QColor(255, 0, 0)); // drawn beneath the category list
+}
+
+// The window's drawing colours, the Example key's mask and validation, the panel's white: as designed.
+TEST(FormLesson, DesignValues) {
+  LessonDriver d(K);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "ForeColor", design(0x80000006)}, {"Form1", "FillColor", design(0x80000001)},
+                             {"Form1", "KeyPreview", true},              {"Form1", "LinkTopic", "Form1"},
+                             {"Form1", "LinkMode", 1},                   {"Form1", "MinButton", true},
+                             {"Text200", "BackColor", 0xFFFFFF},         {"Command104", "BackColor", 0xFFFFC0},
+                             {"Command104", "MaskColor", 0xFFFFFF},      {"Command104", "CausesValidation", false},
+                             {"Command104", "Style", 1},                 {"Command102", "BackColor", 0xC0E0FF},
+                             {"Command103", "BackColor", 0x80FFFF},      {"Command5", "BackColor", 0x80FFFF},
+                             {"Command6", "BackColor", 0xC0C0FF},        {"Command7", "BackColor", 0xFFC0C0},
+                             {"Command8", "BackColor", 0xFFFF80},        {"Command31", "BackColor", 0x80FF80},
+                             {"Command31", "Style", 1},                  {"Text60", "MultiLine", true},
+                             {"Picture20", "BackColor", 0xFFFFC0}});
+  expectDesignValues(d, table);
+  EXPECT_FALSE(d.frame().get<vb::Image>(QStringLiteral("Image1"))->picture().isEmpty());
+}
+
+// Each colour property of 表示 shows the colour key at 50 with its caption; the title stays put.
+TEST(FormLesson, ColourRowsShowTheColourKey) {
+  LessonDriver d(K);
+  const auto& rows = d.frame().content().categories[6].rows;
+  for (const char* name : {"BackColor", "FillColor", "ForeColor"}) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.name == name; });
+    ASSERT_NE(row, rows.end()) << name;
+    d.choose(7, int(row - rows.begin()) + 1);
+    EXPECT_FLOAT_EQ(d.prop("Command6", "Top").toFloat(), 50.0f) << name;
+    EXPECT_EQ(d.text("Command6"), QStringLiteral("カラーパレット")) << name;
+    EXPECT_EQ(d.prop("Command6", "BackColor").toInt(), 0xC0C0FF) << name;
+    EXPECT_FLOAT_EQ(d.prop("Label100", "Top").toFloat(), 10.0f) << name;
+  }
+}
+
+// The picture the Picture row proposes is on the drive: Set shows it on the window, no error box.
+TEST(FormLesson, ProposedPictureIsOnTheDrive) {
+  LessonDriver d(K);
+  const auto& rows = d.frame().content().categories[6].rows;
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.name == "Picture"; });
+  ASSERT_NE(row, rows.end());
+  d.choose(7, int(row - rows.begin()) + 1);
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("C:\\WINDOWS\\セットアップ.bmp"));
+  d.click("Command102");
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  EXPECT_FALSE(d.form().picture().isEmpty());
 }

@@ -202,3 +202,16 @@ TEST(LineLesson, ClassicDashRunsAndRoundCapsInPixels) {
   EXPECT_NE(wide.pixelColor(end + 4, y - 4), black); // round, not square
   EXPECT_NE(wide.pixelColor(end + 7, y), black);
 }
+
+TEST(LineLesson, DesignValues) {
+  LessonDriver d(G);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false}, {"Form1", "MinButton", true},
+                             {"Command102", "BackColor", 0xC0E0FF}, {"Text60", "MultiLine", true},
+                             {"Line10", "BorderStyle", 1}, {"Line70", "BorderStyle", 1},
+                             {"Line80", "BorderStyle", 1}, {"Line80", "DrawMode", 13}});
+  for (int i = 1; i <= 8; ++i)
+    table.push_back({QStringLiteral("Line%1").arg(i * 10), "BorderColor", design(0x80000001)});
+  for (int i = 2; i <= 6; ++i) table.push_back({QStringLiteral("Line%1").arg(i * 10), "BorderStyle", i});
+  expectDesignValues(d, table);
+}

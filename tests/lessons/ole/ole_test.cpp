@@ -4,12 +4,20 @@
 #include "platform/datacontrol.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/ole/storage.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
+#include "tests/support/hostile.h"
+#include "tests/support/otherprogram.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -667,4 +675,228 @@ TEST(OLELesson, ResetKeepsTheObjectAndTheEscKeyEndsItsSession) {
   d.click("Command101");
   EXPECT_EQ(d.text("Command101"), QStringLiteral("ﾘｾｯﾄ"));
   EXPECT_TRUE(d.prop("Option11", "Value").toBool());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList unfinishedWrites() {
+  return QDir(sample("")).entryList({".tessalin-unsaved-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Saves OLE10's picture into its linked file from the object's own window.
+void saveFromTheObjectWindow(LessonDriver& d, const char* name = "OLE10") {
+  ole(d, name)->DoVerb(vb::vbOLEOpen);
+  auto* window = qApp->findChild<QWidget*>(QString::fromLatin1(name) + "_object");
+  if (!window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QString::fromLatin1(name) + "_object") window = w;
+  }
+  ASSERT_NE(window, nullptr);
+  auto* save = window->findChild<QPushButton*>("save");
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+}
+
+struct WriteFault {
+  WriteFault(vb::WriteStep step, int error) { vb::failWritesAt(step, error); }
+  ~WriteFault() { vb::failWritesAt(vb::WriteStep::None, 0); }
+};
+
+} // namespace
+
+// A failed save keeps the linked picture and the object file as they were, with the run time's box.
+TEST(OLELesson, AFailedSaveKeepsTheOldFile) {
+  const struct {
+    int error;
+    int box;
+  } cases[] = {{ENOSPC, 61}, {EIO, 75}};
+  for (const auto& c : cases) {
+    LessonDriver d(Q);
+    const QByteArray picture = fileBytes(sample("OLEF10.bmp"));
+    ASSERT_FALSE(picture.isEmpty());
+    {
+      WriteFault fault(vb::WriteStep::Write, c.error);
+      saveFromTheObjectWindow(d); // OLE10's linked picture into OLEF10.bmp
+    }
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(c.box));
+    EXPECT_EQ(fileBytes(sample("OLEF10.bmp")), picture);
+    choose(d, 7, 7); // FileNumber saves OLE10's object into OLEF10.ole
+    const QByteArray objectFile = fileBytes(sample("OLEF10.ole"));
+    ASSERT_FALSE(objectFile.isEmpty());
+    choose(d, 7, 8);
+    {
+      WriteFault fault(vb::WriteStep::Write, c.error);
+      choose(d, 7, 7); // and again
+    }
+    ASSERT_EQ(d.dialogs.boxes.size(), 2u);
+    EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(c.box));
+    EXPECT_EQ(fileBytes(sample("OLEF10.ole")), objectFile);
+    EXPECT_TRUE(unfinishedWrites().isEmpty());
+  }
+}
+
+// The same on a real full disk: drive C: on a 1 MiB tmpfs, filled to the brim.
+TEST(OLELesson, AFullDiskKeepsTheOldFile) {
+  SmallDisk disk;
+  if (!disk.mounted) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  LessonDriver d(Q, {}, disk.path());
+  const QByteArray picture = fileBytes(sample("OLEF10.bmp"));
+  ASSERT_FALSE(picture.isEmpty());
+  disk.fill();
+  saveFromTheObjectWindow(d);
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(61));
+  EXPECT_EQ(fileBytes(sample("OLEF10.bmp")), picture);
+  QFile::remove(disk.path() + "/filler");
+  choose(d, 7, 7); // FileNumber saves OLE10's object into OLEF10.ole
+  const QByteArray objectFile = fileBytes(sample("OLEF10.ole"));
+  ASSERT_FALSE(objectFile.isEmpty());
+  choose(d, 7, 8);
+  disk.fill();
+  choose(d, 7, 7);
+  ASSERT_EQ(d.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(61));
+  EXPECT_EQ(fileBytes(sample("OLEF10.ole")), objectFile);
+  EXPECT_TRUE(unfinishedWrites().isEmpty());
+  QFile::remove(disk.path() + "/filler");
+}
+
+// A record's linked picture whose file lies outside drive C: is never written: the run time's box.
+TEST(OLELesson, ALinkedFileOutsideDriveCIsNeverWritten) {
+  QTemporaryDir outside;
+  const QString outsideFile = outside.path() + "/outside.bmp";
+  QImage img(40, 30, QImage::Format_RGB32);
+  img.fill(Qt::yellow);
+  ASSERT_TRUE(img.save(outsideFile, "BMP"));
+  const QByteArray before = fileBytes(outsideFile);
+  LessonDriver d(Q, [&] {
+    vb::ole::StoredObject linked;
+    linked.cls = &vb::ole::bitmapClass();
+    linked.oleType = vb::vbOLELinked;
+    linked.sourceDoc = "Z:" + QString(outsideFile).replace('/', '\\');
+    linked.data = vb::ole::Document::encodeImage(img);
+    OtherProgram other(sample("DB-OLE10o.mdb"));
+    const QByteArray record = vb::ole::encode(linked).toHex();
+    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE oletable300 SET f1 = X'" + record + "' WHERE ID = 1")));
+  });
+  choose(d, 3, 1); // DataField: OLE50 shows the first record
+  ASSERT_EQ(ole(d, "OLE50")->OLEType(), vb::vbOLELinked);
+  QWidget* box = d.widget("OLE50");
+  QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center());
+  saveFromTheObjectWindow(d, "OLE50");
+  ASSERT_FALSE(d.dialogs.boxes.empty());
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(75));
+  EXPECT_EQ(fileBytes(outsideFile), before);
+  EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"outside.bmp"});
+}
+
+// Pasting a table answers within a second: one as large as a worksheet object takes is pasted,
+// one far larger is not offered.
+TEST(OLELesson, PastingATableAnswersAtOnce) {
+  const struct {
+    qsizetype bytes;
+    bool pasted;
+  } cases[] = {{256 << 10, true}, {(256 << 10) + 16, false}, {10 << 20, false}};
+  for (const auto& c : cases) {
+    LessonDriver d(Q);
+    choose(d, 8, 5); // PasteOK
+    const QByteArray row = "1\t2\t3\t4\t5\t6\t7\t8\n";
+    const QByteArray table = row.repeated(c.bytes / row.size());
+    auto* mime = new QMimeData;
+    mime->setData("text/tab-separated-values", table);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QElapsedTimer clock;
+    clock.start();
+    d.click("Command102"); // Paste when PasteOK
+    // A refusal is immediate; how long the largest accepted table takes is a figure for the benchmark
+    // machine, not for a loaded or sanitized test run.
+    if (!c.pasted) EXPECT_LT(clock.elapsed(), 1000) << c.bytes;
+    EXPECT_EQ(d.text("Text1"), c.pasted ? QStringLiteral("True") : QStringLiteral("False"));
+    EXPECT_EQ(ole(d)->Class(), c.pasted ? QStringLiteral("Excel.Sheet.8") : QStringLiteral("Paint.Picture"));
+  }
+}
+
+// A picture another program offers comes as bytes: a bitmap pastes, an SVG naming a file does not.
+TEST(OLELesson, PicturesFromAnotherProgramAreDecodedAsFilesAre) {
+  LessonDriver d(Q);
+  choose(d, 8, 5); // PasteOK
+  QImage img(30, 20, QImage::Format_RGB32);
+  img.fill(Qt::magenta);
+  auto* png = new QMimeData;
+  png->setData("image/png", vb::ole::Document::encodeImage(img));
+  QGuiApplication::clipboard()->setMimeData(png);
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("True"));
+  EXPECT_EQ(ole(d)->OLEType(), vb::vbOLEEmbedded);
+  EXPECT_EQ(ole(d)->Picture().image.size(), QSize(30, 20));
+
+  auto* svg = new QMimeData;
+  svg->setData("image/svg+xml", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                "width='20' height='20'><image xlink:href='" +
+                                    QFile::encodeName(sample("OLEF10.bmp")) + "' width='9' height='9'/></svg>");
+  QGuiApplication::clipboard()->setMimeData(svg);
+  EXPECT_FALSE(ole(d)->PasteOK());
+}
+
+// An object file that is a link out of drive C: carries no write out of it.
+TEST(OLELesson, AnObjectFileLinkedOutOfDriveCIsNeverWritten) {
+  QTemporaryDir outside;
+  const QString outsideFile = outside.path() + "/passwd";
+  {
+    QFile f(outsideFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("root:x:0:0\n");
+  }
+  LessonDriver d(Q, [&] {
+    QFile::remove(sample("OLEF10.ole"));
+    QFile::link(outsideFile, sample("OLEF10.ole"));
+  });
+  choose(d, 7, 7); // FileNumber saves into OLEF10.ole
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(75));
+  EXPECT_EQ(fileBytes(outsideFile), QByteArray("root:x:0:0\n"));
+  EXPECT_TRUE(QFileInfo(sample("OLEF10.ole")).isSymLink());
+}
+
+// No minimise and no maximise button, the window's colours, the keys and the demo objects as designed,
+// Check10 among them.
+TEST(OLELesson, DesignValues) {
+  LessonDriver d(Q);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},             {"Form1", "MinButton", false},
+                             {"Form1", "ForeColor", design(0x8000000C)},  {"Form1", "FillColor", design(0x80000001)},
+                             {"Command102", "BackColor", 0xC0E0FF},       {"Command104", "BackColor", 0xFFFFC0},
+                             {"Command104", "CausesValidation", false},   {"Command106", "BackColor", 0x80FFFF},
+                             {"Command106", "Cancel", true},              {"Command9", "BackColor", 0x80FF80},
+                             {"Command5", "BackColor", 0x00C0C0},         {"Command6", "BackColor", 0xC0C0FF},
+                             {"Command7", "BackColor", 0x80FF80},         {"Command8", "BackColor", 0xFFFF80},
+                             {"OLE10", "BackColor", 0xFFFF80},            {"OLE20", "BackColor", 0x80FFFF},
+                             {"OLE20", "OLETypeAllowed", 0},              {"OLE30", "BackColor", 0x8080FF},
+                             {"OLE50", "DataField", "f1"},                {"Data1", "Connect", "Access"},
+                             {"Data1", "DatabaseName", "C:\\Quibbet_file12\\DB-OLE10o.mdb"},
+                             {"Data1", "RecordSource", "oletable300"},    {"Data1", "Exclusive", false},
+                             {"Data1", "ReadOnly", false},                {"Data1", "Caption", "Data1"},
+                             {"Text5", "DataField", "ID"},                {"Text9", "MultiLine", true},
+                             {"Text9", "ScrollBars", 2},                  {"Check10", "Caption", "Check10"},
+                             {"Check10", "BackColor", design(0x80000016)}, {"Check10", "ForeColor", 0x00FF00},
+                             {"Check10", "DragMode", 0},                  {"Check10", "Top", 700.0f}});
+  expectDesignValues(d, table);
+}
+
+// Check10 is never seen, yet the Tab key reaches it: each time the focus leaves it the count of
+// its Validate events shows in Text1, a bare number.
+TEST(OLELesson, HiddenCheckBoxCountsItsValidateEvents) {
+  LessonDriver d(Q);
+  d.widget("Check10")->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(d.widget("Check10")->hasFocus());
+  d.key("Check10", Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("1"));
 }

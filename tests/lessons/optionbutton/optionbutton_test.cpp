@@ -176,3 +176,15 @@ TEST(OptionButtonLesson, FlatAppearanceDrawsThePlainCircle) {
   d.click("Command102");
   EXPECT_FALSE(flat.contains(circleColours()));
 }
+
+TEST(OptionButtonLesson, DesignValues) {
+  LessonDriver d(A);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},         {"Form1", "MinButton", true},
+                             {"Command102", "BackColor", 0xC0E0FF},   {"Option100", "Caption", "Option100"},
+                             {"Option100", "Style", 0},               {"Option100", "Value", false},
+                             {"Option200", "Caption", "Option200"},   {"Option200", "Style", 1},
+                             {"Option200", "BackColor", 0xFFFF00},    {"Option200", "MaskColor", 0},
+                             {"Option200", "Value", false}});
+  expectDesignValues(d, table);
+}

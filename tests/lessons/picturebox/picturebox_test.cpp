@@ -6,13 +6,22 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/toolbox.h"
+#include "platform/drives.h"
 #include "tests/support/driver.h"
+#include "tests/support/otherprogram.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -407,7 +416,6 @@ QList<pid_t> spreadsheetsOf(const QString& runtime) {
   return pids;
 }
 
-
 } // namespace
 
 TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
@@ -473,4 +481,54 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
   EXPECT_EQ(p->LinkTopic(), QStringLiteral("Excel|Sheet1"));
   EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
   EXPECT_EQ(p->LinkMode(), 2);
+}
+
+// A database picture naming another file (here a FIFO nobody writes to) is no picture: the lesson
+// starts at once with the run time's box. Should the picture wait on the FIFO, it is set free after
+// a few seconds so that the test ends, failing.
+TEST(PictureBoxLesson, ADatabasePictureNamingAFifoIsRefusedAtOnce) {
+  QTemporaryDir outside;
+  const QByteArray fifo = QFile::encodeName(outside.path() + "/fifo");
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  std::atomic<bool> started{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 50 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  LessonDriver d(B, [&] {
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='40' height='40'><image xlink:href='" + fifo + "' width='20' height='20'/></svg>";
+    OtherProgram other(vb::drives::driveC() + "/Quibbet_file12/DB-Picture10o.mdb");
+    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE table1 SET f1 = X'" + svg.toHex() + "' WHERE ID = 1")));
+  });
+  const qint64 elapsed = clock.elapsed();
+  started = true;
+  watchdog.join();
+  EXPECT_LT(elapsed, 4000);
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(481));
+}
+
+TEST(PictureBoxLesson, DesignValues) {
+  LessonDriver d(B);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},             {"Form1", "MinButton", true},
+                             {"Form1", "ForeColor", design(0x80000006)},  {"Form1", "FillStyle", 0},
+                             {"Form1", "FillColor", design(0x80000001)},  {"Command104", "BackColor", 0xFFFFC0},
+                             {"Command104", "MaskColor", 0xFFFFFF},       {"Command104", "CausesValidation", false},
+                             {"Command104", "Style", 1},                  {"Command102", "BackColor", 0xC0E0FF},
+                             {"Command103", "BackColor", 0x80FFFF},       {"Command103", "Style", 1},
+                             {"Picture20", "BackColor", 0xFFFFFF},        {"Picture30", "BackColor", 0xFFFFFF},
+                             {"Picture40", "BackColor", 0xFFFFFF},        {"Text60", "MultiLine", true},
+                             {"Text60", "Text", "Text60"},                {"Picture60", "BackColor", 0xC0FFFF},
+                             {"Picture60", "DataField", "f1"},            {"Data1", "Connect", "Access"},
+                             {"Data1", "Exclusive", false},               {"Data1", "ReadOnly", false},
+                             {"Data1", "RecordSource", "table1"},         {"Data1", "Caption", "Data1"},
+                             {"Command31", "Caption", "Command31"},       {"Command31", "BackColor", 0x80FF80},
+                             {"Command31", "Style", 1},                   {"Command105", "Caption", "Command105"},
+                             {"Command105", "BackColor", 0x80FF80},       {"Command105", "Style", 1}});
+  expectDesignValues(d, table);
 }

@@ -750,3 +750,22 @@ TEST(TextBoxLesson, EveryTextHasItsHeadingLinesAndEnding) {
     EXPECT_EQ(lines.last(), QString::fromLatin1(t.ending)) << t.property;
   }
 }
+
+// The window has neither a maximise nor a minimise button; keys and boxes as designed.
+TEST(TextBoxLesson, DesignValues) {
+  LessonDriver d(Z);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},       {"Form1", "MinButton", false},
+                             {"Command102", "BackColor", 0xC0E0FF}, {"Command103", "BackColor", 0x80FFFF},
+                             {"Command103", "Style", 1},            {"Command31", "BackColor", 0x80FF80},
+                             {"Command31", "Style", 1},             {"Command5", "BackColor", 0x80FFFF},
+                             {"Command6", "BackColor", 0xC0C0FF},   {"Command7", "BackColor", 0x80FF80},
+                             {"Command8", "BackColor", 0xFFFF80},   {"Text10", "ScrollBars", 3},
+                             {"Text20", "MultiLine", true},         {"Text30", "MultiLine", true},
+                             {"Text30", "Text", "Text30"},          {"Text40", "Text", "Text40"},
+                             {"Text40", "HideSelection", false},    {"Label8", "Caption", "Text10"},
+                             {"Label9", "Caption", "Text20"},       {"Label8", "BackColor", 0xC0FFC0},
+                             {"Label9", "BackColor", 0xC0FFC0},     {"Label8", "ForeColor", 0xFF0000},
+                             {"Label9", "ForeColor", 0xFF0000}});
+  expectDesignValues(d, table);
+}

@@ -145,3 +145,13 @@ TEST(TimerLesson, EveryPropertyHasItsText) {
   EXPECT_EQ(d.text("Text200"), QStringLiteral("1.[Left の説明と主要ポイント]\r\n    - Timer の左端のFormからの間隔を設定します。\r\n"
                                                "2.[操作手順]\r\n    - 動作中の読み取りおよび書き込みはできません。\r\n   "));
 }
+
+TEST(TimerLesson, DesignValues) {
+  LessonDriver d(M);
+  std::vector<DesignValue> table = frameDesignValues();
+  table.insert(table.end(), {{"Form1", "MaxButton", false},       {"Form1", "MinButton", true},
+                             {"Command102", "BackColor", 0xC0E0FF}, {"Command103", "BackColor", 0x80C0FF},
+                             {"Timer10", "Interval", 100},          {"Timer10", "Enabled", true},
+                             {"Timer10", "Tag", QString()},         {"Timer20", "Interval", 100}});
+  expectDesignValues(d, table);
+}
