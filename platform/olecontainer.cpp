@@ -781,11 +781,14 @@ void OLE::activateInPlace() {
   m_view->update();
 }
 
+// Hiding the edit view moves the focus, and a focus change deactivates: the view is let go of
+// first, so that the call this makes finds nothing left to do.
 void OLE::deactivate() {
-  if (!m_inPlace) return;
-  m_inPlace->hide();
-  m_inPlace->deleteLater();
+  QWidget* editor = m_inPlace.data();
+  if (!editor) return;
   m_inPlace.clear();
+  editor->hide();
+  editor->deleteLater();
   m_view->update();
 }
 

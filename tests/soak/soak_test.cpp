@@ -1,27 +1,35 @@
-// A seeded random walk over every built lesson: clicks on every category, property, key and demo,
-// texts typed into the entry boxes and the choice box, list entries chosen, Enter, Esc and F1,
-// drags of the demo, message boxes answered OK or Cancel at random. The program must never end,
-// every message box must be one the lessons or the run-time error rule define, and a final Reset
-// must bring back the first property's screen (or, in a lesson that opens on no category, the
-// same screen again at a second Reset).
+// A seeded random walk over every built lesson with real events (tests/soak/walk.h): clicks,
+// right and double clicks on every control the user can reach, texts typed into the entry boxes
+// (control characters among them) and long texts pasted or given at once, list entries chosen,
+// Enter, Esc, F1 and other keys, drags, the data control's arrows, the Excel key with the
+// spreadsheet started for real, the help window and the objects' own windows, the program's
+// real dialogs answered at random (hostile files among the file names), and now and then the
+// window closed or the End key pressed, after which the program starts again. The program must
+// never end otherwise, must never freeze (a step that takes over a minute stops the run with the
+// last events), every message box must be one the lessons or the run-time error rule define, Qt
+// must not warn, and a final Reset must bring back the first property's screen (or, in a lesson
+// that opens on no category, the same screen again at a second Reset).
 //
 // Posted events are delivered after every step, as the program's event loop delivers them, so the
 // peak memory printed at the end says what a long walk costs.
 //
-// TESSALIN_SOAK_EVENTS (default 1500 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run.
+// TESSALIN_SOAK_EVENTS (default 600 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run.
 #include "lessons/registry.h"
 #include "platform/colors.h"
-#include "platform/toolbox.h"
 #include "platform/errors.h"
-#include "tests/support/driver.h"
+#include "tests/soak/walk.h"
+#include "tests/support/qtmessages.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTest>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <deque>
+#include <cstdlib>
 #include <gtest/gtest.h>
-#include <random>
+#include <thread>
 
 namespace {
 
@@ -58,6 +66,9 @@ bool knownMessage(const QString& prompt) {
   return false;
 }
 
+const QStringList inputArea = {"Text1", "Text2", "Text3", "Text4", "Combo1", "Label1", "Label2",
+                               "Label3", "Label4", "Command5", "Command6", "Command7", "Command8"};
+
 // What the first property's screen shows, apart from values the walk may have changed.
 struct Screen {
   QString frame2;
@@ -65,10 +76,19 @@ struct Screen {
   QList<float> tops;
   QString panel;
   bool operator==(const Screen&) const = default;
+  // What differs from another screen, for the report.
+  QString against(const Screen& o) const {
+    QStringList parts;
+    if (frame2 != o.frame2) parts << "Frame2 \"" + frame2 + "\" against \"" + o.frame2 + "\"";
+    for (int i = 0; i < std::min(options.size(), o.options.size()); ++i)
+      if (options[i] != o.options[i]) parts << QString("option %1 is %2").arg(i).arg(options[i]);
+    for (int i = 0; i < std::min(tops.size(), o.tops.size()); ++i)
+      if (tops[i] != o.tops[i]) parts << QString("%1.Top %2 against %3").arg(inputArea[i]).arg(tops[i]).arg(o.tops[i]);
+    if (panel != o.panel) parts << "Text200 \"" + panel.left(60) + "\" against \"" + o.panel.left(60) + "\"";
+    return parts.join("; ");
+  }
 };
 
-const QStringList inputArea = {"Text1", "Text2", "Text3", "Text4", "Combo1", "Label1", "Label2",
-                               "Label3", "Label4", "Command5", "Command6", "Command7", "Command8"};
 
 Screen screenOf(LessonDriver& d) {
   Screen s{d.text("Frame2"), {}, {}, d.text("Text200")};
@@ -78,125 +98,6 @@ Screen screenOf(LessonDriver& d) {
   for (const QString& name : inputArea) s.tops << d.prop(name, "Top").toFloat();
   return s;
 }
-
-class Walk {
-public:
-  Walk(LessonDriver& d, unsigned seed) : d(d), random(seed) {}
-
-  void step() {
-    for (int i = 0; i < 3; ++i) d.dialogs.answers.push_back(pick(2) ? vb::vbOK : vb::vbCancel);
-    // Common dialogs are confirmed with a random choice, or cancelled.
-    d.dialogs.colour = pick(2) ? std::optional<vb::Colour>(vb::RGB(pick(256), pick(256), pick(256)))
-                               : std::nullopt;
-    d.dialogs.file = pick(2) ? std::optional<QString>(oneOf({"C:\\Quibbet_file12\\OLEFL10.bmp",
-                                                              "C:\\WINDOWS\\Winupd.ico",
-                                                              "C:\\WINDOWS\\Cursors\\arrow_tessalin.cur",
-                                                              "C:\\missing.bmp", "C:\\WINDOWS"}))
-                             : std::nullopt;
-    d.dialogs.font = pick(2) ? std::optional<vb::FontChoice>(vb::FontChoice{
-                                   oneOf({"IPAMincho", "DejaVu Sans", "ＭＳ Ｐゴシック"}), float(1 + pick(40)),
-                                   bool(pick(2)), bool(pick(2)), bool(pick(2)), bool(pick(2))})
-                             : std::nullopt;
-    const auto& g = d.frame().geometry();
-    switch (pick(10)) {
-    case 0: clickIfShown(QString("Option%1").arg(1 + pick(g.categoryCount))); break;
-    case 1:
-    case 2: clickIfShown(QString("Option%1").arg(11 + pick(g.slotCount))); break;
-    case 3: clickIfShown(keyName()); break;
-    case 4: clickIfShown(demoName()); break;
-    case 5:
-    case 6: typeIfShown(oneOf({"Text1", "Text1", "Text2", "Text3", "Text4", "Combo1"}), someText()); break;
-    case 7: chooseEntry(); break;
-    case 8: pressKey(); break;
-    case 9: drag(); break;
-    }
-  }
-
-  QString trail() const {
-    QStringList lines(events.begin(), events.end());
-    return "last events:\n  " + lines.join("\n  ");
-  }
-
-private:
-  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
-  QString oneOf(std::initializer_list<const char*> names) {
-    return QString::fromUtf8(*(names.begin() + pick(int(names.size()))));
-  }
-  // A key of the lesson's key row (the Set key twice as often), an auxiliary key or the list frame.
-  QString keyName() {
-    QStringList names{"Command102", "Command5", "Command6", "Command7", "Command8", "Frame1"};
-    for (const auto& key : d.frame().content().keyRows) names << key.control;
-    return names[pick(int(names.size()))];
-  }
-  QString demoName() {
-    QStringList names{d.frame().content().demo.control};
-    for (const auto& h : d.frame().content().secondDemos) names << h.control;
-    return names[pick(int(names.size()))];
-  }
-  QString someText() {
-    static const QStringList pool = {
-        "", "abc", "１２３", "99999999999999999999", "-500", "1e39", "0", "1", "13", "120", "12.5",
-        " 7 ", "True", "False", "true", "1-自動", "0-フラット", "Frame2", "&H80000005", "-1",
-        "32768", "ボタンの表面", QString(300, QChar(0x3042)), "1\r\n"};
-    return pool[pick(int(pool.size()))];
-  }
-  void log(const QString& e) {
-    events.push_back(e);
-    if (events.size() > 25) events.pop_front();
-  }
-  // Only what a user can reach: a control inside the window's visible area.
-  bool shown(const QString& name) {
-    QWidget* w = d.widget(name);
-    if (!w || !w->isVisible()) return false; // a timer has no window to click
-    const QRect r(w->mapTo(d.form().window(), QPoint(0, 0)), w->size());
-    return d.form().window()->rect().contains(r.center()) && w->isEnabled();
-  }
-  void clickIfShown(const QString& name) {
-    if (!shown(name)) return;
-    // A key that starts another program is left to the lesson's own tests.
-    if (auto* key = qobject_cast<vb::CommandButton*>(d.control(name)); key && key->Caption().contains("Excel")) return;
-    log("click " + name);
-    if (name == "Frame1") {
-      QWidget* w = d.widget(name);
-      QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 3, w->height() - 3));
-    } else {
-      d.click(name);
-    }
-  }
-  void typeIfShown(const QString& name, const QString& text) {
-    if (!shown(name)) return;
-    log("type " + name + " \"" + text.left(20) + "\"");
-    d.type(name, text);
-  }
-  void chooseEntry() {
-    auto* combo = d.form().find<vb::ComboBox>("Combo1");
-    if (!shown("Combo1") || combo->ListCount() == 0) return;
-    const QString entry = combo->List(pick(combo->ListCount()));
-    log("choose " + entry);
-    d.selectEntry("Combo1", entry);
-  }
-  void pressKey() {
-    const QString target = oneOf({"Text1", "Combo1", "Text200", "Command102"});
-    if (!shown(target)) return;
-    const int keys[] = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_F1, Qt::Key_Tab};
-    const int key = keys[pick(4)];
-    log(QString("key %1 in ").arg(key, 0, 16) + target);
-    d.key(target, key);
-  }
-  void drag() {
-    const QString name = demoName();
-    if (!shown(name)) return;
-    QWidget* window = d.form().window();
-    const QPoint to(pick(window->width()), pick(window->height()));
-    log(QString("drag %1 to %2,%3").arg(name).arg(to.x()).arg(to.y()));
-    QTest::mousePress(d.widget(name), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-  }
-
-  LessonDriver& d;
-  std::mt19937 random;
-  std::deque<QString> events;
-};
 
 // What the event loop would have done between two user actions, deferred deletions included.
 void deliverPostedEvents() {
@@ -223,32 +124,81 @@ int settingOr(const char* name, int fallback) {
 
 class Soak : public ::testing::TestWithParam<QString> {};
 
+// Stops the run when one step takes longer than a user would wait, with the walk's last events.
+class Watchdog {
+public:
+  explicit Watchdog(const Walk& walk) : m_walk(walk), m_thread([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_done = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+  void stepDone() { ++m_steps; }
+
+private:
+  void watch() {
+    std::unique_lock lock(m_mutex);
+    long seen = -1;
+    while (!m_done) {
+      if (m_wake.wait_for(lock, std::chrono::seconds(60), [this] { return m_done; })) return;
+      if (m_steps == seen) {
+        std::fprintf(stderr, "a step has taken over a minute; %s\n", qPrintable(m_walk.trail()));
+        std::abort();
+      }
+      seen = m_steps;
+    }
+  }
+  const Walk& m_walk;
+  std::atomic<long> m_steps = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
 TEST_P(Soak, RandomEventsNeverEndTheProgram) {
   const unsigned seed = unsigned(settingOr("TESSALIN_SOAK_SEED", 20261214));
-  const int count = settingOr("TESSALIN_SOAK_EVENTS", 1500);
-  LessonDriver d(GetParam());
-  const Screen first = screenOf(d);
-  Walk walk(d, seed);
+  const int count = settingOr("TESSALIN_SOAK_EVENTS", 600);
+  QTemporaryDir driveC;
+  QtWarnings warnings;
+  Walk walk(GetParam(), driveC.path(), seed);
+  Watchdog watchdog(walk);
+  Screen first = screenOf(walk.driver());
+  int starts = walk.starts();
   for (int i = 0; i < count; ++i) {
-    const size_t before = d.dialogs.boxes.size();
     walk.step();
+    if (walk.starts() != starts) { // the program was ended and started again
+      first = screenOf(walk.driver());
+      starts = walk.starts();
+    }
     deliverPostedEvents();
-    for (size_t b = before; b < d.dialogs.boxes.size(); ++b)
-      ASSERT_TRUE(knownMessage(d.dialogs.boxes[b].prompt))
-          << "seed " << seed << ", event " << i << ": unexpected box \""
-          << d.dialogs.boxes[b].prompt.toStdString() << "\"\n" << walk.trail().toStdString();
-    ASSERT_FALSE(d.ended) << "seed " << seed << ", event " << i << "\n" << walk.trail().toStdString();
+    watchdog.stepDone();
+    for (const QString& prompt : walk.newPrompts())
+      ASSERT_TRUE(knownMessage(prompt)) << "seed " << seed << ", event " << i << ": unexpected box \""
+                                        << prompt.toStdString() << "\"\n" << walk.trail().toStdString();
+    ASSERT_TRUE(walk.fault().isEmpty()) << "seed " << seed << ", event " << i << ": " << walk.fault().toStdString()
+                                        << "\n" << walk.trail().toStdString();
+    ASSERT_TRUE(warnings.texts().isEmpty()) << "seed " << seed << ", event " << i << ": Qt warns \""
+                                            << warnings.texts().join("\n").toStdString() << "\"\n"
+                                            << walk.trail().toStdString();
   }
-  d.dialogs.answers.clear();
+  LessonDriver& d = walk.driver();
   d.click("Command101");
-  // A lesson that opens on no category (on its notes page) has no first screen to come back to:
-  // there Reset must land on the same screen each time.
-  const Screen expected = d.frame().content().startCategory ? first : screenOf(d);
-  if (!d.frame().content().startCategory) d.click("Command101");
-  EXPECT_TRUE(screenOf(d) == expected) << "seed " << seed << ": Reset did not bring back the first screen\n"
+  // A lesson that opens on no category (on its notes page) has no first screen to come back to,
+  // nor has one whose first category opens only once the spreadsheet runs: there Reset must land
+  // on the same screen each time.
+  const bool sameAsStart = d.frame().content().startCategory && !walk.spreadsheetKeyPressed();
+  const Screen expected = sameAsStart ? first : screenOf(d);
+  if (!sameAsStart) d.click("Command101");
+  EXPECT_TRUE(screenOf(d) == expected) << "seed " << seed << ": Reset did not bring back the first screen: "
+                                       << screenOf(d).against(expected).toStdString() << "\n"
                                        << walk.trail().toStdString();
-  std::printf("%s: %d events, peak memory of the process %s\n", qPrintable(GetParam()), count,
-              qPrintable(peakMemory()));
+  std::printf("%s: %d events, %d starts, peak memory of the process %s\n", qPrintable(GetParam()), count,
+              walk.starts(), qPrintable(peakMemory()));
+  std::printf("  %s\n", qPrintable(walk.counts()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lessons, Soak, ::testing::ValuesIn(lessons::builtPrograms()),

@@ -128,16 +128,30 @@ void LessonDriver::type(const QString& name, const QString& text) {
   w->setFocus();
   QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(w, Qt::Key_Delete);
+  typeKeys(w, text);
+}
+
+void typeKeys(QWidget* w, const QString& text) {
+  const auto send = [w](Qt::Key key, const QString& keyText, Qt::KeyboardModifiers modifiers) {
+    QTest::sendKeyEvent(QTest::Press, w, key, keyText, modifiers);
+    QTest::sendKeyEvent(QTest::Release, w, key, keyText, modifiers);
+  };
   for (const QChar ch : text) {
-    if (ch == QLatin1Char('\r')) continue; // a line break is one Enter
-    if (ch == QLatin1Char('\n')) {
+    const char16_t c = ch.unicode();
+    if (c == u'\r') continue; // a line break is one Enter
+    if (c == u'\n') {
       QTest::keyClick(w, Qt::Key_Return);
-    } else if (ch.unicode() < 128) {
+    } else if (c == u'\t' || c == u'\b' || c == 0x1b || c == 0x7f) {
+      const Qt::Key key = c == u'\t' ? Qt::Key_Tab : c == u'\b' ? Qt::Key_Backspace : c == 0x1b ? Qt::Key_Escape : Qt::Key_Delete;
+      send(key, QString(ch), Qt::NoModifier);
+    } else if (c < 0x20) {
+      // Another control character is the Ctrl key with the letter (Ctrl+@ for NUL).
+      send(Qt::Key(Qt::Key_At + c), QString(ch), Qt::ControlModifier);
+    } else if (c < 128) {
       QTest::keyClick(w, ch.toLatin1());
     } else {
       // Keys beyond ASCII (full-width digits, kana) arrive as text, as an input method sends them.
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      send(Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
   }
 }

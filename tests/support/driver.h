@@ -99,6 +99,10 @@ private:
   std::unique_ptr<lesson::LessonFrame> m_frame;
 };
 
+// Types a text into a widget key by key, as type() does: CR LF as one Enter, a control character
+// as its key (Tab, Backspace, Esc, Delete) or as the Ctrl key with its letter.
+void typeKeys(QWidget* widget, const QString& text);
+
 // Chooses every property of the lesson and checks its explanation: the first heading
 // ("1.[Name の説明と主要ポイント]", or "[1.Name ...]" in a 位置 category that uses brackets) and the
 // closing CR LF and three blanks.

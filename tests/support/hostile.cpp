@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-HostileFiles::HostileFiles() {
+HostileFiles::HostileFiles(const QString& parent)
+    : dir((parent.isEmpty() ? QDir::tempPath() : parent) + QStringLiteral("/hostile-XXXXXX")) {
   const QString root = dir.path();
   plainFile = root + "/plain.txt";
   QFile f(plainFile);

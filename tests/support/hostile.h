@@ -1,6 +1,6 @@
 #pragma once
-// A hostile file system, made fresh in a temporary folder: the things a path typed by a user, a
-// dialog's answer or an environment variable may lead to.
+// A hostile file system, made fresh in a temporary folder (inside parent when given): the things
+// a path typed by a user, a dialog's answer or an environment variable may lead to.
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -14,7 +14,7 @@ struct HostileFiles {
   QString oddName;       // a file whose name holds CR, LF, "*" and "?"
   QString deepFolder;    // a folder about 4,000 characters deep
   QString beyondPathMax; // a path longer than the system allows
-  HostileFiles();
+  explicit HostileFiles(const QString& parent = {});
 };
 
 // A file system of 1 MiB of the test's own (a tmpfs), filled to the brim by fill(): a real full

@@ -1,16 +1,16 @@
 // Every test program runs the real widgets offscreen, with the classic style the programs use.
 #include "platform/program.h"
 #include "tests/support/otherprogram.h"
+#include "tests/support/qtmessages.h"
 #include <QApplication>
 #include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
-// The offscreen platform cannot raise windows or grab the keyboard for a combo box's list; it
-// says so on every drop-down, which would bury the tests' own output.
+// The offscreen platform's notices would bury the tests' own output.
 QtMessageHandler standardHandler = nullptr;
 void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (isOffscreenNotice(message)) return;
   if (standardHandler) standardHandler(type, context, message);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/hostile.h"
 #include "tests/support/otherprogram.h"
+#include "tests/support/qtmessages.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -899,4 +900,37 @@ TEST(OLELesson, HiddenCheckBoxCountsItsValidateEvents) {
   d.key("Check10", Qt::Key_Tab);
   QCoreApplication::processEvents();
   EXPECT_EQ(d.text("Text1"), QStringLiteral("1"));
+}
+
+// Esc in the in-place edit view is the リセット key's shortcut: the session ends once, the edit
+// view goes, and nothing is left half torn down.
+TEST(OLELesson, EscInThePlaceEditViewEndsTheSessionOnce) {
+  LessonDriver d(Q);
+  d.dialogs.insertObject = vb::InsertObjectChoice{};
+  d.dialogs.insertObject->classIndex = 0; // a new picture, embedded
+  d.click("Command9");
+  ASSERT_EQ(ole(d)->OLEType(), vb::vbOLEEmbedded);
+  QTest::mouseDClick(d.widget("OLE10"), Qt::LeftButton, {}, d.widget("OLE10")->rect().center());
+  ASSERT_TRUE(ole(d)->inPlaceActive());
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_TRUE(editor && d.widget("OLE10")->isAncestorOf(editor));
+  std::vector<int> updates;
+  ole(d)->onUpdated = [&](vb::Integer code) { updates.push_back(code); };
+
+  QtWarnings warnings;
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(warnings.texts().isEmpty()) << warnings.texts().join('\n').toStdString();
+  EXPECT_FALSE(ole(d)->inPlaceActive());
+  EXPECT_FALSE(ole(d)->AppIsRunning());
+  EXPECT_EQ(ole(d)->OLEType(), vb::vbOLEEmbedded);
+  EXPECT_EQ(updates, std::vector<int>{vb::vbOLEClosed});
+  EXPECT_TRUE(d.widget("OLE10")->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  // In place again, and Esc again.
+  QTest::mouseDClick(d.widget("OLE10"), Qt::LeftButton, {}, d.widget("OLE10")->rect().center());
+  ASSERT_TRUE(ole(d)->inPlaceActive());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(ole(d)->inPlaceActive());
+  EXPECT_TRUE(warnings.texts().isEmpty()) << warnings.texts().join('\n').toStdString();
 }
