@@ -66,7 +66,7 @@ int inside(const QString& program) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.resize(screen.width() * 19 / 20, screen.height() * 18 / 20);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) return 2;
     QCoreApplication::processEvents();
     std::printf("start-mib %.1f\nafter-mib %.1f\n", peakResidentMiB(), peakResidentMiB());
     return 0;
@@ -78,7 +78,7 @@ int inside(const QString& program) {
   auto frame = lessons::make(program);
   if (!frame) return 2;
   frame->start();
-  QTest::qWaitForWindowExposed(frame->form().window());
+  if (!QTest::qWaitForWindowExposed(frame->form().window())) return 2;
   QCoreApplication::processEvents();
   std::printf("start-mib %.1f\n", peakResidentMiB());
 
@@ -291,16 +291,23 @@ int main(int argc, char** argv) {
   programs << lessons::builtPrograms();
   // Round by round, every program once per round, so that a slow spell of the machine falls on
   // the yardsticks and the lessons alike; the first round fills drive C: and warms the caches.
+  // A start whose first paint was missed (a busy machine) is tried again in the same round, up to
+  // twice; only a program that misses all three fails, and the retried rounds are counted.
   QMap<QString, QMap<QString, double>> start;
+  QMap<QString, int> retried;
   for (const QString& platform : platforms) {
     QMap<QString, std::vector<double>> times;
     QSet<QString> failed;
     for (int round = 0; round <= runs; ++round)
       for (const QString& program : programs) {
         const bool yardstick = program.startsWith(QLatin1String("bare"));
-        const double ms = startOnce(bin + QLatin1Char('/') + (yardstick ? QStringLiteral("bare-window") : program),
-                                    program == bareText ? QStringList{QStringLiteral("--text")} : QStringList{},
-                                    platform, drive.path());
+        double ms = -1;
+        for (int attempt = 0; attempt < 3 && ms < 0; ++attempt) {
+          if (attempt == 1) ++retried[platform];
+          ms = startOnce(bin + QLatin1Char('/') + (yardstick ? QStringLiteral("bare-window") : program),
+                         program == bareText ? QStringList{QStringLiteral("--text")} : QStringList{}, platform,
+                         drive.path());
+        }
         if (ms < 0) failed << program;
         else if (round > 0) times[program].push_back(ms);
       }
@@ -367,5 +374,8 @@ int main(int argc, char** argv) {
   const auto [mibFirst, mibLast] = numbers("timer-mib");
   std::printf("| Timer at Interval 1: peak memory (MiB) | %.1f | %.1f (after 100 ticks) | %s | within 2 MiB |\n", mibLast,
               mibFirst, mibFirst <= 0 ? "failed" : qPrintable(QString::asprintf("%+.1f MiB", mibLast - mibFirst)));
+  std::printf("\nStarts tried again after a missed first paint:");
+  for (const QString& platform : platforms) std::printf(" %s %d", qPrintable(platform), retried.value(platform));
+  std::printf("\n");
   return 0;
 }

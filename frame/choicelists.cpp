@@ -57,6 +57,37 @@ const ChoiceList& TrueFalseList() {
   return list;
 }
 
+const ChoiceList& ScaleModeList() {
+  static const ChoiceList list = numberedList({"0-ユーザー", "1-twip", "2-ポイント", "3-ピクセル", "4-キャラクタ",
+                                               "5-インチ", "6-ミリメートル", "7-センチメートル"});
+  return list;
+}
+
+const ChoiceList& FillStyleList() {
+  static const ChoiceList list = numberedList({"0-塗りつぶし", "1-透明", "2-横線", "3-縦線", "4-斜線 (左上 - 右下)",
+                                               "5-斜線 (左下 - 右上)", "6-クロス", "7-網かけ"});
+  return list;
+}
+
+const ChoiceList& DrawModeList() {
+  static const ChoiceList list = numberedList(
+      {"1-黒", "2-Not Merge Pen", "3-Mask Not Pen", "4-Not Copy Pen", "5-Mask Pen Not", "6-Invert", "7-Xor Pen",
+       "8-Not Mask Pen", "9-Mask Pen", "10-Not Xor Pen", "11-Nop", "12-Merge Not Pen", "13-Copy Pen",
+       "14-Merge Pen Not", "15-Merge Pen", "16-白"});
+  return list;
+}
+
+const ChoiceList& OleDropModeList() {
+  static const ChoiceList list = numberedList({"0-なし", "1-手動", "2-自動"});
+  return list;
+}
+
+const ChoiceList& LineStyleList() {
+  static const ChoiceList list = numberedList(
+      {"0-透明", "1-実線(中心線)", "2-鎖線", "3-点線", "4-一点鎖線", "5-二点鎖線", "6-実線(ふちどり)"});
+  return list;
+}
+
 vb::String drawModeNote(int mode) {
   static const char* const notes[16] = {
     "黒いペンで出力します。",

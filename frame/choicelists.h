@@ -21,6 +21,14 @@ struct ChoiceList {
 const ChoiceList& SystemColorList();
 const ChoiceList& MousePointerList();
 const ChoiceList& TrueFalseList(); // the platform's texts of True (value -1) and False (0)
+const ChoiceList& ScaleModeList(); // "0-ユーザー" to "7-センチメートル"
+const ChoiceList& FillStyleList(); // "0-塗りつぶし" to "7-網かけ"
+const ChoiceList& DrawModeList();  // "1-黒" to "16-白"
+const ChoiceList& OleDropModeList(); // "0-なし", "1-手動", "2-自動"
+// The line styles as the lessons word them: "0-透明", "1-実線(中心線)" ... "6-実線(ふちどり)". The
+// number is what is written (a line's BorderStyle, where 0 is transparent; a picture's DrawStyle,
+// where 0 draws solid and 5 nothing, so there the words do not describe what is drawn).
+const ChoiceList& LineStyleList();
 
 // What DrawMode 1..16 does, in a line (the drawing-mode demonstrations show it).
 vb::String drawModeNote(int mode);

@@ -22,17 +22,42 @@ QList<PropertyClickStep> defaultPropertyClickSteps() {
 
 QList<ParkStep> defaultParkSteps() {
   using enum ParkStep;
-  return {DemosHome, InputArea, PanelOleDrag};
+  return {DemosHome, InputArea, EntrySizes, PanelOleDrag};
 }
+
+vb::String keyName(Key key) {
+  switch (key) {
+  case Key::Set: return QStringLiteral("Command102");
+  case Key::Notes:
+  case Key::Excel: return QStringLiteral("Command103");
+  case Key::Reset: return QStringLiteral("Command101");
+  case Key::Example: return QStringLiteral("Command104");
+  case Key::Close: return QStringLiteral("Command106");
+  case Key::InsertObject: return QStringLiteral("Command9");
+  case Key::Dde: return QStringLiteral("Command31");
+  case Key::Font: return QStringLiteral("Command5");
+  case Key::Colour: return QStringLiteral("Command6");
+  case Key::Parent: return QStringLiteral("Command7");
+  case Key::Picture: return QStringLiteral("Command8");
+  case Key::End: return QStringLiteral("Command100");
+  }
+  return {};
+}
+
+KeyRow::KeyRow(Key key, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top, vb::Single width,
+               vb::Single height, Action click)
+    : KeyRow(keyName(key), std::move(caption), backColor, left, top, width, height, std::move(click)) {}
+
+KeyRow::KeyRow(vb::String control, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top,
+               vb::Single width, vb::Single height, Action click)
+    : control(std::move(control)), caption(std::move(caption)), backColor(backColor), left(left), top(top),
+      width(width), height(height), click(std::move(click)) {}
 
 QList<KeyRow> defaultKeyRows() {
   return {
-      {QStringLiteral("Command102"), QStringLiteral("セット"), 0x0080C0FF, 370, 440, 70, 30,
-       [](LessonFrame& f) { f.applyProperty(); }},
-      {QStringLiteral("Command103"), QStringLiteral("説明"), 0x0080C0FF, 460, 440, 70, 30,
-       [](LessonFrame& f) { f.showNotesPage(); }},
-      {QStringLiteral("Command101"), QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 70, 30,
-       [](LessonFrame& f) { f.resetLesson(); }},
+      {Key::Set, QStringLiteral("セット"), 0x0080C0FF, 370, 440, 70, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      {Key::Notes, QStringLiteral("説明"), 0x0080C0FF, 460, 440, 70, 30, [](LessonFrame& f) { f.showNotesPage(); }},
+      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 70, 30, [](LessonFrame& f) { f.resetLesson(); }},
   };
 }
 
@@ -41,6 +66,8 @@ KeyRow& keyRow(QList<KeyRow>& rows, const vb::String& control) {
     if (row.control == control) return row;
   throw ContentError(QStringLiteral("no key row '%1'").arg(control));
 }
+
+KeyRow& keyRow(QList<KeyRow>& rows, Key key) { return keyRow(rows, keyName(key)); }
 
 void captionCategoriesOnRebuild(LessonContent& content) {
   content.loadSteps.removeAll(LoadStep::CaptionCategories);

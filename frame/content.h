@@ -6,6 +6,8 @@
 #include "platform/types.h"
 #include <QList>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -25,6 +27,53 @@ public:
 };
 
 using Action = std::function<void(LessonFrame&)>;
+
+// The events the frame sends to the property row that is chosen (the category Frame2 names and the
+// property option that is on): a row says what it does with each in its `on` table.
+enum class RowEvent {
+  WindowClick, // a click on the window's own area, or on a companion that passes its clicks on
+  DemoClick,   // a click on the demo control
+  Paint,       // the demo's Paint
+  KeyDown,     // a key pressed while the window sees keys first (KeyPreview)
+  Validate,    // the demo's Validate
+  GotFocus,    // the demo receives the focus
+  DataUpdate,  // the demo's object was updated
+  DataValidate, // the data control's Validate (it moves off its record)
+  SecondClick, // a click on the second demo
+  SecondDown,  // a mouse button pressed on the second demo
+  ObjectInserted, // the insert-object key has put an object into the demo
+  Tick,        // the demo timer's Timer event
+};
+using RowHooks = std::map<RowEvent, Action>;
+
+// The frame's keys by what they do; each is a button of the window (keyName gives its name).
+enum class Key {
+  Set,          // Command102 "セット"
+  Notes,        // Command103 "説明"
+  Excel,        // Command103 "Excelの起動", in the lessons that start the spreadsheet
+  Reset,        // Command101 "リセット"
+  Example,      // Command104 "実施例"
+  Close,        // Command106, the OLE lesson's second reset key
+  InsertObject, // Command9 "オブジェクトの挿入"
+  Dde,          // Command31 "DDE"
+  Font,         // Command5 "フォントを開く"
+  Colour,       // Command6 "カラーパレット"
+  Parent,       // Command7 "Parentの実行"
+  Picture,      // Command8, the picture and icon key
+  End,          // Command100 "終了"
+};
+vb::String keyName(Key key);
+
+// A lesson's own values kept for the run (counters, a loaded icon, its controls found once), owned
+// by its frame. A lesson derives its own and finds its controls in bind(), which runs whenever the
+// lesson is built: a control name that the window lacks stops the build there (need()).
+class LessonState {
+public:
+  virtual ~LessonState() = default;
+  virtual void bind(const LessonFrame&) {}
+  vb::Integer fontIndex = 0;     // the screen font number of the FontName property
+  vb::Integer validateCount = 0; // the demo's Validate events
+};
 
 // The window's DragDrop: the dropped control lands centred under the pointer, at the demo's size.
 void moveDroppedControl(LessonFrame& f, vb::Control* source, vb::Single x, vb::Single y);
@@ -71,6 +120,7 @@ struct PropertyRow {
   vb::String key = {};              // the auxiliary key that acts for this property
   Action keyAction = {};            // what that key does
   Action example = {};              // the Example key's demonstration of the property
+  RowHooks on = {};                 // what the window's and the demos' events do while it is chosen
   vb::String propertyName() const { return property.isEmpty() ? name : property; }
 };
 
@@ -91,6 +141,8 @@ struct Category {
   // The category option's Click of its own (an entry gate, a caption more), in place of the frame's
   // SelectCategory; it may run that itself.
   Action click = {};
+  // The Example key while the category is shown and the chosen row has no example of its own.
+  Action example = {};
   vb::String frame2Literal() const { return caption + QStringLiteral("の項目"); }
 };
 
@@ -169,6 +221,7 @@ QList<PropertyClickStep> defaultPropertyClickSteps();
 enum class ParkStep {
   DemosHome,    // the demos home (the lesson's parkDemos when it has one)
   InputArea,    // captions, entry boxes, panel text, choice box and auxiliary keys parked
+  EntrySizes,   // the entry boxes back at Left 400, 200 x 20 (a set-up may have narrowed one)
   PanelOleDrag, // the panel's OLEDragMode 1 and OLEDropMode 2
 };
 QList<ParkStep> defaultParkSteps();
@@ -176,15 +229,20 @@ QList<ParkStep> defaultParkSteps();
 // A key of the key row: its caption, colour and place, and what its Click does. The frame makes a
 // key that the window does not have yet (a graphical button), in the order of the table.
 struct KeyRow {
+  KeyRow(Key key, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top, vb::Single width,
+         vb::Single height, Action click);
+  KeyRow(vb::String control, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top,
+         vb::Single width, vb::Single height, Action click);
   vb::String control;
   vb::String caption;
   vb::Colour backColor;
-  vb::Single left, top = 440, width = 70, height = 30;
+  vb::Single left, top, width, height;
   Action click;
 };
 // Set "セット", notes "説明" and Reset "リセット", in that order.
 QList<KeyRow> defaultKeyRows();
 KeyRow& keyRow(QList<KeyRow>& rows, const vb::String& control);
+KeyRow& keyRow(QList<KeyRow>& rows, Key key);
 
 struct LessonContent {
   vb::String controlName;            // "CommandButton"
@@ -216,6 +274,8 @@ struct LessonContent {
   Action resetDemo;    // the Reset key's own first steps
   Action parkDemos;    // puts demos home that have no Left/Top home (lines), in place of the usual
   Action parkForProperty; // a property Click's own park, without the lists (PropertyClickStep::ParkForProperty)
+  // The lesson's own state, made when the frame is built (default: the frame's counters alone).
+  std::function<std::unique_ptr<LessonState>()> makeState;
   // The explanation of a property (empty: none yet).
   std::function<vb::String(const vb::String& category, const vb::String& property)> explanation;
 };

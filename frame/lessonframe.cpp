@@ -61,8 +61,10 @@ int runLesson(int argc, char** argv, std::unique_ptr<LessonFrame> (*makeLesson)(
 
 LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
     : m_geometry(std::move(geometry)), m_content(std::move(content)),
-      m_form(std::make_unique<vb::Form>()) {
+      m_form(std::make_unique<vb::Form>()),
+      m_state(m_content.makeState ? m_content.makeState() : std::make_unique<LessonState>()) {
   buildWindow();
+  m_state->bind(*this);
   checkContent(*this);
 }
 
@@ -72,6 +74,8 @@ vb::Object* LessonFrame::demoObject() const {
   if (m_content.demo.control == m_form->objectName()) return m_form.get();
   return demo();
 }
+
+vb::CommandButton* LessonFrame::key(Key which) const { return get<vb::CommandButton>(keyName(which)); }
 
 vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(QStringLiteral("Text%1").arg(i)); }
 vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(QStringLiteral("Combo1")); }
@@ -405,6 +409,9 @@ void LessonFrame::parkInputs() {
     switch (step) {
     case ParkStep::DemosHome: parkDemos(); break;
     case ParkStep::InputArea: parkInputArea(); break;
+    case ParkStep::EntrySizes:
+      for (int i = 1; i <= 4; ++i) text(i)->Move(400, ParkTop, 200, 20);
+      break;
     case ParkStep::PanelOleDrag:
       panel()->setOLEDragMode(1);
       panel()->setOLEDropMode(2);
@@ -417,7 +424,7 @@ void LessonFrame::parkInputs() {
 void LessonFrame::parkInputArea() {
   for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
   for (int i = 1; i <= 4; ++i) {
-    text(i)->Move(400, ParkTop, 200, 20); // a set-up may have narrowed a box
+    text(i)->setTop(ParkTop);
     text(i)->setText({});
   }
   panel()->setText({});
@@ -562,11 +569,31 @@ void LessonFrame::readOnlyMessage(const vb::String& propertyName) {
   vb::MsgBox(readOnlyText(propertyName), vb::vbInformation);
 }
 
-void LessonFrame::applyProperty() {
+const PropertyRow* LessonFrame::chosenRow() const {
   const int c = categoryByCaption();
   const int slot = propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return;
-  const PropertyRow& row = m_content.categories[c].rows[slot - 1];
+  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return nullptr;
+  return &m_content.categories[c].rows[slot - 1];
+}
+
+bool LessonFrame::raise(RowEvent event) {
+  const PropertyRow* row = chosenRow();
+  if (!row) return false;
+  const auto hook = row->on.find(event);
+  if (hook == row->on.end()) return false;
+  hook->second(*this);
+  return true;
+}
+
+void LessonFrame::runExample() {
+  if (const PropertyRow* row = chosenRow(); row && row->example) return row->example(*this);
+  if (const int c = categoryByCaption(); c >= 0 && m_content.categories[c].example) m_content.categories[c].example(*this);
+}
+
+void LessonFrame::applyProperty() {
+  const PropertyRow* chosen = chosenRow();
+  if (!chosen) return;
+  const PropertyRow& row = *chosen;
   if (row.apply) {
     row.apply(*this);
     return;
@@ -624,11 +651,8 @@ void LessonFrame::resetLesson() {
 
 void LessonFrame::auxKeyClick(const vb::String& key) {
   // A key acts only for the property of the current category that it serves.
-  const int c = categoryByCaption();
-  const int slot = propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return;
-  const PropertyRow& row = m_content.categories[c].rows[slot - 1];
-  if (row.key == key && row.keyAction) row.keyAction(*this);
+  const PropertyRow* row = chosenRow();
+  if (row && row->key == key && row->keyAction) row->keyAction(*this);
 }
 
 vb::CommonDialog* LessonFrame::commonDialog() const {
@@ -669,12 +693,9 @@ void LessonFrame::showPictureDialog() {
                  QStringLiteral("すべてのファイル(*.*)|*.*"));
 }
 
-void LessonFrame::countValidate(int causesValidationSlot) {
-  if (propertyFrame()->Caption() != QStringLiteral("動作の項目") ||
-      !propertyOption(causesValidationSlot)->Value())
-    return;
-  vb::countUp(validateCount);
-  text(1)->setText(QStringLiteral("Validateイベントが発生しました。N=") + vb::CStr(int(validateCount)));
+void LessonFrame::countValidate() {
+  vb::countUp(m_state->validateCount);
+  text(1)->setText(QStringLiteral("Validateイベントが発生しました。N=") + vb::CStr(int(m_state->validateCount)));
 }
 
 void LessonFrame::tagToToolTip() {

@@ -27,6 +27,19 @@ public:
   vb::Control* control(const vb::String& name) const { return m_form->control(name); }
   template <class T> T* get(const vb::String& name) const { return m_form->find<T>(name); }
   vb::Control* demo() const { return control(m_content.demo.control); }
+  // A control the lesson's code uses, found by bind(): a name the window lacks, or a control of
+  // another kind, is a fault of the lesson's content.
+  template <class T> T* need(const vb::String& name) const {
+    T* c = get<T>(name);
+    if (!c) throw ContentError(QStringLiteral("lesson code: no %1 '%2' on the window").arg(QString::fromLatin1(T::staticMetaObject.className()), name));
+    return c;
+  }
+  vb::CommandButton* key(Key which) const;
+  vb::CommandButton* setKey() const { return key(Key::Set); }
+  vb::CommandButton* exampleKey() const { return key(Key::Example); }
+  // The lesson's state (the frame's own counters when the lesson keeps none of its own).
+  LessonState& state() const { return *m_state; }
+  template <class S> S& state() const { return dynamic_cast<S&>(*m_state); }
   // What the property rows read and write: the demo control, or the window when it is the demo.
   vb::Object* demoObject() const;
   vb::TextBox* text(int i) const; // Text1..Text4
@@ -50,9 +63,18 @@ public:
   void applyProperty();
   void resetLesson();
   void tagToToolTip();
-  // The demo's Validate: counted while the CausesValidation slot of "動作" is chosen.
-  void countValidate(int causesValidationSlot);
+  // The demo's Validate counted in Text1 (the CausesValidation row's hook).
+  void countValidate();
   void auxKeyClick(const vb::String& key);
+  // The Example key: the chosen row's example, or the category's.
+  void runExample();
+
+  // The row whose property option is on in the category Frame2 names (none: nullptr).
+  const PropertyRow* chosenRow() const;
+  // Runs what the chosen row does on the event; false when it does nothing with it.
+  bool raise(RowEvent event);
+  // An event handler for a control that sends the event to the chosen row.
+  std::function<void()> hook(RowEvent event) { return [this, event] { raise(event); }; }
 
   // The common dialog with the settings every lesson uses for it.
   vb::CommonDialog* commonDialog() const;
@@ -72,9 +94,6 @@ public:
   void readOnlyMessage(const vb::String& propertyName);
   vb::String notesPage() const;
 
-  vb::Integer fontIndex = 0;     // the screen font number of the FontName property
-  vb::Integer validateCount = 0; // the demo's Validate events, a count of its own
-
 private:
   void buildWindow();
   void runLoadStep(LoadStep step);
@@ -87,6 +106,7 @@ private:
   FrameGeometry m_geometry;
   LessonContent m_content;
   std::unique_ptr<vb::Form> m_form;
+  std::unique_ptr<LessonState> m_state;
 };
 
 // Runs a lesson program: builds its window with makeLesson, raises Load and shows it.

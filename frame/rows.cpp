@@ -3,6 +3,8 @@
 #include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/convert.h"
+#include "platform/errors.h"
+#include "platform/report.h"
 #include <map>
 
 namespace lesson::rows {
@@ -11,6 +13,7 @@ using vb::String;
 
 Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 Place parked(const char* control) { return at(control, ParkTop); }
+Place parked(Key key) { return {keyName(key), ParkTop}; }
 
 Place iconKey() { return {QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80}; }
 Place pictureKey() {
@@ -56,18 +59,18 @@ Action fontKeyAction(bool alsoColour) {
   return [alsoColour](LessonFrame& f) {
     f.showFontDialog();
     const vb::CommonDialog* d = f.commonDialog();
-    vb::Control* demo = f.demo();
+    vb::Object* demo = f.demoObject(); // a control, or the window itself
     // The dialog's whole answer is checked before any of it is written.
     if (alsoColour) vb::checkColour(d->Color());
     vb::Control::checkFontSize(d->FontSize());
-    if (alsoColour) demo->setForeColor(d->Color());
-    demo->setFontName(d->FontName());
-    demo->setFontSize(d->FontSize());
-    demo->setFontBold(d->FontBold());
-    demo->setFontItalic(d->FontItalic());
-    demo->setFontStrikethru(d->FontStrikethru());
-    demo->setFontUnderline(d->FontUnderline());
-    f.text(1)->setText(demo->FontName());
+    if (alsoColour) write(demo, QStringLiteral("ForeColor"), int(d->Color()));
+    write(demo, QStringLiteral("FontName"), d->FontName());
+    write(demo, QStringLiteral("FontSize"), d->FontSize());
+    write(demo, QStringLiteral("FontBold"), d->FontBold());
+    write(demo, QStringLiteral("FontItalic"), d->FontItalic());
+    write(demo, QStringLiteral("FontStrikethru"), d->FontStrikethru());
+    write(demo, QStringLiteral("FontUnderline"), d->FontUnderline());
+    f.text(1)->setText(read(demo, QStringLiteral("FontName")).toString());
   };
 }
 
@@ -82,8 +85,8 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
                       int dialogFlags) {
   const String property = QString::fromLatin1(name);
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
-                  .places = {colourKey(), at("Combo1", choiceTop), at("Text1", textTop), parked("Command5"),
-                             parked("Command7"), parked("Command8")},
+                  .places = {colourKey(), at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
+                             parked(Key::Parent), parked(Key::Picture)},
                   .key = colourKey().control};
   if (!second.isEmpty()) {
     row.places.append({second, 300});
@@ -157,7 +160,7 @@ void applyContainer(LessonFrame& f) {
 
 void setFontByNumber(LessonFrame& f, vb::Integer number) {
   const String name = vb::Screen::Fonts(number);
-  f.fontIndex = number;
+  f.state().fontIndex = number;
   f.demo()->setFontName(name);
   f.text(3)->setText(f.demo()->FontName());
 }
@@ -184,6 +187,12 @@ PropertyRow helpNumberRow(const char* name) {
 
 PropertyRow indexRow() {
   return {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true};
+}
+
+PropertyRow causesValidationRow(vb::Single textTop) {
+  PropertyRow row = boolean("CausesValidation", {at("Text1", textTop)});
+  row.on[RowEvent::Validate] = [](LessonFrame& f) { f.countValidate(); };
+  return row;
 }
 
 PropertyRow tabIndexRow() {
@@ -259,8 +268,8 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
 Category fontCategory() {
   return {QStringLiteral("フォント"),
           {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
-            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); },
-            .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(true)}}};
+            .setup = [](LessonFrame& f) { f.text(1)->setText(read(f.demoObject(), QStringLiteral("FontName")).toString()); },
+            .key = keyName(Key::Font), .keyAction = fontKeyAction(true)}}};
 }
 
 Category positionCategory() {
@@ -273,7 +282,7 @@ Category positionCategory() {
 Category listBehaviourCategory(vb::Single validateTextTop) {
   return {QStringLiteral("動作"),
           {
-              boolean("CausesValidation", {at("Text1", validateTextTop)}),
+              causesValidationRow(validateTextTop),
               {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),
@@ -291,6 +300,21 @@ Category colourCategory() {
   return {QStringLiteral("表示"),
           {appearanceRow(), colourRow("BackColor", 150, 100),
            colourRow("ForeColor", 150, 100)}};
+}
+
+void TagIcon::showOn(vb::Control* source, const String& tag) {
+  if (tag != m_tag) {
+    m_tag = tag;
+    m_icon = {};
+    if (!tag.isEmpty()) {
+      try {
+        m_icon = vb::LoadPicture(tag);
+      } catch (const vb::RuntimeError& e) {
+        vb::showRuntimeError(e);
+      }
+    }
+  }
+  source->setDragIcon(m_icon);
 }
 
 void printOnDemoParent(LessonFrame& f, vb::Single size, const String& text, std::optional<QPointF> at) {

@@ -10,6 +10,7 @@ namespace lesson::rows {
 
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
+Place parked(Key key);
 // The keys as functions, so that a row list anywhere may be built from them at any time.
 Place iconKey();    // Command8 "アイコンの読み込み"
 Place pictureKey(); // Command8 "(ビットマップ、アイコン、メタファイルの読み込み", 40 high
@@ -49,6 +50,9 @@ PropertyRow fontNameRow(vb::Single nameTop = 80);
 // MouseIcon (the icon key), Tag (then the tooltip rule) and ToolTipText.
 PropertyRow helpNumberRow(const char* name);
 PropertyRow indexRow();
+// CausesValidation: True/False in Combo1; while it is chosen the demo's Validate events are counted
+// in Text1 at textTop.
+PropertyRow causesValidationRow(vb::Single textTop = 100);
 // TabIndex, an Integer; an empty entry writes nothing.
 PropertyRow tabIndexRow();
 // Appearance: "0-フラット" or "1-3D".
@@ -78,6 +82,17 @@ Category positionCategory(); // Height, Left, Top, Width as Singles in Text1
 // The behaviour category of the file-system lists; the Validate count shows at validateTextTop.
 Category listBehaviourCategory(vb::Single validateTextTop);
 Category colourCategory();   // Appearance, BackColor, ForeColor of a demo without companions
+
+// The drag icon a Tag names, shown on a dragged control. The picture is loaded once per Tag; a Tag
+// that names no picture is reported once (the run time's error) and the plain outline shows.
+class TagIcon {
+public:
+  void showOn(vb::Control* source, const vb::String& tag);
+
+private:
+  std::optional<vb::String> m_tag;
+  vb::Picture m_icon;
+};
 
 // Erases the demo's window and prints one line there, at (x, y) or where Cls left the position.
 void printOnDemoParent(LessonFrame& f, vb::Single size, const vb::String& text,

@@ -83,11 +83,13 @@ QSize frameMargins(const QWidget* w) {
 } // namespace
 
 Single Form::Width() const {
-  return Single((m_window->width() + frameMargins(m_window).width()) * TwipsPerPixel);
+  const int outer = m_window->width() + frameMargins(m_window).width();
+  return outer == m_writtenWidth.pixels ? m_writtenWidth.twips : Single(outer * TwipsPerPixel);
 }
 
 Single Form::Height() const {
-  return Single((m_window->height() + frameMargins(m_window).height()) * TwipsPerPixel);
+  const int outer = m_window->height() + frameMargins(m_window).height();
+  return outer == m_writtenHeight.pixels ? m_writtenHeight.twips : Single(outer * TwipsPerPixel);
 }
 
 void Form::frameChanged() {
@@ -110,6 +112,7 @@ void Form::setWidth(Single twips) {
   m_frameMargins = frameMargins(m_window);
   m_window->resize(std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).width()),
                    m_window->height());
+  m_writtenWidth = {twips, m_window->width() + frameMargins(m_window).width()};
 }
 
 void Form::setHeight(Single twips) {
@@ -117,6 +120,7 @@ void Form::setHeight(Single twips) {
   m_frameMargins = frameMargins(m_window);
   m_window->resize(m_window->width(),
                    std::max(1, int(twips / TwipsPerPixel) - frameMargins(m_window).height()));
+  m_writtenHeight = {twips, m_window->height() + frameMargins(m_window).height()};
 }
 
 Single Form::Left() const { return Single(m_window->frameGeometry().x() * TwipsPerPixel); }

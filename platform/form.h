@@ -255,9 +255,14 @@ private:
   bool clickOnArea(QObject* watched, QEvent* event);
   bool oleDrop(QObject* watched, QEvent* event);
   void raisePaint(const QRegion& region);
-  void applyPointer();
 
   FormWindow* m_window;
+  // The outer size as last written in twips, and the pixels it gave: while the window keeps those
+  // pixels it reads back in twips as written, so small steps are not lost to rounding.
+  struct WrittenSize {
+    Single twips = -1;
+    int pixels = -1;
+  } m_writtenWidth, m_writtenHeight;
   ScaleSystem m_scale;
   DrawingSurface m_surface;
   dde::FormSource* m_ddeSource;

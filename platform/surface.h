@@ -151,7 +151,6 @@ public:
 private:
   QImage indexedImage() const; // null when the area shows more than 256 colours
   DrawingLayer& target(); // the layer AutoRedraw draws into, at least as large as the area
-  QRect onTarget(const QRectF& pixels); // pixels with a margin, within the target layer
   QPointF pixel(Single x, Single y) const; // a point in units on the area, checked
   QPen pen(Colour colour) const; // DrawStyle and DrawWidth
   QBrush fillBrush() const;

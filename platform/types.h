@@ -11,8 +11,6 @@ using Long = qint32;
 using Boolean = bool;
 using Colour = Long; // &H00BBGGRR, or &H80000000 + i for system colour i
 
-// Adds one to a 16-bit counter; it stops at the largest Integer instead of overflowing.
-inline void countUp(Integer& counter) {
-  if (counter < 32767) ++counter;
-}
+// Adds to a 16-bit counter; it stops at the largest Integer instead of overflowing.
+inline void countUp(Integer& counter, int step = 1) { counter = Integer(counter + step > 32767 ? 32767 : counter + step); }
 } // namespace vb

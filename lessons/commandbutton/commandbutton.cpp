@@ -17,10 +17,12 @@ using vb::String;
 namespace {
 
 // The Integers of the window that the demo's Click counts with.
-struct Counters {
+struct Counters : LessonState {
   vb::Integer cancelCount = 0;
   vb::Integer defaultCount = 0;
 };
+
+Counters& counters(LessonFrame& f) { return f.state<Counters>(); }
 
 const String Demo = QStringLiteral("Command10");
 const String Second = QStringLiteral("Command20");
@@ -43,7 +45,7 @@ Category other() {
 
 Category font() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .key = QStringLiteral("Command5"), .keyAction = fontKeyAction(false)}},
+          {{.name = QStringLiteral("Font"), .key = keyName(Key::Font), .keyAction = fontKeyAction(false)}},
           {.places = {at("Text1", 50), fontKey(100)},
            .extra = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); }}};
 }
@@ -59,21 +61,35 @@ Category position() {
           {.places = {at("Text1", 50)}}};
 }
 
-Category behaviour(std::shared_ptr<Counters> counters) {
+Category behaviour() {
   return {QStringLiteral("動作"),
           {
               {.name = QStringLiteral("Cancel"), .kind = ValueKind::Boolean,
                .places = {at("Text1", 100), at("Text2", 150)},
-               .setup = [counters](LessonFrame& f) {
+               .setup = [](LessonFrame& f) {
                  f.text(1)->setText({});
-                 counters->cancelCount = 0;
-               }},
+                 counters(f).cancelCount = 0;
+               },
+               .on = {{RowEvent::DemoClick,
+                       [](LessonFrame& f) {
+                         if (demoButton(f)->Cancel() && !f.text(1)->Text().isEmpty()) {
+                           f.text(1)->setText({});
+                           f.text(2)->setText(QStringLiteral("入力データをCancelしました。 N=") +
+                                              vb::CStr(counters(f).cancelCount));
+                         }
+                       }}}},
               {.name = QStringLiteral("CausesValidation"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)}},
               {.name = QStringLiteral("Default"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)},
-               .setup = [counters](LessonFrame&) { counters->defaultCount = 0; }},
+               .setup = [](LessonFrame& f) { counters(f).defaultCount = 0; },
+               .on = {{RowEvent::DemoClick,
+                       [](LessonFrame& f) {
+                         if (demoButton(f)->Default())
+                           f.text(1)->setText(QStringLiteral("Enterキーにより選択されます。 M=") +
+                                              vb::CStr(counters(f).defaultCount));
+                       }}}},
               {.name = QStringLiteral("DragIcon"),
-               .places = {iconKey(), parked("Text1"), parked("Combo1"), parked("Command5"), parked("Command6"),
-                          parked("Command7")},
+               .places = {iconKey(), parked("Text1"), parked("Combo1"), parked(Key::Font), parked(Key::Colour),
+                          parked(Key::Parent)},
                .key = iconKey().control, .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
@@ -143,7 +159,12 @@ Category runTime() {
                                    QPointF(400, 150));
                }},
               {.name = QStringLiteral("Value"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)},
-               .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoButton(f)->Value())); }},
+               .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoButton(f)->Value())); },
+               .on = {{RowEvent::DemoClick,
+                       [](LessonFrame& f) {
+                         f.choiceBox()->setText(vb::CStr(demoButton(f)->Value()));
+                         f.text(1)->setText(QStringLiteral("Click イベントが発生しました。"));
+                       }}}},
           },
           {.extra = [](LessonFrame& f) { f.propertyOption(11)->setCaption({}); }}};
 }
@@ -158,35 +179,19 @@ vb::CommandButton* makeDemoButton(LessonFrame& f, const String& name) {
   return b;
 }
 
-// The demo's Click: counts, and answers the Cancel, Default and Value demonstrations.
-void demoClick(LessonFrame& f, Counters& counters) {
-  vb::countUp(counters.cancelCount);
-  vb::countUp(counters.defaultCount);
-  auto* demo = demoButton(f);
-  const String caption = f.propertyFrame()->Caption();
-  if (caption == QStringLiteral("動作の項目")) {
-    if (f.propertyOption(1)->Value()) {
-      if (demo->Cancel() && !f.text(1)->Text().isEmpty()) {
-        f.text(1)->setText({});
-        f.text(2)->setText(QStringLiteral("入力データをCancelしました。 N=") + vb::CStr(counters.cancelCount));
-      }
-    } else if (f.propertyOption(3)->Value()) {
-      if (demo->Default())
-        f.text(1)->setText(QStringLiteral("Enterキーにより選択されます。 M=") + vb::CStr(counters.defaultCount));
-    }
-  } else if (caption == QStringLiteral("実行時の項目") && f.propertyOption(10)->Value()) {
-    f.choiceBox()->setText(vb::CStr(demo->Value()));
-    f.text(1)->setText(QStringLiteral("Click イベントが発生しました。"));
-  }
+// The demo's Click: counts, and the chosen property answers (Cancel, Default, Value).
+void demoClick(LessonFrame& f) {
+  vb::countUp(counters(f).cancelCount);
+  vb::countUp(counters(f).defaultCount);
+  f.raise(RowEvent::DemoClick);
 }
 
 } // namespace
 
 std::unique_ptr<LessonFrame> makeLesson() {
-  auto counters = std::make_shared<Counters>();
   LessonContent content;
   content.controlName = QStringLiteral("CommandButton");
-  content.categories = {other(), font(), position(), behaviour(counters), display(), runTime()};
+  content.categories = {other(), font(), position(), behaviour(), display(), runTime()};
   content.demo = {Demo, 400, 200, 200, 60};
   content.secondDemos = {{Second, 400, 300, 200, 60}};
   content.demoTagFlag = QStringLiteral("1");
@@ -197,11 +202,12 @@ std::unique_ptr<LessonFrame> makeLesson() {
                            {Second, StartPicture::DisabledPicture, folder + QStringLiteral("OLEFL30.bmp")}};
   content.explanation = explanationsFrom(QStringLiteral(":/commandbutton/explanations.txt"));
   content.companionLine = QStringLiteral("   - 「CommandButtonMarovin」「CommandButtonQuelbrin」");
-  content.createDemos = [counters](LessonFrame& f) {
+  content.makeState = [] { return std::make_unique<Counters>(); };
+  content.createDemos = [](LessonFrame& f) {
     auto* demo = makeDemoButton(f, Demo);
     demo->setMouseIcon(vb::designPicture(QStringLiteral("Command10.cur")));
     makeDemoButton(f, Second);
-    demo->onClick = [&f, counters] { demoClick(f, *counters); };
+    demo->onClick = [&f] { demoClick(f); };
   };
   content.startDemos = [](LessonFrame& f) {
     demoButton(f)->setUseMaskColor(true);

@@ -1,4 +1,5 @@
 #include "lessons/form/form.h"
+#include "frame/dde.h"
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/application.h"
@@ -22,34 +23,32 @@ using vb::String;
 
 namespace {
 
-const String CR = QStringLiteral("\r");
 const String Title = QStringLiteral("FormTessalin");
 
-// The window's form-level values.
-class State : public QObject {
-public:
-  explicit State(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("FormLessonState")); }
+// The window's form-level values, and the controls the lesson's code uses.
+struct State : LessonState {
   vb::Integer counter1 = 0, counter2 = 0, counter3 = 0, printOffset = 0;
   String messageText;
-  String dragIconPath;       // the Tag the drag icon was last loaded from
-  vb::Picture dragIcon;
+  TagIcon dragIcon; // the icon the window's Tag names, shown on a control dragged over it
+  vb::TextBox *text50 = nullptr, *text60 = nullptr;
+  vb::PictureBox* picture20 = nullptr;
+  vb::Image* image1 = nullptr;
+  vb::Timer* timer10 = nullptr;
+
+  void bind(const LessonFrame& f) override {
+    text50 = f.need<vb::TextBox>(QStringLiteral("Text50"));
+    text60 = f.need<vb::TextBox>(QStringLiteral("Text60"));
+    picture20 = f.need<vb::PictureBox>(QStringLiteral("Picture20"));
+    image1 = f.need<vb::Image>(QStringLiteral("Image1"));
+    timer10 = f.need<vb::Timer>(QStringLiteral("Timer10"));
+  }
 };
 
-State& state(LessonFrame& f) { return *f.form().findChild<State*>(QStringLiteral("FormLessonState")); }
+State& state(LessonFrame& f) { return f.state<State>(); }
 vb::Form& win(LessonFrame& f) { return f.form(); }
-vb::TextBox* box(LessonFrame& f, const char* name) { return f.get<vb::TextBox>(QString::fromLatin1(name)); }
-bool captionIs(LessonFrame& f, const char* literal) { return f.propertyFrame()->Caption() == QString::fromUtf8(literal); }
-
-// Adds to a 16-bit counter without running over.
-void addTo(vb::Integer& counter, int step) { counter = vb::Integer(std::min(32767, counter + step)); }
 
 const ChoiceList& linkModeList() {
   static const ChoiceList l = numberedList({"0-なし", "1-ソース"});
-  return l;
-}
-const ChoiceList& scaleModeList() {
-  static const ChoiceList l = numberedList({"0-ユーザー", "1-twip", "2-ポイント", "3-ピクセル", "4-キャラクタ", "5-インチ",
-                                            "6-ミリメートル", "7-センチメートル"});
   return l;
 }
 const ChoiceList& windowStateList() {
@@ -60,11 +59,13 @@ const ChoiceList& startUpList() {
   static const ChoiceList l = numberedList({"0-手動", "1-オーナーフォームの中央", "2-画面の中央", "3-Windowsの既定値"});
   return l;
 }
+// The drawing modes as this lesson words them: mode 11 with its long name.
 const ChoiceList& drawModeList() {
-  static const ChoiceList l = numberedList(
-      {"1-黒", "2-Not Merge Pen", "3-Mask Not Pen", "4-Not Copy Pen", "5-Mask Pen Not", "6-Invert", "7-Xor Pen",
-       "8-Not Mask Pen", "9-Mask Pen", "10-Not Xor Pen", "11-Nop (No operation)", "12-Merge Not Pen", "13-Copy Pen",
-       "14-Merge Pen Not", "15-Merge Pen", "16-白"});
+  static const ChoiceList l = [] {
+    ChoiceList list = DrawModeList();
+    list.entries[10].text = QStringLiteral("11-Nop (No operation)");
+    return list;
+  }();
   return l;
 }
 const ChoiceList& drawStyleList() {
@@ -78,11 +79,6 @@ const ChoiceList& paletteModeList() {
 const ChoiceList& borderStyleList() {
   static const ChoiceList l = numberedList({"0-なし", "1-固定(実線)", "2-可変(既定値)", "3-固定ダイアログボックス",
                                             "4-固定ツールウィンドウ", "5-可変ツールウィンドウ"});
-  return l;
-}
-const ChoiceList& fillStyleList() {
-  static const ChoiceList l = numberedList({"0-塗りつぶし", "1-透明", "2-横線", "3-縦線", "4-斜線 (左上 - 右下)",
-                                            "5-斜線 (左下 - 右上)", "6-クロス", "7-網かけ"});
   return l;
 }
 
@@ -103,81 +99,68 @@ Action explainFirst() {
 
 // ---- DDE
 
-void linkText50(LessonFrame& f, const String& topic) {
-  vb::TextBox* t = box(f, "Text50");
-  t->setLinkTopic(topic);
-  t->setLinkItem(QStringLiteral("R1C1"));
-  t->setLinkMode(2);
-}
-
 void applyLinkTopic(LessonFrame& f) {
-  // The window and the box change together or not at all: a link that cannot be opened puts
-  // every value back.
+  // The window and the box change together or not at all: a topic nobody answers leaves both as
+  // they were, without trying the old link again.
   vb::Form& w = win(f);
-  vb::TextBox* t = box(f, "Text50");
+  vb::TextBox* t = state(f).text50;
   const String topic = f.text(1)->Text();
-  const int oldMode = w.LinkMode(), oldBoxMode = t->LinkMode();
-  const String oldTopic = w.LinkTopic(), oldBoxTopic = t->LinkTopic(), oldItem = t->LinkItem();
+  const int oldMode = w.LinkMode();
+  const String oldTopic = w.LinkTopic();
   try {
-    w.setLinkMode(0);
-    w.setLinkTopic(topic);
-    t->setLinkMode(0);
-    linkText50(f, topic);
+    t->changeLink([&] {
+      w.setLinkMode(0);
+      w.setLinkTopic(topic);
+      t->setLinkTopic(topic);
+      t->setLinkItem(lesson::dde::firstCell());
+      t->setLinkMode(2);
+    });
     w.setLinkMode(1);
   } catch (...) {
     w.setLinkTopic(oldTopic);
     w.setLinkMode(oldMode);
-    t->setLinkMode(0);
-    t->setLinkTopic(oldBoxTopic);
-    t->setLinkItem(oldItem);
-    vb::guard([&] { t->setLinkMode(oldBoxMode); });
     throw;
   }
 }
 
 void showDdeBox(LessonFrame& f) {
-  vb::Control* t = f.control(QStringLiteral("Text50"));
+  vb::Control* t = state(f).text50;
   t->setTop(200);
-  f.control(QStringLiteral("Command31"))->setTop(t->Top() + 70);
+  f.key(Key::Dde)->setTop(t->Top() + 70);
 }
 
-void ddeCategoryClick(LessonFrame& f) {
-  f.propertyOption(1)->setValue(true);
-  f.showExplanation();
-  f.propertyOption(1)->setValue(false);
-  f.fillPropertyList(0);
-  if (vb::CSng(f.control(QStringLiteral("Command103"))->Tag()) == 0) {
-    f.control(QStringLiteral("Text50"))->setTop(ParkTop);
-    f.control(QStringLiteral("Command31"))->setTop(ParkTop);
-    state(f).messageText = QStringLiteral("DDEの項目") + CR + CR + QStringLiteral("[Excelの起動]キーを押してください。");
-    vb::MsgBox(state(f).messageText, vb::vbInformation);
-    f.categoryOption(1)->setValue(false);
-    return;
-  }
-  f.propertyFrame()->setCaption(QStringLiteral("DDEの項目"));
-  f.propertyOption(1)->setValue(true);
-  f.rebuildLists();
-  f.selectProperty(1);
-  vb::TextBox* t = box(f, "Text50");
-  t->Move(400, 200, 200, 20);
-  t->setText(QStringLiteral("Text"));
-  auto* key = f.get<vb::CommandButton>(QStringLiteral("Command31"));
-  key->Move(t->Left() + 60, t->Top() + 70, 80, 30);
-  key->setCaption(QStringLiteral("DDE"));
-}
-
-void excelKey(LessonFrame& f) {
-  f.control(QStringLiteral("Command103"))->setTag(QStringLiteral("1"));
-  vb::Shell(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel"), 1);
-  win(f).setLinkTopic(QStringLiteral("Excel|Sheet1"));
-  win(f).setLinkMode(1);
-  linkText50(f, QStringLiteral("Excel|Sheet1"));
+// The DDE key under Text50.
+void placeDdeKey(LessonFrame& f) {
+  vb::Control* t = state(f).text50;
+  f.key(Key::Dde)->Move(t->Left() + 60, t->Top() + 70, 80, 30);
+  f.key(Key::Dde)->setCaption(QStringLiteral("DDE"));
 }
 
 Category ddeCategory() {
-  return {QStringLiteral("DDE"),
-          {{.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &linkModeList()},
-           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .setup = showDdeBox, .apply = applyLinkTopic}}};
+  Category c = lesson::dde::category(
+      {{.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &linkModeList()},
+       {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .setup = showDdeBox, .apply = applyLinkTopic}},
+      {.refused = [](LessonFrame& f) {
+         state(f).text50->setTop(ParkTop);
+         f.key(Key::Dde)->setTop(ParkTop);
+         state(f).messageText = lesson::dde::notStartedText();
+       },
+       .opened = [](LessonFrame& f) {
+         vb::TextBox* t = state(f).text50;
+         t->Move(400, 200, 200, 20);
+         t->setText(QStringLiteral("Text"));
+         placeDdeKey(f);
+       },
+       .rebuildOnEntry = true});
+  c.example = [](LessonFrame& f) { f.fillPropertyList(0); }; // re-captions the list only
+  return c;
+}
+
+// The Excel key's links: the window a source on the sheet's topic, Text50 a manual destination.
+void linkWindow(LessonFrame& f) {
+  win(f).setLinkTopic(lesson::dde::sheetTopic());
+  win(f).setLinkMode(1);
+  lesson::dde::linkToSheet(*state(f).text50, 2);
 }
 
 // ---- スケール
@@ -190,8 +173,8 @@ Category scaleCategory() {
     });
   };
   PropertyRow mode = echo("ScaleMode", [](LessonFrame& f) {
-    f.fillChoiceBox(scaleModeList());
-    f.choiceBox()->setText(scaleModeList().entryFor(f.form().ScaleMode()).value_or(String()));
+    f.fillChoiceBox(ScaleModeList());
+    f.choiceBox()->setText(ScaleModeList().entryFor(f.form().ScaleMode()).value_or(String()));
     return QStringLiteral("ScaleMode = ") + f.choiceBox()->Text();
   });
   return {QStringLiteral("スケール"),
@@ -211,9 +194,8 @@ Action windowIconKey(void (vb::Form::*setter)(const vb::Picture&)) {
 }
 
 void keyDown(LessonFrame& f) {
-  if (!captionIs(f, "その他の項目") || !f.propertyOption(4)->Value()) return;
   State& s = state(f);
-  addTo(s.counter1, 1);
+  vb::countUp(s.counter1);
   f.text(1)->setText(QStringLiteral("フォームでKeyDownされました。 ") + vb::CStr(int(s.counter1)));
   // The window is held for a fixed time, so the key reaches its control visibly later.
   f.form().hold(keyDownHold);
@@ -223,21 +205,6 @@ void keyDown(LessonFrame& f) {
 
 // The window's DragOver: the dragged control shows the icon the window's Tag names. The icon is
 // loaded once per Tag; a Tag that names no picture is reported once and the plain outline shows.
-void dragOver(LessonFrame& f, vb::Control* source) {
-  State& s = state(f);
-  const String path = win(f).Tag();
-  if (path != s.dragIconPath) {
-    s.dragIconPath = path;
-    s.dragIcon = {};
-    try {
-      s.dragIcon = vb::LoadPicture(path);
-    } catch (const vb::RuntimeError& e) {
-      vb::showRuntimeError(e);
-    }
-  }
-  source->setDragIcon(s.dragIcon);
-}
-
 Category miscCategory() {
   PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at("Text1", 50)},
                   .setup = [](LessonFrame& f) {
@@ -251,7 +218,8 @@ Category miscCategory() {
            {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
            {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = iconKey().control, .keyAction = windowIconKey(&vb::Form::setIcon)},
            {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at("Text1", 150), at("Text2", 200)},
-            .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); }},
+            .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); },
+            .on = {{RowEvent::KeyDown, keyDown}}},
            booleanEcho("MaxButton"),
            booleanEcho("MDIChild"),
            booleanEcho("MinButton"),
@@ -272,30 +240,6 @@ Category miscCategory() {
 }
 
 // ---- フォント and 位置
-
-void fontDialogKey(LessonFrame& f) {
-  f.showFontDialog();
-  const vb::CommonDialog* d = f.commonDialog();
-  vb::Form& w = win(f);
-  // The whole answer is checked before any of it is written.
-  vb::checkColour(d->Color());
-  vb::Control::checkFontSize(d->FontSize());
-  w.setForeColor(d->Color());
-  w.setFontName(d->FontName());
-  w.setFontSize(d->FontSize());
-  w.setFontBold(d->FontBold());
-  w.setFontItalic(d->FontItalic());
-  w.setFontStrikethru(d->FontStrikethru());
-  w.setFontUnderline(d->FontUnderline());
-  f.text(1)->setText(w.FontName());
-}
-
-Category fontCategory() {
-  return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
-            .setup = [](LessonFrame& f) { f.text(1)->setText(win(f).FontName()); },
-            .key = QStringLiteral("Command5"), .keyAction = fontDialogKey}}};
-}
 
 String startUpEntry(LessonFrame& f) {
   f.fillChoiceBox(startUpList());
@@ -324,7 +268,7 @@ void drawModeDemo(LessonFrame& f) {
   w.PSet(500, 140);
   if (auto k = drawModeList().valueFor(f.choiceBox()->Text())) {
     w.setDrawMode(int(*k));
-    box(f, "Text60")->setText(drawModeNote(int(*k)));
+    state(f).text60->setText(drawModeNote(int(*k)));
   }
   w.setForeColor(vb::QBColor(n));
   w.PSet(500, 350);
@@ -333,7 +277,7 @@ void drawModeDemo(LessonFrame& f) {
 void setUpDrawMode(LessonFrame& f) {
   f.text(1)->Move(430, 50, 140, 20);
   f.text(1)->setText(QStringLiteral("0"));
-  f.control(QStringLiteral("Text60"))->setTop(250);
+  state(f).text60->setTop(250);
   f.choiceBox()->setTop(200);
   f.fillChoiceBox(drawModeList());
   f.choiceBox()->setText(drawModeList().entryFor(win(f).DrawMode()).value_or(String()));
@@ -342,7 +286,7 @@ void setUpDrawMode(LessonFrame& f) {
 
 // Moves the Set key by the given steps; a step that would leave it without size is not taken.
 void nudgeSetKey(LessonFrame& f, vb::Single left, vb::Single top, vb::Single width, vb::Single height) {
-  vb::Control* key = f.control(QStringLiteral("Command102"));
+  vb::Control* key = f.setKey();
   const vb::Single w = key->Width() + width >= 0 ? key->Width() + width : key->Width();
   const vb::Single h = key->Height() + height >= 0 ? key->Height() + height : key->Height();
   key->Move(key->Left() + left, key->Top() + top, w, h);
@@ -361,34 +305,58 @@ void lockOut(LessonFrame& f) {
   if (win(f).Enabled() && win(f).Visible()) return;
   f.text(1)->setTop(100);
   f.text(1)->setText(QStringLiteral("%1秒後に元に戻ります。").arg(lockOutTime.count() / 1000));
-  auto* timer = f.get<vb::Timer>(QStringLiteral("Timer10"));
+  vb::Timer* timer = state(f).timer10;
   timer->setInterval(int(lockOutTime.count()));
   timer->setEnabled(true);
 }
 
 void giveBack(LessonFrame& f) {
-  f.get<vb::Timer>(QStringLiteral("Timer10"))->setEnabled(false);
+  state(f).timer10->setEnabled(false);
   win(f).setEnabled(true);
   win(f).setVisible(true);
   f.choiceBox()->setText(vb::CStr(true));
+  f.text(1)->setText({}); // the window is back: the countdown line goes
+}
+
+// A click on the window under DrawStyle or DrawWidth: a line lower than the last.
+void drawLowerLine(LessonFrame& f) {
+  vb::countUp(state(f).counter1, 10);
+  const vb::Single y = state(f).counter1 + 150;
+  win(f).Line(380, y, 600, y);
 }
 
 Category behaviourCategory() {
-  auto listRow = [](const char* name, const ChoiceList& l) { return rows::list(name, l); };
+  PropertyRow drawStyle = rows::list("DrawStyle", drawStyleList());
+  drawStyle.on[RowEvent::WindowClick] = drawLowerLine;
   return {QStringLiteral("動作"),
           {{.name = QStringLiteral("AutoRedraw"), .kind = ValueKind::Boolean,
-            .setup = [](LessonFrame& f) { f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("Cls")); }},
+            .setup = [](LessonFrame& f) { f.exampleKey()->setCaption(QStringLiteral("Cls")); },
+            .example = [](LessonFrame& f) { win(f).Cls(); },
+            .on = {{RowEvent::WindowClick,
+                    [](LessonFrame& f) {
+                      vb::Form& w = win(f);
+                      w.setForeColor(0);
+                      w.setFillColor(vb::QBColor(9));
+                      w.setFillStyle(0);
+                      w.Circle(500, 250, 80);
+                    }}}},
            {.name = QStringLiteral("ClipControls"), .kind = ValueKind::Boolean, .places = {at("Image1", 200)},
             .afterApply = [](LessonFrame& f) {
               growWindow(f, -40, -80);
               nudgeSetKey(f, 10, 1, 5, -1);
-            }},
+            },
+            .on = {{RowEvent::WindowClick,
+                    [](LessonFrame& f) {
+                      growWindow(f, 50, 50);
+                      nudgeSetKey(f, 0, -10, -2, 2);
+                    }},
+                   {RowEvent::Paint, [](LessonFrame& f) { win(f).setBackColor(vb::CLng(double(vb::Rnd()) * 16777215)); }}}},
            {.name = QStringLiteral("DrawMode"), .setup = setUpDrawMode, .apply = drawModeDemo},
-           listRow("DrawStyle", drawStyleList()),
-           {.name = QStringLiteral("DrawWidth"), .kind = ValueKind::Integer},
+           drawStyle,
+           {.name = QStringLiteral("DrawWidth"), .kind = ValueKind::Integer, .on = {{RowEvent::WindowClick, drawLowerLine}}},
            {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .afterApply = lockOut},
            echo("HasDC", [](LessonFrame& f) { return QStringLiteral("HasDC = ") + vb::CStr(win(f).HasDC()); }),
-           listRow("OLEDropMode", twoState("0-なし", "1-手動")),
+           rows::list("OLEDropMode", twoState("0-なし", "1-手動")),
            {.name = QStringLiteral("PaletteMode"), .kind = ValueKind::List, .places = {at("Picture20", 250)},
             .list = &paletteModeList()},
            {.name = QStringLiteral("RightToLeft"),
@@ -466,13 +434,14 @@ Category appearanceCategory() {
           f.showColourDialog();
           win(f).setFillColor(f.commonDialog()->Color());
           redrawFill(f);
-        }},
-       {.name = QStringLiteral("FillStyle"), .kind = ValueKind::List, .list = &fillStyleList(),
+        },
+        .on = {{RowEvent::WindowClick, redrawFill}}},
+       {.name = QStringLiteral("FillStyle"), .kind = ValueKind::List, .list = &FillStyleList(),
         .beforeSetup = [](LessonFrame& f) { win(f).Cls(); },
         .setup = [](LessonFrame& f) { win(f).Circle(500, 260, 80); },
         .apply = [](LessonFrame& f) {
           win(f).Cls();
-          if (auto v = fillStyleList().valueFor(f.choiceBox()->Text())) win(f).setFillStyle(int(*v));
+          if (auto v = FillStyleList().valueFor(f.choiceBox()->Text())) win(f).setFillStyle(int(*v));
           win(f).Circle(500, 260, 80);
         }},
        {.name = QStringLiteral("FontTransparent"), .kind = ValueKind::Boolean,
@@ -486,7 +455,7 @@ Category appearanceCategory() {
         },
         .apply = [](LessonFrame& f) {
           win(f).setFontTransparent(vb::CBool(f.choiceBox()->Text()));
-          addTo(state(f).printOffset, 10);
+          vb::countUp(state(f).printOffset, 10);
           win(f).setCurrentX(400);
           win(f).setCurrentY(200 + state(f).printOffset);
           win(f).Print(QStringLiteral("FontTransparent プロパティの例です。"));
@@ -497,7 +466,7 @@ Category appearanceCategory() {
         .apply = [](LessonFrame& f) {
           if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) win(f).setForeColor(vb::Colour(*c));
           f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
-          addTo(state(f).counter2, 10);
+          vb::countUp(state(f).counter2, 10);
           printTitle(f, 10, 515, 250 + state(f).counter2);
         },
         .key = colourKey().control,
@@ -506,7 +475,7 @@ Category appearanceCategory() {
           win(f).setForeColor(f.commonDialog()->Color());
           f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
           printTitle(f, 10, 365, 260 + state(f).counter3);
-          addTo(state(f).counter3, 10);
+          vb::countUp(state(f).counter3, 10);
         }},
        {.name = QStringLiteral("Palette"), .places = {at("Text1", 50)},
         .setup = [](LessonFrame& f) { win(f).setPaletteMode(2); },
@@ -573,18 +542,18 @@ PropertyRow fontStyleRow(const char* name, bool explanationFirst = false) {
 }
 
 void setUpFontName(LessonFrame& f) {
-  f.fontIndex = 13;
+  f.state().fontIndex = 13;
   f.text(3)->setTop(80);
   // With fewer screen fonts the font stays as it is.
-  vb::guard([&] { win(f).setFontName(vb::Screen::Fonts(f.fontIndex)); });
-  f.text(1)->setText(vb::CStr(int(f.fontIndex)));
+  vb::guard([&] { win(f).setFontName(vb::Screen::Fonts(f.state().fontIndex)); });
+  f.text(1)->setText(vb::CStr(int(f.state().fontIndex)));
   f.text(3)->setText(win(f).FontName());
 }
 
 void applyFontName(LessonFrame& f) {
   const vb::Integer n = vb::CInt(f.text(1)->Text());
   const String name = vb::Screen::Fonts(n);
-  f.fontIndex = n;
+  f.state().fontIndex = n;
   win(f).setFontName(name);
   f.text(3)->setText(win(f).FontName());
   printSample(f, QStringLiteral("FontName"));
@@ -618,10 +587,12 @@ Category runTimeCategory() {
               const QVariant v = c->readProperty(property);
               f.text(1)->setText(v.typeId() == QMetaType::Bool ? vb::CStr(v.toBool()) : v.toString());
             },
-            .apply = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); }},
+            .apply = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
+            .example = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
+            .on = {{RowEvent::WindowClick, [](LessonFrame& f) { f.text(1)->setText(activeControlText()); }}}},
            {.name = QStringLiteral("Controls"), .places = {at("Text1", 50)},
             .setup = [](LessonFrame& f) {
-              f.fontIndex = 0;
+              f.state().fontIndex = 0;
               f.text(1)->setText(QStringLiteral("0"));
             },
             .apply = moveControl},
@@ -642,7 +613,7 @@ Category runTimeCategory() {
            echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),
            echo("hWnd", [](LessonFrame& f) { return QStringLiteral("hWnd = ") + vb::CStr(win(f).hWnd()); }),
            {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture20", 200)}, .setup = setUpImage,
-            .apply = [](LessonFrame& f) { f.get<vb::PictureBox>(QStringLiteral("Picture20"))->setPicture(win(f).image()); }},
+            .apply = [](LessonFrame& f) { state(f).picture20->setPicture(win(f).image()); }},
            echo("StartUpPosition", [](LessonFrame& f) {
              return startUpList().entryFor(win(f).StartUpPosition()).value_or(String());
            })}};
@@ -650,76 +621,36 @@ Category runTimeCategory() {
 
 // ---- The window's events and keys
 
-void windowClick(LessonFrame& f) {
-  vb::Form& w = win(f);
-  if (captionIs(f, "動作の項目")) {
-    if (f.propertyOption(1)->Value()) {
-      w.setForeColor(0);
-      w.setFillColor(vb::QBColor(9));
-      w.setFillStyle(0);
-      w.Circle(500, 250, 80);
-    } else if (f.propertyOption(2)->Value()) {
-      growWindow(f, 50, 50);
-      nudgeSetKey(f, 0, -10, -2, 2);
-    } else if (f.propertyOption(4)->Value() || f.propertyOption(5)->Value()) {
-      addTo(state(f).counter1, 10);
-      const vb::Single y = state(f).counter1 + 150;
-      w.Line(380, y, 600, y);
-    }
-  } else if (captionIs(f, "表示の項目") && f.propertyOption(5)->Value()) {
-    redrawFill(f);
-  } else if (captionIs(f, "実行時の項目") && f.propertyOption(1)->Value()) {
-    f.text(1)->setText(activeControlText());
-  }
-}
-
-void windowPaint(LessonFrame& f) {
-  if (captionIs(f, "動作の項目") && f.propertyOption(2)->Value())
-    win(f).setBackColor(vb::CLng(double(vb::Rnd()) * 16777215));
-}
-
-void exampleKey(LessonFrame& f) {
-  if (captionIs(f, "DDEの項目")) {
-    f.fillPropertyList(0);
-  } else if (captionIs(f, "動作の項目")) {
-    if (f.propertyOption(1)->Value()) win(f).Cls();
-  } else if (captionIs(f, "実行時の項目")) {
-    if (f.propertyOption(1)->Value()) f.text(1)->setText(activeControlText());
-  }
-}
-
-// What every rebuild and park also puts back, besides the frame's input area.
+// What every rebuild and park also puts back, besides the frame's input area. The Set key stays
+// wherever the ClipControls demonstration moved it.
 void parkWindow(LessonFrame& f) {
   vb::Form& w = win(f);
+  State& s = state(f);
   w.setTag({});
   f.panel()->setDragMode(0);
-  for (const char* name : {"Text50", "Text60", "Picture20", "Command31", "Image1"}) f.control(QString::fromLatin1(name))->setTop(ParkTop);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.text50, s.text60, s.picture20, f.key(Key::Dde), s.image1})
+    c->setTop(ParkTop);
   w.setDrawMode(13);
   w.setDrawWidth(1);
-  State& s = state(f);
   s.counter1 = s.counter2 = s.counter3 = 0;
   w.setFontSize(13);
-  f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("実施例"));
+  f.exampleKey()->setCaption(QStringLiteral("実施例"));
   w.setBackColor(0xC0FFC0);
-  // The ClipControls demonstration moves the Set key: every option Click brings it home.
-  f.control(QStringLiteral("Command102"))->Move(435, 430, 50, 30);
 }
 
 void createControls(LessonFrame& f) {
   vb::Form& w = f.form();
-  new State(&w);
   w.setLinkTopic(QStringLiteral("Form1")); // the window's design: a DDE source from the start
   w.setLinkMode(1);
   w.setForeColor(0x80000006);
   w.setFillColor(0x80000001);
-  auto* example = f.get<vb::CommandButton>(QStringLiteral("Command104"));
-  example->setCausesValidation(false);
-  example->setMaskColor(0xFFFFFF);
-  f.control(QStringLiteral("Text200"))->setBackColor(vb::vbWhite);
-  f.control(QStringLiteral("Command7"))->setBackColor(0xFFC0C0);
+  f.exampleKey()->setCausesValidation(false);
+  f.exampleKey()->setMaskColor(0xFFFFFF);
+  f.panel()->setBackColor(vb::vbWhite);
+  f.key(Key::Parent)->setBackColor(0xFFC0C0);
   auto* text50 = new vb::TextBox(&w, QStringLiteral("Text50"));
   text50->Move(400, 200, 200, 20);
-  auto* dde = new vb::CommandButton(&w, QStringLiteral("Command31"));
+  auto* dde = new vb::CommandButton(&w, keyName(Key::Dde));
   dde->setStyle(1);
   dde->setBackColor(0x80FF80);
   dde->Move(460, ParkTop, 80, 30);
@@ -731,38 +662,37 @@ void createControls(LessonFrame& f) {
   auto* image = new vb::Image(&w, QStringLiteral("Image1"));
   image->Move(400, 200, 230, 150);
   vb::guard([&] { image->setPicture(vb::designPicture(QStringLiteral("Image1.bmp"))); });
-  new vb::Timer(&w, QStringLiteral("Timer10"));
+  auto* timer = new vb::Timer(&w, QStringLiteral("Timer10"));
+
+  // Events: the chosen property decides what the window's do.
+  w.onClick = f.hook(RowEvent::WindowClick);
+  w.onPaint = f.hook(RowEvent::Paint);
+  w.onKeyDown = [&f](int, int) { f.raise(RowEvent::KeyDown); };
+  w.onDragOver = [&f, &w](vb::Control* source, vb::Single, vb::Single, int) { state(f).dragIcon.showOn(source, w.Tag()); };
+  w.onOLEDragDrop = [&w](const String& text, vb::Single, vb::Single) { w.setCaption(text.left(1024)); };
+  dde->onClick = [&w, text50] {
+    if (w.LinkMode() == 1) text50->LinkPoke();
+  };
+  picture->onClick = [&f, picture] {
+    f.showPictureDialog();
+    picture->setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
+  };
+  timer->onTimer = [&f] { giveBack(f); };
 }
 
 // Load's steps after the key row: the DDE key and Image1 placed, the window's design picture
-// gone, the Excel flag, KeyPreview, help, and the window's events.
+// gone, the Excel flag, KeyPreview and help.
 void startWindow(LessonFrame& f) {
   vb::Form& w = f.form();
-  box(f, "Text50")->setText(QStringLiteral("Text"));
-  auto* dde = f.get<vb::CommandButton>(QStringLiteral("Command31"));
-  dde->Move(f.control(QStringLiteral("Text50"))->Left() + 60, f.control(QStringLiteral("Text50"))->Top() + 70, 80, 30);
-  dde->setCaption(QStringLiteral("DDE"));
-  dde->setTop(ParkTop);
-  f.control(QStringLiteral("Image1"))->Move(400, 200, 230, 150);
+  state(f).text50->setText(QStringLiteral("Text"));
+  placeDdeKey(f);
+  f.key(Key::Dde)->setTop(ParkTop);
+  state(f).image1->Move(400, 200, 230, 150);
   w.setPicture({});
-  f.control(QStringLiteral("Command103"))->setTag(vb::CStr(0));
+  f.key(Key::Excel)->setTag(vb::CStr(0));
   w.setKeyPreview(true);
   vb::App::setHelpFile(QStringLiteral("C:\\WINDOWS\\HELP\\Windows.hlp"));
   w.setHelpContextID(1024);
-  f.categoryOption(1)->onClick = [&f] { ddeCategoryClick(f); };
-  dde->onClick = [&f] {
-    if (win(f).LinkMode() == 1) box(f, "Text50")->LinkPoke();
-  };
-  w.onClick = [&f] { windowClick(f); };
-  w.onPaint = [&f] { windowPaint(f); };
-  w.onKeyDown = [&f](int, int) { keyDown(f); };
-  w.onDragOver = [&f](vb::Control* source, vb::Single, vb::Single, int) { dragOver(f, source); };
-  w.onOLEDragDrop = [&f](const String& text, vb::Single, vb::Single) { win(f).setCaption(text.left(1024)); };
-  f.get<vb::PictureBox>(QStringLiteral("Picture20"))->onClick = [&f] {
-    f.showPictureDialog();
-    f.get<vb::PictureBox>(QStringLiteral("Picture20"))->setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
-  };
-  f.get<vb::Timer>(QStringLiteral("Timer10"))->onTimer = [&f] { giveBack(f); };
 }
 
 } // namespace
@@ -790,16 +720,16 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.loadSteps = {SizeWindow,     TitleLine,   PlaceFrames, PlaceListOptions, SelectSecondSlot,
                        CaptionFrames,  PlaceKeyRow, PlaceInputArea, ParkAuxKeys,   StartDemos,
                        ParkRebuildNotes, ExplainSelected, OpenStartCategory};
+  content.makeState = [] { return std::make_unique<State>(); };
   content.keyRows = {
-      {QStringLiteral("Command101"), QStringLiteral("リセット"), 0xC0FFFF, 565, 430, 50, 30,
+      {Key::Reset, QStringLiteral("リセット"), 0xC0FFFF, 565, 430, 50, 30,
        [](LessonFrame& f) {
          win(f).Cls();
          win(f).setPicture({});
        }},
-      {QStringLiteral("Command102"), QStringLiteral("セット"), 0xC0E0FF, 435, 430, 50, 30,
-       [](LessonFrame& f) { f.applyProperty(); }},
-      {QStringLiteral("Command103"), QStringLiteral("Excelの起動"), 0x80FFFF, 500, 430, 50, 30, excelKey},
-      {QStringLiteral("Command104"), QStringLiteral("実施例"), 0xFFFFC0, 370, 430, 50, 30, exampleKey},
+      {Key::Set, QStringLiteral("セット"), 0xC0E0FF, 435, 430, 50, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      lesson::dde::excelKey(500, 430, 50, 30, linkWindow),
+      {Key::Example, QStringLiteral("実施例"), 0xFFFFC0, 370, 430, 50, 30, [](LessonFrame& f) { f.runExample(); }},
   };
   content.explanation = explanationsFrom(QStringLiteral(":/form/explanations.txt"));
   content.createDemos = createControls;

@@ -25,21 +25,6 @@ void setEnds(vb::Line* l, vb::Single x1, vb::Single y1, vb::Single x2, vb::Singl
   l->setY2(y2);
 }
 
-const ChoiceList& drawModeList() {
-  static const ChoiceList list = numberedList(
-      {"1-黒", "2-Not Merge Pen", "3-Mask Not Pen", "4-Not Copy Pen", "5-Mask Pen Not", "6-Invert",
-       "7-Xor Pen", "8-Not Mask Pen", "9-Mask Pen", "10-Not Xor Pen", "11-Nop", "12-Merge Not Pen",
-       "13-Copy Pen", "14-Merge Pen Not", "15-Merge Pen", "16-白"});
-  return list;
-}
-
-
-const ChoiceList& borderStyleList() {
-  static const ChoiceList list = numberedList({"0-透明", "1-実線(中心線)", "2-鎖線", "3-点線", "4-一点鎖線",
-                                               "5-二点鎖線", "6-実線(ふちどり)"});
-  return list;
-}
-
 const ChoiceList& borderWidthStyleList() {
   static const ChoiceList list = numberedList({"0-透明", "1-実線 (中心線)", "2-鎖線", "3-点線", "4-一点鎖線",
                                                "5-二点鎖線", "6-塗りつぶし"});
@@ -83,8 +68,8 @@ void setUpDrawMode(LessonFrame& f) {
   f.text(1)->setText(QStringLiteral("0"));
   f.choiceBox()->setTop(200);
   f.control(QStringLiteral("Text60"))->setTop(250);
-  f.fillChoiceBox(drawModeList());
-  if (auto entry = drawModeList().entryFor(sample(f, 8)->DrawMode())) f.choiceBox()->setText(*entry);
+  f.fillChoiceBox(DrawModeList());
+  if (auto entry = DrawModeList().entryFor(sample(f, 8)->DrawMode())) f.choiceBox()->setText(*entry);
   f.applyProperty(); // the pair shows the current mode at once
 }
 
@@ -98,7 +83,7 @@ void applyDrawMode(LessonFrame& f) {
   upper->setDrawMode(13);
   upper->setBorderWidth(10);
   upper->setBorderColor(colour);
-  if (auto mode = drawModeList().valueFor(f.choiceBox()->Text())) {
+  if (auto mode = DrawModeList().valueFor(f.choiceBox()->Text())) {
     lower->setDrawMode(*mode);
     f.get<vb::TextBox>(QStringLiteral("Text60"))->setText(drawModeNote(int(*mode)));
   }
@@ -171,7 +156,7 @@ QList<Category> categories() {
            f.showColourDialog();
            demoLine(f)->setBorderColor(f.commonDialog()->Color());
          }},
-        {.name = QStringLiteral("BorderStyle"), .kind = ValueKind::List, .list = &borderStyleList(),
+        {.name = QStringLiteral("BorderStyle"), .kind = ValueKind::List, .list = &LineStyleList(),
          .readOnly = true, .setup = setUpBorderStyle},
         {.name = QStringLiteral("BorderWidth"), .setup = setUpBorderWidth, .apply = applyBorderWidth}}},
       {QStringLiteral("実行時"),
@@ -207,7 +192,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.loadSteps.removeAll(LoadStep::HelpSettings);
   content.parkSteps.removeAll(ParkStep::PanelOleDrag);
   content.windowDragDrop = nullptr;
-  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
+  keyRow(content.keyRows, Key::Set).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/line/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     for (int k = 1; k <= 8; ++k) {
@@ -218,10 +203,12 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* note = new vb::TextBox(&f.form(), QStringLiteral("Text60"), true);
     note->Move(400, ParkTop, 200, 50);
   };
-  content.tabOrder = {"Text1", "Combo1", "Text2", "Text3", "Option1", "Option2", "Option3", "Option4", "Option5",
-                      "Option11", "Option12", "Option13", "Option14", "Command5", "Command6", "Command7",
-                      "Command8", "Command100", "Text4", "Command101", "Command102", "Command103", "Text200",
-                      "Text110", "Text100", "Text60"};
+  content.tabOrder = {"Text1",   "Combo1",   "Text2",    "Text3",    "Option1",  "Option2",  "Option3",
+                      "Option4", "Option5",  "Option11", "Option12", "Option13", "Option14"};
+  for (Key key : {Key::Font, Key::Colour, Key::Parent, Key::Picture, Key::End}) content.tabOrder << keyName(key);
+  content.tabOrder << QStringLiteral("Text4");
+  for (Key key : {Key::Reset, Key::Set, Key::Notes}) content.tabOrder << keyName(key);
+  content.tabOrder << QStringList{"Text200", "Text110", "Text100", "Text60"};
   content.parkDemos = parkLines;
   content.resetDemo = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());

@@ -28,22 +28,39 @@ const String TAB = QStringLiteral("\t");
 const String LF = QStringLiteral("\n");
 const String CR2 = QStringLiteral("\r\r");
 
-// The window's own texts: the chart's data sheets handed to Microsoft Graph.
-struct GraphTexts {
+// The window's own texts (the chart's data sheets handed to Microsoft Graph) and the controls the
+// lesson's code uses.
+struct State : LessonState {
   String grid;     // the four-by-four sheet of the Data set-up, sent and emptied by DataText's Set
   String dataText; // the one row a new chart gets
+  TagIcon dragIcon; // the icon OLE10's Tag names, shown on a control dragged over it
+  vb::OLE *ole10 = nullptr, *ole20 = nullptr, *ole30 = nullptr, *ole50 = nullptr;
+  vb::ListBox* list1 = nullptr;
+  vb::TextBox *text5 = nullptr, *text9 = nullptr;
+  vb::Data* data1 = nullptr;
+  vb::CheckBox* check10 = nullptr;
+
+  void bind(const LessonFrame& f) override {
+    ole10 = f.need<vb::OLE>(QStringLiteral("OLE10"));
+    ole20 = f.need<vb::OLE>(QStringLiteral("OLE20"));
+    ole30 = f.need<vb::OLE>(QStringLiteral("OLE30"));
+    ole50 = f.need<vb::OLE>(QStringLiteral("OLE50"));
+    list1 = f.need<vb::ListBox>(QStringLiteral("List1"));
+    text5 = f.need<vb::TextBox>(QStringLiteral("Text5"));
+    text9 = f.need<vb::TextBox>(QStringLiteral("Text9"));
+    data1 = f.need<vb::Data>(QStringLiteral("Data1"));
+    check10 = f.need<vb::CheckBox>(QStringLiteral("Check10"));
+  }
 };
-using Graph = std::shared_ptr<GraphTexts>;
 
-vb::OLE* container(LessonFrame& f, const char* name) { return f.get<vb::OLE>(QString::fromLatin1(name)); }
-vb::OLE* ole10(LessonFrame& f) { return container(f, "OLE10"); }
-vb::ListBox* list1(LessonFrame& f) { return f.get<vb::ListBox>(QStringLiteral("List1")); }
-vb::TextBox* text9(LessonFrame& f) { return f.get<vb::TextBox>(QStringLiteral("Text9")); }
-void park(LessonFrame& f, const char* name) { f.control(QString::fromLatin1(name))->setTop(ParkTop); }
-
-bool chosen(LessonFrame& f, const char* literal, int slot) {
-  return f.propertyFrame()->Caption() == QString::fromUtf8(literal) && f.propertyOption(slot)->Value();
-}
+State& state(LessonFrame& f) { return f.state<State>(); }
+vb::OLE* ole10(LessonFrame& f) { return state(f).ole10; }
+vb::OLE* ole20(LessonFrame& f) { return state(f).ole20; }
+vb::OLE* ole30(LessonFrame& f) { return state(f).ole30; }
+vb::OLE* ole50(LessonFrame& f) { return state(f).ole50; }
+vb::ListBox* list1(LessonFrame& f) { return state(f).list1; }
+vb::TextBox* text9(LessonFrame& f) { return state(f).text9; }
+void park(vb::Control* c) { c->setTop(ParkTop); }
 
 String dataChangedLine(vb::OLE* o) { return QStringLiteral("DataChanged = ") + vb::CStr(o->DataChanged()); }
 
@@ -109,9 +126,9 @@ void feedChart(vb::OLE* o, const String& sheet) {
   o->Update();
 }
 
-void embedGraph(LessonFrame& f, const Graph& graph) {
+void embedGraph(LessonFrame& f) {
   embedChart(ole10(f));
-  feedChart(ole10(f), graph->dataText);
+  feedChart(ole10(f), state(f).dataText);
 }
 
 String dataRow(const String& value) { return LF + QStringLiteral("データ") + TAB + value; }
@@ -162,17 +179,20 @@ String visibilitySentence(LessonFrame& f) {
          (ole10(f)->Visible() ? QStringLiteral("はVisibleです。") : QStringLiteral("はVisibleではありません。"));
 }
 
-QList<Category> categories(const Graph& graph) {
+QList<Category> categories() {
   const Action embedFromSourceDoc = [](LessonFrame& f) { embedPicture(ole10(f)); };
   const Action relink = [](LessonFrame& f) { linkSamplePicture(ole10(f)); };
 
   PropertyRow autoActivate = numbered("AutoActivate", {"0-手動", "1-フォーカス", "2-ダブルクリック", "3-自動"});
-  autoActivate.places = {at("Combo1", 50), at("Text1", 100)};
+  autoActivate.places = {at("Combo1", 50)}; // its OLEType line goes into the parked Text1
   autoActivate.afterApply = [](LessonFrame& f) {
     f.text(1)->setText(QStringLiteral("OLE10.OLEType = ") + vb::CStr(ole10(f)->OLEType()));
   };
   autoActivate.example = [](LessonFrame& f) {
     if (f.choiceBox()->Text() == QStringLiteral("0-手動")) ole10(f)->DoVerb(vb::vbOLEOpen);
+  };
+  autoActivate.on[RowEvent::GotFocus] = [](LessonFrame& f) {
+    if (f.choiceBox()->Text() == QStringLiteral("1-フォーカス")) ole10(f)->DoVerb(vb::vbOLEOpen);
   };
 
   PropertyRow oleTypeAllowed = numbered("OLETypeAllowed", {"0-リンク", "1-埋め込み", "2-両方"});
@@ -196,7 +216,7 @@ QList<Category> categories(const Graph& graph) {
   };
 
   PropertyRow displayType = numbered("DisplayType", {"0-データ", "1-アイコン"});
-  displayType.beforeSetup = [](LessonFrame& f) { park(f, "OLE20"); };
+  displayType.beforeSetup = [](LessonFrame& f) { park(ole20(f)); };
   displayType.apply = [list = displayType.list](LessonFrame& f) {
     vb::OLE* o = ole10(f);
     if (o->AppIsRunning()) {
@@ -208,19 +228,20 @@ QList<Category> categories(const Graph& graph) {
   };
 
   PropertyRow backStyle = numbered("BackStyle", {"0-透明", "1-不透明"});
-  backStyle.beforeSetup = [](LessonFrame& f) { park(f, "OLE20"); };
+  backStyle.beforeSetup = [](LessonFrame& f) { park(ole20(f)); };
 
   PropertyRow oleDropAllowed = boolean("OLEDropAllowed");
   oleDropAllowed.beforeSetup = [](LessonFrame& f) {
     vb::OLE* o10 = ole10(f);
-    vb::OLE* o20 = container(f, "OLE20");
+    vb::OLE* o20 = ole20(f);
     o10->setTop(150);
     o20->setTop(280);
     o10->setOLEDropAllowed(true);
     o10->setDragMode(1);
     o20->setDragMode(1);
   };
-  oleDropAllowed.example = [](LessonFrame& f) { container(f, "OLE20")->Copy(); };
+  oleDropAllowed.example = [](LessonFrame& f) { ole20(f)->Copy(); };
+  oleDropAllowed.on[RowEvent::SecondDown] = [](LessonFrame& f) { ole20(f)->Copy(); };
 
   return {
       {QStringLiteral("その他-1"),
@@ -228,7 +249,15 @@ QList<Category> categories(const Graph& graph) {
            autoActivate,
            boolean("AutoVerbMenu"),
            numbered("BorderStyle", {"0-なし", "1-実線"}),
-           shown("Class", [](vb::OLE* o) { return o->Class(); }),
+           [] {
+             PropertyRow row = shown("Class", [](vb::OLE* o) { return o->Class(); });
+             // After the insert-object key the allowed types show.
+             row.on[RowEvent::ObjectInserted] = [](LessonFrame& f) {
+               f.text(1)->setTop(150);
+               f.text(1)->setText(vb::CStr(ole10(f)->OLETypeAllowed()));
+             };
+             return row;
+           }(),
            helpNumberRow("HelpContextID"),
            {.name = QStringLiteral("HostName"), .kind = ValueKind::Text, .readBack = false,
             .setup = embedFromSourceDoc},
@@ -284,14 +313,14 @@ QList<Category> categories(const Graph& graph) {
        {
            {.name = QStringLiteral("DataField"), .places = {at("Text1", 50)},
             .setup = [](LessonFrame& f) {
-              f.text(1)->setText(container(f, "OLE50")->DataField());
-              park(f, "OLE10");
-              f.control(QStringLiteral("OLE50"))->setTop(120);
-              f.control(QStringLiteral("Text5"))->setTop(90);
-              f.control(QStringLiteral("Data1"))->setTop(340);
+              f.text(1)->setText(ole50(f)->DataField());
+              park(ole10(f));
+              ole50(f)->setTop(120);
+              state(f).text5->setTop(90);
+              state(f).data1->setTop(340);
               f.text(2)->setTop(380);
             },
-            .apply = [](LessonFrame& f) { container(f, "OLE50")->setDataField(f.text(1)->Text()); }},
+            .apply = [](LessonFrame& f) { ole50(f)->setDataField(f.text(1)->Text()); }},
            {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
             .apply = [](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QStringLiteral("DataSource")), vb::vbInformation); }},
@@ -301,15 +330,16 @@ QList<Category> categories(const Graph& graph) {
        {
            {.name = QStringLiteral("CausesValidation"), .places = {at("Combo1", 50), at("Text1", 100)},
             .beforeSetup = [](LessonFrame& f) {
-              park(f, "OLE10");
-              park(f, "OLE20");
-              f.control(QStringLiteral("OLE30"))->setTop(200);
+              park(ole10(f));
+              park(ole20(f));
+              ole30(f)->setTop(200);
             },
             .setup = [](LessonFrame& f) {
               f.fillChoiceBox(TrueFalseList());
-              f.choiceBox()->setText(vb::CStr(container(f, "OLE30")->CausesValidation()));
+              f.choiceBox()->setText(vb::CStr(ole30(f)->CausesValidation()));
             },
-            .apply = [](LessonFrame& f) { container(f, "OLE30")->setCausesValidation(vb::CBool(f.choiceBox()->Text())); }},
+            .apply = [](LessonFrame& f) { ole30(f)->setCausesValidation(vb::CBool(f.choiceBox()->Text())); },
+            .on = {{RowEvent::Validate, [](LessonFrame& f) { f.countValidate(); }}}},
            {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
             .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
            list("DragMode", twoState("0-手動", "1-自動")),
@@ -334,7 +364,7 @@ QList<Category> categories(const Graph& graph) {
             },
             .example = [](LessonFrame& f) { ole10(f)->setAction(vb::CInt(f.text(1)->Text())); }},
            {.name = QStringLiteral("AppIsRunning"), .places = {at("Text1", 50)},
-            .beforeSetup = [](LessonFrame& f) { park(f, "OLE20"); },
+            .beforeSetup = [](LessonFrame& f) { park(ole20(f)); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->AppIsRunning())); },
             .example = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->AppIsRunning())); }},
            [] {
@@ -342,23 +372,23 @@ QList<Category> categories(const Graph& graph) {
              const Action boxes = row.setup;
              row.setup = [boxes](LessonFrame& f) {
                boxes(f);
-               park(f, "OLE20");
+               park(ole20(f));
              };
              return row;
            }(),
            {.name = QStringLiteral("Data"), .places = {at("Text1", 50), at("Text3", 170)},
-            .setup = [graph](LessonFrame& f) {
+            .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               o->Move(350, 200);
-              park(f, "OLE20");
+              park(ole20(f));
               embedChart(o);
               f.text(3)->setText(o->Class());
               // The sheet afresh: series in the head row, one row per category.
-              graph->grid = TAB + QStringLiteral("A10") + TAB + QStringLiteral("B10") + TAB + QStringLiteral("C10") +
+              state(f).grid = TAB + QStringLiteral("A10") + TAB + QStringLiteral("B10") + TAB + QStringLiteral("C10") +
                             LF + QStringLiteral("A10") + TAB + QStringLiteral("1") + TAB + QStringLiteral("2") + TAB + QStringLiteral("3") +
                             LF + QStringLiteral("B10") + TAB + QStringLiteral("4") + TAB + QStringLiteral("5") + TAB + QStringLiteral("6") +
                             LF + QStringLiteral("C10") + TAB + QStringLiteral("7") + TAB + QStringLiteral("8") + TAB + QStringLiteral("9");
-              feedChart(o, graph->grid);
+              feedChart(o, state(f).grid);
             },
             .apply = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
@@ -368,24 +398,26 @@ QList<Category> categories(const Graph& graph) {
             }},
            {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
             .beforeSetup = [](LessonFrame& f) {
-              f.get<vb::CommandButton>(QStringLiteral("Command101"))->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
+              f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
             },
             .apply = [](LessonFrame& f) {
               ole10(f)->setDataChanged(false);
               f.text(2)->setText(dataChangedLine(ole10(f)));
-            }},
-           {.name = QStringLiteral("DataText"), .places = {at("Text1", 50)},
-            .setup = [graph](LessonFrame& f) {
-              ole10(f)->Move(350, 200);
-              park(f, "OLE20");
-              f.text(1)->setText(vb::CStr(vb::Integer(20)));
-              graph->dataText = dataRow(f.text(1)->Text());
-              embedGraph(f, graph);
             },
-            .apply = [graph](LessonFrame& f) {
+            .on = {{RowEvent::DataUpdate, [](LessonFrame& f) { f.text(2)->setText(dataChangedLine(ole10(f))); }},
+                   {RowEvent::DataValidate, [](LessonFrame& f) { f.text(2)->setText(dataChangedLine(ole50(f))); }}}},
+           {.name = QStringLiteral("DataText"), .places = {at("Text1", 50)},
+            .setup = [](LessonFrame& f) {
+              ole10(f)->Move(350, 200);
+              park(ole20(f));
+              f.text(1)->setText(vb::CStr(vb::Integer(20)));
+              state(f).dataText = dataRow(f.text(1)->Text());
+              embedGraph(f);
+            },
+            .apply = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
-              o->setDataText(graph->grid + dataRow(f.text(1)->Text()));
-              graph->grid.clear(); // sent once, ahead of the new row
+              o->setDataText(state(f).grid + dataRow(f.text(1)->Text()));
+              state(f).grid.clear(); // sent once, ahead of the new row
               o->Update();
             }},
            {.name = QStringLiteral("FileNumber"), .places = {at("Text1", 50)},
@@ -408,9 +440,9 @@ QList<Category> categories(const Graph& graph) {
            {.name = QStringLiteral("Format"), .places = {at("Text1", 50)},
             .setup = [](LessonFrame& f) { embedChart(ole10(f)); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(ole10(f)->Format()); },
-            .example = [graph](LessonFrame& f) {
-              graph->dataText = dataRow(vb::CStr(vb::Integer(20)));
-              embedGraph(f, graph);
+            .example = [](LessonFrame& f) {
+              state(f).dataText = dataRow(vb::CStr(vb::Integer(20)));
+              embedGraph(f);
             }},
            shown("hWnd", [](vb::OLE* o) { return vb::CStr(o->hWnd()); }),
            {.name = QStringLiteral("LpOleObject"), .places = {at("Text1", 50)},
@@ -441,9 +473,9 @@ QList<Category> categories(const Graph& graph) {
             .keyAction = [](LessonFrame& f) { printOnDemoParent(f, 15, visibilitySentence(f), QPointF(400, 100)); }},
            {.name = QStringLiteral("PasteOK"), .places = {at("Text1", 50)},
             .beforeSetup = [](LessonFrame& f) {
-              f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("Copy"));
+              f.exampleKey()->setCaption(QStringLiteral("Copy"));
               ole10(f)->setTop(150);
-              vb::OLE* lower = container(f, "OLE20");
+              vb::OLE* lower = ole20(f);
               lower->setTop(280);
               lower->setOLETypeAllowed(vb::vbOLEEither);
               lower->setSourceDoc(SecondPicture);
@@ -461,7 +493,7 @@ QList<Category> categories(const Graph& graph) {
               o->setLeft(380);
             },
             .example = [](LessonFrame& f) {
-              vb::OLE* lower = container(f, "OLE20");
+              vb::OLE* lower = ole20(f);
               if (!lower->AppIsRunning()) {
                 information({QStringLiteral("Copy"), QStringLiteral("アプリケーションは実行中ではありません。"),
                              QStringLiteral("下段の OLE のアプリケーションを実行して下さい。")});
@@ -499,62 +531,54 @@ QList<Category> categories(const Graph& graph) {
   };
 }
 
-// The Example key: the demonstration of the property chosen, when it has one.
-void example(LessonFrame& f) {
-  const int c = f.categoryByCaption();
-  const int slot = f.propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > f.content().categories[c].rows.size()) return;
-  const PropertyRow& row = f.content().categories[c].rows[slot - 1];
-  if (row.example) row.example(f);
-}
-
-// Command9: the insert-object dialog for OLE10; under Class the allowed types show after it.
+// Command9: the insert-object dialog for OLE10; the chosen property may show what it did.
 void insertObject(LessonFrame& f) {
   f.text(1)->setText({});
-  container(f, "OLE20")->setOLETypeAllowed(vb::vbOLEEither);
+  ole20(f)->setOLETypeAllowed(vb::vbOLEEither);
   ole10(f)->InsertObjDlg();
-  if (chosen(f, "その他-1の項目", 4)) {
-    f.text(1)->setTop(150);
-    f.text(1)->setText(vb::CStr(ole10(f)->OLETypeAllowed()));
-  }
+  f.raise(RowEvent::ObjectInserted);
 }
 
 // A property Click's park: the input area and the demos, not the lists; OLE10 back into the
 // window at its home, the property list back in its place.
 void parkForProperty(LessonFrame& f) {
-  vb::OLE* o = ole10(f);
+  const State& s = state(f);
+  vb::OLE* o = s.ole10;
   o->setTag({});
   vb::Frame* frame2 = f.propertyFrame();
   frame2->setDragMode(0);
   frame2->Move(140, 50);
-  f.get<vb::CommandButton>(QStringLiteral("Command101"))->setCaption(QStringLiteral("ﾘｾｯﾄ"));
-  f.get<vb::CommandButton>(QStringLiteral("Command104"))->setCaption(QStringLiteral("実施例"));
+  f.key(Key::Reset)->setCaption(QStringLiteral("ﾘｾｯﾄ"));
+  f.exampleKey()->setCaption(QStringLiteral("実施例"));
   o->setContainer(&f.form());
   o->Move(380, 200, 240, 100);
-  for (const char* name : {"OLE20", "OLE30", "OLE50", "Text5", "Text9", "List1", "Check10"}) park(f, name);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.ole20, s.ole30, s.ole50, s.text5, s.text9, s.list1, s.check10})
+    park(c);
   f.parkInputArea();
-  list1(f)->setText({});
+  s.list1->setText({});
 }
 
 // ParkInputs' part for the demos (a category change), with what RebuildLists parks besides.
 void parkDemos(LessonFrame& f) {
-  vb::OLE* o = ole10(f);
+  const State& s = state(f);
+  vb::OLE* o = s.ole10;
   o->setContainer(&f.form());
-  park(f, "Data1");
+  park(s.data1);
   o->Move(380, 200, 240, 100);
-  for (const char* name : {"OLE20", "OLE30", "Text5", "Text9", "List1", "Check10"}) park(f, name);
-  for (const char* name : {"OLE10", "OLE20", "OLE30"}) f.control(QString::fromLatin1(name))->setDragMode(0);
-  list1(f)->setText({});
-  f.control(QStringLiteral("Command8"))->setHeight(20);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.ole20, s.ole30, s.text5, s.text9, s.list1, s.check10})
+    park(c);
+  for (vb::OLE* c : {s.ole10, s.ole20, s.ole30}) c->setDragMode(0);
+  s.list1->setText({});
+  f.key(Key::Picture)->setHeight(20);
 }
 
 void createDemos(LessonFrame& f) {
   vb::Form& form = f.form();
   form.setForeColor(0x8000000C);
   form.setFillColor(0x80000001);
-  f.control(QStringLiteral("Command5"))->setBackColor(0x0000C0C0);
-  f.get<vb::CommandButton>(QStringLiteral("Command106"))->setCancel(true);
-  f.control(QStringLiteral("Command104"))->setCausesValidation(false);
+  f.key(Key::Font)->setBackColor(0x0000C0C0);
+  f.key(Key::Close)->setCancel(true);
+  f.exampleKey()->setCausesValidation(false);
 
   // The design's objects: a new picture in each of OLE10 and OLE20, a worksheet in OLE50.
   auto* o10 = new vb::OLE(&form, QStringLiteral("OLE10"));
@@ -584,8 +608,8 @@ void createDemos(LessonFrame& f) {
   text5->setDataField(QStringLiteral("ID"));
 
   new vb::ListBox(&form, QStringLiteral("List1"));
-  new vb::TextBox(&form, QStringLiteral("Text9"), true, 2);
-  text9(f)->setText(QStringLiteral("Text9\r\n"));
+  auto* text9 = new vb::TextBox(&form, QStringLiteral("Text9"), true, 2);
+  text9->setText(QStringLiteral("Text9\r\n"));
   // Never shown: reached only by Tab, and each time the focus leaves it the count shows.
   auto* check = new vb::CheckBox(&form, QStringLiteral("Check10"));
   check->setBackColor(0x80000016);
@@ -595,47 +619,29 @@ void createDemos(LessonFrame& f) {
   check->setMouseIcon(icon);
   check->setDragMode(1);
   check->onValidate = [&f](vb::Boolean&) {
-    vb::countUp(f.validateCount);
-    f.text(1)->setText(vb::CStr(int(f.validateCount)));
+    vb::countUp(f.state().validateCount);
+    f.text(1)->setText(vb::CStr(int(f.state().validateCount)));
   };
 
   // The demos' own events.
-  o10->onGotFocus = [&f] {
-    if (chosen(f, "その他-1の項目", 1) && f.choiceBox()->Text() == QStringLiteral("1-フォーカス"))
-      ole10(f)->DoVerb(vb::vbOLEOpen);
-  };
-  o10->onUpdated = [&f](vb::Integer) {
-    if (chosen(f, "実行時-1の項目", 5)) f.text(2)->setText(dataChangedLine(ole10(f)));
-  };
+  o10->onGotFocus = f.hook(RowEvent::GotFocus);
+  o10->onUpdated = [&f](vb::Integer) { f.raise(RowEvent::DataUpdate); };
   o10->onValidate = [&f](vb::Boolean&) { f.text(2)->setText(dataChangedLine(ole10(f))); };
   o10->onDragDrop = [](vb::Control*, vb::Single, vb::Single) {}; // a control dropped on OLE10 stays
-  // Over OLE10 a dragged control shows the icon its Tag names (read once per Tag; a Tag that names
-  // no picture leaves the default outline); over Frame2 and the window the outline again.
-  o10->onDragOver = [o10, tagIcon = std::make_shared<std::pair<String, vb::Picture>>()](
-                        vb::Control* source, vb::Single, vb::Single, vb::Integer) {
-    if (tagIcon->first != o10->Tag()) {
-      vb::Picture icon;
-      try {
-        icon = vb::LoadPicture(o10->Tag());
-      } catch (const vb::RuntimeError&) {
-      }
-      *tagIcon = {o10->Tag(), icon};
-    }
-    source->setDragIcon(tagIcon->second);
+  // Over OLE10 a dragged control shows the icon its Tag names; over Frame2 and the window the
+  // outline again.
+  o10->onDragOver = [&f, o10](vb::Control* source, vb::Single, vb::Single, vb::Integer) {
+    state(f).dragIcon.showOn(source, o10->Tag());
   };
   auto defaultOutline = [](vb::Control* source, vb::Single, vb::Single, vb::Integer) { source->setDragIcon({}); };
   f.propertyFrame()->onDragOver = defaultOutline;
   form.onDragOver = defaultOutline;
   o20->onClick = [o20] { o20->DoVerb(vb::vbOLEOpen); };
-  o20->onMouseDown = [&f, o20](vb::Integer, vb::Integer, vb::Single, vb::Single) {
-    if (chosen(f, "その他-1の項目", 11)) o20->Copy();
-  };
-  o30->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
+  o20->onMouseDown = [&f](vb::Integer, vb::Integer, vb::Single, vb::Single) { f.raise(RowEvent::SecondDown); };
+  o30->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
   o50->onResize = [&f, o50](vb::Single, vb::Single) { f.text(2)->setText(dataChangedLine(o50)); };
   o50->onValidate = [&f, o50](vb::Boolean&) { f.text(2)->setText(dataChangedLine(o50)); };
-  data->onValidate = [&f, o50](vb::Integer&, vb::Integer&) {
-    if (chosen(f, "実行時-1の項目", 5)) f.text(2)->setText(dataChangedLine(o50));
-  };
+  data->onValidate = [&f](vb::Integer&, vb::Integer&) { f.raise(RowEvent::DataValidate); };
 }
 
 // Load's own steps after the lists: OLE10 linked to the sample picture, OLE30 without a
@@ -646,8 +652,8 @@ void startDemos(LessonFrame& f) {
   vb::OLE* o = ole10(f);
   o->setMiscFlags(vb::vbOLEMiscFlagMemStorage);
   o->Close();
-  container(f, "OLE30")->Close();
-  f.control(QStringLiteral("Check10"))->setDragMode(0);
+  ole30(f)->Close();
+  state(f).check10->setDragMode(0);
   o->setSourceDoc(SamplePicture);
   if (!vb::guard([o] { o->CreateLink(o->SourceDoc(), o->SourceItem()); })) o->Delete();
 }
@@ -668,10 +674,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .maxButton = false,
                         .minButton = false};
 
-  const Graph graph = std::make_shared<GraphTexts>();
   LessonContent content;
   content.controlName = QStringLiteral("OLE");
-  content.categories = categories(graph);
+  content.categories = categories();
   content.demo = {QStringLiteral("OLE10"), 380, 200, 240, 100};
   content.secondDemos = {{QStringLiteral("OLE20"), 380, 280, 240, 100}, {QStringLiteral("OLE30"), 380, 380, 240, 100},
                          {QStringLiteral("OLE50"), 380, 380, 240, 200}, {QStringLiteral("Data1"), 400, 320, 200, 30},
@@ -699,16 +704,15 @@ std::unique_ptr<LessonFrame> makeLesson() {
     ole10(f)->setContainer(&f.form());
     f.form().Cls();
   };
+  content.makeState = [] { return std::make_unique<State>(); };
   content.keyRows = {
-      {QStringLiteral("Command106"), QStringLiteral("リセット"), 0x0080FFFF, 425, 430, 50, 30,
-       [](LessonFrame& f) { ole10(f)->Close(); }},
-      {QStringLiteral("Command104"), QStringLiteral("実施例"), 0x00FFFFC0, 480, 430, 50, 30, example},
-      {QStringLiteral("Command102"), QStringLiteral("セット"), 0x00C0E0FF, 535, 430, 50, 30,
-       [](LessonFrame& f) { f.applyProperty(); }},
-      {QStringLiteral("Command101"), QStringLiteral("ﾘｾｯﾄ"), 0x00C0FFFF, 590, 430, 50, 30,
-       [](LessonFrame& f) { f.resetLesson(); }},
-      {QStringLiteral("Command9"), QStringLiteral("オブジェクトの挿入"), 0x0080FF80, 350, 430, 70, 30, insertObject},
+      {Key::Close, QStringLiteral("リセット"), 0x0080FFFF, 425, 430, 50, 30, [](LessonFrame& f) { ole10(f)->Close(); }},
+      {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 480, 430, 50, 30, [](LessonFrame& f) { f.runExample(); }},
+      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 535, 430, 50, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      {Key::Reset, QStringLiteral("ﾘｾｯﾄ"), 0x00C0FFFF, 590, 430, 50, 30, [](LessonFrame& f) { f.resetLesson(); }},
+      {Key::InsertObject, QStringLiteral("オブジェクトの挿入"), 0x0080FF80, 350, 430, 70, 30, insertObject},
   };
+
   const auto texts = explanationsFrom(QStringLiteral(":/ole/explanations.txt"));
   content.explanation = [texts](const String& category, const String& property) {
     String text = texts(category, property);

@@ -36,7 +36,7 @@ Category other() {
 Category behaviour() {
   return {QStringLiteral("動作"),
           {
-              boolean("CausesValidation", {at("Text1", 100)}),
+              causesValidationRow(),
               {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),
@@ -127,7 +127,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.companionLine = QStringLiteral("   - 「OptionButtonMarovin」「OptionButtonQuelbrin」");
   captionCategoriesOnRebuild(content);
   content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
-  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
+  keyRow(content.keyRows, Key::Set).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/optionbutton/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     auto* demo = new vb::OptionButton(&f.form(), Demo);
@@ -137,7 +137,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     second->setStyle(1);
     second->setBackColor(0x00FFFF00);
     second->setMaskColor(0x00000000);
-    demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
+    demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
   };
   content.startDemos = [](LessonFrame& f) {
     demoOption(f)->setUseMaskColor(true);

@@ -1,4 +1,5 @@
 #include "lessons/picturebox/picturebox.h"
+#include "frame/dde.h"
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/application.h"
@@ -22,137 +23,99 @@ using vb::String;
 namespace {
 
 const String CR = QStringLiteral("\r");
-const String SpreadsheetPath = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel");
 
-// The form-level Integers the properties use in turn (the Validate count keeps its own).
-struct Shared {
-  vb::Integer n = 0; // DrawMode's colour number, IMEMode's half width, FontName's index, Image's x
-  vb::Integer m = 0; // the offset of the example lines and the Paint step's counter
+// The lesson's form-level Integers, which several properties use in turn, and the controls its code
+// uses (the Validate count is the frame's).
+struct State : LessonState {
+  vb::Integer sharedN = 0; // DrawMode's colour number, IMEMode's half width, FontName's index, Image's x
+  vb::Integer sharedM = 0; // the offset of the example lines and the Paint step's counter
+  vb::PictureBox *picture10 = nullptr, *picture20 = nullptr, *picture30 = nullptr, *picture40 = nullptr;
+  vb::TextBox* text60 = nullptr;
+  vb::Data* data1 = nullptr;
+  vb::Control *picture50 = nullptr, *picture60 = nullptr, *command105 = nullptr; // shown by no property
+
+  void bind(const LessonFrame& f) override {
+    picture10 = f.need<vb::PictureBox>(QStringLiteral("Picture10"));
+    picture20 = f.need<vb::PictureBox>(QStringLiteral("Picture20"));
+    picture30 = f.need<vb::PictureBox>(QStringLiteral("Picture30"));
+    picture40 = f.need<vb::PictureBox>(QStringLiteral("Picture40"));
+    text60 = f.need<vb::TextBox>(QStringLiteral("Text60"));
+    data1 = f.need<vb::Data>(QStringLiteral("Data1"));
+    picture50 = f.need<vb::PictureBox>(QStringLiteral("Picture50"));
+    picture60 = f.need<vb::PictureBox>(QStringLiteral("Picture60"));
+    command105 = f.need<vb::CommandButton>(QStringLiteral("Command105"));
+  }
 };
 
-// m + step; a sum past the largest Integer starts again from 0.
-void advance(vb::Integer& m, int step) { m = m + step > 32767 ? 0 : vb::Integer(m + step); }
-
-vb::PictureBox* picture(LessonFrame& f, const char* name = "Picture10") {
-  return f.get<vb::PictureBox>(QString::fromLatin1(name));
-}
-vb::CommandButton* key(LessonFrame& f, const char* name) {
-  return f.get<vb::CommandButton>(QString::fromLatin1(name));
-}
-
-bool inCategory(LessonFrame& f, const char* literal, int slot) {
-  return f.propertyFrame()->Caption() == QString::fromUtf8(literal) && f.propertyOption(slot)->Value();
-}
+State& state(LessonFrame& f) { return f.state<State>(); }
+vb::PictureBox* picture(LessonFrame& f) { return state(f).picture10; }
+vb::PictureBox* shown(LessonFrame& f) { return state(f).picture20; }
 
 vb::Colour randomColour() { return vb::Colour(vb::CLng(double(vb::Rnd()) * 16777215)); }
 vb::Colour randomQBColour() { return vb::QBColor(int(vb::Rnd() * 15)); }
 
 // ---- DDE --------------------------------------------------------------------------------------
 
-bool excelStarted(LessonFrame& f) { return key(f, "Command103")->Tag().trimmed().toDouble() != 0; }
-
-void excelNotStartedMessage() {
-  vb::MsgBox(QStringLiteral("DDEの項目") + CR + CR + QStringLiteral("[Excelの起動]キーを押してください。"),
-             vb::vbInformation);
+Category ddeCategoryRows() {
+  return lesson::dde::category(
+      {
+          {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text,
+           .apply = lesson::dde::gated([](LessonFrame& f) {
+             const String item = f.text(1)->Text();
+             const String command = vb::dde::selectCommand(item); // a cell reference, or nothing happens
+             vb::PictureBox* p = picture(f);
+             p->changeLink([&] {
+               p->setLinkMode(2);
+               p->setLinkItem(item);
+               p->LinkExecute(command);
+             });
+           })},
+          {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &lesson::dde::linkModeList(),
+           .apply = lesson::dde::gated([](LessonFrame& f) {
+             if (auto mode = lesson::dde::linkModeList().valueFor(f.choiceBox()->Text()))
+               picture(f)->setLinkMode(int(*mode));
+           })},
+          {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer,
+           .apply = lesson::dde::gated([](LessonFrame& f) { picture(f)->setLinkTimeout(vb::CInt(f.text(1)->Text())); })},
+          {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text,
+           .apply = lesson::dde::gated([](LessonFrame& f) {
+             vb::PictureBox* p = picture(f);
+             const String command = vb::dde::selectCommand(p->LinkItem());
+             p->changeLink([&] {
+               p->setLinkTopic(f.text(1)->Text());
+               p->setLinkMode(2);
+               p->LinkExecute(command);
+             });
+           })},
+      },
+      {.opened = [](LessonFrame& f) {
+         vb::CommandButton* dde = f.key(Key::Dde);
+         dde->Move(455, 380, 80, 30);
+         dde->setCaption(QStringLiteral("DDE"));
+       },
+       .rebuildOnEntry = true});
 }
 
-// The DDE Set actions run only once the spreadsheet has been started.
-Action ddeSet(Action body) {
-  return [body](LessonFrame& f) {
-    if (!excelStarted(f)) return excelNotStartedMessage();
-    body(f);
-  };
-}
-
-const ChoiceList& linkModeList() {
-  static const ChoiceList l = numberedList({"0-なし", "1-自動", "2-手動", "3-通知"});
-  return l;
-}
-
-void ddeCategory(LessonFrame& f) {
-  if (!excelStarted(f)) {
-    // The category stays closed: its captions and first text show, nothing is chosen.
-    f.parkInputs();
-    f.fillPropertyList(0);
-    f.panel()->setText(f.content().explanation(QStringLiteral("DDE"), QStringLiteral("LinkItem")));
-    excelNotStartedMessage();
-    f.categoryOption(1)->setValue(false);
-    for (int k = 1; k <= f.geometry().slotCount; ++k) f.propertyOption(k)->setValue(false);
-    return;
-  }
-  f.propertyFrame()->setCaption(QStringLiteral("DDEの項目"));
-  f.propertyOption(1)->setValue(true);
-  f.selectProperty(1);
-  auto* dde = key(f, "Command31");
-  dde->Move(455, 380, 80, 30);
-  dde->setCaption(QStringLiteral("DDE"));
-}
-
-bool spreadsheetAnswers() {
-  try {
-    vb::dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 500);
-    return true;
-  } catch (const vb::RuntimeError&) {
-    return false;
-  }
-}
-
-void excelKey(LessonFrame& f) {
-  // A spreadsheet that answers already is used; another one is started, and the links wait for
-  // it to answer. The category opens only once both links stand.
-  if (!spreadsheetAnswers()) vb::Shell(SpreadsheetPath, 1);
-  const std::pair<const char*, int> links[] = {{"Picture10", 2}, {"Picture20", 3}};
-  for (auto [name, mode] : links) {
-    vb::PictureBox* p = picture(f, name);
-    p->setLinkTopic(QStringLiteral("Excel|Sheet1"));
-    p->setLinkItem(QStringLiteral("R1C1"));
-    p->setLinkMode(mode);
-  }
-  key(f, "Command103")->setTag(QStringLiteral("1"));
+// The Excel key's links: Picture10 manual, Picture20 notify; then the category opens.
+void linkPictures(LessonFrame& f) {
+  lesson::dde::linkToSheet(*picture(f), 2);
+  lesson::dde::linkToSheet(*shown(f), 3);
   f.categoryOption(1)->setValue(true);
   f.propertyOption(1)->setValue(true);
-}
-
-Category ddeCategoryRows() {
-  return {QStringLiteral("DDE"),
-          {
-              {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text,
-               .apply = ddeSet([](LessonFrame& f) {
-                 const String item = f.text(1)->Text();
-                 const String command = vb::dde::selectCommand(item); // a cell reference, or nothing happens
-                 vb::PictureBox* p = picture(f);
-                 p->setLinkMode(2);
-                 p->setLinkItem(item);
-                 p->LinkExecute(command);
-               })},
-              {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &linkModeList(),
-               .apply = ddeSet([](LessonFrame& f) {
-                 if (auto mode = linkModeList().valueFor(f.choiceBox()->Text())) picture(f)->setLinkMode(int(*mode));
-               })},
-              {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer,
-               .apply = ddeSet([](LessonFrame& f) { picture(f)->setLinkTimeout(vb::CInt(f.text(1)->Text())); })},
-              {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text,
-               .apply = ddeSet([](LessonFrame& f) {
-                 vb::PictureBox* p = picture(f);
-                 const String command = vb::dde::selectCommand(p->LinkItem());
-                 p->setLinkTopic(f.text(1)->Text());
-                 p->setLinkMode(2);
-                 p->LinkExecute(command);
-               })},
-          }};
 }
 
 // ---- スケール, その他, データ, 位置 ---------------------------------------------------------------
 
 Category scaleCategory() {
-  static const ChoiceList modes = numberedList({"0-ユーザー", "1-twip", "2-ポイント", "3-ピクセル", "4-キャラクタ",
-                                                "5-インチ", "6-ミリメートル", "7-センチメートル"});
-  return {QStringLiteral("スケール"),
-          {{.name = QStringLiteral("ScaleHeight"), .kind = ValueKind::Single},
-           {.name = QStringLiteral("ScaleLeft"), .kind = ValueKind::Single},
-           list("ScaleMode", modes),
-           {.name = QStringLiteral("ScaleTop"), .kind = ValueKind::Single},
-           {.name = QStringLiteral("ScaleWidth"), .kind = ValueKind::Single}}};
+  Category c{QStringLiteral("スケール"),
+             {{.name = QStringLiteral("ScaleHeight"), .kind = ValueKind::Single},
+              {.name = QStringLiteral("ScaleLeft"), .kind = ValueKind::Single},
+              list("ScaleMode", ScaleModeList()),
+              {.name = QStringLiteral("ScaleTop"), .kind = ValueKind::Single},
+              {.name = QStringLiteral("ScaleWidth"), .kind = ValueKind::Single}}};
+  // A click on the picture marks its point (1, 1) of the scale being taught.
+  for (PropertyRow& row : c.rows) row.on[RowEvent::DemoClick] = [](LessonFrame& f) { picture(f)->PSet(1, 1); };
+  return c;
 }
 
 Category miscCategory() {
@@ -188,7 +151,7 @@ const Place Parked10 = parked("Picture10");
 const Place Shown20 = at("Picture20", 200);
 
 void autoRedrawCircle(LessonFrame& f) {
-  vb::PictureBox* p = picture(f, "Picture20");
+  vb::PictureBox* p = shown(f);
   p->setForeColor(vb::vbBlack);
   p->setFillColor(vb::QBColor(9));
   p->setFillStyle(0);
@@ -201,65 +164,28 @@ void clipControlsClick(LessonFrame& f) {
   constexpr Single least = 10;
   vb::PictureBox* p = picture(f);
   p->Move(p->Left(), p->Top(), std::max(least, p->Width() - 5), p->Height() + 5);
-  vb::Control* set = f.control(QStringLiteral("Command102"));
+  vb::Control* set = f.setKey();
   set->Move(set->Left(), std::max<Single>(0, set->Top() - 5), std::max(least, set->Width() - 2),
             std::min<Single>(100, set->Height() + 2));
 }
 
-void clipControlsPaint(LessonFrame& f, Shared& s) {
-  advance(s.m, 255);
+void clipControlsPaint(LessonFrame& f) {
+  State& s = state(f);
+  vb::countUp(s.sharedM, 255);
   vb::PictureBox* p = picture(f);
-  p->setBackColor(0xFFFFFF - s.m);
+  p->setBackColor(0xFFFFFF - s.sharedM);
   p->setBackColor(randomColour());
 }
 
-struct DrawModeEntry {
-  const char* text;
-  const char* note;
-};
-const DrawModeEntry DrawModes[16] = {
-    {"1-黒", "黒いペンで出力します。"},
-    {"2-Not Merge Pen", "15 (Merge Pen) を反転した設定になります。"},
-    {"3-Mask Not Pen", "ペンの反転色と背景色に共通する色を組み合わせて出力します。"},
-    {"4-Not Copy Pen", "13 (Copy Pen) を反転した設定になります。"},
-    {"5-Mask Pen Not", "ペンと表示色の反転色に共通する色を組み合わせて出力します。"},
-    {"6-Invert", "表示色を反転して出力します。"},
-    {"7-Xor Pen", "ペンと表示色に使われている色で、どちらか一方に含まれている色を組み合せて出力します。"},
-    {"8-Not Mask Pen", "9 (Mask Pen) を反転した設定になります。"},
-    {"9-Mask Pen", "ペンと表示色に共通する色を組み合わせて出力します。"},
-    {"10-Not Xor Pen", "7 (Xor Pen) を反転した設定になります。"},
-    {"11-Nop", "色を加工せずにそのまま出力します。この設定にすると画面に描画されません。"},
-    {"12-Merge Not Pen", "表示色とペンの反転色を組み合わせて出力します。"},
-    {"13-Copy Pen", "ForeColor プロパティで指定した色で出力します。"},
-    {"14-Merge Pen Not", "ペンの色と、表示色の反転色を組み合わせて出力します。"},
-    {"15-Merge Pen", "ペンの色と表示色を組み合わせて出力します。"},
-    {"16-白", "白。"},
-};
-
-const ChoiceList& drawModeList() {
-  static const ChoiceList l = [] {
-    ChoiceList list;
-    for (int i = 0; i < 16; ++i) list.entries.append({QString::fromUtf8(DrawModes[i].text), i + 1});
-    return list;
-  }();
-  return l;
-}
-
-// Labels that follow the picture's own numbering: 0 solid ... 5 transparent, 6 inside solid.
-const ChoiceList& drawStyleList() {
-  static const ChoiceList l =
-      numberedList({"0-実線", "1-鎖線", "2-点線", "3-一点鎖線", "4-二点鎖線", "5-透明", "6-塗りつぶし"});
-  return l;
-}
-
-void applyDrawMode(LessonFrame& f, Shared& s) {
+void applyDrawMode(LessonFrame& f) {
+  State& s = state(f);
   // Everything is read and checked before the pictures change.
   const vb::Integer number = vb::CInt(f.text(1)->Text());
   if (number > 15) return;
   const vb::Colour colour = vb::QBColor(number);
-  const auto mode = drawModeList().valueFor(f.choiceBox()->Text());
-  s.n = number;
-  vb::PictureBox *upper = picture(f, "Picture30"), *lower = picture(f, "Picture40");
+  const auto mode = DrawModeList().valueFor(f.choiceBox()->Text());
+  s.sharedN = number;
+  vb::PictureBox *upper = s.picture30, *lower = s.picture40;
   upper->Cls();
   lower->Cls();
   upper->setDrawWidth(30);
@@ -267,28 +193,29 @@ void applyDrawMode(LessonFrame& f, Shared& s) {
   upper->PSet(500, 250, colour);
   if (mode) {
     lower->setDrawMode(int(*mode));
-    f.get<vb::TextBox>(QStringLiteral("Text60"))->setText(QString::fromUtf8(DrawModes[*mode - 1].note));
+    s.text60->setText(drawModeNote(int(*mode)));
   }
   lower->setDrawWidth(30);
   lower->PSet(500, 250, colour);
 }
 
-void setUpDrawMode(LessonFrame& f, Shared& s) {
+void setUpDrawMode(LessonFrame& f) {
+  State& s = state(f);
   f.text(1)->Move(430, 50, 140, 20);
   f.text(1)->setText(QStringLiteral("0"));
-  f.control(QStringLiteral("Picture30"))->setTop(100);
+  s.picture30->setTop(100);
   f.choiceBox()->setTop(200);
-  f.control(QStringLiteral("Text60"))->setTop(250);
-  f.control(QStringLiteral("Picture40"))->setTop(330);
-  f.fillChoiceBox(drawModeList());
-  if (auto entry = drawModeList().entryFor(picture(f, "Picture40")->DrawMode())) f.choiceBox()->setText(*entry);
-  applyDrawMode(f, s);
+  s.text60->setTop(250);
+  s.picture40->setTop(330);
+  f.fillChoiceBox(DrawModeList());
+  if (auto entry = DrawModeList().entryFor(s.picture40->DrawMode())) f.choiceBox()->setText(*entry);
+  applyDrawMode(f);
 }
 
 // The DrawMode example: concentric circles in random colours on the lower picture, in pixels
 // counted on its own scale.
 void drawModeExample(LessonFrame& f) {
-  vb::PictureBox* p = picture(f, "Picture40");
+  vb::PictureBox* p = state(f).picture40;
   const int mode = p->ScaleMode();
   auto x = [&](Single px) { return p->ScaleX(px, 3, mode); };
   auto y = [&](Single px) { return p->ScaleY(px, 3, mode); };
@@ -299,12 +226,16 @@ void drawModeExample(LessonFrame& f) {
   }
 }
 
-void exampleLine(LessonFrame& f, Shared& s, int step) {
-  advance(s.m, step);
-  picture(f, "Picture20")->Line(500, s.m + 10, 3000, s.m + 10);
+// The line step of the Example key: each line lower than the one before.
+Action exampleLine(int step) {
+  return [step](LessonFrame& f) {
+    State& s = state(f);
+    vb::countUp(s.sharedM, step);
+    s.picture20->Line(500, s.sharedM + 10, 3000, s.sharedM + 10);
+  };
 }
 
-void imeModePrint(LessonFrame& f, Shared& s) {
+void imeModePrint(LessonFrame& f) {
   vb::PictureBox* p = picture(f);
   const auto mode = imeModeList().valueFor(f.choiceBox()->Text());
   const String text = f.text(1)->Text();
@@ -320,25 +251,27 @@ void imeModePrint(LessonFrame& f, Shared& s) {
     throw;
   }
   if (mode) p->setIMEMode(int(*mode));
-  s.n = halfWidth;
+  state(f).sharedN = halfWidth;
   p->Cls();
   p->setCurrentY(p->ScaleHeight() / 2 - halfHeight);
   p->setCurrentX(p->ScaleWidth() / 2 - halfWidth);
   p->Print(text);
 }
 
-Category behaviourCategory(const std::shared_ptr<Shared>& s) {
+Category behaviourCategory() {
   return {
       QStringLiteral("動作"),
       {
           {.name = QStringLiteral("AutoRedraw"), .places = {at("Combo1", 50), Shown20, Parked10},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(TrueFalseList());
-             f.choiceBox()->setText(vb::CStr(picture(f, "Picture20")->AutoRedraw()));
-             key(f, "Command104")->setCaption(QStringLiteral("Cls"));
+             f.choiceBox()->setText(vb::CStr(shown(f)->AutoRedraw()));
+             f.exampleKey()->setCaption(QStringLiteral("Cls"));
            },
-           .apply = [](LessonFrame& f) { picture(f, "Picture20")->setAutoRedraw(vb::CBool(f.choiceBox()->Text())); }},
-          boolean("CausesValidation", {at("Text1", 100)}),
+           .apply = [](LessonFrame& f) { shown(f)->setAutoRedraw(vb::CBool(f.choiceBox()->Text())); },
+           .example = [](LessonFrame& f) { shown(f)->Cls(); },
+           .on = {{RowEvent::WindowClick, autoRedrawCircle}, {RowEvent::SecondClick, autoRedrawCircle}}},
+          causesValidationRow(),
           {.name = QStringLiteral("ClipControls"), .kind = ValueKind::Boolean,
            .setup = [](LessonFrame& f) { picture(f)->setBackColor(randomColour()); },
            .afterApply = [](LessonFrame& f) {
@@ -348,39 +281,39 @@ Category behaviourCategory(const std::shared_ptr<Shared>& s) {
              w.setWidth(std::min(vb::Screen::Width(), w.Width() + 10));
              vb::PictureBox* p = picture(f);
              p->Move(p->Left(), p->Top(), p->Width() + 10, p->Height() + 10);
-           }},
+           },
+           .on = {{RowEvent::WindowClick, clipControlsClick},
+                  {RowEvent::DemoClick, clipControlsClick},
+                  {RowEvent::Paint, clipControlsPaint}}},
           {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
            .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
           list("DragMode", twoState("0-手動", "1-自動")),
-          {.name = QStringLiteral("DrawMode"), .places = {Parked10},
-           .setup = [s](LessonFrame& f) { setUpDrawMode(f, *s); },
-           .apply = [s](LessonFrame& f) { applyDrawMode(f, *s); }},
+          {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
+           .example = drawModeExample},
           {.name = QStringLiteral("DrawStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
            .setup = [](LessonFrame& f) {
-             picture(f, "Picture20")->setDrawStyle(1);
-             f.fillChoiceBox(drawStyleList());
-             f.choiceBox()->setText(*drawStyleList().entryFor(1));
+             shown(f)->setDrawStyle(1);
+             f.fillChoiceBox(LineStyleList());
+             f.choiceBox()->setText(*LineStyleList().entryFor(1));
            },
            .apply = [](LessonFrame& f) {
-             if (auto style = drawStyleList().valueFor(f.choiceBox()->Text())) picture(f, "Picture20")->setDrawStyle(int(*style));
-           }},
+             if (auto style = LineStyleList().valueFor(f.choiceBox()->Text())) shown(f)->setDrawStyle(int(*style));
+           },
+           .example = exampleLine(50)},
           {.name = QStringLiteral("DrawWidth"), .places = {Parked10, Shown20, at("Text1", 50)},
            .setup = [](LessonFrame& f) {
-             vb::PictureBox* p = picture(f, "Picture20");
-             p->setDrawStyle(1);
-             f.text(1)->setText(vb::CStr(p->DrawWidth()));
+             shown(f)->setDrawStyle(1);
+             f.text(1)->setText(vb::CStr(shown(f)->DrawWidth()));
            },
-           .apply = [](LessonFrame& f) { picture(f, "Picture20")->setDrawWidth(vb::CInt(f.text(1)->Text())); }},
+           .apply = [](LessonFrame& f) { shown(f)->setDrawWidth(vb::CInt(f.text(1)->Text())); },
+           .example = exampleLine(100)},
           boolean("Enabled"),
           {.name = QStringLiteral("HasDC"), .places = {Parked10, at("Text1", 50)},
            .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("HasDC = ") + vb::CStr(picture(f)->HasDC())); }},
           {.name = QStringLiteral("IMEMode"), .kind = ValueKind::List, .places = {at("Text1", 150)},
-           .list = &imeModeList(), .apply = [s](LessonFrame& f) { imeModePrint(f, *s); }},
+           .list = &imeModeList(), .apply = imeModePrint},
           list("OLEDragMode", twoState("0-手動", "1-自動")),
-          list("OLEDropMode", []() -> const ChoiceList& {
-            static const ChoiceList l = numberedList({"0-なし", "1-手動", "2-自動"});
-            return l;
-          }()),
+          list("OLEDropMode", OleDropModeList()),
           {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
            .apply = [](LessonFrame& f) {
              vb::PictureBox* p = picture(f);
@@ -396,20 +329,14 @@ Category behaviourCategory(const std::shared_ptr<Shared>& s) {
 
 // ---- 表示 ---------------------------------------------------------------------------------------
 
-const ChoiceList& fillStyleList() {
-  static const ChoiceList l = numberedList({"0-塗りつぶし", "1-透明", "2-横線", "3-縦線", "4-斜線 (左上 - 右下)",
-                                            "5-斜線 (左下 - 右上)", "6-クロス", "7-網かけ"});
-  return l;
-}
-
 void drawFillCircle(LessonFrame& f) {
-  vb::PictureBox* p = picture(f, "Picture20");
+  vb::PictureBox* p = shown(f);
   p->Cls();
   p->Circle(1500, 1100, 800);
 }
 
 void showFillColour(LessonFrame& f) {
-  const vb::Colour c = picture(f, "Picture20")->FillColor();
+  const vb::Colour c = shown(f)->FillColor();
   f.text(1)->setText(vb::CStr(int(c)));
   f.choiceBox()->setText(SystemColorList().entryFor(c).value_or(String()));
 }
@@ -417,7 +344,7 @@ void showFillColour(LessonFrame& f) {
 // The fill example on the shown picture: a random QBColor fill (and for FillColor a random
 // pattern), one circle in pixels counted on its scale.
 void fillExample(LessonFrame& f, bool alsoStyle) {
-  vb::PictureBox* p = picture(f, "Picture20");
+  vb::PictureBox* p = shown(f);
   p->setFillColor(randomQBColour());
   if (alsoStyle) p->setFillStyle(int(vb::Rnd() * 8));
   const int mode = p->ScaleMode();
@@ -425,7 +352,7 @@ void fillExample(LessonFrame& f, bool alsoStyle) {
   if (alsoStyle) {
     showFillColour(f);
   } else {
-    f.choiceBox()->setText(*fillStyleList().entryFor(p->FillStyle()));
+    f.choiceBox()->setText(*FillStyleList().entryFor(p->FillStyle()));
   }
 }
 
@@ -456,28 +383,34 @@ Category appearanceCategory() {
              drawFillCircle(f);
            },
            .apply = [](LessonFrame& f) {
-             if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) picture(f, "Picture20")->setFillColor(vb::Colour(*c));
-             f.text(1)->setText(vb::CStr(int(picture(f, "Picture20")->FillColor())));
+             if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) shown(f)->setFillColor(vb::Colour(*c));
+             f.text(1)->setText(vb::CStr(int(shown(f)->FillColor())));
              drawFillCircle(f);
            },
            .key = colourKey().control,
            .keyAction = [](LessonFrame& f) {
              f.showColourDialog();
-             picture(f, "Picture20")->setFillColor(f.commonDialog()->Color());
-             f.text(1)->setText(vb::CStr(int(picture(f, "Picture20")->FillColor())));
+             shown(f)->setFillColor(f.commonDialog()->Color());
+             f.text(1)->setText(vb::CStr(int(shown(f)->FillColor())));
              drawFillCircle(f);
-           }},
+           },
+           .example = [](LessonFrame& f) { fillExample(f, true); }},
           {.name = QStringLiteral("FillStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
            .setup = [](LessonFrame& f) {
-             f.fillChoiceBox(fillStyleList());
-             f.choiceBox()->setText(*fillStyleList().entryFor(picture(f, "Picture20")->FillStyle()));
+             f.fillChoiceBox(FillStyleList());
+             f.choiceBox()->setText(*FillStyleList().entryFor(shown(f)->FillStyle()));
              drawFillCircle(f);
            },
            .apply = [](LessonFrame& f) {
-             if (auto style = fillStyleList().valueFor(f.choiceBox()->Text())) picture(f, "Picture20")->setFillStyle(int(*style));
+             if (auto style = FillStyleList().valueFor(f.choiceBox()->Text())) shown(f)->setFillStyle(int(*style));
              drawFillCircle(f);
-           }},
-          boolean("FontTransparent"),
+           },
+           .example = [](LessonFrame& f) { fillExample(f, false); }},
+          [] {
+            PropertyRow row = boolean("FontTransparent");
+            row.example = [](LessonFrame& f) { picture(f)->Print(QStringLiteral("これは、FontTransparent プロパティのデモです。")); };
+            return row;
+          }(),
           colourRow("ForeColor", 150, 100),
           {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = pictureKey().control,
            .keyAction = [](LessonFrame& f) {
@@ -519,6 +452,10 @@ PropertyRow currentRow(const char* name, bool horizontal) {
             const Single v = vb::CSng(f.text(1)->Text());
             const ExampleLine set{name, horizontal ? v : 30.f, horizontal ? 60.f : v};
             printExample(f, set, [](vb::PictureBox*) {});
+          },
+          .example = [](LessonFrame& f) {
+            vb::PictureBox* p = picture(f);
+            p->Circle(p->CurrentX() + 50, p->CurrentY() + 50, 40);
           }};
 }
 
@@ -537,10 +474,10 @@ PropertyRow fontFlagRow(const char* name, Single x, bool (vb::Control::*get)() c
           }};
 }
 
-PropertyRow fontNameRow(const std::shared_ptr<Shared>& s) {
+PropertyRow fontNameRow() {
   const ExampleLine line{"FontName", 30, 60};
   return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", 170)},
-          .setup = [s, line](LessonFrame& f) {
+          .setup = [line](LessonFrame& f) {
             // Screen font 13 when there is one; with fewer fonts the current one stays.
             constexpr int wanted = 13;
             const bool exists = vb::Screen::FontCount() > wanted;
@@ -548,15 +485,15 @@ PropertyRow fontNameRow(const std::shared_ptr<Shared>& s) {
               if (exists) p->setFontName(vb::Screen::Fonts(wanted));
             });
             if (exists) {
-              s->n = wanted;
+              state(f).sharedN = wanted;
               f.text(1)->setText(vb::CStr(wanted));
             }
             f.text(3)->setText(picture(f)->FontName());
           },
-          .apply = [s, line](LessonFrame& f) {
+          .apply = [line](LessonFrame& f) {
             const vb::Integer index = vb::CInt(f.text(1)->Text());
             const String name = vb::Screen::Fonts(index);
-            s->n = index;
+            state(f).sharedN = index;
             printExample(f, line, [&](vb::PictureBox* p) { p->setFontName(name); });
             f.text(3)->setText(picture(f)->FontName());
           }};
@@ -587,13 +524,13 @@ void hDCExample(LessonFrame& f) {
   p->setFillColor(vb::RGB(128, 128, 255));
 }
 
-void copyImage(LessonFrame& f) { picture(f, "Picture20")->setPicture(picture(f)->Image()); }
+void copyImage(LessonFrame& f) { shown(f)->setPicture(picture(f)->Image()); }
 
 void showDataChanged(LessonFrame& f) {
   f.text(1)->setText(QStringLiteral("DataChanged = ") + vb::CStr(picture(f)->DataChanged()));
 }
 
-Category runTimeCategory(const std::shared_ptr<Shared>& s) {
+Category runTimeCategory() {
   return {
       QStringLiteral("実行時"),
       {
@@ -602,25 +539,27 @@ Category runTimeCategory(const std::shared_ptr<Shared>& s) {
           currentRow("CurrentY", false),
           fontFlagRow("FontBold", 30, &vb::Control::FontBold, &vb::Control::setFontBold),
           fontFlagRow("FontItalic", 30, &vb::Control::FontItalic, &vb::Control::setFontItalic),
-          fontNameRow(s),
+          fontNameRow(),
           fontSizeRow(),
           fontFlagRow("FontStrikethru", 20, &vb::Control::FontStrikethru, &vb::Control::setFontStrikethru),
           fontFlagRow("FontUnderline", 20, &vb::Control::FontUnderline, &vb::Control::setFontUnderline),
           {.name = QStringLiteral("hDC"), .places = {at("Text1", 50)},
            .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(picture(f)->hDC())); },
-           .apply = [](LessonFrame& f) { f.readOnlyMessage(QStringLiteral("hDC")); }},
+           .apply = [](LessonFrame& f) { f.readOnlyMessage(QStringLiteral("hDC")); },
+           .example = hDCExample},
           hWndRow(250),
           {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture10", 100), at("Picture20", 270)},
-           .setup = [s](LessonFrame& f) {
+           .setup = [](LessonFrame& f) {
              vb::PictureBox* p = picture(f);
              f.text(1)->setText(vb::CStr(p->ImageHandle()));
              p->setAutoRedraw(true);
              p->setFillStyle(0);
              p->setFillColor(randomQBColour());
-             s->n = 100;
+             state(f).sharedN = 100;
              p->Circle(100, 30, 20);
            },
-           .apply = copyImage},
+           .apply = copyImage,
+           .example = copyImage},
           visibilityParentRow(QStringLiteral("Picture10")),
           {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at("Text1", 380)},
            .setup = [](LessonFrame& f) {
@@ -641,30 +580,6 @@ Category runTimeCategory(const std::shared_ptr<Shared>& s) {
 
 // ---- keys, events, the window ------------------------------------------------------------------
 
-void exampleKey(LessonFrame& f, Shared& s) {
-  const String category = f.propertyFrame()->Caption();
-  auto on = [&](int slot) { return f.propertyOption(slot)->Value(); };
-  if (category == QStringLiteral("動作の項目")) {
-    if (on(1)) picture(f, "Picture20")->Cls();
-    else if (on(6)) drawModeExample(f);
-    else if (on(7)) exampleLine(f, s, 50);
-    else if (on(8)) exampleLine(f, s, 100);
-  } else if (category == QStringLiteral("表示の項目")) {
-    if (on(7)) picture(f)->Print(QStringLiteral("これは、FontTransparent プロパティのデモです。"));
-    else if (on(5)) fillExample(f, true);
-    else if (on(6)) fillExample(f, false);
-  } else if (category == QStringLiteral("実行時の項目")) {
-    if (on(2) || on(3)) {
-      vb::PictureBox* p = picture(f);
-      p->Circle(p->CurrentX() + 50, p->CurrentY() + 50, 40);
-    } else if (on(12)) {
-      copyImage(f);
-    } else if (on(10)) {
-      hDCExample(f);
-    }
-  }
-}
-
 // The window's first screen: the DDE texts, LinkItem chosen, no category on.
 void openFirstScreen(LessonFrame& f) {
   f.propertyFrame()->setCaption(QStringLiteral("DDEの項目"));
@@ -673,25 +588,22 @@ void openFirstScreen(LessonFrame& f) {
   f.selectProperty(1);
 }
 
-// Reset: the demo back on the window, the window cleared, and the first category's first
-// property; before the spreadsheet is started that is the first screen of the window.
+// Reset: the demo back on the window, the window cleared, then the first category's Click twice
+// (once raised as its option comes on, once run) and the first property's Click. Before the
+// spreadsheet is started the category refuses both times and no option stays on.
 void resetKey(LessonFrame& f) {
   vb::PictureBox* p = picture(f);
   p->setContainer(&f.form());
   f.form().Cls();
   p->setBackColor(vb::systemColour(4));
   p->Cls();
-  if (excelStarted(f)) {
-    f.categoryOption(1)->setValue(true);
-    f.propertyOption(1)->setValue(true);
-    ddeCategory(f);
-    f.selectProperty(1);
-    return;
-  }
-  openFirstScreen(f);
+  f.categoryOption(1)->setValue(true);
+  f.propertyOption(1)->setValue(true);
+  f.categoryOption(1)->raiseClick();
+  f.propertyOption(1)->raiseClick();
 }
 
-void createDemos(LessonFrame& f, const std::shared_ptr<Shared>& s) {
+void createDemos(LessonFrame& f) {
   vb::Form& w = f.form();
   w.setForeColor(vb::systemColour(6));
   w.setFillStyle(0);
@@ -724,57 +636,48 @@ void createDemos(LessonFrame& f, const std::shared_ptr<Shared>& s) {
   bound->binding().setDataSource(data);
   vb::guard([&] { bound->setDataField(QStringLiteral("f1")); });
 
-  for (const char* name : {"Command31", "Command105"}) {
-    auto* b = new vb::CommandButton(&w, QString::fromLatin1(name));
-    b->setCaption(QString::fromLatin1(name));
+  vb::CommandButton* ddeKey = nullptr;
+  for (const String& name : {keyName(Key::Dde), QStringLiteral("Command105")}) {
+    auto* b = new vb::CommandButton(&w, name);
+    b->setCaption(name);
     b->setBackColor(0x0080FF80);
     b->setStyle(1);
     b->setTop(ParkTop);
+    if (!ddeKey) ddeKey = b;
   }
   new vb::Timer(&w, QStringLiteral("Timer10"));
   demo->setTabIndex(59); // the demo comes last in the window's tab order
 
-  // Events.
-  demo->onClick = [&f] {
-    if (f.propertyFrame()->Caption() == QStringLiteral("スケールの項目")) picture(f)->PSet(1, 1);
-    else if (inCategory(f, "動作の項目", 3)) clipControlsClick(f);
-  };
-  demo->onPaint = [&f, s] {
-    if (inCategory(f, "動作の項目", 3)) clipControlsPaint(f, *s);
-  };
-  demo->onValidate = [&f](vb::Boolean&) { f.countValidate(2); };
+  // Events: the chosen property decides what they do.
+  demo->onClick = f.hook(RowEvent::DemoClick);
+  demo->onPaint = f.hook(RowEvent::Paint);
+  demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+  second->onClick = f.hook(RowEvent::SecondClick);
+  w.onClick = f.hook(RowEvent::WindowClick);
   demo->link().onNotify = [] {
     vb::MsgBox(QStringLiteral("LinkMode = 3 :Picture10 にLinkNotifyイベントが発生しました。") + CR + CR +
                    QStringLiteral("[DDE]スイッチを押すと LinkRequest メソッド が実行されます。"),
                vb::vbInformation);
   };
-  second->onClick = [&f] {
-    if (inCategory(f, "動作の項目", 1)) autoRedrawCircle(f);
-  };
-  w.onClick = [&f] {
-    if (inCategory(f, "動作の項目", 1)) autoRedrawCircle(f);
-    else if (inCategory(f, "動作の項目", 3)) clipControlsClick(f);
-  };
-  f.control(QStringLiteral("Command31"))->onClick = [&f] {
-    vb::PictureBox* p = picture(f);
-    if (p->LinkMode() == 2 || p->LinkMode() == 3) p->LinkRequest();
+  ddeKey->onClick = [demo] {
+    if (demo->LinkMode() == 2 || demo->LinkMode() == 3) demo->LinkRequest();
   };
 }
 
-// The park: the demo home on the window in cyan, the companions and the hidden controls away,
-// the Set key at its home and the Example key's caption back.
+// The park: the demo home on the window in cyan, the companions and the hidden controls away, and
+// the Example key's caption back. The Set key stays wherever the ClipControls clicks moved it.
 void parkDemos(LessonFrame& f) {
-  vb::PictureBox* demo = picture(f);
+  const State& s = state(f);
+  vb::PictureBox* demo = s.picture10;
   demo->setContainer(&f.form());
   demo->Move(400, 200, 230, 150);
   demo->setBackColor(vb::vbCyan);
   demo->setDragMode(0);
-  f.control(QStringLiteral("Picture20"))->Move(400, ParkTop, 230, 150);
-  for (const char* name : {"Picture30", "Picture40", "Picture50"}) f.control(QString::fromLatin1(name))->Move(400, ParkTop, 200, 50);
-  for (const char* name : {"Text60", "Command31", "Command105", "Data1", "Picture60"})
-    f.control(QString::fromLatin1(name))->setTop(ParkTop);
-  f.control(QStringLiteral("Command102"))->Move(435, 430, 60, 30);
-  key(f, "Command104")->setCaption(QStringLiteral("実施例"));
+  s.picture20->Move(400, ParkTop, 230, 150);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.picture30, s.picture40, s.picture50}) c->Move(400, ParkTop, 200, 50);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.text60, f.key(Key::Dde), s.command105, s.data1, s.picture60})
+    c->setTop(ParkTop);
+  f.exampleKey()->setCaption(QStringLiteral("実施例"));
 }
 
 void startDemos(LessonFrame& f) {
@@ -795,27 +698,27 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .slotStep = 230,
                         .entryCaptionLeft = 400,
                         .maxButton = false};
-  auto shared = std::make_shared<Shared>();
 
   LessonContent content;
   content.controlName = QStringLiteral("Picture");
-  content.categories = {ddeCategoryRows(),     scaleCategory(),         miscCategory(),
-                        dataCategory(),        fontCategory(),          positionRows(),
-                        behaviourCategory(shared), appearanceCategory(), runTimeCategory(shared)};
+  content.categories = {ddeCategoryRows(),  scaleCategory(),     miscCategory(),       dataCategory(),
+                        fontCategory(),     positionRows(),      behaviourCategory(),  appearanceCategory(),
+                        runTimeCategory()};
+  content.makeState = [] { return std::make_unique<State>(); };
   content.demo = {QStringLiteral("Picture10"), 400, 200, 230, 150};
   content.demoTagFlag = QStringLiteral("1");
   content.demoToolTip = QStringLiteral("Picture10");
   content.companionLine = QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」");
   captionCategoriesOnRebuild(content);
+  content.parkSteps.removeAll(ParkStep::EntrySizes); // Text1 keeps the DrawMode set-up's place
   content.keyRows = {
-      {QStringLiteral("Command104"), QStringLiteral("実施例"), 0x00FFFFC0, 370, 430, 60, 30,
-       [shared](LessonFrame& f) { exampleKey(f, *shared); }},
-      {QStringLiteral("Command102"), QStringLiteral("セット"), 0x00C0E0FF, 435, 430, 60, 30,
-       [](LessonFrame& f) { f.applyProperty(); }},
-      {QStringLiteral("Command103"), QStringLiteral("Excelの起動"), 0x0080FFFF, 500, 430, 60, 30, excelKey},
-      {QStringLiteral("Command101"), QStringLiteral("リセット"), 0x00C0FFFF, 565, 430, 60, 30, resetKey},
+      {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 370, 430, 60, 30, [](LessonFrame& f) { f.runExample(); }},
+      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 435, 430, 60, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      lesson::dde::excelKey(500, 430, 60, 30, linkPictures),
+      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 565, 430, 60, 30, resetKey},
   };
   // Load: the window opens on the DDE texts with no category chosen (finishLoad).
+  content.startCategory.reset();
   content.loadSteps.removeAll(LoadStep::SelectFirstCategory);
   content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
   content.loadSteps.removeAll(LoadStep::OpenStartCategory);
@@ -828,16 +731,15 @@ std::unique_ptr<LessonFrame> makeLesson() {
       text.chop(2);
     return text;
   };
-  content.createDemos = [shared](LessonFrame& f) { createDemos(f, shared); };
+  content.createDemos = createDemos;
   content.startDemos = [](LessonFrame& f) { vb::guard([&] { startDemos(f); }); };
   content.parkDemos = parkDemos;
   content.finishLoad = [](LessonFrame& f) {
-    f.categoryOption(1)->onClick = [&f] { ddeCategory(f); };
-    key(f, "Command104")->setCausesValidation(false);
-    key(f, "Command104")->setMaskColor(0xFFFFFF);
-    key(f, "Command103")->setTag(QStringLiteral("0"));
-    f.get<vb::Data>(QStringLiteral("Data1"))->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
-    f.get<vb::Data>(QStringLiteral("Data1"))->setRecordSource(QStringLiteral("table1"));
+    f.exampleKey()->setCausesValidation(false);
+    f.exampleKey()->setMaskColor(0xFFFFFF);
+    f.key(Key::Excel)->setTag(QStringLiteral("0"));
+    state(f).data1->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
+    state(f).data1->setRecordSource(QStringLiteral("table1"));
     openFirstScreen(f);
   };
   return std::make_unique<LessonFrame>(g, std::move(content));

@@ -1,4 +1,5 @@
 #include "lessons/textbox/textbox.h"
+#include "frame/dde.h"
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/application.h"
@@ -20,16 +21,28 @@ namespace {
 
 const String Demo = QStringLiteral("Text10");
 const String CR = QStringLiteral("\r");
-const String ExcelProgram = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel");
-const String ExcelTopic = QStringLiteral("Excel|Sheet1");
-const String ExcelItem = QStringLiteral("R1C1");
 
-vb::TextBox* box(LessonFrame& f, const char* name) { return f.get<vb::TextBox>(QString::fromLatin1(name)); }
-vb::TextBox* demoBox(LessonFrame& f) { return f.get<vb::TextBox>(Demo); }
-vb::CommandButton* key(LessonFrame& f, const char* name) {
-  return f.get<vb::CommandButton>(QString::fromLatin1(name));
-}
-vb::ComboBox* secondChoiceBox(LessonFrame& f) { return f.get<vb::ComboBox>(QStringLiteral("Combo2")); }
+// The controls the lesson's code uses.
+struct State : LessonState {
+  vb::TextBox *demo = nullptr, *text20 = nullptr;
+  vb::ComboBox* combo2 = nullptr;
+  QList<vb::Control*> parkedByEveryPark; // the companions, the data control, the DDE key, Combo2's captions
+
+  void bind(const LessonFrame& f) override {
+    demo = f.need<vb::TextBox>(Demo);
+    text20 = f.need<vb::TextBox>(QStringLiteral("Text20"));
+    combo2 = f.need<vb::ComboBox>(QStringLiteral("Combo2"));
+    parkedByEveryPark = {f.need<vb::TextBox>(QStringLiteral("Text5")), text20,
+                         f.need<vb::TextBox>(QStringLiteral("Text30")), f.need<vb::TextBox>(QStringLiteral("Text40")),
+                         f.need<vb::Data>(QStringLiteral("Data1")),     f.key(Key::Dde),
+                         f.need<vb::Label>(QStringLiteral("Label8")),  f.need<vb::Label>(QStringLiteral("Label9")),
+                         combo2};
+  }
+};
+
+vb::TextBox* demoBox(LessonFrame& f) { return f.state<State>().demo; }
+vb::TextBox* secondBox(LessonFrame& f) { return f.state<State>().text20; }
+vb::ComboBox* secondChoiceBox(LessonFrame& f) { return f.state<State>().combo2; }
 
 void lockPanel(LessonFrame& f) { f.panel()->setLocked(true); }
 
@@ -48,18 +61,8 @@ void showDataChanged(LessonFrame& f) {
 
 // ---- DDE ----
 
-const ChoiceList& linkModes() {
-  static const ChoiceList l = numberedList({"0-なし", "1-自動", "2-手動", "3-通知"});
-  return l;
-}
-
 const ChoiceList& alignments() {
   static const ChoiceList l = numberedList({"0-左揃え", "1-右揃え", "2-中央揃え"});
-  return l;
-}
-
-const ChoiceList& dropModes() {
-  static const ChoiceList l = numberedList({"0-なし", "1-手動", "2-自動"});
   return l;
 }
 
@@ -68,33 +71,13 @@ const ChoiceList& scrollBarChoices() {
   return l;
 }
 
-const Place DdeKey{QStringLiteral("Command31"), 380};
-
-// A DDE Set that fails half way puts the demo's link back as it was, as far as the spreadsheet
-// lets it, and the failure is reported.
-void keepLinkOnFailure(vb::TextBox* d, const std::function<void()>& step) {
-  const String topic = d->LinkTopic(), item = d->LinkItem();
-  const int mode = d->LinkMode();
-  try {
-    step();
-  } catch (const vb::RuntimeError&) {
-    try {
-      d->setLinkMode(0);
-      d->setLinkTopic(topic);
-      d->setLinkItem(item);
-      d->setLinkMode(mode);
-    } catch (const vb::RuntimeError&) {
-      // the spreadsheet is gone: the link stays closed
-    }
-    throw;
-  }
-}
+const Place DdeKey{keyName(Key::Dde), 380};
 
 void applyLinkItem(LessonFrame& f) {
   vb::TextBox* d = demoBox(f);
   const String item = f.text(1)->Text();
   const String select = vb::dde::selectCommand(item); // only a cell reference is sent
-  keepLinkOnFailure(d, [&] {
+  d->changeLink([&] {
     d->setLinkMode(2);
     d->setLinkItem(item);
     d->LinkExecute(select);
@@ -104,74 +87,37 @@ void applyLinkItem(LessonFrame& f) {
 void applyLinkTopic(LessonFrame& f) {
   vb::TextBox* d = demoBox(f);
   const String select = vb::dde::selectCommand(d->LinkItem());
-  keepLinkOnFailure(d, [&] {
+  d->changeLink([&] {
     d->setLinkTopic(f.text(1)->Text());
     d->setLinkMode(2);
     d->LinkExecute(select);
   });
 }
 
-// The category's explanation of the slot that is on, whatever Frame2 names.
-void writeDdeExplanation(LessonFrame& f) {
-  const Category& dde = f.content().categories.first();
-  for (int s = 1; s <= dde.rows.size(); ++s)
-    if (f.propertyOption(s)->Value()) {
-      f.panel()->setText(f.content().explanation(dde.caption, dde.rows[s - 1].name));
-      return;
-    }
-}
-
-// The DDE category's Click: the category opens only once the Excel key has run.
-void chooseDde(LessonFrame& f) {
-  f.propertyOption(1)->setValue(true);
-  writeDdeExplanation(f);
-  f.propertyOption(1)->setValue(false);
-  f.fillPropertyList(0);
-  vb::CommandButton* ddeKey = key(f, "Command31");
-  ddeKey->setTop(ParkTop);
-  if (vb::CLng(key(f, "Command103")->Tag()) == 0) {
-    info(QStringLiteral("DDEの項目") + CR + CR + QStringLiteral("[Excelの起動]キーを押してください。"));
-    f.categoryOption(1)->setValue(false);
-    ddeKey->setTop(ParkTop);
-    return;
-  }
-  f.propertyFrame()->setCaption(f.content().categories.first().frame2Literal());
-  f.propertyOption(1)->setValue(true);
-  f.propertyOption(1)->raiseClick();
-  ddeKey->Move(460, 380, 80, 30);
-  ddeKey->setCaption(QStringLiteral("DDE"));
-}
-
 Category dde() {
-  Category c{QStringLiteral("DDE"),
-             {
-                 {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text, .places = {DdeKey},
-                  .setup = lockPanel, .apply = applyLinkItem},
-                 {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .places = {DdeKey}, .list = &linkModes()},
-                 {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer, .places = {DdeKey}},
-                 {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .places = {DdeKey},
-                  .apply = applyLinkTopic},
-             }};
-  c.click = chooseDde;
-  return c;
+  return lesson::dde::category(
+      {
+          {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text, .places = {DdeKey},
+           .setup = lockPanel, .apply = applyLinkItem},
+          {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .places = {DdeKey},
+           .list = &lesson::dde::linkModeList()},
+          {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer, .places = {DdeKey}},
+          {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .places = {DdeKey}, .apply = applyLinkTopic},
+      },
+      {.refused = [](LessonFrame& f) { f.key(Key::Dde)->setTop(ParkTop); },
+       .opened = [](LessonFrame& f) {
+         f.key(Key::Dde)->Move(460, 380, 80, 30);
+         f.key(Key::Dde)->setCaption(QStringLiteral("DDE"));
+       }});
 }
 
-// The Excel key: the flag first (the category then opens even when the start fails), the
-// spreadsheet, and both boxes linked at once; a failed step is reported and ends the key.
-void startSpreadsheet(LessonFrame& f) {
-  key(f, "Command103")->setTag(QStringLiteral("1"));
-  vb::Shell(ExcelProgram, 1);
-  const struct {
-    vb::TextBox* box;
-    int mode;
-  } links[] = {{demoBox(f), 2}, {box(f, "Text20"), 3}};
-  for (const auto& l : links) {
-    l.box->setLinkTopic(ExcelTopic);
-    l.box->setLinkItem(ExcelItem);
-    l.box->setLinkMode(l.mode);
-  }
+// The Excel key's links: both boxes at once, the demo manual and Text20 notify; a failed step is
+// reported and ends the key.
+void linkBoxes(LessonFrame& f) {
+  lesson::dde::linkToSheet(*demoBox(f), 2);
+  lesson::dde::linkToSheet(*secondBox(f), 3);
   demoBox(f)->setText(Demo);
-  box(f, "Text20")->setText(QStringLiteral("Text20"));
+  secondBox(f)->setText(QStringLiteral("Text20"));
 }
 
 void ddeKeyClick(LessonFrame& f) {
@@ -233,9 +179,10 @@ Category data() {
                   .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
                   .apply = [](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QStringLiteral("DataSource")), vb::vbInformation); }},
              }};
+  for (PropertyRow& row : c.rows) row.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
     f.selectCategory(3);
-    key(f, "Command101")->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
+    f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
   };
   return c;
 }
@@ -249,7 +196,7 @@ PropertyRow oleModeRow(const char* name, const ChoiceList& modes, vb::Single sec
           .places = {at("Text20", secondTop), at("Label8", 35), at("Combo1", 50), at("Label9", 115), at("Combo2", 130)},
           .list = &modes,
           .setup = [&modes, property, makeSources](LessonFrame& f) {
-            vb::TextBox* second = box(f, "Text20");
+            vb::TextBox* second = secondBox(f);
             if (makeSources) {
               demoBox(f)->setOLEDragMode(1);
               second->setOLEDragMode(1);
@@ -263,7 +210,7 @@ PropertyRow oleModeRow(const char* name, const ChoiceList& modes, vb::Single sec
             const auto first = modes.valueFor(f.choiceBox()->Text());
             const auto second = modes.valueFor(secondChoiceBox(f)->Text());
             if (first) demoBox(f)->writeProperty(property, int(*first));
-            if (second) box(f, "Text20")->writeProperty(property, int(*second));
+            if (second) secondBox(f)->writeProperty(property, int(*second));
           }};
 }
 
@@ -276,7 +223,7 @@ PropertyRow designOnlyRow(const char* name, ValueKind kind, QList<Place> places 
 Category behaviour() {
   return {QStringLiteral("動作"),
           {
-              boolean("CausesValidation", {at("Text1", 100)}),
+              causesValidationRow(),
               {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
                .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
               list("DragMode", twoState("0-手動", "1-自動")),
@@ -287,7 +234,7 @@ Category behaviour() {
                .setup = [](LessonFrame& f) { demoBox(f)->setText({}); }},
               designOnlyRow("MultiLine", ValueKind::Boolean, {at("Text10", 150), at("Text30", 250)}),
               oleModeRow("OLEDragMode", twoState("0-手動", "1-自動"), 330, false),
-              oleModeRow("OLEDropMode", dropModes(), 350, true),
+              oleModeRow("OLEDropMode", OleDropModeList(), 350, true),
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .apply = [](LessonFrame&) { info(rightToLeftText()); }},
               designOnlyRow("ScrollBars", ValueKind::List, {}, &scrollBarChoices()),
@@ -340,7 +287,7 @@ void searchAndSelect(LessonFrame& f, const String& search, ResultLine result) {
 
 PropertyRow selectionRow(const char* name, const char* prompt, ResultLine result) {
   const String property = QString::fromLatin1(name);
-  const Place runKey{QStringLiteral("Command7"), 50, property + QStringLiteral("の実行")};
+  const Place runKey{keyName(Key::Parent), 50, property + QStringLiteral("の実行")};
   return {.name = property, .places = {runKey, at("Text1", 100), at("Text2", 150)},
           .apply = [prompt, result](LessonFrame& f) {
             const String answer = vb::InputBox(QString::fromUtf8(prompt));
@@ -356,7 +303,7 @@ Category runTime() {
           {
               containerRow(),
               {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
-               .setup = [](LessonFrame& f) { key(f, "Command101")->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ")); },
+               .setup = [](LessonFrame& f) { f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ")); },
                .apply = [](LessonFrame& f) {
                  demoBox(f)->setDataChanged(false);
                  showDataChanged(f);
@@ -400,13 +347,13 @@ Category runTime() {
 // The lesson's own part of ParkInputs: the key's caption, the companions, the data control and
 // the DDE key parked, the demo home and empty (its Change reports the flag), Text1 without a limit.
 void parkDemos(LessonFrame& f) {
-  key(f, "Command101")->setCaption(QStringLiteral("リセット"));
+  f.key(Key::Reset)->setCaption(QStringLiteral("リセット"));
   vb::Control* d = f.demo();
   d->setContainer(&f.form());
-  for (const char* name : {"Text5", "Text20", "Text30", "Text40", "Data1", "Command31", "Label8", "Label9", "Combo2"})
-    f.control(QString::fromLatin1(name))->setTop(ParkTop);
+  const QList<vb::Control*>& parked = f.state<State>().parkedByEveryPark;
+  for (vb::Control* c : parked) c->setTop(ParkTop);
   d->Move(400, 250, 200, 50);
-  for (const char* name : {"Text20", "Text30"}) f.control(QString::fromLatin1(name))->Move(400, ParkTop, 200, 50);
+  for (vb::Control* c : {parked[1], parked[2]}) c->Move(400, ParkTop, 200, 50); // Text20, Text30
   secondChoiceBox(f)->Clear();
   demoBox(f)->setText({});
   f.text(1)->setMaxLength(0); // the PasswordChar slot's limit ends with the slot
@@ -456,28 +403,26 @@ void createControls(LessonFrame& f) {
   auto* choice = new vb::ComboBox(&form, QStringLiteral("Combo2"));
   choice->Move(430, ParkTop);
   choice->setWidth(140);
-  auto* ddeKey = new vb::CommandButton(&form, QStringLiteral("Command31"));
+  auto* ddeKey = new vb::CommandButton(&form, keyName(Key::Dde));
   ddeKey->setStyle(1);
   ddeKey->setBackColor(0x0080FF80);
   ddeKey->Move(460, ParkTop, 80, 30);
   new vb::Timer(&form, QStringLiteral("Timer10")); // no part in the lesson
 
   demo->onChange = [&f] { showDataChanged(f); };
-  demo->onValidate = [&f](vb::Boolean&) { f.countValidate(1); };
+  demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
   demo->link().onNotify = [&f] { linkNotify(f); };
-  data->onValidate = [&f](vb::Integer&, vb::Integer&) {
-    if (f.propertyFrame()->Caption() == QStringLiteral("データの項目")) showDataChanged(f);
-  };
+  data->onValidate = [&f](vb::Integer&, vb::Integer&) { f.raise(RowEvent::DataValidate); };
   ddeKey->onClick = [&f] { ddeKeyClick(f); };
 }
 
 // Load's settings of the demos, run again at its end (the rebuild empties the demo).
 void startDemos(LessonFrame& f) {
   demoBox(f)->setPasswordChar({});
-  box(f, "Text20")->setPasswordChar({});
+  secondBox(f)->setPasswordChar({});
   demoBox(f)->setText(Demo);
-  box(f, "Text20")->setText(QStringLiteral("Text20"));
-  key(f, "Command103")->setTag(QStringLiteral("0"));
+  secondBox(f)->setText(QStringLiteral("Text20"));
+  f.key(Key::Excel)->setTag(QStringLiteral("0"));
 }
 
 } // namespace
@@ -513,13 +458,13 @@ std::unique_ptr<LessonFrame> makeLesson() {
   }
   content.propertyClickSteps = {PropertyClickStep::RebuildLists, PropertyClickStep::Explain,
                                 PropertyClickStep::SetUp};
+  content.makeState = [] { return std::make_unique<State>(); };
   content.keyRows = {
-      {QStringLiteral("Command102"), QStringLiteral("セット"), 0x00C0E0FF, 370, 440, 80, 30,
-       [](LessonFrame& f) { f.applyProperty(); }},
-      {QStringLiteral("Command103"), QStringLiteral("Excelの起動"), 0x0080FFFF, 460, 440, 80, 30, startSpreadsheet},
-      {QStringLiteral("Command101"), QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 80, 30,
-       [](LessonFrame& f) { f.resetLesson(); }},
+      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 370, 440, 80, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      lesson::dde::excelKey(460, 440, 80, 30, linkBoxes),
+      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 80, 30, [](LessonFrame& f) { f.resetLesson(); }},
   };
+
 
   FrameGeometry g;
   g.titleLeft = 220;

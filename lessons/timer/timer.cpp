@@ -30,17 +30,28 @@ String enabledSentence(LessonFrame& f, const String& subject) {
                                             : QStringLiteral(" はEnabledではありません。"));
 }
 
+// The tick while Interval or Enabled is chosen: a disc alternating red and blue. The window's
+// FillColor is the only memory of the last colour.
+void drawDisc(LessonFrame& f) {
+  vb::Form& window = f.form();
+  const vb::Colour red = vb::RGB(255, 0, 0), blue = vb::RGB(0, 0, 255);
+  const vb::Colour next = window.FillColor() == red ? blue : red;
+  window.setFillStyle(0);
+  window.setFillColor(next);
+  window.Circle(500, 250, 80, next);
+}
+
 QList<Category> categories() {
   return {
       {QStringLiteral("その他"),
        {
            indexRow(),
-           {.name = QStringLiteral("Interval"), .kind = ValueKind::Long},
+           {.name = QStringLiteral("Interval"), .kind = ValueKind::Long, .on = {{RowEvent::Tick, drawDisc}}},
            {.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
            nameRow(),
        }},
       {QStringLiteral("位置"), {positionRow("Left"), positionRow("Top")}, {}, true},
-      {QStringLiteral("動作"), {{.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean}}},
+      {QStringLiteral("動作"), {{.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .on = {{RowEvent::Tick, drawDisc}}}}},
       {QStringLiteral("実行時"),
        {{.name = QStringLiteral("Parent"), .places = {parentKey()},
          .apply = [](LessonFrame& f) { printOnDemoParent(f, 10, enabledSentence(f, Demo)); },
@@ -49,21 +60,6 @@ QList<Category> categories() {
            printOnDemoParent(f, 12, enabledSentence(f, QStringLiteral("Timer")), QPointF(400, 200));
          }}}},
   };
-}
-
-// The tick: while Interval or Enabled is chosen, a disc alternating red and blue. The window's
-// FillColor is the only memory of the last colour.
-void tick(LessonFrame& f) {
-  const String caption = f.propertyFrame()->Caption();
-  const bool shows = (caption == QStringLiteral("その他の項目") && f.propertyOption(2)->Value()) ||
-                     (caption == QStringLiteral("動作の項目") && f.propertyOption(1)->Value());
-  if (!shows) return;
-  vb::Form& window = f.form();
-  const vb::Colour red = vb::RGB(255, 0, 0), blue = vb::RGB(0, 0, 255);
-  const vb::Colour next = window.FillColor() == red ? blue : red;
-  window.setFillStyle(0);
-  window.setFillColor(next);
-  window.Circle(500, 250, 80, next);
 }
 
 } // namespace
@@ -96,13 +92,13 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.loadSteps.removeAll(LoadStep::HelpSettings);
   content.parkSteps.removeAll(ParkStep::PanelOleDrag);
   content.windowDragDrop = nullptr;
-  keyRow(content.keyRows, QStringLiteral("Command102")).backColor = 0x00C0E0FF;
+  keyRow(content.keyRows, Key::Set).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/timer/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     f.form().setFillColor(vb::vbDesktop); // so the first disc is red
     auto* demo = new vb::Timer(&f.form(), Demo);
     demo->setInterval(100);
-    demo->onTimer = [&f] { tick(f); };
+    demo->onTimer = f.hook(RowEvent::Tick);
     (new vb::Timer(&f.form(), QStringLiteral("Timer20")))->setInterval(100); // ticks; nothing listens
   };
   return std::make_unique<LessonFrame>(g, std::move(content));

@@ -28,16 +28,27 @@ int Link::timeoutMs() const {
 
 void Link::setTopic(const String& topic) {
   if (topic == m_topic) return;
+  const String old = m_topic;
   m_topic = topic;
   if (m_mode == None) return;
-  // The open link moves to the new topic; when nothing answers there it ends.
-  close();
+  // The open link moves to the new topic; when nothing answers there it stays where it was.
+  std::unique_ptr<Conversation> previous = std::move(m_conversation);
   try {
     open();
   } catch (const RuntimeError&) {
-    m_mode = None;
+    m_topic = old;
+    m_conversation = std::move(previous);
     throw;
   }
+  if (previous) guard(onClose);
+}
+
+void Link::restore(const Settings& s) {
+  // A conversation opened on the refused topic ends; the old topic's opens again when next used.
+  if (s.topic != m_topic) m_conversation.reset();
+  m_topic = s.topic;
+  m_item = s.item;
+  m_mode = s.mode;
 }
 
 void Link::setItem(const String& item) {

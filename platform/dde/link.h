@@ -27,6 +27,15 @@ public:
   int timeout() const { return m_timeout; }
   void setTimeout(int tenths) { m_timeout = tenths; }
 
+  // Topic, item and mode, taken before a step that may be refused and put back after it without a
+  // word to the peer: the conversation that was open carries on.
+  struct Settings {
+    String topic, item;
+    int mode;
+  };
+  Settings settings() const { return {m_topic, m_item, m_mode}; }
+  void restore(const Settings& s);
+
   void request();               // LinkRequest
   void poke();                  // LinkPoke
   void execute(const String& command); // LinkExecute
@@ -71,6 +80,16 @@ public:
   void LinkRequest() { m_link->request(); }
   void LinkPoke() { m_link->poke(); }
   void LinkExecute(const String& command) { m_link->execute(command); }
+  // Runs a step of link settings whole: when it is refused, topic, item and mode are as before.
+  void changeLink(const std::function<void()>& step) {
+    const Link::Settings before = m_link->settings();
+    try {
+      step();
+    } catch (...) {
+      m_link->restore(before);
+      throw;
+    }
+  }
 
 protected:
   // The link is a child of owner, which puts the link's data into itself and gives its text.

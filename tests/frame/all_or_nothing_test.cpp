@@ -1,5 +1,6 @@
 // Every Set is whole or nothing: for every lesson, every property whose set-up shows an entry box,
-// and each hostile entry typed into each shown box, the Set key either writes without an error box,
+// and each hostile entry typed into each shown box (with another entry of a shown choice box each
+// time), the Set key either writes without an error box,
 // or shows the run-time error and leaves every property of every control on the window as it was.
 #include "lessons/registry.h"
 #include "platform/colors.h"
@@ -134,11 +135,18 @@ TEST_P(AllOrNothing, ARefusedEntryChangesNoProperty) {
     for (int s = 1; s <= categories[c].rows.size(); ++s) {
       const QString property = categories[c].caption + "/" + categories[c].rows[s - 1].name;
       d.choose(c + 1, s);
+      const QStringList entries = hostileEntries();
       for (const QString& box : shownEntryBoxes(d))
-        for (const QString& entry : hostileEntries()) {
+        for (int k = 0; k < entries.size(); ++k) {
+          const QString& entry = entries[k];
           d.click("Command101"); // Reset, then the property's own set-up again
           d.choose(c + 1, s);
           d.setProp(box, "Text", entry);
+          // A shown choice box takes another of its entries each time, so that a value written from
+          // it before the entry is refused shows too.
+          auto* choice = d.form().find<vb::ComboBox>(QStringLiteral("Combo1"));
+          if (choice->Top() < lesson::ParkTop && choice->ListCount() > 0)
+            choice->setText(choice->List((k + 1) % choice->ListCount()));
           const QMap<QString, QVariant> before = everyProperty(d);
           const size_t boxes = d.dialogs.boxes.size();
           d.click("Command102");

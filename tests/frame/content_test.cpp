@@ -93,6 +93,40 @@ TEST_F(Content, AFaultStopsTheBuildNamingTheRow) {
             QString());
 }
 
+// The controls a lesson's code uses are found once, when the lesson is built: a misspelt name, or a
+// control of another kind, stops the build as a misspelt property does.
+TEST_F(Content, AControlTheLessonsCodeNamesIsCheckedWhenItIsBuilt) {
+  struct Finds : LessonState {
+    QString name;
+    bool button;
+    Finds(QString n, bool b) : name(std::move(n)), button(b) {}
+    void bind(const LessonFrame& f) override {
+      if (button) f.need<vb::CommandButton>(name);
+      else f.need<vb::TextBox>(name);
+    }
+  };
+  const struct {
+    const char* name;
+    bool button;
+    const char* message;
+  } cases[] = {
+      {"Command1O", true, "lesson code: no vb::CommandButton 'Command1O' on the window"},
+      {"Text7", false, "lesson code: no vb::TextBox 'Text7' on the window"},
+      {"text1", false, "lesson code: no vb::TextBox 'text1' on the window"},
+      {"Command10", false, "lesson code: no vb::TextBox 'Command10' on the window"},
+      {"Combo1", true, "lesson code: no vb::CommandButton 'Combo1' on the window"},
+      {"Command10", true, ""},
+      {"Text1", false, ""},
+  };
+  for (const auto& c : cases) {
+    LessonContent content = smallLesson({rows::positionCategory()});
+    content.makeState = [name = QString::fromLatin1(c.name), button = c.button] {
+      return std::make_unique<Finds>(name, button);
+    };
+    EXPECT_EQ(buildFault(std::move(content)), QString::fromUtf8(c.message)) << c.name;
+  }
+}
+
 TEST_F(Content, AStartWithoutACategoryLeavesEveryOptionOffOnTheNotesPage) {
   LessonContent content = smallLesson({{QStringLiteral("DDE"), {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text}}},
                                        rows::positionCategory()});

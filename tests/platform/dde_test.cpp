@@ -606,8 +606,11 @@ TEST(DdeLinks, FailuresAreTheRunTimesErrors) {
   d.link("Excel|Sheet1", "R1C1", 2);
   EXPECT_EQ(d.errorOf([&] { d.box->setLinkItem(QStringLiteral("A1")); d.box->LinkRequest(); }), 285);
   EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(1); }), 285); // watching a cell that is none
+  const int mode = d.box->LinkMode();
   EXPECT_EQ(d.errorOf([&] { d.box->setLinkTopic(QStringLiteral("Excel|Sheet7")); }), 282);
-  EXPECT_EQ(d.box->LinkMode(), 0);
+  // A refused topic changes nothing: the link stays open where it was.
+  EXPECT_EQ(d.box->LinkTopic(), QStringLiteral("Excel|Sheet1"));
+  EXPECT_EQ(d.box->LinkMode(), mode);
 }
 
 TEST(DdeLinks, ASilentServerTimesOut) {

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,8 +170,44 @@ TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   d.click("Command31");
   EXPECT_EQ(cellText(), QStringLiteral("poked by the window"));
   cell->setLinkMode(0);
+
+  // A sheet that stops answering: one LinkTopic Set waits no longer than Text50's LinkTimeout,
+  // shows one box and leaves the window and the box as they were.
+  d.setProp("Text50", "LinkTimeout", 20);
+  d.click("Option12");
+  const QVariantList before = {d.prop("Form1", "LinkTopic"), d.prop("Form1", "LinkMode"), d.prop("Text50", "LinkTopic"),
+                               d.prop("Text50", "LinkItem"), d.prop("Text50", "LinkMode")};
+  ::kill(pid_t(sheet.processId()), SIGSTOP);
+  d.dialogs.boxes.clear();
+  d.type("Text1", "Excel|Sheet2");
+  QElapsedTimer clock;
+  clock.start();
+  d.click("Command102");
+  EXPECT_LT(clock.elapsed(), 2000 + 1500);
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  const QVariantList after = {d.prop("Form1", "LinkTopic"), d.prop("Form1", "LinkMode"), d.prop("Text50", "LinkTopic"),
+                              d.prop("Text50", "LinkItem"), d.prop("Text50", "LinkMode")};
+  EXPECT_EQ(after, before);
+  ::kill(pid_t(sheet.processId()), SIGCONT);
   sheet.kill();
   sheet.waitForFinished();
+  // The sheet gone: the same, one box at once.
+  d.dialogs.boxes.clear();
+  clock.restart();
+  d.click("Command102");
+  EXPECT_LT(clock.elapsed(), 2000 + 1500);
+  EXPECT_EQ(d.dialogs.boxes.size(), 1u);
+}
+
+// After a refusal from another category the panel shows the DDE category's first text.
+TEST(FormLesson, ARefusedDdeCategoryShowsItsOwnFirstText) {
+  LessonDriver d(K);
+  d.click("Option3");
+  d.click("Option1");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[LinkMode の説明と主要ポイント]")));
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("その他の項目"));
+  EXPECT_EQ(d.text("Option11"), QStringLiteral("LinkMode"));
 }
 
 // The two dots of the DrawMode demonstration: the upper in colour n, the lower through mode k
@@ -267,7 +305,7 @@ TEST(FormLesson, ClipControlsMovesTheSetKeyUntilTheNextClick) {
   EXPECT_FLOAT_EQ(d.prop("Command102", "Top").toFloat(), 431.0f);
   EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 55.0f);
   EXPECT_FLOAT_EQ(d.prop("Command102", "Height").toFloat(), 29.0f);
-  EXPECT_FLOAT_EQ(d.form().Height(), height - 45); // 40 twips, in whole pixels of 15
+  EXPECT_FLOAT_EQ(d.form().Height(), height - 40); // the window's size is kept in twips
   clickWindow(d, 620, 150);
   EXPECT_FLOAT_EQ(d.prop("Command102", "Top").toFloat(), 421.0f);
   int paints = 0;
@@ -279,11 +317,14 @@ TEST(FormLesson, ClipControlsMovesTheSetKeyUntilTheNextClick) {
   d.form().Refresh();
   QCoreApplication::processEvents();
   EXPECT_EQ(paints, 1); // a colour written inside Paint asks for no further Paint
-  d.click("Option13");
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Left").toFloat(), 435.0f);
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Top").toFloat(), 430.0f);
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 50.0f);
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Height").toFloat(), 30.0f);
+  // Nothing in the lesson puts the key back: the next property and the next category keep it there.
+  for (const char* option : {"Option13", "Option2"}) {
+    d.click(option);
+    EXPECT_FLOAT_EQ(d.prop("Command102", "Left").toFloat(), 445.0f) << option;
+    EXPECT_FLOAT_EQ(d.prop("Command102", "Top").toFloat(), 421.0f) << option;
+    EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 53.0f) << option;
+    EXPECT_FLOAT_EQ(d.prop("Command102", "Height").toFloat(), 31.0f) << option;
+  }
 }
 
 // DrawStyle and DrawWidth: each click on the window draws a line 10 units lower.
@@ -347,6 +388,7 @@ TEST(FormLesson, ALockedOutWindowIsGivenBack) {
     EXPECT_TRUE(d.form().Enabled());
     EXPECT_TRUE(d.form().Visible());
     EXPECT_FALSE(timer->Enabled());
+    EXPECT_EQ(d.text("Text1"), QString()); // the countdown line goes with the lock
     QTest::qWaitForWindowExposed(d.form().window());
   }
 }

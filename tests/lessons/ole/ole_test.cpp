@@ -432,6 +432,34 @@ TEST(OLELesson, ContainerSetThenTheNextPropertyPutsOLE10BackIntoTheWindow) {
   EXPECT_EQ(QRectF(ole(d)->Left(), ole(d)->Top(), ole(d)->Width(), ole(d)->Height()), QRectF(380, 200, 240, 100));
 }
 
+// A Tag that names no picture: the first drag over OLE10 reports the run time's error once, the
+// plain outline shows, and the program goes on.
+TEST(OLELesson, ATagThatIsNoPictureIsReportedOnceOnDragOver) {
+  LessonDriver d(Q);
+  choose(d, 1, 16); // Tag
+  d.type("Text1", "C:\\Quibbet_file12\\DB-OLE10o.mdb");
+  d.click("Command102");
+  ASSERT_TRUE(d.dialogs.boxes.empty());
+  auto* frame2 = d.form().find<vb::Frame>("Frame2");
+  QTest::mousePress(d.widget("Frame2"), Qt::LeftButton, {}, QPoint(3, 3));
+  for (int step = 0; step < 3; ++step)
+    QTest::mouseMove(d.widget("OLE10"), d.widget("OLE10")->rect().center() + QPoint(step, step));
+  EXPECT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(d.dialogs.boxes.at(0).prompt.startsWith(QStringLiteral("実行時エラー")));
+  EXPECT_TRUE(frame2->DragIcon().isEmpty());
+  QTest::mouseRelease(d.form().window(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// AutoActivate shows the choice box alone: its OLEType line goes into the parked entry box.
+TEST(OLELesson, AutoActivateLeavesTheEntryBoxParked) {
+  LessonDriver d(Q);
+  choose(d, 1, 1);
+  d.selectEntry("Combo1", "0-手動");
+  d.click("Command102");
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 700.0f);
+  EXPECT_TRUE(d.text("Text1").startsWith(QStringLiteral("OLE10.OLEType = ")));
+}
+
 TEST(OLELesson, TagMakesThePropertyListDraggableAndResetPutsItBack) {
   LessonDriver d(Q);
   choose(d, 1, 16); // Tag

@@ -85,14 +85,19 @@ TEST(PictureBoxLesson, TheDdeCategoryStaysClosedUntilTheSpreadsheetIsStarted) {
   EXPECT_EQ(d.frame().propertyOptionOn(), -1);
   EXPECT_EQ(d.text("Option11"), QStringLiteral("LinkItem"));
   EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[LinkItem")));
-  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 700.0f);
-  // With nothing chosen the Set key writes nothing; Reset brings back the first screen, no box.
+  // Option11's Click, raised as it came on, showed the LinkItem set-up while the category was on.
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Top").toFloat(), 50.0f);
+  // With nothing chosen the Set key writes nothing. Reset runs the category's Click twice, and the
+  // closed category refuses twice: no option on, Frame2 as it was, the panel empty.
   d.click("Command102");
   d.click("Command101");
-  EXPECT_EQ(d.dialogs.boxes.size(), 1u);
-  EXPECT_EQ(d.text("Frame2"), QStringLiteral("DDEの項目"));
-  EXPECT_TRUE(d.frame().propertyOption(1)->Value());
-  EXPECT_TRUE(d.text("Text200").startsWith(QStringLiteral("1.[LinkItem")));
+  ASSERT_EQ(d.dialogs.boxes.size(), 3u);
+  EXPECT_EQ(d.dialogs.boxes[1].prompt, NotStarted);
+  EXPECT_EQ(d.dialogs.boxes[2].prompt, NotStarted);
+  EXPECT_EQ(d.frame().categoryOptionOn(), -1);
+  EXPECT_EQ(d.frame().propertyOptionOn(), -1);
+  EXPECT_EQ(d.text("Frame2"), QStringLiteral("その他の項目"));
+  EXPECT_EQ(d.text("Text200"), QString());
 }
 
 // Every text: its heading, its line count and its ending; the texts that depart from the layout
@@ -207,12 +212,39 @@ TEST(PictureBoxLesson, ClipControlsPaintsOnceAndItsClicksStayWithinBounds) {
   EXPECT_FLOAT_EQ(p->Width(), 10.0f);
   EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 10.0f);
   EXPECT_GE(d.prop("Command102", "Top").toFloat(), 0.0f);
-  // The Set key is somewhere else now; the next property's rebuild puts it home.
-  d.click("Option14");
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Left").toFloat(), 435.0f);
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Top").toFloat(), 430.0f);
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Width").toFloat(), 60.0f);
-  EXPECT_FLOAT_EQ(d.prop("Command102", "Height").toFloat(), 30.0f);
+  // The Set key is somewhere else now, and nothing puts it back.
+  const QVariantList moved = {d.prop("Command102", "Left"), d.prop("Command102", "Top"), d.prop("Command102", "Width"),
+                              d.prop("Command102", "Height")};
+  for (int category : {7, 3}) {
+    d.choose(category, 4);
+    const QVariantList now = {d.prop("Command102", "Left"), d.prop("Command102", "Top"), d.prop("Command102", "Width"),
+                              d.prop("Command102", "Height")};
+    EXPECT_EQ(now, moved) << category;
+  }
+}
+
+// Each ClipControls Set grows the window by 10 twips: 33 Sets by 330, none lost to rounding.
+TEST(PictureBoxLesson, ClipControlsSetsGrowTheWindowInTwips) {
+  LessonDriver d(B);
+  d.choose(7, 3);
+  const float height = d.form().Height(), width = d.form().Width();
+  d.selectEntry("Combo1", "True");
+  for (int i = 0; i < 33; ++i) d.click("Command102");
+  EXPECT_FLOAT_EQ(d.form().Height(), height + 330);
+  EXPECT_FLOAT_EQ(d.form().Width(), width + 330);
+}
+
+// After the first DrawMode Click Text1 stays at Left 430, 140 wide, for every later property.
+TEST(PictureBoxLesson, TheEntryBoxKeepsTheDrawModePlace) {
+  LessonDriver d(B);
+  d.choose(7, 8);
+  EXPECT_FLOAT_EQ(d.prop("Text1", "Left").toFloat(), 400.0f);
+  d.choose(7, 6);
+  for (auto [category, slot] : {std::pair{7, 8}, {6, 2}, {3, 1}}) {
+    d.choose(category, slot);
+    EXPECT_FLOAT_EQ(d.prop("Text1", "Left").toFloat(), 430.0f) << category << "/" << slot;
+    EXPECT_FLOAT_EQ(d.prop("Text1", "Width").toFloat(), 140.0f) << category << "/" << slot;
+  }
 }
 
 TEST(PictureBoxLesson, DrawModesAreRasterOperationsOnThePixels) {
@@ -262,12 +294,18 @@ TEST(PictureBoxLesson, DrawModesAreRasterOperationsOnThePixels) {
   EXPECT_EQ(lower->ScaleMode(), mode);
 }
 
-TEST(PictureBoxLesson, DrawStyleListFollowsThePicturesNumbering) {
+TEST(PictureBoxLesson, DrawStyleListKeepsItsQuotedTexts) {
   LessonDriver d(B);
   d.choose(7, 7);
-  EXPECT_EQ(d.text("Combo1"), QStringLiteral("1-鎖線"));
+  // The quoted texts, each writing the number before its hyphen.
+  EXPECT_EQ(d.text("Combo1"), QStringLiteral("1-実線(中心線)"));
   EXPECT_EQ(d.prop("Picture20", "DrawStyle").toInt(), 1);
-  for (const auto& [entry, style] : {std::pair{"0-実線", 0}, {"5-透明", 5}, {"6-塗りつぶし", 6}}) {
+  const QStringList entries = {"0-透明", "1-実線(中心線)", "2-鎖線", "3-点線", "4-一点鎖線", "5-二点鎖線", "6-実線(ふちどり)"};
+  auto* choice = d.form().find<vb::ComboBox>(QStringLiteral("Combo1"));
+  QStringList shown;
+  for (int i = 0; i < choice->ListCount(); ++i) shown << choice->List(i);
+  EXPECT_EQ(shown, entries);
+  for (const auto& [entry, style] : {std::pair{"0-透明", 0}, {"5-二点鎖線", 5}, {"6-実線(ふちどり)", 6}}) {
     d.selectEntry("Combo1", QString::fromUtf8(entry));
     d.click("Command102");
     EXPECT_EQ(d.prop("Picture20", "DrawStyle").toInt(), style) << entry;
@@ -380,7 +418,7 @@ QList<pid_t> spreadsheetsOf(const QString& runtime) {
 
 } // namespace
 
-TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory) {
+TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
   LessonDriver d(B); // its own runtime folder; the spreadsheets it started end with it
   d.click("Command103");
   ASSERT_TRUE(d.dialogs.boxes.empty()) << d.dialogs.boxes.back().prompt.toStdString();
@@ -393,10 +431,10 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory
   EXPECT_FLOAT_EQ(d.prop("Command31", "Top").toFloat(), 380.0f);
   EXPECT_EQ(d.prop("Picture10", "LinkMode").toInt(), 2);
   EXPECT_EQ(d.prop("Picture20", "LinkMode").toInt(), 3);
-  // A second press uses the spreadsheet that answers.
+  // A second press starts the spreadsheet again, which brings the running one forward and ends.
   d.click("Command103");
   EXPECT_TRUE(d.dialogs.boxes.empty());
-  EXPECT_EQ(spreadsheetsOf(qEnvironmentVariable("XDG_RUNTIME_DIR")).size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return spreadsheetsOf(qEnvironmentVariable("XDG_RUNTIME_DIR")).size() == 1; }, 20000));
 
   // Manual: the cell comes on the DDE key, as the picture of its text.
   vb::PictureBox* p = picture(d);
@@ -432,6 +470,17 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetOnceAndOpensTheCategory
   ASSERT_EQ(d.dialogs.boxes.size(), boxes + 1);
   EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 285);
   EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
+
+  // A topic nobody answers: one box, and the link stays as it was.
+  d.click("Option14");
+  d.type("Text1", "Nobody|Sheet1");
+  d.dialogs.boxes.clear();
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes[0].prompt), 282);
+  EXPECT_EQ(p->LinkTopic(), QStringLiteral("Excel|Sheet1"));
+  EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
+  EXPECT_EQ(p->LinkMode(), 2);
 }
 
 // A database picture naming another file (here a FIFO nobody writes to) is no picture: the lesson

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/qtdialogs.h"
 #include "platform/toolbox.h"
+#include "platform/shell.h"
 #include "tests/support/driver.h"
 #include "tests/support/otherprogram.h"
 #include <QAbstractButton>
@@ -20,10 +21,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
-
-// Texts shown as texts in the failures.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -250,6 +249,36 @@ TEST(TextBoxLesson, BadDdeEntriesWriteNothing) {
   SheetCell("Excel|Sheet1", "R1C1").type("still linked");
   d.click("Command31");
   EXPECT_EQ(d.text("Text10"), QStringLiteral("still linked"));
+}
+
+// A spreadsheet that stops answering: one Set waits no longer than LinkTimeout, shows one box and
+// leaves the link as it was.
+TEST(TextBoxLesson, AStoppedSpreadsheetRefusesOneSetWithinItsTimeout) {
+  LessonDriver d(Z);
+  d.click("Command103");
+  d.click("Option1");
+  d.click("Option13");
+  setEntry(d, "20"); // two seconds
+  ASSERT_TRUE(d.dialogs.boxes.empty());
+  const qint64 sheet = vb::startedPrograms().last();
+  ::kill(pid_t(sheet), SIGSTOP);
+  const struct {
+    int slot;
+    const char* entry;
+  } cases[] = {{4, "Excel|Sheet2"}, {1, "R2C2"}};
+  for (const auto& c : cases) {
+    d.click(QString("Option%1").arg(10 + c.slot));
+    const QVariantList before = {d.prop("Text10", "LinkTopic"), d.prop("Text10", "LinkItem"), d.prop("Text10", "LinkMode")};
+    d.dialogs.boxes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    setEntry(d, QString::fromLatin1(c.entry));
+    EXPECT_LT(clock.elapsed(), 2000 + 1500) << c.entry;
+    EXPECT_EQ(d.dialogs.boxes.size(), 1u) << c.entry;
+    const QVariantList after = {d.prop("Text10", "LinkTopic"), d.prop("Text10", "LinkItem"), d.prop("Text10", "LinkMode")};
+    EXPECT_EQ(after, before) << c.entry;
+  }
+  ::kill(pid_t(sheet), SIGCONT);
 }
 
 namespace {

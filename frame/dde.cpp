@@ -1,0 +1,82 @@
+#include "frame/dde.h"
+#include "frame/lessonframe.h"
+#include "platform/convert.h"
+#include "platform/dde/link.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+
+namespace lesson::dde {
+
+vb::String sheetTopic() { return QStringLiteral("Excel|Sheet1"); }
+vb::String firstCell() { return QStringLiteral("R1C1"); }
+
+const ChoiceList& linkModeList() {
+  static const ChoiceList l = numberedList({"0-なし", "1-自動", "2-手動", "3-通知"});
+  return l;
+}
+
+bool started(const LessonFrame& f) {
+  bool number = false;
+  const double flag = f.key(Key::Excel)->Tag().trimmed().toDouble(&number);
+  return number && flag != 0;
+}
+
+vb::String notStartedText() { return QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。"); }
+
+void notStartedMessage() { vb::MsgBox(notStartedText(), vb::vbInformation); }
+
+KeyRow excelKey(vb::Single left, vb::Single top, vb::Single width, vb::Single height, Action links) {
+  return {Key::Excel, QStringLiteral("Excelの起動"), 0x0080FFFF, left, top, width, height,
+          [links](LessonFrame& f) {
+            f.key(Key::Excel)->setTag(QStringLiteral("1"));
+            vb::Shell(QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Excel"), 1);
+            links(f);
+          }};
+}
+
+void linkToSheet(vb::dde::Destination& d, int mode) {
+  d.setLinkTopic(sheetTopic());
+  d.setLinkItem(firstCell());
+  d.setLinkMode(mode);
+}
+
+Action gated(Action set) {
+  return [set](LessonFrame& f) {
+    if (!started(f)) return notStartedMessage();
+    set(f);
+  };
+}
+
+namespace {
+// The explanation of the DDE slot that is on, whatever Frame2 names.
+void explainDdeSlot(LessonFrame& f) {
+  const Category& dde = f.content().categories.first();
+  const int slot = f.propertyOptionOn();
+  if (slot >= 1 && slot <= dde.rows.size())
+    f.panel()->setText(f.content().explanation(dde.caption, dde.rows[slot - 1].name));
+}
+} // namespace
+
+Category category(QList<PropertyRow> rows, Gate gate) {
+  Category c{QStringLiteral("DDE"), std::move(rows)};
+  c.click = [gate, literal = c.frame2Literal()](LessonFrame& f) {
+    f.propertyOption(1)->setValue(true);
+    explainDdeSlot(f);
+    f.propertyOption(1)->setValue(false);
+    f.fillPropertyList(0);
+    if (!started(f)) {
+      if (gate.refused) gate.refused(f);
+      notStartedMessage();
+      f.categoryOption(1)->setValue(false);
+      return;
+    }
+    f.propertyFrame()->setCaption(literal);
+    f.propertyOption(1)->setValue(true);
+    if (gate.rebuildOnEntry) f.rebuildLists();
+    f.selectProperty(1);
+    if (gate.opened) gate.opened(f);
+  };
+  return c;
+}
+
+} // namespace lesson::dde

@@ -1,0 +1,45 @@
+#pragma once
+// The DDE category of the lessons that link to the spreadsheet (TextBox, Form, PictureBox): the
+// Excel key that starts it and links the lesson's boxes, the flag that key leaves in its Tag, the
+// gate of the category and of its Set actions, and link steps that are refused whole.
+#include "frame/content.h"
+
+namespace vb::dde {
+class Destination;
+}
+
+namespace lesson::dde {
+
+// "Excel|Sheet1" and "R1C1": the first cell of the spreadsheet's first sheet.
+vb::String sheetTopic();
+vb::String firstCell();
+// The LinkMode list of a destination: "0-なし" to "3-通知".
+const ChoiceList& linkModeList();
+
+// The Excel key's flag (its Tag, read as a number): set once the key has run, never cleared.
+bool started(const LessonFrame& f);
+// "DDEの項目" / "[Excelの起動]キーを押してください。", and the box that shows it.
+vb::String notStartedText();
+void notStartedMessage();
+
+// The Excel key: the flag, the spreadsheet started (a second press starts it again, which brings
+// the running one forward), then the lesson's links.
+KeyRow excelKey(vb::Single left, vb::Single top, vb::Single width, vb::Single height, Action links);
+// A destination linked to the first cell in the mode given.
+void linkToSheet(vb::dde::Destination& d, int mode);
+
+// A Set action that runs only once the spreadsheet has been started.
+Action gated(Action set);
+
+// The DDE category (category 1). Its option's Click writes the explanation of the slot that is on
+// and the DDE captions; before the Excel key it answers with the message (after `refused`) and
+// leaves no option on; after it the category opens (rebuilt once more when `rebuildOnEntry`), its
+// first property is chosen and `opened` shows the lesson's DDE controls.
+struct Gate {
+  Action refused = {};
+  Action opened = {};
+  bool rebuildOnEntry = false;
+};
+Category category(QList<PropertyRow> rows, Gate gate);
+
+} // namespace lesson::dde

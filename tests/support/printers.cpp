@@ -1,0 +1,7 @@
+#include "tests/support/printers.h"
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+void PrintTo(const QVariant& v, std::ostream* os) {
+  *os << v.typeName() << '(' << v.toString().toStdString() << ')';
+}
