@@ -16,18 +16,23 @@ using vb::String;
 
 namespace {
 
-// The Integers of the window that the demo's Click counts with.
-struct Counters : LessonState {
-  vb::Integer cancelCount = 0;
-  vb::Integer defaultCount = 0;
-};
-
-Counters& counters(LessonFrame& f) { return f.state<Counters>(); }
-
 const String Demo = QStringLiteral("Command10");
 const String Second = QStringLiteral("Command20");
 
-vb::CommandButton* demoButton(LessonFrame& f) { return f.get<vb::CommandButton>(Demo); }
+// The Integers of the window that the demo's Click counts with, and the two buttons.
+struct Counters : LessonState {
+  vb::Integer cancelCount = 0;
+  vb::Integer defaultCount = 0;
+  vb::CommandButton* demo = nullptr;
+  vb::CommandButton* second = nullptr;
+  void bind(const LessonFrame& f) override {
+    demo = f.need<vb::CommandButton>(Demo);
+    second = f.need<vb::CommandButton>(Second);
+  }
+};
+
+Counters& counters(LessonFrame& f) { return f.state<Counters>(); }
+vb::CommandButton* demoButton(LessonFrame& f) { return counters(f).demo; }
 
 Category other() {
   return {QStringLiteral("その他"),
@@ -113,7 +118,7 @@ Category display() {
               pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,
                          [](LessonFrame& f) {
                            f.demo()->setEnabled(false);
-                           f.control(Second)->setEnabled(false);
+                           counters(f).second->setEnabled(false);
                          }),
               pictureRow("DownPicture", &vb::GraphicalStyle::setDownPicture, Second),
               colourRow("MaskColor", 100, 150, Second),
@@ -211,7 +216,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   };
   content.startDemos = [](LessonFrame& f) {
     demoButton(f)->setUseMaskColor(true);
-    f.get<vb::CommandButton>(Second)->setUseMaskColor(true);
+    counters(f).second->setUseMaskColor(true);
   };
   content.resetDemo = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());

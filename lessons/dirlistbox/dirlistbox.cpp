@@ -16,8 +16,21 @@ namespace {
 
 const String Demo = QStringLiteral("Dir10");
 
-vb::DirListBox* dir(LessonFrame& f) { return f.get<vb::DirListBox>(Demo); }
-vb::TextBox* output(LessonFrame& f) { return f.get<vb::TextBox>(QStringLiteral("Text9")); }
+// The controls the lesson's code works on, found when the lesson is built.
+struct Controls : LessonState {
+  vb::DirListBox* dir = nullptr;
+  vb::DriveListBox* drive = nullptr;
+  vb::TextBox* output = nullptr;
+  void bind(const LessonFrame& f) override {
+    dir = f.need<vb::DirListBox>(Demo);
+    drive = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
+    output = f.need<vb::TextBox>(QStringLiteral("Text9"));
+  }
+};
+
+Controls& controls(LessonFrame& f) { return f.state<Controls>(); }
+vb::DirListBox* dir(LessonFrame& f) { return controls(f).dir; }
+vb::TextBox* output(LessonFrame& f) { return controls(f).output; }
 
 void showListEntry(LessonFrame& f, vb::Integer index) {
   output(f)->setText(dir(f)->List(index));
@@ -98,6 +111,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
                          OpenStartCategory};
   }
   content.explanation = explanationsFrom(QStringLiteral(":/dirlistbox/explanations.txt"));
+  content.makeState = [] { return std::make_unique<Controls>(); };
   content.createDemos = [](LessonFrame& f) {
     auto* drive = new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
     drive->Move(400, ParkTop, 200, 20);
@@ -112,8 +126,8 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.parkDemos = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());
     f.demo()->Move(400, 200, 200, 120);
-    f.control(QStringLiteral("Drive1"))->setTop(ParkTop);
-    f.control(QStringLiteral("Text9"))->setTop(ParkTop);
+    controls(f).drive->setTop(ParkTop);
+    output(f)->setTop(ParkTop);
   };
   content.resetDemo = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());

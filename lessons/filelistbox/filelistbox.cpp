@@ -15,8 +15,31 @@ namespace {
 
 const String Demo = QStringLiteral("File10");
 
-vb::FileListBox* files(LessonFrame& f) { return f.get<vb::FileListBox>(Demo); }
-vb::TextBox* pathBox(LessonFrame& f) { return f.get<vb::TextBox>(QStringLiteral("Text9")); }
+// The controls the lesson's code works on, found when the lesson is built: the three file lists
+// (File10 the demo), their captions Label1 to Label3, the folder box and the companions it parks.
+struct Controls : LessonState {
+  vb::FileListBox* list[3] = {};
+  vb::Label* caption[3] = {};
+  vb::TextBox* path = nullptr;
+  vb::Control* parked[5] = {};
+  void bind(const LessonFrame& f) override {
+    const String names[3] = {Demo, QStringLiteral("File20"), QStringLiteral("File30")};
+    for (int i = 0; i < 3; ++i) {
+      list[i] = f.need<vb::FileListBox>(names[i]);
+      caption[i] = f.need<vb::Label>(QStringLiteral("Label%1").arg(i + 1));
+    }
+    path = f.need<vb::TextBox>(QStringLiteral("Text9"));
+    parked[0] = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
+    parked[1] = f.need<vb::DirListBox>(QStringLiteral("Dir1"));
+    parked[2] = list[1];
+    parked[3] = list[2];
+    parked[4] = path;
+  }
+};
+
+Controls& controls(LessonFrame& f) { return f.state<Controls>(); }
+vb::FileListBox* files(LessonFrame& f) { return controls(f).list[0]; }
+vb::TextBox* pathBox(LessonFrame& f) { return controls(f).path; }
 
 // An attribute filter (Archive, Hidden, Normal, System): True/False, and the folder in Text9 that
 // the Set key reads again with the new filter.
@@ -38,10 +61,9 @@ const ChoiceList& selectionModeList() {
 
 void setUpMultiSelect(LessonFrame& f) {
   static const char* captions[3] = {"0-なし", "1-標準", "2-拡張"};
-  const String lists[3] = {Demo, QStringLiteral("File20"), QStringLiteral("File30")};
   for (int i = 0; i < 3; ++i) {
-    f.control(lists[i])->Move(380, 100 + 100 * i, 250, 80);
-    auto* label = f.get<vb::Label>(QStringLiteral("Label%1").arg(i + 1));
+    controls(f).list[i]->Move(380, 100 + 100 * i, 250, 80);
+    vb::Label* label = controls(f).caption[i];
     label->setTop(88 + 100 * i);
     label->setCaption(QString::fromUtf8(captions[i]));
   }
@@ -131,6 +153,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   captionCategoriesOnRebuild(content);
   content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
   content.explanation = explanationsFrom(QStringLiteral(":/filelistbox/explanations.txt"));
+  content.makeState = [] { return std::make_unique<Controls>(); };
   content.createDemos = [](LessonFrame& f) {
     auto* demo = new vb::FileListBox(&f.form(), Demo);
     demo->setNormal(false);
@@ -146,7 +169,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   };
   // The park puts File10 home with its four attribute filters off, and parks its companions.
   content.parkDemos = [](LessonFrame& f) {
-    for (const char* parked : {"Drive1", "Dir1", "File20", "File30", "Text9"}) f.control(QString::fromLatin1(parked))->setTop(ParkTop);
+    for (vb::Control* parked : controls(f).parked) parked->setTop(ParkTop);
     vb::FileListBox* demo = files(f);
     demo->setArchive(false);
     demo->setHidden(false);

@@ -14,9 +14,19 @@ namespace {
 
 const String Demo = QStringLiteral("Line10");
 
-vb::Line* lineNamed(LessonFrame& f, const String& name) { return f.get<vb::Line>(name); }
-vb::Line* demoLine(LessonFrame& f) { return lineNamed(f, Demo); }
-vb::Line* sample(LessonFrame& f, int k) { return lineNamed(f, QStringLiteral("Line%1").arg(k * 10)); }
+// The lines Line10 to Line80 and the drawing-mode note, found when the lesson is built.
+struct Lines : LessonState {
+  vb::Line* line[8] = {};
+  vb::TextBox* note = nullptr;
+  void bind(const LessonFrame& f) override {
+    for (int k = 1; k <= 8; ++k) line[k - 1] = f.need<vb::Line>(QStringLiteral("Line%1").arg(k * 10));
+    note = f.need<vb::TextBox>(QStringLiteral("Text60"));
+  }
+};
+
+Lines& lines(LessonFrame& f) { return f.state<Lines>(); }
+vb::Line* sample(LessonFrame& f, int k) { return lines(f).line[k - 1]; }
+vb::Line* demoLine(LessonFrame& f) { return sample(f, 1); }
 
 void setEnds(vb::Line* l, vb::Single x1, vb::Single y1, vb::Single x2, vb::Single y2) {
   l->setX1(x1);
@@ -50,7 +60,7 @@ void parkLines(LessonFrame& f) {
     sample(f, k)->setY2(ParkTop);
   }
   demo->setBorderWidth(5);
-  f.control(QStringLiteral("Text60"))->setTop(ParkTop);
+  lines(f).note->setTop(ParkTop);
 }
 
 void setUpDrawMode(LessonFrame& f) {
@@ -67,7 +77,7 @@ void setUpDrawMode(LessonFrame& f) {
   f.text(1)->Move(430, 50, 140, 20);
   f.text(1)->setText(QStringLiteral("0"));
   f.choiceBox()->setTop(200);
-  f.control(QStringLiteral("Text60"))->setTop(250);
+  lines(f).note->setTop(250);
   f.fillChoiceBox(DrawModeList());
   if (auto entry = DrawModeList().entryFor(sample(f, 8)->DrawMode())) f.choiceBox()->setText(*entry);
   f.applyProperty(); // the pair shows the current mode at once
@@ -85,7 +95,7 @@ void applyDrawMode(LessonFrame& f) {
   upper->setBorderColor(colour);
   if (auto mode = DrawModeList().valueFor(f.choiceBox()->Text())) {
     lower->setDrawMode(*mode);
-    f.get<vb::TextBox>(QStringLiteral("Text60"))->setText(drawModeNote(int(*mode)));
+    lines(f).note->setText(drawModeNote(int(*mode)));
   }
   lower->setBorderWidth(10);
   lower->setBorderColor(colour);
@@ -194,6 +204,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.windowDragDrop = nullptr;
   keyRow(content.keyRows, Key::Set).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/line/explanations.txt"));
+  content.makeState = [] { return std::make_unique<Lines>(); };
   content.createDemos = [](LessonFrame& f) {
     for (int k = 1; k <= 8; ++k) {
       auto* l = new vb::Line(&f.form(), QStringLiteral("Line%1").arg(k * 10));

@@ -15,7 +15,18 @@ namespace {
 const String Demo = QStringLiteral("Option100");
 const String Second = QStringLiteral("Option200");
 
-vb::OptionButton* demoOption(LessonFrame& f) { return f.get<vb::OptionButton>(Demo); }
+// The two option buttons the lesson's code works on.
+struct Options : LessonState {
+  vb::OptionButton* demo = nullptr;
+  vb::OptionButton* second = nullptr;
+  void bind(const LessonFrame& f) override {
+    demo = f.need<vb::OptionButton>(Demo);
+    second = f.need<vb::OptionButton>(Second);
+  }
+};
+
+Options& options(LessonFrame& f) { return f.state<Options>(); }
+vb::OptionButton* demoOption(LessonFrame& f) { return options(f).demo; }
 
 Category other() {
   return {QStringLiteral("その他"),
@@ -60,7 +71,7 @@ Category display() {
               pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,
                          [](LessonFrame& f) {
                            f.demo()->setEnabled(false);
-                           f.control(Second)->setEnabled(false);
+                           options(f).second->setEnabled(false);
                          }),
               pictureRow("DownPicture", &vb::GraphicalStyle::setDownPicture, Second),
               colourRow("ForeColor", 150, 100, Second),
@@ -117,6 +128,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.controlName = QStringLiteral("OptionButton");
   content.categories = {other(), fontCategory(), positionCategory(), behaviour(), display(), runTime()};
   content.demo = {Demo, 400, 220, 200, 50};
+  content.makeState = [] { return std::make_unique<Options>(); };
   content.secondDemos = {{Second, 400, 340, 200, 50}};
   content.demoTagFlag = QStringLiteral("1");
   content.demoToolTip = Demo;
@@ -141,7 +153,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   };
   content.startDemos = [](LessonFrame& f) {
     demoOption(f)->setUseMaskColor(true);
-    f.get<vb::OptionButton>(Second)->setUseMaskColor(true);
+    options(f).second->setUseMaskColor(true);
   };
   content.resetDemo = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());

@@ -15,7 +15,13 @@ namespace {
 
 const String Demo = QStringLiteral("Timer10");
 
-vb::Timer* demoTimer(LessonFrame& f) { return f.get<vb::Timer>(Demo); }
+// The demo timer, found when the lesson is built.
+struct TimerState : LessonState {
+  vb::Timer* demo = nullptr;
+  void bind(const LessonFrame& f) override { demo = f.need<vb::Timer>(Demo); }
+};
+
+vb::Timer* demoTimer(LessonFrame& f) { return f.state<TimerState>().demo; }
 
 // Left and Top of a timer can be neither read nor written while the program runs.
 PropertyRow positionRow(const char* name) {
@@ -80,6 +86,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.controlName = QStringLiteral("Timer");
   content.categories = categories();
   content.demo = {Demo, 0, 0, 0, 0};
+  content.makeState = [] { return std::make_unique<TimerState>(); };
   content.demoPlaced = false;
   content.companionLine = QStringLiteral("    - 「TimerDarnesk」");
   // Each property Click writes the explanation before the input set-up, so that a set-up's
