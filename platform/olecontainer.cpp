@@ -131,6 +131,31 @@ private:
   QPointer<OLE> m_ole;
 };
 
+// The in-place edit view over the container's inner area; one that needs more room than that
+// spreads over the window from the container's corner, kept inside the window as far as it fits.
+void placeEditView(QWidget* editor, ContainerView* view) {
+  const auto moveInto = [editor](QWidget* parent) {
+    if (editor->parentWidget() == parent) return;
+    const bool shown = editor->isVisible();
+    editor->setParent(parent);
+    if (shown) editor->show();
+  };
+  const QRect inner = view->inner();
+  const QSize size = inner.size().expandedTo(editor->minimumSize());
+  if (size == inner.size()) {
+    moveInto(view);
+    editor->setGeometry(inner);
+    return;
+  }
+  QWidget* window = view->window();
+  moveInto(window);
+  QPoint at = view->mapTo(window, inner.topLeft());
+  at.setX(std::max(0, std::min(at.x(), window->width() - size.width())));
+  at.setY(std::max(0, std::min(at.y(), window->height() - size.height())));
+  editor->setGeometry(QRect(at, size));
+  editor->raise();
+}
+
 } // namespace ole
 
 namespace {
@@ -211,7 +236,8 @@ OLE::OLE(Form* form, const String& name)
   m_view->setAcceptDrops(true);
   setDefaultColours(vbWindowBackground, vbWindowText);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (m_inPlace && (!now || (now != m_view && !m_view->isAncestorOf(now)))) deactivate();
+    const auto inside = [now](QWidget* w) { return now == w || w->isAncestorOf(now); };
+    if (m_inPlace && (!now || (!inside(m_view) && !inside(m_inPlace)))) deactivate();
   });
 }
 
@@ -474,7 +500,7 @@ void OLE::applyAppearance() { m_view->update(); }
 
 void OLE::relayout() {
   WindowedControl::relayout();
-  if (m_inPlace) m_inPlace->setGeometry(m_view->inner());
+  if (m_inPlace) ole::placeEditView(m_inPlace, m_view);
 }
 
 // ---- formats and data ----
@@ -772,9 +798,8 @@ void OLE::activateInPlace() {
   if (m_window) m_window->hide();
   if (m_inPlace) return;
   QWidget* editor = m_document->makeEditor();
-  editor->setParent(m_view);
   editor->setObjectName(objectName() + QStringLiteral("_inplace"));
-  editor->setGeometry(m_view->inner());
+  ole::placeEditView(editor, m_view);
   editor->show();
   m_inPlace = editor;
   editor->setFocus();
@@ -916,7 +941,7 @@ bool OLE::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   case QEvent::Resize:
-    if (m_inPlace) m_inPlace->setGeometry(m_view->inner());
+    if (m_inPlace) ole::placeEditView(m_inPlace, m_view);
     return false;
   default:
     return WindowedControl::eventFilter(watched, event);

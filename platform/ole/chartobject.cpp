@@ -133,17 +133,28 @@ private:
   ChartDocument* m_doc;
 };
 
+// The data sheet shows every row and column of the sheet whole, with one empty row and column
+// to extend it; the edit view asks for room for the whole sheet and the chart at its natural size.
 QWidget* ChartDocument::makeEditor() {
   auto* split = new QSplitter(Qt::Vertical);
-  auto* table = new QTableWidget(8, 8);
+  int columns = 0;
+  for (const QStringList& row : m_sheet) columns = std::max(columns, int(row.size()));
+  auto* table = new QTableWidget(int(m_sheet.size()) + 1, columns + 1);
   table->setObjectName(QStringLiteral("datasheet"));
-  for (int r = 0; r < m_sheet.size() && r < 8; ++r)
-    for (int c = 0; c < m_sheet[r].size() && c < 8; ++c) table->setItem(r, c, new QTableWidgetItem(m_sheet[r][c]));
-  table->horizontalHeader()->setDefaultSectionSize(56);
+  for (int r = 0; r < m_sheet.size(); ++r)
+    for (int c = 0; c < m_sheet[r].size(); ++c) table->setItem(r, c, new QTableWidgetItem(m_sheet[r][c]));
+  table->horizontalHeader()->setMinimumSectionSize(40);
+  table->resizeColumnsToContents();
+  table->resizeRowsToContents();
+  const int frame = 2 * table->frameWidth();
+  table->setMinimumSize(table->verticalHeader()->sizeHint().width() + table->horizontalHeader()->length() + frame,
+                        table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() + frame);
   QObject::connect(table, &QTableWidget::itemChanged, this,
                    [this](QTableWidgetItem* item) { setCell(item->row(), item->column(), item->text()); });
   split->addWidget(table);
   split->addWidget(new ChartView(this));
+  split->setChildrenCollapsible(false);
+  split->setMinimumSize(split->minimumSizeHint());
   return split;
 }
 

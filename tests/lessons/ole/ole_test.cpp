@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -933,4 +934,60 @@ TEST(OLELesson, EscInThePlaceEditViewEndsTheSessionOnce) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(ole(d)->inPlaceActive());
   EXPECT_TRUE(warnings.texts().isEmpty()) << warnings.texts().join('\n').toStdString();
+}
+
+TEST(OLELesson, AChartEditedInPlaceShowsItsWholeDataSheetAndWholeBars) {
+  LessonDriver d(Q);
+  choose(d, 7, 8); // Format: a new chart in OLE10 with its own four-quarter sheet
+  vb::OLE* o = ole(d);
+  ASSERT_EQ(o->Class(), QStringLiteral("MSGraph.Chart.8"));
+  QTest::mouseDClick(d.widget("OLE10"), Qt::LeftButton, {}, d.widget("OLE10")->rect().center());
+  ASSERT_TRUE(o->inPlaceActive());
+  auto* view = d.form().window()->findChild<QWidget*>(QStringLiteral("OLE10_inplace"));
+  ASSERT_NE(view, nullptr);
+  const QRect window = d.form().window()->rect();
+  EXPECT_TRUE(window.contains(QRect(view->mapTo(d.form().window(), QPoint()), view->size())));
+
+  // Every row and column of the sheet, each text whole within its cell and the cell on view.
+  auto* sheet = view->findChild<QTableWidget*>(QStringLiteral("datasheet"));
+  ASSERT_NE(sheet, nullptr);
+  const QStringList rows = o->DataText().remove('\r').split('\n');
+  ASSERT_EQ(rows.size(), 4);
+  ASSERT_GE(sheet->rowCount(), 4);
+  for (int r = 0; r < rows.size(); ++r) {
+    const QStringList cells = rows[r].split('\t');
+    for (int c = 0; c < cells.size(); ++c) {
+      QTableWidgetItem* item = sheet->item(r, c);
+      ASSERT_NE(item, nullptr) << r << "," << c;
+      EXPECT_EQ(item->text(), cells[c]);
+      const QRect cell = sheet->visualItemRect(item);
+      EXPECT_TRUE(sheet->viewport()->rect().contains(cell)) << cells[c].toStdString();
+      EXPECT_LE(sheet->fontMetrics().horizontalAdvance(cells[c]), cell.width() - 4) << cells[c].toStdString();
+    }
+  }
+  EXPECT_EQ(sheet->item(0, 1)->text(), QStringLiteral("第1四半期"));
+
+  // The chart below it at no less than its natural size, the bars of all three series drawn on the
+  // window down to the axis.
+  QWidget* chart = nullptr;
+  for (QWidget* w : view->findChildren<QWidget*>())
+    if (w != sheet && !sheet->isAncestorOf(w) && w->parentWidget() == view && w->inherits("QWidget") &&
+        !w->inherits("QSplitterHandle"))
+      chart = w;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_GE(chart->height(), 150);
+  EXPECT_GE(chart->width(), 240);
+  const QImage shot = d.grab();
+  const QRect chartArea(chart->mapTo(d.form().window(), QPoint()), chart->size());
+  for (QColor series : {QColor(153, 153, 255), QColor(153, 51, 102), QColor(255, 255, 204)}) {
+    int pixels = 0, lowest = -1;
+    for (int y = chartArea.top(); y <= chartArea.bottom(); ++y)
+      for (int x = chartArea.left(); x <= chartArea.right(); ++x)
+        if (shot.pixelColor(x, y) == series) {
+          ++pixels;
+          lowest = std::max(lowest, y);
+        }
+    EXPECT_GT(pixels, 200) << series.name().toStdString();
+    EXPECT_GT(lowest, chartArea.top() + chartArea.height() / 2) << series.name().toStdString();
+  }
 }
