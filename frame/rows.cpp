@@ -246,7 +246,7 @@ const ChoiceList& imeModeList() {
 PropertyRow hWndRow(vb::Single textTop) {
   return {.name = QStringLiteral("hWnd"), .places = {at("Text1", textTop)},
           .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
-          .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->hWnd())); }};
+          .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->readProperty(QStringLiteral("hWnd")).toInt())); }};
 }
 
 PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before) {

@@ -20,7 +20,6 @@ Control::Control(ControlHost* host, const String& name, QWidget* widget)
     : Object(host->containerObject()), m_host(host), m_widget(widget), m_container(host),
       m_fontName(fonts::defaultFontName()) {
   setObjectName(name);
-  m_hWnd = host->nextHandle();
   m_tabIndex = int(host->controls().size()) - 1; // this control is already a child of the form
   if (m_widget) {
     m_widget->setObjectName(name);
@@ -77,6 +76,9 @@ void Control::setVisible(bool v) {
   if (m_widget) m_widget->setVisible(v);
 }
 
+WindowedControl::WindowedControl(ControlHost* host, const String& name, QWidget* widget)
+    : VisualControl(host, name, widget), m_hWnd(host->nextHandle()) {}
+
 void WindowedControl::SetFocus() {
   if (!Visible() || !Enabled()) throw RuntimeError::invalidCall();
   widget()->setFocus(Qt::OtherFocusReason);
@@ -110,10 +112,10 @@ void Control::setTabIndex(int v) {
   }
 }
 
-void Control::setTabStop(bool v) {
+void WindowedControl::setTabStop(bool v) {
   m_tabStop = v;
-  if (m_widget && m_widget->focusPolicy() != Qt::NoFocus)
-    m_widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
+  if (widget() && widget()->focusPolicy() != Qt::NoFocus)
+    widget()->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void checkMousePointer(int v) {

@@ -3,7 +3,8 @@
 // finds it by name), with the run time's property names as Q_PROPERTYs. A control stands in a
 // container (the form, on its user scale, or a frame, in twips); its place is kept as written, in
 // the container's unit, and mapped to pixels whenever the container changes size. Controls with a
-// window of their own derive from WindowedControl, the others from WindowlessControl; each control
+// window of their own derive from WindowedControl; a label shares their face (VisualControl) but has
+// no window; the others derive from WindowlessControl. Each control
 // has one header and one source (platform/<control>.h), and platform/toolbox.h has them all.
 #include "platform/object.h"
 #include "platform/picture.h"
@@ -83,8 +84,6 @@ public:
   void setToolTipText(const String& v);
   int TabIndex() const { return m_tabIndex; }
   void setTabIndex(int v);
-  bool TabStop() const { return m_tabStop; }
-  virtual void setTabStop(bool v);
   int HelpContextID() const { return m_helpContextId; }
   void setHelpContextID(int v) { m_helpContextId = v; }
   int WhatsThisHelpID() const { return m_whatsThisHelpId; }
@@ -103,8 +102,6 @@ public:
   virtual void setAppearance(int v);
   bool RightToLeft() const { return m_rightToLeft; }
   void setRightToLeft(bool v) { m_rightToLeft = v; } // kept; drawing is left to right here
-  bool CausesValidation() const { return m_causesValidation; }
-  void setCausesValidation(bool v) { m_causesValidation = v; }
   Colour BackColor() const { return m_backColor; }
   void setBackColor(Colour c);
   Colour ForeColor() const { return m_foreColor; }
@@ -123,8 +120,6 @@ public:
   bool FontUnderline() const { return m_fontUnderline; }
   void setFontUnderline(bool v);
   static void checkFontSize(Single v); // refused (380) outside what the run time takes
-
-  int hWnd() const { return m_hWnd; }
 
   QObject* Container() const;
   void setContainer(QObject* container);
@@ -169,11 +164,10 @@ private:
   QPointer<QWidget> m_widget;
   ContainerArea* m_container = nullptr;
   Single m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-  bool m_visible = true, m_enabled = true, m_tabStop = true, m_rightToLeft = false;
-  bool m_causesValidation = true;
+  bool m_visible = true, m_enabled = true, m_rightToLeft = false;
   String m_tag, m_toolTip;
   int m_tabIndex = 0, m_helpContextId = 0, m_whatsThisHelpId = 0, m_mousePointer = 0;
-  int m_dragMode = 0, m_oleDropMode = 0, m_appearance = 1, m_hWnd;
+  int m_dragMode = 0, m_oleDropMode = 0, m_appearance = 1;
   Picture m_mouseIcon, m_dragIcon;
   Colour m_backColor = 0, m_foreColor = 0;
   String m_fontName;
@@ -181,9 +175,9 @@ private:
   bool m_fontBold = false, m_fontItalic = false, m_fontStrikethru = false, m_fontUnderline = false;
 };
 
-// A control with a window of its own: focus and tab order, a handle, fonts and colours, the
-// mouse pointer, help numbers and drag settings, all readable by name.
-class WindowedControl : public Control {
+// A control with a face of its own: place and size, fonts and colours, the mouse pointer, its place
+// in the tab order, help numbers and drag settings, all readable by name.
+class VisualControl : public Control {
   Q_OBJECT
   Q_PROPERTY(float Left READ Left WRITE setLeft)
   Q_PROPERTY(float Top READ Top WRITE setTop)
@@ -193,7 +187,6 @@ class WindowedControl : public Control {
   Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
   Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
   Q_PROPERTY(int TabIndex READ TabIndex WRITE setTabIndex)
-  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
   Q_PROPERTY(int HelpContextID READ HelpContextID WRITE setHelpContextID)
   Q_PROPERTY(int WhatsThisHelpID READ WhatsThisHelpID WRITE setWhatsThisHelpID)
   Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
@@ -201,7 +194,6 @@ class WindowedControl : public Control {
   Q_PROPERTY(int OLEDropMode READ OLEDropMode WRITE setOLEDropMode)
   Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
   Q_PROPERTY(bool RightToLeft READ RightToLeft WRITE setRightToLeft)
-  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
   Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
   Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
   Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
@@ -210,9 +202,23 @@ class WindowedControl : public Control {
   Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
   Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
   Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
-  Q_PROPERTY(int hWnd READ hWnd)
 public:
   using Control::Control;
+};
+
+// A control with a window of its own: it takes the focus, stops the Tab key and has a handle.
+class WindowedControl : public VisualControl {
+  Q_OBJECT
+  Q_PROPERTY(bool TabStop READ TabStop WRITE setTabStop)
+  Q_PROPERTY(bool CausesValidation READ CausesValidation WRITE setCausesValidation)
+  Q_PROPERTY(int hWnd READ hWnd)
+public:
+  WindowedControl(ControlHost* host, const String& name, QWidget* widget);
+  bool TabStop() const { return m_tabStop; }
+  virtual void setTabStop(bool v);
+  bool CausesValidation() const { return m_causesValidation; }
+  void setCausesValidation(bool v) { m_causesValidation = v; }
+  int hWnd() const { return m_hWnd; }
   // The window's keys: Enter presses the focused button, else the default one; Esc the cancel one.
   virtual bool isButton() const { return false; }
   virtual bool isDefault() const { return false; }
@@ -220,6 +226,10 @@ public:
   virtual void press() {}
   // Gives the control the focus; a hidden or disabled one cannot take it (error 5).
   void SetFocus();
+
+private:
+  bool m_tabStop = true, m_causesValidation = true;
+  int m_hWnd;
 };
 
 // A control without a window: its container paints it beneath every windowed control.

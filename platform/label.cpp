@@ -6,7 +6,7 @@
 
 namespace vb {
 
-Label::Label(Form* form, const String& name) : WindowedControl(form, name, new CaptionLabel) {
+Label::Label(Form* form, const String& name) : VisualControl(form, name, new CaptionLabel) {
   widget()->setAutoFillBackground(true);
   widget()->lower();
   text()->setAlignment(Qt::AlignLeft | Qt::AlignTop);

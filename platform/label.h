@@ -5,8 +5,9 @@ class QLabel;
 
 namespace vb {
 
-// Label: a caption on the window, windowless: beneath every windowed control of its container.
-class Label : public WindowedControl {
+// Label: a caption on the window, windowless: beneath every windowed control of its container, with
+// no handle, no focus and no Tab stop.
+class Label : public VisualControl {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY captionChanged)
 public:

@@ -172,7 +172,7 @@ void OptionButton::applyGroupTabStops() {
 }
 
 void OptionButton::setTabStop(bool v) {
-  Control::setTabStop(v);
+  WindowedControl::setTabStop(v);
   applyGroupTabStops();
 }
 

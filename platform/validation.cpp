@@ -6,7 +6,7 @@ namespace vb {
 void Validation::focusChanged(QWidget* old, QWidget* now) {
   if (m_validating || !old || !now) return;
   Control* from = m_window.controlOf(old);
-  Control* to = m_window.controlOf(now);
+  auto* to = qobject_cast<WindowedControl*>(m_window.controlOf(now));
   if (!from || !to || from == to || !from->onValidate || !to->CausesValidation()) return;
   Boolean cancel = false;
   m_validating = true;

@@ -7,6 +7,7 @@
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,56 @@ TEST(PropertiesByName, OnlyTheObjectsOwnNamesAreReadAndWritten) {
   // The graphical style is found on the buttons that have it, and only there.
   EXPECT_NE(qobject_cast<GraphicalStyle*>(button), nullptr);
   EXPECT_EQ(qobject_cast<GraphicalStyle*>(line), nullptr);
+}
+
+// A handle, a Tab stop, CausesValidation and SetFocus belong to controls with a window of their
+// own: a label, a line and an image have none, and answer 438 to those names, read or written;
+// the windowed controls keep them.
+template <class T> constexpr bool takesFocus = requires(T& c) { c.SetFocus(); };
+static_assert(!takesFocus<Label> && !takesFocus<Line> && !takesFocus<vb::Image>);
+static_assert(takesFocus<CommandButton> && takesFocus<TextBox> && takesFocus<PictureBox>);
+
+TEST(PropertiesByName, WindowlessControlsAnswer438ToTheWindowedNames) {
+  Form form;
+  const QList<Object*> windowless = {new Label(&form, "Label1"), new Line(&form, "Line1"),
+                                     new vb::Image(&form, "Image1")};
+  const QList<Object*> windowed = {new CommandButton(&form, "Command1"), new TextBox(&form, "Text1"),
+                                   new PictureBox(&form, "Picture1")};
+  struct Case {
+    const char* name;
+    QVariant written; // nothing: it is only read
+  };
+  const Case cases[] = {{"hWnd", {}}, {"TabStop", false}, {"CausesValidation", false}};
+  for (const Case& c : cases) {
+    for (Object* o : windowless) {
+      SCOPED_TRACE(std::string(c.name) + " on " + o->Name().toStdString());
+      const auto answer = [](const std::function<void()>& step) {
+        try {
+          step();
+        } catch (const RuntimeError& e) {
+          return e.number;
+        }
+        return 0;
+      };
+      EXPECT_EQ(answer([&] { o->readProperty(c.name); }), 438);
+      EXPECT_EQ(answer([&] { o->writeProperty(c.name, c.written.isValid() ? c.written : 1); }), 438);
+      EXPECT_TRUE(o->dynamicPropertyNames().isEmpty());
+    }
+    for (Object* o : windowed) {
+      SCOPED_TRACE(std::string(c.name) + " on " + o->Name().toStdString());
+      ASSERT_TRUE(o->hasProperty(c.name));
+      if (!c.written.isValid()) {
+        EXPECT_GT(o->readProperty(c.name).toInt(), 0);
+        continue;
+      }
+      o->writeProperty(c.name, c.written);
+      EXPECT_EQ(o->readProperty(c.name), c.written);
+    }
+  }
+  // A label keeps its place in the tab order, as the run time's label does.
+  auto* label = static_cast<Label*>(windowless[0]);
+  label->writeProperty("TabIndex", 4);
+  EXPECT_EQ(label->readProperty("TabIndex").toInt(), 4);
 }
 
 // One change, by code or by the user, reaches the lesson's handler, the data binding and the
