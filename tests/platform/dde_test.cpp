@@ -139,6 +139,14 @@ struct Spreadsheet {
         const rlimit limit{descriptors, descriptors};
         ::setrlimit(RLIMIT_NOFILE, &limit);
       });
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks aside for a while; what is measured is what the sheet holds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       options + (options.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=1"));
+    process.setProcessEnvironment(environment);
+#endif
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalin-sheet"), {});
     // Answering, not merely there: a sheet killed by the test before leaves its socket file behind.
     EXPECT_TRUE(waitFor([] {
