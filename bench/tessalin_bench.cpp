@@ -168,7 +168,7 @@ int costs() {
     list->Move(0, 0, 3000, 3000);
     list->setArchive(true); // every generated file shows
     form.Show();
-    QTest::qWaitForWindowExposed(form.window());
+    if (!QTest::qWaitForWindowExposed(form.window())) return 2;
     const QString empty = tmp.path() + QStringLiteral("/empty");
     QDir().mkpath(empty);
     for (int n : {1000, 10000, 100000}) {
@@ -211,7 +211,7 @@ int costs() {
     // The Timer lesson with its disc ticking every millisecond.
     auto frame = lessons::make(QStringLiteral("moshendra"));
     frame->start();
-    QTest::qWaitForWindowExposed(frame->form().window());
+    if (!QTest::qWaitForWindowExposed(frame->form().window())) return 2;
     QTest::mouseClick(frame->propertyOption(2)->widget(), Qt::LeftButton); // Interval: the disc shows
     auto* timer = frame->form().find<vb::Timer>(QStringLiteral("Timer10"));
     int ticks = 0;

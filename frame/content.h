@@ -161,11 +161,11 @@ struct FrameGeometry {
   vb::Single titleLeft = 190;
   vb::Single categoryFrameLeft = 50;
   vb::Single categoryFrameHeight = 200;
-  std::optional<vb::Single> categoryFrameHeightAfterRebuild; // when the rebuild sets another
+  std::optional<vb::Single> categoryFrameHeightAfterRebuild = {}; // when the rebuild sets another
   vb::Single propertyFrameLeft = 180;
   vb::Single propertyFrameWidth = 140;
   vb::Single propertyFrameHeight = 215;
-  std::optional<vb::Single> propertyFrameHeightAfterRebuild; // when the rebuild sets another
+  std::optional<vb::Single> propertyFrameHeightAfterRebuild = {}; // when the rebuild sets another
   int categoryCount = 6;
   vb::Single categoryOptionWidth = 1000;
   QList<vb::Single> categoryOptionHeights = {}; // twips, from Option1 on; the rest are 180

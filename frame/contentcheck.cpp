@@ -1,5 +1,7 @@
 #include "frame/contentcheck.h"
 #include "frame/lessonframe.h"
+#include "platform/control.h"
+#include "platform/form.h"
 
 namespace lesson {
 

@@ -1,9 +1,13 @@
 #include "frame/dde.h"
 #include "frame/lessonframe.h"
+#include "platform/commandbutton.h"
 #include "platform/convert.h"
 #include "platform/dde/link.h"
 #include "platform/dialogs.h"
+#include "platform/frame.h"
+#include "platform/optionbutton.h"
 #include "platform/shell.h"
+#include "platform/textbox.h"
 
 namespace lesson::dde {
 

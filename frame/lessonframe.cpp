@@ -1,12 +1,14 @@
 #include "frame/lessonframe.h"
 #include "frame/contentcheck.h"
 #include "platform/application.h"
-#include "platform/program.h"
 #include "platform/colors.h"
+#include "platform/commondialog.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "platform/report.h"
+#include "platform/toolbox.h"
 #include <cstdio>
 
 namespace lesson {
@@ -69,6 +71,8 @@ LessonFrame::LessonFrame(FrameGeometry geometry, LessonContent content)
 }
 
 LessonFrame::~LessonFrame() = default;
+
+vb::Control* LessonFrame::control(const vb::String& name) const { return m_form->control(name); }
 
 vb::Object* LessonFrame::demoObject() const {
   if (m_content.demo.control == m_form->objectName()) return m_form.get();

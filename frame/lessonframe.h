@@ -6,9 +6,20 @@
 // The current category is held twice, as in the lessons: Frame2's caption (read by the Set key and
 // the explanation) and the category option that is on (read by the property Clicks).
 #include "frame/content.h"
-#include "platform/commondialog.h"
-#include "platform/toolbox.h"
+#include <functional>
 #include <memory>
+
+namespace vb {
+class ComboBox;
+class CommandButton;
+class CommonDialog;
+class Control;
+class Form;
+class Frame;
+class Object;
+class OptionButton;
+class TextBox;
+} // namespace vb
 
 namespace lesson {
 
@@ -24,8 +35,8 @@ public:
   const vb::Form& form() const { return *m_form; }
   const LessonContent& content() const { return m_content; }
   const FrameGeometry& geometry() const { return m_geometry; }
-  vb::Control* control(const vb::String& name) const { return m_form->control(name); }
-  template <class T> T* get(const vb::String& name) const { return m_form->find<T>(name); }
+  vb::Control* control(const vb::String& name) const;
+  template <class T> T* get(const vb::String& name) const { return dynamic_cast<T*>(control(name)); }
   vb::Control* demo() const { return control(m_content.demo.control); }
   // A control the lesson's code uses, found by bind(): a name the window lacks, or a control of
   // another kind, is a fault of the lesson's content.

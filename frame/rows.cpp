@@ -2,9 +2,18 @@
 #include "frame/lessonframe.h"
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/combobox.h"
+#include "platform/commondialog.h"
+#include "platform/control.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/filelists.h"
+#include "platform/form.h"
+#include "platform/frame.h"
+#include "platform/graphicalstyle.h"
+#include "platform/label.h"
 #include "platform/report.h"
+#include "platform/textbox.h"
 #include <map>
 
 namespace lesson::rows {

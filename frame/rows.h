@@ -3,8 +3,13 @@
 // captions and colours, colour and picture rows with their keys, Container, FontName, Name, and
 // printing on the demo's window for the Parent actions.
 #include "frame/content.h"
-#include "platform/toolbox.h"
+#include "platform/picture.h"
 #include <QPointF>
+
+namespace vb {
+class Control;
+class GraphicalStyle;
+} // namespace vb
 
 namespace lesson::rows {
 

@@ -3,9 +3,16 @@
 #include "frame/rows.h"
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/combobox.h"
+#include "platform/commandbutton.h"
+#include "platform/control.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
+#include "platform/form.h"
+#include "platform/graphicalstyle.h"
+#include "platform/optionbutton.h"
+#include "platform/textbox.h"
 #include <map>
 
 namespace commandbutton {

@@ -2,9 +2,13 @@
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/colors.h"
+#include "platform/control.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/filelists.h"
+#include "platform/form.h"
 #include "platform/report.h"
+#include "platform/textbox.h"
 
 namespace dirlistbox {
 

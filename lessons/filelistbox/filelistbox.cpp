@@ -1,9 +1,15 @@
 #include "lessons/filelistbox/filelistbox.h"
 #include "frame/explanations.h"
 #include "frame/rows.h"
+#include "platform/combobox.h"
+#include "platform/control.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/filelists.h"
+#include "platform/form.h"
+#include "platform/label.h"
 #include "platform/report.h"
+#include "platform/textbox.h"
 
 namespace filelistbox {
 

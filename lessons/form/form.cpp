@@ -4,12 +4,20 @@
 #include "frame/rows.h"
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/combobox.h"
+#include "platform/commandbutton.h"
+#include "platform/commondialog.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/image.h"
+#include "platform/picturebox.h"
 #include "platform/random.h"
 #include "platform/report.h"
 #include "platform/shell.h"
+#include "platform/textbox.h"
+#include "platform/timer.h"
 #include <cmath>
 
 namespace form {

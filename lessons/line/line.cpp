@@ -2,7 +2,14 @@
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/colors.h"
+#include "platform/combobox.h"
+#include "platform/commondialog.h"
+#include "platform/control.h"
 #include "platform/convert.h"
+#include "platform/form.h"
+#include "platform/frame.h"
+#include "platform/line.h"
+#include "platform/textbox.h"
 
 namespace line {
 

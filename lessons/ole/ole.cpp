@@ -1,13 +1,23 @@
 #include "lessons/ole/ole.h"
 #include "frame/explanations.h"
 #include "frame/rows.h"
+#include "platform/checkbox.h"
 #include "platform/clipboard.h"
+#include "platform/combobox.h"
+#include "platform/commandbutton.h"
+#include "platform/commondialog.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/filenumbers.h"
+#include "platform/form.h"
+#include "platform/frame.h"
+#include "platform/listbox.h"
+#include "platform/olecontainer.h"
+#include "platform/optionbutton.h"
 #include "platform/report.h"
+#include "platform/textbox.h"
 #include <map>
 
 namespace ole {

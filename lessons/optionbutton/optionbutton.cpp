@@ -2,7 +2,11 @@
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/colors.h"
+#include "platform/control.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
+#include "platform/graphicalstyle.h"
+#include "platform/optionbutton.h"
 
 namespace optionbutton {
 

@@ -4,14 +4,23 @@
 #include "frame/rows.h"
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/combobox.h"
+#include "platform/commandbutton.h"
+#include "platform/commondialog.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
 #include "platform/dde/conversation.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/frame.h"
+#include "platform/optionbutton.h"
+#include "platform/picturebox.h"
 #include "platform/random.h"
 #include "platform/report.h"
 #include "platform/shell.h"
+#include "platform/textbox.h"
+#include "platform/timer.h"
 
 namespace picturebox {
 

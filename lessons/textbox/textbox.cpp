@@ -3,13 +3,21 @@
 #include "frame/explanations.h"
 #include "frame/rows.h"
 #include "platform/application.h"
+#include "platform/combobox.h"
+#include "platform/commandbutton.h"
+#include "platform/control.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
 #include "platform/dde/link.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/frame.h"
+#include "platform/label.h"
 #include "platform/report.h"
 #include "platform/shell.h"
+#include "platform/textbox.h"
+#include "platform/timer.h"
 
 namespace textbox {
 

@@ -4,6 +4,8 @@
 #include "platform/colors.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
+#include "platform/timer.h"
 
 namespace timer {
 

@@ -27,7 +27,7 @@ enum class Kind : quint8 {
 struct Message {
   Kind kind;
   quint32 id = 0;
-  QStringList fields;
+  QStringList fields = {};
   String field(int i) const { return fields.value(i); }
 };
 

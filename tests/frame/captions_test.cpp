@@ -2,6 +2,7 @@
 // text a button, option, label or frame draws lies inside the room it is drawn in (its clip and
 // its control). Run once per screen size: TESSALIN_TEST_SCREEN names the offscreen screen's size.
 #include "lessons/registry.h"
+#include "platform/form.h"
 #include "tests/support/driver.h"
 #include <QAbstractButton>
 #include <QGroupBox>

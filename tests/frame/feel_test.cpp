@@ -16,15 +16,6 @@ namespace {
 const QString H = QStringLiteral("hollimar");
 
 bool hasFocus(LessonDriver& d, const char* name) { return QApplication::focusWidget() == d.widget(name); }
-
-// The colours of the widget's pixels inside rect (widget coordinates).
-QSet<QRgb> coloursIn(QWidget* w, const QRect& rect) {
-  const QImage img = w->grab().toImage();
-  QSet<QRgb> colours;
-  for (int y = rect.top(); y <= rect.bottom(); ++y)
-    for (int x = rect.left(); x <= rect.right(); ++x) colours.insert(img.pixel(x, y) & 0xFFFFFF);
-  return colours;
-}
 } // namespace
 
 TEST(Feel, AnOptionTakesAClickAnywhereInItsRectangle) {

@@ -1,6 +1,7 @@
 // Drive C: that cannot be used, or is named relatively: the list lessons still open their window,
 // with one run-time error box at most.
 #include "platform/errors.h"
+#include "platform/form.h"
 #include "tests/support/driver.h"
 #include "tests/support/hostile.h"
 #include <gtest/gtest.h>

@@ -32,7 +32,7 @@ struct Fixture {
     inFrame->Move(100, 100, 1500, 300);
     for (OptionButton* o : {a, b, inFrame}) o->onClick = [this, o] { clicks << o->Name(); };
     form.Show();
-    QTest::qWaitForWindowExposed(form.window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.window()));
     form.window()->resize(655, 510); // the inner area; the frame took its room on showing
     form.Scale(0, 0, 655, 510);      // one unit per pixel again
   }
@@ -346,7 +346,9 @@ TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
     EXPECT_EQ(fitted.font.family(), font.family()) << c.what;
     const QRect needed = QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), c.room), fitted.flags, c.caption);
     EXPECT_LE(needed.width(), c.room.width()) << c.what;
-    if (c.wraps) EXPECT_LE(needed.height(), c.room.height()) << c.what;
+    if (c.wraps) {
+      EXPECT_LE(needed.height(), c.room.height()) << c.what;
+    }
     if (c.condensed) { // just enough: a step wider would not fit
       QFont wider = fitted.font;
       wider.setStretch(fitted.font.stretch() + 1);

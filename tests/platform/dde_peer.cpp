@@ -44,7 +44,11 @@ int runSheet() {
   if (!window.serve()) return 1;
   window.show();
   window.activateWindow();
-  QTest::qWaitForWindowActive(&window);
+  // The edits type with real keys, which reach the cell only in the active window.
+  if (!QTest::qWaitForWindowActive(&window)) {
+    std::fprintf(stderr, "dde_peer: the sheet window never became active\n");
+    return 1;
+  }
   auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
   QObject::connect(input, &QSocketNotifier::activated, [&window] {
     char buffer[4096];

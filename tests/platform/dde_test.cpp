@@ -263,8 +263,9 @@ TEST(DdeWire, WithoutARuntimeDirectoryTheSocketsAreInAPrivateFolderOfTheUsersOwn
   ::chmod(QFile::encodeName(folder).constData(), 0755);
   EXPECT_TRUE(dde::socketPath(QStringLiteral("Excel")).isEmpty());
   ::chmod(QFile::encodeName(folder).constData(), 0700);
-  if (::geteuid() == 0 && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0)
+  if (::geteuid() == 0 && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0) {
     EXPECT_TRUE(dde::socketPath(QStringLiteral("Excel")).isEmpty());
+  }
   qputenv("HOME", oldHome);
   if (!oldCache.isEmpty()) qputenv("XDG_CACHE_HOME", oldCache);
 }

@@ -127,7 +127,9 @@ TEST(OleObjectFile, RoundTripsEveryClassAndLinks) {
     EXPECT_EQ(f.other->OLEType(), c.oleType);
     EXPECT_TRUE(f.other->AppIsRunning());
     EXPECT_EQ(f.other->Picture().image, f.ole->Picture().image);
-    if (c.cls != "Paint.Picture") EXPECT_EQ(f.other->DataText(), f.ole->DataText());
+    if (c.cls != "Paint.Picture") {
+      EXPECT_EQ(f.other->DataText(), f.ole->DataText());
+    }
   }
 }
 

@@ -67,8 +67,9 @@ TEST_P(ProgramExit, EndsWithStatusZeroAndNoComplaint) {
   EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
   for (const QString& line : errors.split('\n'))
     EXPECT_TRUE(environmentNote(line)) << line.toStdString();
-  if (GetParam().by == std::string("help") && hasHelp(GetParam().program))
+  if (GetParam().by == std::string("help") && hasHelp(GetParam().program)) {
     EXPECT_TRUE(p.readAllStandardOutput().contains("help window shown"));
+  }
 }
 
 TEST(ProgramStart, WithoutAJapaneseFontSaysSoOnce) {

@@ -17,6 +17,7 @@
 #include "lessons/registry.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
+#include "platform/optionbutton.h"
 #include "tests/soak/walk.h"
 #include "tests/support/qtmessages.h"
 #include <QCoreApplication>

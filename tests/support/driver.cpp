@@ -78,7 +78,7 @@ LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeS
   if (!m_frame) throw std::invalid_argument("no lesson named " + program.toStdString());
   if (beforeStart) beforeStart();
   m_frame->start();
-  QTest::qWaitForWindowExposed(form().window());
+  if (!QTest::qWaitForWindowExposed(form().window())) ADD_FAILURE() << program.toStdString() << ": the window was never shown";
 }
 
 LessonDriver::~LessonDriver() {
@@ -222,8 +222,10 @@ void expectDesignValues(LessonDriver& d, const std::vector<DesignValue>& table) 
       const char* property;
       Qt::WindowType hint;
     } buttons[] = {{"MinButton", Qt::WindowMinimizeButtonHint}, {"MaxButton", Qt::WindowMaximizeButtonHint}};
-    for (const auto& b : buttons)
-      if (row.control == d.form().Name() && qstrcmp(row.property, b.property) == 0)
+    for (const auto& b : buttons) {
+      if (row.control == d.form().Name() && qstrcmp(row.property, b.property) == 0) {
         EXPECT_EQ(d.form().window()->windowFlags().testFlag(b.hint), row.value.toBool()) << where;
+      }
+    }
   }
 }

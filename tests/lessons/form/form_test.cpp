@@ -89,7 +89,9 @@ TEST(FormLesson, EveryPropertyHasItsText) {
       EXPECT_TRUE(text.startsWith("1.[" + name + " の説明と主要ポイント]\r\n")) << key.toStdString();
       EXPECT_TRUE(text.endsWith(key == "DDE/LinkMode" ? QStringLiteral("\r\n　") : QStringLiteral("\r\n   ")))
           << key.toStdString();
-      if (lineCounts.contains(key)) EXPECT_EQ(lines(text).size(), lineCounts[key]) << key.toStdString();
+      if (lineCounts.contains(key)) {
+        EXPECT_EQ(lines(text).size(), lineCounts[key]) << key.toStdString();
+      }
       ++texts;
     }
   EXPECT_EQ(texts, 66);
@@ -389,7 +391,7 @@ TEST(FormLesson, ALockedOutWindowIsGivenBack) {
     EXPECT_TRUE(d.form().Visible());
     EXPECT_FALSE(timer->Enabled());
     EXPECT_EQ(d.text("Text1"), QString()); // the countdown line goes with the lock
-    QTest::qWaitForWindowExposed(d.form().window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d.form().window()));
   }
 }
 

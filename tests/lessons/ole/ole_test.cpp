@@ -818,7 +818,9 @@ TEST(OLELesson, PastingATableAnswersAtOnce) {
     d.click("Command102"); // Paste when PasteOK
     // A refusal is immediate; how long the largest accepted table takes is a figure for the benchmark
     // machine, not for a loaded or sanitized test run.
-    if (!c.pasted) EXPECT_LT(clock.elapsed(), 1000) << c.bytes;
+    if (!c.pasted) {
+      EXPECT_LT(clock.elapsed(), 1000) << c.bytes;
+    }
     EXPECT_EQ(d.text("Text1"), c.pasted ? QStringLiteral("True") : QStringLiteral("False"));
     EXPECT_EQ(ole(d)->Class(), c.pasted ? QStringLiteral("Excel.Sheet.8") : QStringLiteral("Paint.Picture"));
   }

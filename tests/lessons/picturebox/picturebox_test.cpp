@@ -122,7 +122,9 @@ TEST(PictureBoxLesson, EveryPropertyHasItsText) {
           << key.toStdString();
       const bool oneBlank = key == QStringLiteral("DDE/LinkMode") || key == QStringLiteral("DDE/LinkTimeout");
       EXPECT_EQ(lines.last(), oneBlank ? QStringLiteral(" ") : QStringLiteral("   ")) << key.toStdString();
-      if (lineCounts.contains(key)) EXPECT_EQ(lines.size() - 1, lineCounts[key]) << key.toStdString();
+      if (lineCounts.contains(key)) {
+        EXPECT_EQ(lines.size() - 1, lineCounts[key]) << key.toStdString();
+      }
       ++texts;
     }
   EXPECT_EQ(texts, 67);
