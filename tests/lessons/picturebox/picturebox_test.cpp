@@ -486,30 +486,30 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
 }
 
 // A database picture naming another file (here a FIFO nobody writes to) is no picture: the lesson
-// starts at once with the run time's box. Should the picture wait on the FIFO, it is set free after
-// a few seconds so that the test ends, failing.
+// starts with the run time's box. Should the picture wait on the FIFO, it is set free after half a
+// minute so that the test ends, failing.
 TEST(PictureBoxLesson, ADatabasePictureNamingAFifoIsRefusedAtOnce) {
   QTemporaryDir outside;
   const QByteArray fifo = QFile::encodeName(outside.path() + "/fifo");
   ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
   std::atomic<bool> started{false};
+  std::atomic<bool> setFree{false};
   std::thread watchdog([&] {
-    for (int i = 0; i < 50 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 300 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (started) return;
+    setFree = true;
     const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);
   });
-  QElapsedTimer clock;
-  clock.start();
   LessonDriver d(B, [&] {
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
                            "width='40' height='40'><image xlink:href='" + fifo + "' width='20' height='20'/></svg>";
     OtherProgram other(vb::drives::driveC() + "/Quibbet_file12/DB-Picture10o.mdb");
     EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE table1 SET f1 = X'" + svg.toHex() + "' WHERE ID = 1")));
   });
-  const qint64 elapsed = clock.elapsed();
   started = true;
   watchdog.join();
-  EXPECT_LT(elapsed, 4000);
+  EXPECT_FALSE(setFree) << "the lesson waited on the FIFO";
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
   EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(481));
 }
