@@ -11,7 +11,6 @@
 #include "tests/support/otherprogram.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
