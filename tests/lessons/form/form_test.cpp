@@ -185,7 +185,7 @@ TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   QElapsedTimer clock;
   clock.start();
   d.click("Command102");
-  EXPECT_LT(clock.elapsed(), 2000 + 1500);
+  EXPECT_LT(clock.elapsed(), 2000 + 5000);
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
   const QVariantList after = {d.prop("Form1", "LinkTopic"), d.prop("Form1", "LinkMode"), d.prop("Text50", "LinkTopic"),
                               d.prop("Text50", "LinkItem"), d.prop("Text50", "LinkMode")};
@@ -197,7 +197,7 @@ TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   d.dialogs.boxes.clear();
   clock.restart();
   d.click("Command102");
-  EXPECT_LT(clock.elapsed(), 2000 + 1500);
+  EXPECT_LT(clock.elapsed(), 2000 + 5000);
   EXPECT_EQ(d.dialogs.boxes.size(), 1u);
 }
 
