@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"
+#include "tests/support/errorof.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -100,16 +101,6 @@ struct Cells : dde::Source {
 
 std::unique_ptr<dde::Conversation> openSheet1() {
   return dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 20000);
-}
-
-// The run-time error a step throws, or 0.
-int errorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 // Far more than the kernel takes in one write, yet under the longest message; no two parts alike.
