@@ -116,7 +116,7 @@ struct PropertyRow {
   Action beforeSetup = {};          // runs before the standard set-up (a message first)
   Action setup = {};                // more set-up, after the standard one
   Action apply = {};                // a Set action of its own, in place of the standard one
-  Action afterApply = {};           // runs after the standard Set
+  Action afterApply = {};           // runs after the Set (the standard one or apply) has written
   vb::String key = {};              // the auxiliary key that acts for this property
   Action keyAction = {};            // what that key does
   Action example = {};              // the Example key's demonstration of the property

@@ -74,8 +74,15 @@ LessonFrame::~LessonFrame() = default;
 
 vb::Control* LessonFrame::control(const vb::String& name) const { return m_form->control(name); }
 
+bool LessonFrame::demoIsWindow() const { return m_content.demo.control == m_form->objectName(); }
+
 vb::Object* LessonFrame::demoObject() const {
-  if (m_content.demo.control == m_form->objectName()) return m_form.get();
+  if (demoIsWindow()) return m_form.get();
+  return demo();
+}
+
+vb::Face* LessonFrame::demoFace() const {
+  if (demoIsWindow()) return m_form.get();
   return demo();
 }
 
@@ -598,11 +605,8 @@ void LessonFrame::applyProperty() {
   const PropertyRow* chosen = chosenRow();
   if (!chosen) return;
   const PropertyRow& row = *chosen;
-  if (row.apply) {
-    row.apply(*this);
-    return;
-  }
-  applyRow(row);
+  if (row.apply) row.apply(*this);
+  else applyRow(row);
   if (row.afterApply) row.afterApply(*this);
 }
 

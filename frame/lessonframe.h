@@ -14,6 +14,7 @@ class ComboBox;
 class CommandButton;
 class CommonDialog;
 class Control;
+class Face;
 class Form;
 class Frame;
 class Object;
@@ -51,8 +52,10 @@ public:
   // The lesson's state (the frame's own counters when the lesson keeps none of its own).
   LessonState& state() const { return *m_state; }
   template <class S> S& state() const { return dynamic_cast<S&>(*m_state); }
-  // What the property rows read and write: the demo control, or the window when it is the demo.
+  // What the property rows read and write: the demo control, or the window when it is the demo;
+  // by property name, or through the face both share.
   vb::Object* demoObject() const;
+  vb::Face* demoFace() const;
   vb::TextBox* text(int i) const; // Text1..Text4
   vb::ComboBox* choiceBox() const;
   vb::TextBox* panel() const;
@@ -106,6 +109,7 @@ public:
   vb::String notesPage() const;
 
 private:
+  bool demoIsWindow() const;
   void buildWindow();
   void runLoadStep(LoadStep step);
   void loadStartPictures();

@@ -68,26 +68,30 @@ Action fontKeyAction(bool alsoColour) {
   return [alsoColour](LessonFrame& f) {
     f.showFontDialog();
     const vb::CommonDialog* d = f.commonDialog();
-    vb::Object* demo = f.demoObject(); // a control, or the window itself
+    vb::Face* demo = f.demoFace(); // a control, or the window itself
     // The dialog's whole answer is checked before any of it is written.
     if (alsoColour) vb::checkColour(d->Color());
     vb::Control::checkFontSize(d->FontSize());
-    if (alsoColour) write(demo, QStringLiteral("ForeColor"), int(d->Color()));
-    write(demo, QStringLiteral("FontName"), d->FontName());
-    write(demo, QStringLiteral("FontSize"), d->FontSize());
-    write(demo, QStringLiteral("FontBold"), d->FontBold());
-    write(demo, QStringLiteral("FontItalic"), d->FontItalic());
-    write(demo, QStringLiteral("FontStrikethru"), d->FontStrikethru());
-    write(demo, QStringLiteral("FontUnderline"), d->FontUnderline());
-    f.text(1)->setText(read(demo, QStringLiteral("FontName")).toString());
+    if (alsoColour) demo->setForeColor(d->Color());
+    demo->setFontName(d->FontName());
+    demo->setFontSize(d->FontSize());
+    demo->setFontBold(d->FontBold());
+    demo->setFontItalic(d->FontItalic());
+    demo->setFontStrikethru(d->FontStrikethru());
+    demo->setFontUnderline(d->FontUnderline());
+    f.text(1)->setText(demo->FontName());
   };
 }
 
-Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&)) {
-  return [setter](LessonFrame& f) {
+Action iconKeyAction(std::function<void(LessonFrame&, const vb::Picture&)> into) {
+  return [into = std::move(into)](LessonFrame& f) {
     f.showIconDialog();
-    loadChosenFile(f, [&](const vb::Picture& p) { (f.demo()->*setter)(p); });
+    loadChosenFile(f, [&](const vb::Picture& p) { into(f, p); });
   };
+}
+
+Action dragIconKeyAction() {
+  return iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demo()->setDragIcon(p); });
 }
 
 PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const String& second,
@@ -170,8 +174,7 @@ void applyContainer(LessonFrame& f) {
 void setFontByNumber(LessonFrame& f, vb::Integer number) {
   const String name = vb::Screen::Fonts(number);
   f.state().fontIndex = number;
-  f.demo()->setFontName(name);
-  f.text(3)->setText(f.demo()->FontName());
+  f.demoFace()->setFontName(name);
 }
 } // namespace
 
@@ -184,10 +187,15 @@ PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
 PropertyRow fontNameRow(vb::Single nameTop) {
   return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", nameTop)},
           .setup = [](LessonFrame& f) {
+            // With fewer screen fonts the font stays as it is.
+            vb::guard([&] { setFontByNumber(f, 13); });
             f.text(1)->setText(QStringLiteral("13"));
-            setFontByNumber(f, 13);
+            f.text(3)->setText(f.demoFace()->FontName());
           },
-          .apply = [](LessonFrame& f) { setFontByNumber(f, vb::CInt(f.text(1)->Text())); }};
+          .apply = [](LessonFrame& f) {
+            setFontByNumber(f, vb::CInt(f.text(1)->Text()));
+            f.text(3)->setText(f.demoFace()->FontName());
+          }};
 }
 
 PropertyRow helpNumberRow(const char* name) {
@@ -212,7 +220,7 @@ PropertyRow appearanceRow() { return list("Appearance", twoState("0-フラット
 
 PropertyRow mouseIconRow() {
   return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = iconKey().control,
-          .keyAction = iconKeyAction(&vb::Control::setMouseIcon)};
+          .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demoFace()->setMouseIcon(p); })};
 }
 
 PropertyRow tagRow() {
@@ -277,7 +285,7 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
 Category fontCategory() {
   return {QStringLiteral("フォント"),
           {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
-            .setup = [](LessonFrame& f) { f.text(1)->setText(read(f.demoObject(), QStringLiteral("FontName")).toString()); },
+            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demoFace()->FontName()); },
             .key = keyName(Key::Font), .keyAction = fontKeyAction(true)}}};
 }
 
@@ -293,7 +301,7 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
           {
               causesValidationRow(validateTextTop),
               {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-               .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+               .keyAction = dragIconKeyAction()},
               list("DragMode", twoState("0-手動", "1-自動")),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),

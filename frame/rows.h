@@ -34,8 +34,10 @@ const ChoiceList& twoState(const char* first, const char* second);
 // The font key: the font dialog, its font into the demo (its colour too, when asked), the font's
 // name into Text1.
 Action fontKeyAction(bool alsoColour);
-// The icon key: the icon dialog, the chosen file into the demo (MouseIcon, DragIcon).
-Action iconKeyAction(void (vb::Control::*setter)(const vb::Picture&));
+// The icon key: the icon dialog, the chosen file loaded and given to `into`, its name in Text1.
+Action iconKeyAction(std::function<void(LessonFrame&, const vb::Picture&)> into);
+// The icon key of a DragIcon row: the chosen file becomes the demo's drag icon.
+Action dragIconKeyAction();
 // A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number;
 // a second demo (when named) is shown and takes the colour too. dialogFlags: the colour dialog's Flags.
 PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second = {},

@@ -6,6 +6,7 @@
 // window of their own derive from WindowedControl; a label shares their face (VisualControl) but has
 // no window; the others derive from WindowlessControl. Each control
 // has one header and one source (platform/<control>.h), and platform/toolbox.h has them all.
+#include "platform/face.h"
 #include "platform/object.h"
 #include "platform/picture.h"
 #include "platform/scale.h"
@@ -49,7 +50,7 @@ void checkMousePointer(int pointer); // 0..15 or 99, else error 380
 // The pointer over a widget: 0 its default, 99 the icon (when there is one).
 void showMousePointer(QWidget* widget, int pointer, const Picture& icon);
 
-class Control : public Object {
+class Control : public Object, public Face {
   Q_OBJECT
   Q_PROPERTY(QString Tag READ Tag WRITE setTag)
   Q_PROPERTY(QObject* Container READ Container WRITE setContainer)
@@ -78,8 +79,8 @@ public:
   virtual void setVisible(bool v);
   bool Enabled() const { return m_enabled; }
   virtual void setEnabled(bool v);
-  String Tag() const { return m_tag; }
-  void setTag(const String& v) { m_tag = v; }
+  String Tag() const override { return m_tag; }
+  void setTag(const String& v) override { m_tag = v; }
   String ToolTipText() const { return m_toolTip; }
   void setToolTipText(const String& v);
   int TabIndex() const { return m_tabIndex; }
@@ -88,10 +89,10 @@ public:
   void setHelpContextID(int v) { m_helpContextId = v; }
   int WhatsThisHelpID() const { return m_whatsThisHelpId; }
   void setWhatsThisHelpID(int v) { m_whatsThisHelpId = v; }
-  int MousePointer() const { return m_mousePointer; }
-  void setMousePointer(int v);
-  Picture MouseIcon() const { return m_mouseIcon; }
-  void setMouseIcon(const Picture& p);
+  int MousePointer() const override { return m_mousePointer; }
+  void setMousePointer(int v) override;
+  Picture MouseIcon() const override { return m_mouseIcon; }
+  void setMouseIcon(const Picture& p) override;
   Picture DragIcon() const { return m_dragIcon; }
   void setDragIcon(const Picture& p) { m_dragIcon = p; }
   int DragMode() const { return m_dragMode; }
@@ -102,23 +103,23 @@ public:
   virtual void setAppearance(int v);
   bool RightToLeft() const { return m_rightToLeft; }
   void setRightToLeft(bool v) { m_rightToLeft = v; } // kept; drawing is left to right here
-  Colour BackColor() const { return m_backColor; }
-  void setBackColor(Colour c);
-  Colour ForeColor() const { return m_foreColor; }
-  void setForeColor(Colour c);
+  Colour BackColor() const override { return m_backColor; }
+  void setBackColor(Colour c) override;
+  Colour ForeColor() const override { return m_foreColor; }
+  void setForeColor(Colour c) override;
 
-  String FontName() const { return m_fontName; }
-  void setFontName(const String& v);
-  Single FontSize() const { return m_fontSize; }
-  void setFontSize(Single v);
-  bool FontBold() const { return m_fontBold; }
-  void setFontBold(bool v);
-  bool FontItalic() const { return m_fontItalic; }
-  void setFontItalic(bool v);
-  bool FontStrikethru() const { return m_fontStrikethru; }
-  void setFontStrikethru(bool v);
-  bool FontUnderline() const { return m_fontUnderline; }
-  void setFontUnderline(bool v);
+  String FontName() const override { return m_fontName; }
+  void setFontName(const String& v) override;
+  Single FontSize() const override { return m_fontSize; }
+  void setFontSize(Single v) override;
+  bool FontBold() const override { return m_fontBold; }
+  void setFontBold(bool v) override;
+  bool FontItalic() const override { return m_fontItalic; }
+  void setFontItalic(bool v) override;
+  bool FontStrikethru() const override { return m_fontStrikethru; }
+  void setFontStrikethru(bool v) override;
+  bool FontUnderline() const override { return m_fontUnderline; }
+  void setFontUnderline(bool v) override;
   static void checkFontSize(Single v); // refused (380) outside what the run time takes
 
   QObject* Container() const;

@@ -5,6 +5,7 @@
 #include "platform/control.h"
 #include "platform/dragging.h"
 #include "platform/drawingmethods.h"
+#include "platform/face.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
 #include "platform/types.h"
@@ -23,7 +24,7 @@ namespace dde {
 class FormSource;
 }
 
-class Form : public Object, public ControlHost, public DrawingMethods {
+class Form : public Object, public ControlHost, public DrawingMethods, public Face {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
   Q_PROPERTY(float Width READ Width WRITE setWidth)
@@ -117,10 +118,6 @@ public:
   Single ScaleX(Single width, std::optional<int> from = {}, std::optional<int> to = {}) const;
   Single ScaleY(Single height, std::optional<int> from = {}, std::optional<int> to = {}) const;
 
-  Colour BackColor() const { return m_surface.BackColor(); }
-  void setBackColor(Colour c) { m_surface.setBackColor(c); }
-  Colour ForeColor() const { return m_surface.ForeColor(); }
-  void setForeColor(Colour c) { m_surface.setForeColor(c); }
   bool MaxButton() const { return m_maxButton; }
   void setMaxButton(bool v);
   bool MinButton() const { return m_minButton; }
@@ -145,16 +142,10 @@ public:
   int Palette() const { return 0; } // no palette picture
   bool RightToLeft() const { return m_rightToLeft; }
   void setRightToLeft(bool v) { m_rightToLeft = v; }
-  String Tag() const { return m_tag; }
-  void setTag(const String& v) { m_tag = v; }
 
-  // The window's icon (title bar, task bar) and its mouse pointer over the window's own area.
+  // The window's icon (title bar, task bar).
   const Picture& Icon() const { return m_icon; }
   void setIcon(const Picture& p);
-  int MousePointer() const { return m_mousePointer; }
-  void setMousePointer(int v);
-  const Picture& MouseIcon() const { return m_mouseIcon; }
-  void setMouseIcon(const Picture& p);
 
   // KeyPreview: the window's KeyDown and KeyPress see every key of its controls first.
   bool KeyPreview() const { return m_keyPreview; }
@@ -184,22 +175,35 @@ public:
   String LinkTopic() const;
   void setLinkTopic(const String& topic);
 
+  // Its face, as every control's: the fonts and colours are its drawing surface's, what Print uses;
+  // the mouse pointer shows over the window's own area.
+  String FontName() const override { return m_surface.FontName(); }
+  void setFontName(const String& name) override { m_surface.setFontName(name); }
+  Single FontSize() const override { return m_surface.FontSize(); }
+  void setFontSize(Single size) override { m_surface.setFontSize(size); }
+  bool FontBold() const override { return m_surface.FontBold(); }
+  void setFontBold(bool v) override { m_surface.setFontBold(v); }
+  bool FontItalic() const override { return m_surface.FontItalic(); }
+  void setFontItalic(bool v) override { m_surface.setFontItalic(v); }
+  bool FontStrikethru() const override { return m_surface.FontStrikethru(); }
+  void setFontStrikethru(bool v) override { m_surface.setFontStrikethru(v); }
+  bool FontUnderline() const override { return m_surface.FontUnderline(); }
+  void setFontUnderline(bool v) override { m_surface.setFontUnderline(v); }
+  Colour BackColor() const override { return m_surface.BackColor(); }
+  void setBackColor(Colour c) override { m_surface.setBackColor(c); }
+  Colour ForeColor() const override { return m_surface.ForeColor(); }
+  void setForeColor(Colour c) override { m_surface.setForeColor(c); }
+  String Tag() const override { return m_tag; }
+  void setTag(const String& v) override { m_tag = v; }
+  int MousePointer() const override { return m_mousePointer; }
+  void setMousePointer(int v) override;
+  Picture MouseIcon() const override { return m_mouseIcon; }
+  void setMouseIcon(const Picture& p) override;
+
   // Drawing and printing on the window (the shared methods are DrawingMethods').
   DrawingSurface& surface() override { return m_surface; }
   const DrawingSurface& surface() const override { return m_surface; }
   const ScaleSystem& scaleSystem() const override { return m_scale; }
-  String FontName() const { return m_surface.FontName(); }
-  void setFontName(const String& name) { m_surface.setFontName(name); }
-  Single FontSize() const { return m_surface.FontSize(); }
-  void setFontSize(Single size) { m_surface.setFontSize(size); }
-  bool FontBold() const { return m_surface.FontBold(); }
-  void setFontBold(bool v) { m_surface.setFontBold(v); }
-  bool FontItalic() const { return m_surface.FontItalic(); }
-  void setFontItalic(bool v) { m_surface.setFontItalic(v); }
-  bool FontStrikethru() const { return m_surface.FontStrikethru(); }
-  void setFontStrikethru(bool v) { m_surface.setFontStrikethru(v); }
-  bool FontUnderline() const { return m_surface.FontUnderline(); }
-  void setFontUnderline(bool v) { m_surface.setFontUnderline(v); }
   // Repaints the window now: what was drawn with AutoRedraw False is lost, and Paint is raised.
   void Refresh();
   // Shows what has changed at once, then holds the program for a while without handling events,

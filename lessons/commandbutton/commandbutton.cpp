@@ -102,7 +102,7 @@ Category behaviour() {
               {.name = QStringLiteral("DragIcon"),
                .places = {iconKey(), parked("Text1"), parked("Combo1"), parked(Key::Font), parked(Key::Colour),
                           parked(Key::Parent)},
-               .key = iconKey().control, .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+               .key = iconKey().control, .keyAction = dragIconKeyAction()},
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
                .alsoWrite = {Second}},

@@ -191,16 +191,6 @@ Category scaleCategory() {
 
 // ---- その他
 
-Action windowIconKey(void (vb::Form::*setter)(const vb::Picture&)) {
-  return [setter](LessonFrame& f) {
-    f.showIconDialog();
-    const String file = f.commonDialog()->FileName();
-    (win(f).*setter)(vb::LoadPicture(file));
-    f.text(1)->setTop(100);
-    f.text(1)->setText(file);
-  };
-}
-
 void keyDown(LessonFrame& f) {
   State& s = state(f);
   vb::countUp(s.counter1);
@@ -224,15 +214,14 @@ Category miscCategory() {
   return {QStringLiteral("その他"),
           {booleanEcho("ControlBox"),
            {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
-           {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = iconKey().control, .keyAction = windowIconKey(&vb::Form::setIcon)},
+           {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = iconKey().control, .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { win(f).setIcon(p); })},
            {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at("Text1", 150), at("Text2", 200)},
             .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); },
             .on = {{RowEvent::KeyDown, keyDown}}},
            booleanEcho("MaxButton"),
            booleanEcho("MDIChild"),
            booleanEcho("MinButton"),
-           {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = iconKey().control,
-            .keyAction = windowIconKey(&vb::Form::setMouseIcon)},
+           mouseIconRow(),
            {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
            {.name = QStringLiteral("NegotiateMenus"), .places = {at("Text1", 50)}, .beforeSetup = explainFirst(),
             .apply = [](LessonFrame& f) {
@@ -542,29 +531,16 @@ void drawAt(LessonFrame& f, const char* property, vb::Single x, vb::Single y) {
   w.Line(x, y, x + 120, y + 100, vb::RGB(0, 0, 255), true); // the box between the two corners
 }
 
-PropertyRow fontStyleRow(const char* name, bool explanationFirst = false) {
-  PropertyRow row = boolean(name);
-  row.afterApply = [name](LessonFrame& f) { printSample(f, QString::fromLatin1(name)); };
-  if (explanationFirst) row.beforeSetup = explainFirst();
+// A font row whose Set prints the sample line in the window's new font.
+PropertyRow sampled(PropertyRow row) {
+  row.afterApply = [name = row.name](LessonFrame& f) { printSample(f, name); };
   return row;
 }
 
-void setUpFontName(LessonFrame& f) {
-  f.state().fontIndex = 13;
-  f.text(3)->setTop(80);
-  // With fewer screen fonts the font stays as it is.
-  vb::guard([&] { win(f).setFontName(vb::Screen::Fonts(f.state().fontIndex)); });
-  f.text(1)->setText(vb::CStr(int(f.state().fontIndex)));
-  f.text(3)->setText(win(f).FontName());
-}
-
-void applyFontName(LessonFrame& f) {
-  const vb::Integer n = vb::CInt(f.text(1)->Text());
-  const String name = vb::Screen::Fonts(n);
-  f.state().fontIndex = n;
-  win(f).setFontName(name);
-  f.text(3)->setText(win(f).FontName());
-  printSample(f, QStringLiteral("FontName"));
+PropertyRow fontStyleRow(const char* name, bool explanationFirst = false) {
+  PropertyRow row = sampled(boolean(name));
+  if (explanationFirst) row.beforeSetup = explainFirst();
+  return row;
 }
 
 void moveControl(LessonFrame& f) {
@@ -613,9 +589,8 @@ Category runTimeCategory() {
             .apply = [](LessonFrame& f) { drawAt(f, "CurrentY", 400, vb::CSng(f.text(2)->Text())); }},
            fontStyleRow("FontBold"),
            fontStyleRow("FontItalic"),
-           {.name = QStringLiteral("FontName"), .places = {at("Text1", 50)}, .setup = setUpFontName, .apply = applyFontName},
-           {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single,
-            .afterApply = [](LessonFrame& f) { printSample(f, QStringLiteral("FontSize")); }},
+           sampled(fontNameRow(80)),
+           sampled({.name = QStringLiteral("FontSize"), .kind = ValueKind::Single}),
            fontStyleRow("FontStrikethru", true),
            fontStyleRow("FontUnderline"),
            echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),

@@ -351,7 +351,7 @@ QList<Category> categories() {
             .apply = [](LessonFrame& f) { ole30(f)->setCausesValidation(vb::CBool(f.choiceBox()->Text())); },
             .on = {{RowEvent::Validate, [](LessonFrame& f) { f.countValidate(); }}}},
            {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-            .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+            .keyAction = dragIconKeyAction()},
            list("DragMode", twoState("0-手動", "1-自動")),
            boolean("Enabled"),
            tabIndexRow(),

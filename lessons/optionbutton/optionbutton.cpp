@@ -53,7 +53,7 @@ Category behaviour() {
           {
               causesValidationRow(),
               {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-               .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+               .keyAction = dragIconKeyAction()},
               list("DragMode", twoState("0-手動", "1-自動")),
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {{Second, 300}},
                .alsoWrite = {Second}},

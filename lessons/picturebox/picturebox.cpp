@@ -295,7 +295,7 @@ Category behaviourCategory() {
                   {RowEvent::DemoClick, clipControlsClick},
                   {RowEvent::Paint, clipControlsPaint}}},
           {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-           .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+           .keyAction = dragIconKeyAction()},
           list("DragMode", twoState("0-手動", "1-自動")),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
            .example = drawModeExample},

@@ -233,7 +233,7 @@ Category behaviour() {
           {
               causesValidationRow(),
               {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-               .keyAction = iconKeyAction(&vb::Control::setDragIcon)},
+               .keyAction = dragIconKeyAction()},
               list("DragMode", twoState("0-手動", "1-自動")),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),

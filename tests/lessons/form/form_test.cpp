@@ -2,6 +2,7 @@
 // as a DDE source, the scale read back, drawing on the window in its pixels, AutoRedraw and Paint,
 // KeyPreview's order, the lock-out given back, and the texts.
 #include "lessons/form/form.h"
+#include "platform/application.h"
 #include "platform/colors.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
@@ -32,6 +33,15 @@ void clickWindow(LessonDriver& d, double x, double y) {
 }
 
 QStringList lines(const QString& text) { return text.split(QStringLiteral("\r\n")); }
+
+// Chooses the property of that name, in whichever category holds it.
+void chooseRow(LessonDriver& d, const char* name) {
+  const auto& categories = d.frame().content().categories;
+  for (int k = 0; k < categories.size(); ++k)
+    for (int slot = 0; slot < categories[k].rows.size(); ++slot)
+      if (categories[k].rows[slot].name == QLatin1String(name)) return d.choose(k + 1, slot + 1);
+  FAIL() << "no row " << name;
+}
 
 } // namespace
 
@@ -462,4 +472,30 @@ TEST(FormLesson, ProposedPictureIsOnTheDrive) {
   d.click("Command102");
   EXPECT_TRUE(d.dialogs.boxes.empty());
   EXPECT_FALSE(d.form().picture().isEmpty());
+}
+
+// The font and icon rows every lesson shares act on the window here, as they act on a demo control.
+TEST(FormLesson, TheSharedFontAndIconRowsActOnTheWindow) {
+  LessonDriver d(K);
+  chooseRow(d, "FontName");
+  EXPECT_EQ(d.form().FontName(), vb::Screen::Fonts(13));
+  EXPECT_EQ(d.text("Text3"), vb::Screen::Fonts(13));
+  d.type("Text1", "2");
+  d.click("Command102");
+  EXPECT_EQ(d.form().FontName(), vb::Screen::Fonts(2));
+  EXPECT_EQ(d.text("Text3"), vb::Screen::Fonts(2));
+  ASSERT_FALSE(d.form().printed().isEmpty());
+  EXPECT_EQ(d.form().printed().last().text, QStringLiteral("FontName プロパティの例です。"));
+  EXPECT_EQ(d.form().printed().last().font.family(), vb::Screen::Fonts(2));
+
+  chooseRow(d, "MouseIcon");
+  d.dialogs.file = QStringLiteral("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur");
+  d.click("Command8");
+  EXPECT_EQ(d.form().MouseIcon().hotSpot, QPoint(1, 1));
+  EXPECT_EQ(d.text("Text1"), d.dialogs.file);
+  chooseRow(d, "Icon");
+  d.dialogs.file = QStringLiteral("C:\\WINDOWS\\Winupd.ico");
+  d.click("Command8");
+  EXPECT_EQ(d.form().Icon().type, vb::Picture::Icon);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
 }
