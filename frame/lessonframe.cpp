@@ -148,7 +148,7 @@ void LessonFrame::buildWindow() {
   for (const KeyRow& row : m_content.keyRows)
     if (!control(row.control)) makeKey(row.control, row.backColor);
   new vb::TextBox(&f, QStringLiteral("Text200"), true, 3);
-  auto* endKey = makeKey(QStringLiteral("Command100"), vb::vbButtonFace);
+  auto* endKey = makeKey(keyName(Key::End), vb::vbButtonFace);
   new vb::TextBox(&f, QStringLiteral("Text100"));
   new vb::TextBox(&f, QStringLiteral("Text110"));
   new vb::CommonDialog(&f, QStringLiteral("CommonDialog1"));
@@ -221,7 +221,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
   case LoadStep::PlaceFrames:
     categoryFrame()->Move(g.categoryFrameLeft, 50, 100, g.categoryFrameHeight);
     propertyFrame()->Move(g.propertyFrameLeft, 50, g.propertyFrameWidth, g.propertyFrameHeight);
-    control(QStringLiteral("Command100"))->Move(2, 485, 50, 20);
+    control(keyName(Key::End))->Move(2, 485, 50, 20);
     control(QStringLiteral("Text100"))->Move(60, 485, 280, 5);
     control(QStringLiteral("Text110"))->Move(610, 485, 40, 5);
     panel()->Move(20, 350, 320, 120);
@@ -248,7 +248,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     propertyOption(2)->setValue(true);
     break;
   case LoadStep::CaptionFrames: {
-    auto* endKey = get<vb::CommandButton>(QStringLiteral("Command100"));
+    auto* endKey = get<vb::CommandButton>(keyName(Key::End));
     endKey->setCaption(QStringLiteral("終了"));
     endKey->setAppearance(0);
     endKey->setBackColor(vb::vbWhite);

@@ -24,12 +24,12 @@ Place at(const char* control, vb::Single top) { return {QString::fromLatin1(cont
 Place parked(const char* control) { return at(control, ParkTop); }
 Place parked(Key key) { return {keyName(key), ParkTop}; }
 
-Place iconKey() { return {QStringLiteral("Command8"), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80}; }
+Place iconKey() { return {keyName(Key::Picture), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80}; }
 Place pictureKey() {
-  return {QStringLiteral("Command8"), 50, QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
+  return {keyName(Key::Picture), 50, QStringLiteral("(ビットマップ、アイコン、メタファイルの読み込み"), 0xFFFF80, 40};
 }
-Place colourKey() { return {QStringLiteral("Command6"), 50, QStringLiteral("カラーパレット"), 0xC0C0FF}; }
-Place parentKey() { return {QStringLiteral("Command7"), 50, QStringLiteral("Parentの実行")}; }
+Place colourKey() { return {keyName(Key::Colour), 50, QStringLiteral("カラーパレット"), 0xC0C0FF}; }
+Place parentKey() { return {keyName(Key::Parent), 50, QStringLiteral("Parentの実行")}; }
 
 PropertyRow boolean(const char* name, QList<Place> places) {
   return {.name = QString::fromLatin1(name), .kind = ValueKind::Boolean, .places = std::move(places)};
@@ -40,7 +40,7 @@ PropertyRow list(const char* name, const ChoiceList& choices) {
 }
 
 Place fontKey(vb::Single top) {
-  return {QStringLiteral("Command5"), top, QStringLiteral("フォントを開く"), 0x80FFFF};
+  return {keyName(Key::Font), top, QStringLiteral("フォントを開く"), 0x80FFFF};
 }
 
 const ChoiceList& twoState(const char* first, const char* second) {
