@@ -4,6 +4,7 @@
 #include "platform/report.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace vb {
 
@@ -15,7 +16,8 @@ bool ContextHelp::filter(QObject* watched, QEvent* event) {
     m_whatsThisMode = false;
     m_swallowRelease = true;
     QApplication::restoreOverrideCursor();
-    whatsThisClick(m_window.controlOf(w));
+    const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+    whatsThisClick(m_window.controlAt(m_window.area()->mapFromGlobal(at).toPoint()));
     return true;
   }
   if (m_swallowRelease && type == QEvent::MouseButtonRelease) {

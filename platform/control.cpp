@@ -269,13 +269,10 @@ void Control::setContainer(QObject* container) {
   m_container = area;
   if (m_widget) {
     m_widget->setParent(area->area());
-    relayout();
     m_widget->setVisible(m_visible);
-    if (windowless())
-      m_widget->lower();
-    else
-      m_widget->raise();
+    m_widget->raise();
   }
+  relayout();
 }
 
 void Control::raiseClick() {
@@ -290,9 +287,21 @@ Control* ControlHost::controlOf(QWidget* w) const {
   return nullptr;
 }
 
+Control* ControlHost::controlAt(const QPoint& pixel) const {
+  if (Control* c = controlOf(area()->childAt(pixel))) return c;
+  const QList<Control*> all = controls();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const Control* c = *it;
+    if (!c->widget() && c->Visible() && c->containerArea() == this &&
+        unitsToPixels(QRectF(c->Left(), c->Top(), c->Width(), c->Height())).contains(pixel))
+      return *it;
+  }
+  return nullptr;
+}
+
 void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter) {
-  for (const WindowlessControl* c : form->findChildren<WindowlessControl*>(Qt::FindDirectChildrenOnly))
-    if (c->containerArea() == container) c->draw(painter);
+  for (const Control* c : form->findChildren<Control*>(Qt::FindDirectChildrenOnly))
+    if (!c->widget() && c->containerArea() == container) c->draw(painter);
 }
 
 bool Control::eventFilter(QObject* watched, QEvent* event) {

@@ -4,7 +4,8 @@
 // container (the form, on its user scale, or a frame, in twips); its place is kept as written, in
 // the container's unit, and mapped to pixels whenever the container changes size. Controls with a
 // window of their own derive from WindowedControl; a label shares their face (VisualControl) but has
-// no window; the others derive from WindowlessControl. Each control
+// no window; the others derive from WindowlessControl. A control without a window is drawn by its
+// container (draw()). Each control
 // has one header and one source (platform/<control>.h), and platform/toolbox.h has them all.
 #include "platform/face.h"
 #include "platform/object.h"
@@ -43,6 +44,9 @@ public:
   virtual void beginDrag(Control* source) = 0;
   // The control of this window that a widget belongs to, if any.
   Control* controlOf(QWidget* w) const;
+  // The control at a pixel of the area: a windowed one, else a windowless one standing on the area
+  // itself (the last made on top); none over the bare area.
+  Control* controlAt(const QPoint& pixel) const;
 };
 
 enum MousePointerValue { vbDefault = 0, vbCustom = 99 };
@@ -138,6 +142,8 @@ public:
 
   // Places the widget again from the stored place (after the container changed size).
   virtual void relayout();
+  // A control without a window is drawn by its container, beneath every windowed control.
+  virtual void draw(QPainter& /*painter*/) const {}
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -150,8 +156,6 @@ protected:
   void setDefaultColours(Colour back, Colour fore);
   // Click as the user raises it: option buttons turn on first.
   virtual void userClick() { raiseClick(); }
-  // Drawn by its container beneath every windowed control (a label).
-  virtual bool windowless() const { return false; }
   static void setRoles(QWidget* w, QPalette::ColorRole back, const QColor& b, QPalette::ColorRole fore,
                        const QColor& f);
 
@@ -233,15 +237,11 @@ private:
   int m_hWnd;
 };
 
-// A control without a window: its container paints it beneath every windowed control.
+// A control without a window and without a face: a line, an image, a timer.
 class WindowlessControl : public Control {
   Q_OBJECT
 public:
   WindowlessControl(ControlHost* host, const String& name) : Control(host, name, nullptr) {}
-  virtual void draw(QPainter& painter) const = 0;
-
-protected:
-  bool windowless() const override { return true; }
 };
 
 // Paints the windowless controls of a form that stand in a container, in the order they were made.

@@ -6,6 +6,16 @@
 
 namespace vb {
 
+namespace {
+// Where a point of the screen lies in a control, from its top-left corner in its container's unit.
+QPointF offsetIn(const Control* c, const QPointF& globalPos) {
+  const ContainerArea* in = c->containerArea();
+  if (c->widget())
+    return in->pixelsToUnits(c->widget()->mapFromGlobal(globalPos)) - in->pixelsToUnits(QPointF(0, 0));
+  return in->pixelsToUnits(in->area()->mapFromGlobal(globalPos)) - QPointF(c->Left(), c->Top());
+}
+} // namespace
+
 void Dragging::begin(Control* source) {
   m_source = source;
   m_over = nullptr;
@@ -39,7 +49,7 @@ void Dragging::over(const QPointF& globalPos) {
   const QPoint local = area->mapFromGlobal(globalPos).toPoint();
   QObject* target = nullptr;
   if (area->rect().contains(local)) {
-    target = m_window.controlOf(area->childAt(local));
+    target = m_window.controlAt(local);
     if (!target) target = m_window.containerObject();
   }
   if (target != m_over) {
@@ -56,9 +66,7 @@ void Dragging::raiseOver(QObject* target, const QPointF& globalPos, Integer stat
   Control* source = m_source;
   if (auto* control = qobject_cast<Control*>(target)) {
     if (!control->onDragOver) return;
-    const QPointF local = control->widget()->mapFromGlobal(globalPos);
-    const QPointF units = control->containerArea()->pixelsToUnits(local) -
-                          control->containerArea()->pixelsToUnits(QPointF(0, 0));
+    const QPointF units = offsetIn(control, globalPos);
     guard([&] { control->onDragOver(source, Single(units.x()), Single(units.y()), state); });
   } else if (m_windowOver) {
     const QPointF units = m_window.pixelsToUnits(m_window.area()->mapFromGlobal(globalPos));
@@ -75,11 +83,9 @@ void Dragging::finish(const QPointF& globalPos) {
   QWidget* area = m_window.area();
   const QPoint local = area->mapFromGlobal(globalPos).toPoint();
   if (!area->rect().contains(local)) return; // dropped outside the window
-  if (Control* target = m_window.controlOf(area->childAt(local))) {
+  if (Control* target = m_window.controlAt(local)) {
     if (target->onDragDrop) {
-      const QPointF local = target->widget()->mapFromGlobal(globalPos);
-      const QPointF units = target->containerArea()->pixelsToUnits(local) -
-                            target->containerArea()->pixelsToUnits(QPointF(0, 0));
+      const QPointF units = offsetIn(target, globalPos);
       guard([&] { target->onDragDrop(source, Single(units.x()), Single(units.y())); });
     }
     return;

@@ -342,15 +342,10 @@ bool Form::clickOnArea(QObject* watched, QEvent* event) {
   }
   if (m_pressedAt == QPoint(-1, -1) || !m_window->rect().contains(at)) return false;
   m_pressedAt = QPoint(-1, -1);
-  // A windowless control with a Click of its own takes it; the window's own area, the window's.
-  const QList<Control*> all = controls();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    Control* c = *it;
-    if (!c->widget() && c->onClick && c->Visible() && c->containerArea() == this &&
-        unitsToPixels(QRectF(c->Left(), c->Top(), c->Width(), c->Height())).contains(at)) {
-      c->raiseClick();
-      return false;
-    }
+  // A windowless control takes the click on it; the window's own area, the window's.
+  if (Control* c = controlAt(at)) {
+    c->raiseClick();
+    return false;
   }
   if (onClick) guard(onClick);
   return false;

@@ -19,7 +19,6 @@ public:
   void setInterval(int milliseconds); // 0..65535
   void setEnabled(bool v) override;
   std::function<void()> onTimer;
-  void draw(QPainter&) const override {} // nothing shows at run time
 
 private:
   void restart();

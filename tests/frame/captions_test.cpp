@@ -1,6 +1,6 @@
 // Every caption of every lesson, with every category and property chosen, is whole: each piece of
 // text a button, option, label or frame draws lies inside the room it is drawn in (its clip and
-// its control). Run once per screen size: TESSALIN_TEST_SCREEN names the offscreen screen's size.
+// its control; a label's room is its own place on the window). Run once per screen size: TESSALIN_TEST_SCREEN names the offscreen screen's size.
 #include "lessons/registry.h"
 #include "platform/form.h"
 #include "tests/support/driver.h"
@@ -76,9 +76,13 @@ std::optional<QString> captionOf(const QWidget* w) {
   return std::nullopt;
 }
 
-// The cut texts of the window's shown captions, each named by its widget.
+// The cut texts of the window's shown captions, each named by its widget; the labels, which the
+// window draws itself, under the window's name.
 QStringList cutCaptions(QWidget* window) {
   QStringList cut;
+  TextRoomDevice own(window->size());
+  window->render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  for (const QString& text : own.engine.cut) cut << window->objectName() + QStringLiteral(": ") + text;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     const std::optional<QString> caption = captionOf(w);
     if (!caption || !w->isVisibleTo(window) || w->size().isEmpty()) continue;

@@ -67,7 +67,8 @@ TEST(Feel, LabelsAreDrawnBeneathTheEntryBoxes) {
   LessonDriver d(QStringLiteral("grisvault"));
   d.choose(5, 1); // Container: each caption's label reaches into the top of its box
   QWidget* box = d.widget("Text1");
-  const QRect label = d.widget("Label1")->geometry();
+  const vb::Control* label1 = d.frame().get<vb::Label>(QStringLiteral("Label1"));
+  const QRect label = d.form().unitsToPixels(QRectF(label1->Left(), label1->Top(), label1->Width(), label1->Height())).toRect();
   ASSERT_TRUE(label.intersects(box->geometry()));
   const QPoint inside = box->geometry().topLeft() + QPoint(box->width() / 2, 3);
   ASSERT_TRUE(label.contains(inside));
@@ -113,8 +114,10 @@ public:
 template <class T> T* dialogControl(const char* name) {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == QLatin1String("OpenDialog") && top->isVisible())
-      if (auto* w = top->findChild<QWidget*>(QString::fromLatin1(name)))
-        return qobject_cast<T*>(w->property("vbControl").value<QObject*>());
+      // The dialog's form, through any of its windowed controls (its labels have no window).
+      for (QWidget* w : top->findChildren<QWidget*>())
+        if (auto* c = qobject_cast<vb::Control*>(w->property("vbControl").value<QObject*>()))
+          return c->Parent()->find<T>(QString::fromLatin1(name));
   return nullptr;
 }
 

@@ -357,3 +357,47 @@ TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
     }
   }
 }
+
+// A label has no window: the form draws it, beneath the windowed controls over it, again where it
+// moves to and not at all while hidden; a click on it is its own.
+TEST(Labels, AreDrawnByTheirContainerBeneathItsWindowedControls) {
+  Form form;
+  form.window()->resize(400, 200);
+  form.Scale(0, 0, 400, 200); // one unit per pixel
+  auto* label = new Label(&form, "Label1");
+  label->Move(10, 10, 100, 40);
+  label->setBackColor(vbRed);
+  label->setForeColor(vbBlue);
+  label->setCaption(QStringLiteral("ラベルの文字"));
+  auto* box = new TextBox(&form, "Text1");
+  box->Move(60, 20, 100, 40);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+  EXPECT_EQ(label->widget(), nullptr);
+  const QColor red(255, 0, 0), blue(0, 0, 255), back = toQColor(form.BackColor());
+  auto shown = [&] { return form.window()->grab().toImage(); };
+  auto at = [&](double x, double y) { return form.unitsToPixels(QRectF(x, y, 0, 0)).topLeft().toPoint(); };
+  auto bluish = [&](const QImage& img, double x, double y, double w, double h) {
+    int n = 0;
+    const QRect r = form.unitsToPixels(QRectF(x, y, w, h)).toRect();
+    for (int py = r.top(); py <= r.bottom(); ++py)
+      for (int px = r.left(); px <= r.right(); ++px) n += img.pixelColor(px, py).blue() > img.pixelColor(px, py).red();
+    return n;
+  };
+  QImage img = shown();
+  EXPECT_EQ(img.pixelColor(at(12, 46)), red);
+  EXPECT_EQ(img.pixelColor(at(100, 45)), QColor(Qt::white)); // the box over the label
+  EXPECT_GT(bluish(img, 10, 10, 50, 20), 0);                  // the caption, from the top-left corner
+  EXPECT_EQ(bluish(img, 10, 40, 45, 8), 0);
+  int clicks = 0;
+  label->onClick = [&] { ++clicks; };
+  QTest::mouseClick(form.window(), Qt::LeftButton, {}, at(30, 45));
+  EXPECT_EQ(clicks, 1);
+
+  label->Move(200, 120);
+  img = shown();
+  EXPECT_EQ(img.pixelColor(at(12, 46)), back);
+  EXPECT_EQ(img.pixelColor(at(202, 156)), red);
+  label->setVisible(false);
+  EXPECT_EQ(shown().pixelColor(at(202, 156)), back);
+}

@@ -234,6 +234,13 @@ TEST(CommandButtonLesson, DroppedDemoLandsWithItsCentreUnderThePointer) {
   QTest::mousePress(d.widget("Command10"), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(100, 120));
   EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 520.0f);
+  // Nor on the title: a label has no window, yet the drop is the label's, not the window's.
+  const vb::Control* title = d.frame().get<vb::Label>(QStringLiteral("Label100"));
+  const QPointF onTitle =
+      d.form().unitsToPixels(QRectF(title->Left(), title->Top(), title->Width(), title->Height())).center();
+  QTest::mousePress(d.widget("Command10"), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, onTitle.toPoint());
+  EXPECT_FLOAT_EQ(d.prop("Command10", "Left").toFloat(), 520.0f);
 }
 
 TEST(CommandButtonLesson, FontKeyAppliesTheChosenFont) {
