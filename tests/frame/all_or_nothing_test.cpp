@@ -2,6 +2,7 @@
 // and each hostile entry typed into each shown box (with another entry of a shown choice box each
 // time), the Set key either writes without an error box,
 // or shows the run-time error and leaves every property of every control on the window as it was.
+// After each accepted Set the lesson is opened afresh, so no case inherits what an earlier one wrote.
 #include "lessons/registry.h"
 #include "platform/colors.h"
 #include "platform/toolbox.h"
@@ -128,16 +129,29 @@ TEST(AllOrNothingKeys, PictureKeysRefuseSpecialFiles) {
 class AllOrNothing : public ::testing::TestWithParam<QString> {};
 
 TEST_P(AllOrNothing, ARefusedEntryChangesNoProperty) {
-  LessonDriver d(GetParam());
-  d.dialogs.font = std::nullopt; // keys are not pressed; Set alone
-  const auto& categories = d.frame().content().categories;
+  // Each case starts in a lesson that has taken no Set since it opened: an accepted Set may leave
+  // behind the very value a faulty refused Set writes (a size, a scale), and then hide the write.
+  std::unique_ptr<LessonDriver> opened;
+  auto reopen = [&] {
+    opened.reset();
+    opened = std::make_unique<LessonDriver>(GetParam());
+    opened->dialogs.font = std::nullopt; // keys are not pressed; Set alone
+  };
+  reopen();
+  QList<QPair<QString, QStringList>> categories; // each category's caption and row names
+  for (const auto& category : opened->frame().content().categories) {
+    QStringList rows;
+    for (const auto& row : category.rows) rows << row.name;
+    categories.append({category.caption, rows});
+  }
   for (int c = 0; c < categories.size(); ++c)
-    for (int s = 1; s <= categories[c].rows.size(); ++s) {
-      const QString property = categories[c].caption + "/" + categories[c].rows[s - 1].name;
-      d.choose(c + 1, s);
+    for (int s = 1; s <= categories[c].second.size(); ++s) {
+      const QString property = categories[c].first + "/" + categories[c].second[s - 1];
+      opened->choose(c + 1, s);
       const QStringList entries = hostileEntries();
-      for (const QString& box : shownEntryBoxes(d))
+      for (const QString& box : shownEntryBoxes(*opened))
         for (int k = 0; k < entries.size(); ++k) {
+          LessonDriver& d = *opened;
           const QString& entry = entries[k];
           d.click("Command101"); // Reset, then the property's own set-up again
           d.choose(c + 1, s);
@@ -152,7 +166,10 @@ TEST_P(AllOrNothing, ARefusedEntryChangesNoProperty) {
           d.click("Command102");
           bool refused = false;
           for (size_t b = boxes; b < d.dialogs.boxes.size(); ++b) refused |= isRuntimeError(d.dialogs.boxes[b].prompt);
-          if (!refused) continue;
+          if (!refused) {
+            reopen();
+            continue;
+          }
           const QStringList changed = differences(before, everyProperty(d));
           EXPECT_TRUE(changed.isEmpty()) << GetParam().toStdString() << " " << property.toStdString() << ", \""
                                          << entry.left(12).toStdString() << "\" in " << box.toStdString()
