@@ -4,6 +4,7 @@
 #include "lessons/form/form.h"
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/errors.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
 #include <QCoreApplication>
@@ -41,6 +42,29 @@ void chooseRow(LessonDriver& d, const char* name) {
     for (int slot = 0; slot < categories[k].rows.size(); ++slot)
       if (categories[k].rows[slot].name == QLatin1String(name)) return d.choose(k + 1, slot + 1);
   FAIL() << "no row " << name;
+}
+
+// A stand-in sheet answering in the driver's runtime folder, as the started spreadsheet would.
+void startSheet(QProcess& sheet) {
+  sheet.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), {QStringLiteral("sheet")});
+  ASSERT_TRUE(sheet.waitForReadyRead(20000));
+}
+
+// What the Excel key does after starting the sheet (here the sheet runs already; a started copy
+// would outlive the test): the flag, the window as source, Text50's manual link.
+void linkAsTheExcelKeyDoes(LessonDriver& d) {
+  d.setProp("Command103", "Tag", "1");
+  d.form().setLinkTopic(QStringLiteral("Excel|Sheet1"));
+  d.form().setLinkMode(1);
+  d.setProp("Text50", "LinkTopic", "Excel|Sheet1");
+  d.setProp("Text50", "LinkItem", "R1C1");
+  d.setProp("Text50", "LinkMode", 2);
+}
+
+// The window's and Text50's link, which a refused LinkTopic Set leaves as it was.
+QVariantList links(LessonDriver& d) {
+  return {d.prop("Form1", "LinkTopic"), d.prop("Form1", "LinkMode"), d.prop("Text50", "LinkTopic"),
+          d.prop("Text50", "LinkItem"), d.prop("Text50", "LinkMode")};
 }
 
 } // namespace
@@ -137,22 +161,15 @@ TEST(FormLesson, ScaleReadsBackAndKeepsItsUnitWhenTheWindowGrows) {
 TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   LessonDriver d(K); // its own runtime folder, where the sheet below answers
   QProcess sheet;
-  sheet.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), {QStringLiteral("sheet")});
-  ASSERT_TRUE(sheet.waitForReadyRead(20000));
+  startSheet(sheet);
+  if (HasFatalFailure()) return;
   d.click("Option1");
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
   EXPECT_EQ(d.dialogs.boxes[0].prompt, QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。"));
   EXPECT_FALSE(d.prop("Option1", "Value").toBool());
   EXPECT_FLOAT_EQ(d.prop("Text50", "Top").toFloat(), 700.0f);
 
-  // What the Excel key does after starting the sheet (here the sheet runs already; a started copy
-  // would outlive the test): the flag, the window as source, Text50's manual link.
-  d.setProp("Command103", "Tag", "1");
-  d.form().setLinkTopic(QStringLiteral("Excel|Sheet1"));
-  d.form().setLinkMode(1);
-  d.setProp("Text50", "LinkTopic", "Excel|Sheet1");
-  d.setProp("Text50", "LinkItem", "R1C1");
-  d.setProp("Text50", "LinkMode", 2);
+  linkAsTheExcelKeyDoes(d);
   d.click("Option1");
   EXPECT_EQ(d.dialogs.boxes.size(), 1u);
   EXPECT_EQ(d.text("Combo1"), QStringLiteral("1-ソース"));
@@ -187,8 +204,7 @@ TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   // shows one box and leaves the window and the box as they were.
   d.setProp("Text50", "LinkTimeout", 20);
   d.click("Option12");
-  const QVariantList before = {d.prop("Form1", "LinkTopic"), d.prop("Form1", "LinkMode"), d.prop("Text50", "LinkTopic"),
-                               d.prop("Text50", "LinkItem"), d.prop("Text50", "LinkMode")};
+  const QVariantList before = links(d);
   ::kill(pid_t(sheet.processId()), SIGSTOP);
   d.dialogs.boxes.clear();
   d.type("Text1", "Excel|Sheet2");
@@ -197,9 +213,7 @@ TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   d.click("Command102");
   EXPECT_LT(clock.elapsed(), 2000 + 5000);
   ASSERT_EQ(d.dialogs.boxes.size(), 1u);
-  const QVariantList after = {d.prop("Form1", "LinkTopic"), d.prop("Form1", "LinkMode"), d.prop("Text50", "LinkTopic"),
-                              d.prop("Text50", "LinkItem"), d.prop("Text50", "LinkMode")};
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(links(d), before);
   ::kill(pid_t(sheet.processId()), SIGCONT);
   sheet.kill();
   sheet.waitForFinished();
@@ -209,6 +223,27 @@ TEST(FormLesson, DdeGateAndTheWindowAsSource) {
   d.click("Command102");
   EXPECT_LT(clock.elapsed(), 2000 + 5000);
   EXPECT_EQ(d.dialogs.boxes.size(), 1u);
+}
+
+// A sheet that has closed: a LinkTopic Set shows one box, at once, and leaves the window and the
+// box as they were, without trying the old link again.
+TEST(FormLesson, ALinkTopicSetAfterTheSheetHasClosedShowsOneBox) {
+  LessonDriver d(K);
+  QProcess sheet;
+  startSheet(sheet);
+  if (HasFatalFailure()) return;
+  linkAsTheExcelKeyDoes(d);
+  d.click("Option1");
+  d.click("Option12");
+  const QVariantList before = links(d);
+  sheet.kill();
+  sheet.waitForFinished();
+  d.dialogs.boxes.clear();
+  d.type("Text1", "Excel|Sheet2");
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(d.dialogs.boxes[0].prompt, vb::runtimeErrorPrompt(282));
+  EXPECT_EQ(links(d), before);
 }
 
 // After a refusal from another category the panel shows the DDE category's first text.
@@ -303,7 +338,7 @@ TEST(FormLesson, AutoRedrawKeepsTheCircleThatClsWouldClear) {
   EXPECT_EQ(d.text("Command104"), QStringLiteral("実施例"));
 }
 
-// ClipControls: a Set shrinks the window and moves the Set key, a click grows it back; the next
+// ClipControls: a Set shrinks the window and moves the Set key, a click grows it back; no later
 // option Click puts the Set key home. Every Paint gives the window a random colour, once.
 TEST(FormLesson, ClipControlsMovesTheSetKeyUntilTheNextClick) {
   LessonDriver d(K);

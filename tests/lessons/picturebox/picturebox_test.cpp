@@ -472,16 +472,25 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
   EXPECT_EQ(errorNumber(d.dialogs.boxes.back().prompt), 285);
   EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
 
-  // A topic nobody answers: one box, and the link stays as it was.
-  d.click("Option14");
-  d.type("Text1", "Nobody|Sheet1");
-  d.dialogs.boxes.clear();
+  // A topic nobody answers: one box, and the link stays as it was; the same from a closed link,
+  // whose topic takes any text until the link opens.
+  const auto refusedTopic = [&](int mode) {
+    d.click("Option14");
+    d.type("Text1", "Nobody|Sheet1");
+    d.dialogs.boxes.clear();
+    d.click("Command102");
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u) << mode;
+    EXPECT_EQ(errorNumber(d.dialogs.boxes[0].prompt), 282) << mode;
+    EXPECT_EQ(p->LinkTopic(), QStringLiteral("Excel|Sheet1")) << mode;
+    EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2")) << mode;
+    EXPECT_EQ(p->LinkMode(), mode);
+  };
+  refusedTopic(2);
+  d.click("Option12");
+  d.selectEntry("Combo1", QStringLiteral("0-なし"));
   d.click("Command102");
-  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
-  EXPECT_EQ(errorNumber(d.dialogs.boxes[0].prompt), 282);
-  EXPECT_EQ(p->LinkTopic(), QStringLiteral("Excel|Sheet1"));
-  EXPECT_EQ(p->LinkItem(), QStringLiteral("R2C2"));
-  EXPECT_EQ(p->LinkMode(), 2);
+  ASSERT_EQ(p->LinkMode(), 0);
+  refusedTopic(0);
 }
 
 // A database picture naming another file (here a FIFO nobody writes to) is no picture: the lesson
