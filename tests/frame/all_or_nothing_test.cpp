@@ -10,6 +10,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/hostile.h"
 #include <QMetaProperty>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,10 +132,12 @@ class AllOrNothing : public ::testing::TestWithParam<QString> {};
 TEST_P(AllOrNothing, ARefusedEntryChangesNoProperty) {
   // Each case starts in a lesson that has taken no Set since it opened: an accepted Set may leave
   // behind the very value a faulty refused Set writes (a size, a scale), and then hide the write.
+  // The lessons share one drive C:, filled once: a Set's result is compared in properties only.
+  const QTemporaryDir drive;
   std::unique_ptr<LessonDriver> opened;
   auto reopen = [&] {
     opened.reset();
-    opened = std::make_unique<LessonDriver>(GetParam());
+    opened = std::make_unique<LessonDriver>(GetParam(), nullptr, drive.path());
     opened->dialogs.font = std::nullopt; // keys are not pressed; Set alone
   };
   reopen();
