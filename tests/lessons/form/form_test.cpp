@@ -340,7 +340,7 @@ TEST(FormLesson, AutoRedrawKeepsTheCircleThatClsWouldClear) {
 
 // ClipControls: a Set shrinks the window and moves the Set key, a click grows it back; no later
 // option Click puts the Set key home. Every Paint gives the window a random colour, once.
-TEST(FormLesson, ClipControlsMovesTheSetKeyUntilTheNextClick) {
+TEST(FormLesson, ClipControlsMovesTheSetKeyAndNothingPutsItBack) {
   LessonDriver d(K);
   d.click("Option6");
   d.click("Option12");
