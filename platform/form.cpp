@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QIcon>
 #include <QThread>
+#include <QToolTip>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@ Form::Form(const String& name)
   m_window->setObjectName(name);
   m_window->setAccessibleName(name);
   m_window->resize(640, 480);
+  m_window->setMouseTracking(true); // the pointer of a windowless control shows as it is passed over
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget* old, QWidget* now) { m_validation.focusChanged(old, now); });
@@ -351,6 +353,30 @@ bool Form::clickOnArea(QObject* watched, QEvent* event) {
   return false;
 }
 
+bool Form::windowlessHover(QObject* watched, QEvent* event) {
+  if (watched != m_window) return false;
+  // Over the window's own area: a windowless control there, or none.
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Control* over = controlAt(help->pos());
+    if (!over || over->ToolTipText().isEmpty()) {
+      QToolTip::hideText();
+      return true;
+    }
+    QToolTip::showText(help->globalPos(), over->ToolTipText(), m_window);
+    return true;
+  }
+  Control* over = controlAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+  if (over != m_pointerOver) {
+    m_pointerOver = over;
+    if (over)
+      showMousePointer(m_window, over->MousePointer(), over->MouseIcon());
+    else
+      showMousePointer(m_window, m_mousePointer, m_mouseIcon);
+  }
+  return false;
+}
+
 bool Form::oleDrop(QObject* watched, QEvent* event) {
   if (watched != m_window) return false;
   auto* de = static_cast<QDropEvent*>(event);
@@ -375,6 +401,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::DragEnter:
   case QEvent::DragMove:
   case QEvent::Drop: return oleDrop(watched, event);
+  case QEvent::MouseMove:
+  case QEvent::ToolTip: return windowlessHover(watched, event);
   default: break;
   }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;

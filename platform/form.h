@@ -11,6 +11,7 @@
 #include "platform/types.h"
 #include "platform/validation.h"
 #include <QFont>
+#include <QPointer>
 #include <QList>
 #include <QWidget>
 #include <chrono>
@@ -258,6 +259,8 @@ private:
   bool previewKey(class QKeyEvent* key);
   bool clickOnArea(QObject* watched, QEvent* event);
   bool oleDrop(QObject* watched, QEvent* event);
+  // A windowless control's tooltip and mouse pointer, shown by the window over which it stands.
+  bool windowlessHover(QObject* watched, QEvent* event);
   void raisePaint(const QRegion& region);
 
   FormWindow* m_window;
@@ -282,6 +285,7 @@ private:
   String m_tag;
   vb::Picture m_icon, m_mouseIcon;
   QPoint m_pressedAt{-1, -1}; // where a press on the window's own area began
+  QPointer<Control> m_pointerOver; // the windowless control whose pointer shows
   Dragging m_dragging{*this, onDragDrop, onDragOver};
   Validation m_validation{*this};
   ContextHelp m_help{*this, [this] { return m_helpContextId; }};

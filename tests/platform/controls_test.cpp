@@ -7,6 +7,7 @@
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include <QSignalSpy>
+#include <QToolTip>
 #include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -393,6 +394,18 @@ TEST(Labels, AreDrawnByTheirContainerBeneathItsWindowedControls) {
   label->onClick = [&] { ++clicks; };
   QTest::mouseClick(form.window(), Qt::LeftButton, {}, at(30, 45));
   EXPECT_EQ(clicks, 1);
+  // Its tooltip and its pointer show over it, though it has no window of its own.
+  label->setToolTipText(QStringLiteral("ラベルです"));
+  label->setMousePointer(2);
+  form.setMousePointer(11);
+  QTest::mouseMove(form.window(), at(30, 45));
+  EXPECT_EQ(form.window()->cursor().shape(), Qt::CrossCursor);
+  QHelpEvent help(QEvent::ToolTip, at(30, 45), form.window()->mapToGlobal(at(30, 45)));
+  QApplication::sendEvent(form.window(), &help);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("ラベルです"));
+  QTest::mouseMove(form.window(), at(300, 150));
+  EXPECT_EQ(form.window()->cursor().shape(), Qt::WaitCursor); // the window's own again
+  QToolTip::hideText();
 
   label->Move(200, 120);
   img = shown();
