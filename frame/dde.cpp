@@ -44,6 +44,24 @@ void linkToSheet(vb::dde::Destination& d, int mode) {
   d.setLinkMode(mode);
 }
 
+void setItemAndSelect(vb::dde::Destination& d, const vb::String& item) {
+  const vb::String select = vb::dde::selectCommand(item);
+  d.changeLink([&] {
+    d.setLinkMode(2);
+    d.setLinkItem(item);
+    d.LinkExecute(select);
+  });
+}
+
+void setTopicAndSelect(vb::dde::Destination& d, const vb::String& topic) {
+  const vb::String select = vb::dde::selectCommand(d.LinkItem());
+  d.changeLink([&] {
+    d.setLinkTopic(topic);
+    d.setLinkMode(2);
+    d.LinkExecute(select);
+  });
+}
+
 Action gated(Action set) {
   return [set](LessonFrame& f) {
     if (!started(f)) return notStartedMessage();

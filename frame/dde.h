@@ -27,6 +27,10 @@ void notStartedMessage();
 KeyRow excelKey(vb::Single left, vb::Single top, vb::Single width, vb::Single height, Action links);
 // A destination linked to the first cell in the mode given.
 void linkToSheet(vb::dde::Destination& d, int mode);
+// The LinkItem and LinkTopic Sets of a destination: the new item or topic in a manual link, and
+// its cell selected in the sheet; refused whole. Only a cell reference is sent as a command.
+void setItemAndSelect(vb::dde::Destination& d, const vb::String& item);
+void setTopicAndSelect(vb::dde::Destination& d, const vb::String& topic);
 
 // A Set action that runs only once the spreadsheet has been started.
 Action gated(Action set);

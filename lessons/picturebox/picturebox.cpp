@@ -69,16 +69,8 @@ Category ddeCategoryRows() {
   return lesson::dde::category(
       {
           {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text,
-           .apply = lesson::dde::gated([](LessonFrame& f) {
-             const String item = f.text(1)->Text();
-             const String command = vb::dde::selectCommand(item); // a cell reference, or nothing happens
-             vb::PictureBox* p = picture(f);
-             p->changeLink([&] {
-               p->setLinkMode(2);
-               p->setLinkItem(item);
-               p->LinkExecute(command);
-             });
-           })},
+           .apply = lesson::dde::gated(
+               [](LessonFrame& f) { lesson::dde::setItemAndSelect(*picture(f), f.text(1)->Text()); })},
           {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &lesson::dde::linkModeList(),
            .apply = lesson::dde::gated([](LessonFrame& f) {
              if (auto mode = lesson::dde::linkModeList().valueFor(f.choiceBox()->Text()))
@@ -87,15 +79,8 @@ Category ddeCategoryRows() {
           {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer,
            .apply = lesson::dde::gated([](LessonFrame& f) { picture(f)->setLinkTimeout(vb::CInt(f.text(1)->Text())); })},
           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text,
-           .apply = lesson::dde::gated([](LessonFrame& f) {
-             vb::PictureBox* p = picture(f);
-             const String command = vb::dde::selectCommand(p->LinkItem());
-             p->changeLink([&] {
-               p->setLinkTopic(f.text(1)->Text());
-               p->setLinkMode(2);
-               p->LinkExecute(command);
-             });
-           })},
+           .apply = lesson::dde::gated(
+               [](LessonFrame& f) { lesson::dde::setTopicAndSelect(*picture(f), f.text(1)->Text()); })},
       },
       {.opened = [](LessonFrame& f) {
          vb::CommandButton* dde = f.key(Key::Dde);

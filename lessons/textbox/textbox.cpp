@@ -8,7 +8,6 @@
 #include "platform/control.h"
 #include "platform/convert.h"
 #include "platform/datacontrol.h"
-#include "platform/dde/link.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -81,26 +80,8 @@ const ChoiceList& scrollBarChoices() {
 
 const Place DdeKey{keyName(Key::Dde), 380};
 
-void applyLinkItem(LessonFrame& f) {
-  vb::TextBox* d = demoBox(f);
-  const String item = f.text(1)->Text();
-  const String select = vb::dde::selectCommand(item); // only a cell reference is sent
-  d->changeLink([&] {
-    d->setLinkMode(2);
-    d->setLinkItem(item);
-    d->LinkExecute(select);
-  });
-}
-
-void applyLinkTopic(LessonFrame& f) {
-  vb::TextBox* d = demoBox(f);
-  const String select = vb::dde::selectCommand(d->LinkItem());
-  d->changeLink([&] {
-    d->setLinkTopic(f.text(1)->Text());
-    d->setLinkMode(2);
-    d->LinkExecute(select);
-  });
-}
+void applyLinkItem(LessonFrame& f) { lesson::dde::setItemAndSelect(*demoBox(f), f.text(1)->Text()); }
+void applyLinkTopic(LessonFrame& f) { lesson::dde::setTopicAndSelect(*demoBox(f), f.text(1)->Text()); }
 
 Category dde() {
   return lesson::dde::category(
