@@ -44,9 +44,22 @@ vb::String keyName(Key key) {
   return {};
 }
 
+namespace {
+Action standardClick(Key key) {
+  switch (key) {
+  case Key::Set: return [](LessonFrame& f) { f.applyProperty(); };
+  case Key::Notes: return [](LessonFrame& f) { f.showNotesPage(); };
+  case Key::Reset: return [](LessonFrame& f) { f.resetLesson(); };
+  case Key::Example: return [](LessonFrame& f) { f.runExample(); };
+  default: return {};
+  }
+}
+} // namespace
+
 KeyRow::KeyRow(Key key, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top, vb::Single width,
                vb::Single height, Action click)
-    : KeyRow(keyName(key), std::move(caption), backColor, left, top, width, height, std::move(click)) {}
+    : KeyRow(keyName(key), std::move(caption), backColor, left, top, width, height,
+             click ? std::move(click) : standardClick(key)) {}
 
 KeyRow::KeyRow(vb::String control, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top,
                vb::Single width, vb::Single height, Action click)
@@ -55,9 +68,9 @@ KeyRow::KeyRow(vb::String control, vb::String caption, vb::Colour backColor, vb:
 
 QList<KeyRow> defaultKeyRows() {
   return {
-      {Key::Set, QStringLiteral("セット"), 0x0080C0FF, 370, 440, 70, 30, [](LessonFrame& f) { f.applyProperty(); }},
-      {Key::Notes, QStringLiteral("説明"), 0x0080C0FF, 460, 440, 70, 30, [](LessonFrame& f) { f.showNotesPage(); }},
-      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 70, 30, [](LessonFrame& f) { f.resetLesson(); }},
+      {Key::Set, QStringLiteral("セット"), 0x0080C0FF, 370, 440, 70, 30},
+      {Key::Notes, QStringLiteral("説明"), 0x0080C0FF, 460, 440, 70, 30},
+      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 70, 30},
   };
 }
 

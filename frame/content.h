@@ -71,7 +71,6 @@ class LessonState {
 public:
   virtual ~LessonState() = default;
   virtual void bind(const LessonFrame&) {}
-  vb::Integer fontIndex = 0;     // the screen font number of the FontName property
   vb::Integer validateCount = 0; // the demo's Validate events
 };
 
@@ -229,8 +228,10 @@ QList<ParkStep> defaultParkSteps();
 // A key of the key row: its caption, colour and place, and what its Click does. The frame makes a
 // key that the window does not have yet (a graphical button), in the order of the table.
 struct KeyRow {
+  // A frame key; without a click of its own, the key does its standard work (Set, 説明, Reset,
+  // Example).
   KeyRow(Key key, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top, vb::Single width,
-         vb::Single height, Action click);
+         vb::Single height, Action click = {});
   KeyRow(vb::String control, vb::String caption, vb::Colour backColor, vb::Single left, vb::Single top,
          vb::Single width, vb::Single height, Action click);
   vb::String control;

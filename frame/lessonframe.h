@@ -87,8 +87,11 @@ public:
   const PropertyRow* chosenRow() const;
   // Runs what the chosen row does on the event; false when it does nothing with it.
   bool raise(RowEvent event);
-  // An event handler for a control that sends the event to the chosen row.
-  std::function<void()> hook(RowEvent event) { return [this, event] { raise(event); }; }
+  // An event handler for a control, whatever the event's arguments, that sends the event to the
+  // chosen row.
+  auto hook(RowEvent event) {
+    return [this, event](auto&&...) { raise(event); };
+  }
 
   // The common dialog with the settings every lesson uses for it.
   vb::CommonDialog* commonDialog() const;

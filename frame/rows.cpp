@@ -45,7 +45,7 @@ Place fontKey(vb::Single top) {
 
 const ChoiceList& twoState(const char* first, const char* second) {
   static std::map<String, ChoiceList> lists;
-  const String key = QString::fromUtf8(first);
+  const String key = QString::fromUtf8(first) + QLatin1Char('|') + QString::fromUtf8(second);
   auto it = lists.find(key);
   if (it == lists.end()) it = lists.emplace(key, numberedList({first, second})).first;
   return it->second;
@@ -88,10 +88,6 @@ Action iconKeyAction(std::function<void(LessonFrame&, const vb::Picture&)> into)
     f.showIconDialog();
     loadChosenFile(f, [&](const vb::Picture& p) { into(f, p); });
   };
-}
-
-Action dragIconKeyAction() {
-  return iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demo()->setDragIcon(p); });
 }
 
 PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const String& second,
@@ -171,11 +167,7 @@ void applyContainer(LessonFrame& f) {
   f.demo()->MoveInto(container, left, top, width, height);
 }
 
-void setFontByNumber(LessonFrame& f, vb::Integer number) {
-  const String name = vb::Screen::Fonts(number);
-  f.state().fontIndex = number;
-  f.demoFace()->setFontName(name);
-}
+void setFontByNumber(LessonFrame& f, vb::Integer number) { f.demoFace()->setFontName(vb::Screen::Fonts(number)); }
 } // namespace
 
 PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
@@ -223,21 +215,30 @@ PropertyRow mouseIconRow() {
           .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demoFace()->setMouseIcon(p); })};
 }
 
+PropertyRow dragIconRow() {
+  return {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
+          .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demo()->setDragIcon(p); })};
+}
+
 PropertyRow tagRow() {
   return {.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
           .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }};
 }
 
+Action notAtRunTime(const char* property) {
+  return [property](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QString::fromLatin1(property)), vb::vbInformation); };
+}
+
 PropertyRow toolTipRow() { return {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text}; }
 
-PropertyRow visibilityParentRow(const String& demoName) {
+PropertyRow visibilityParentRow(const String& demoName, QPointF keyAt) {
   auto sentence = [demoName](LessonFrame& f) {
     return demoName + (f.demo()->Visible() ? QStringLiteral(" はVisibleです。") : QStringLiteral(" はVisibleではありません。"));
   };
   return {.name = QStringLiteral("Parent"), .places = {parentKey()},
           .apply = [sentence](LessonFrame& f) { printOnDemoParent(f, 20, sentence(f)); },
           .key = parentKey().control,
-          .keyAction = [sentence](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), QPointF(400, 150)); }};
+          .keyAction = [sentence, keyAt](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), keyAt); }};
 }
 
 PropertyRow pathRow() {
@@ -300,8 +301,7 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
   return {QStringLiteral("動作"),
           {
               causesValidationRow(validateTextTop),
-              {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-               .keyAction = dragIconKeyAction()},
+              dragIconRow(),
               list("DragMode", twoState("0-手動", "1-自動")),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),

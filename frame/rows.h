@@ -36,8 +36,6 @@ const ChoiceList& twoState(const char* first, const char* second);
 Action fontKeyAction(bool alsoColour);
 // The icon key: the icon dialog, the chosen file loaded and given to `into`, its name in Text1.
 Action iconKeyAction(std::function<void(LessonFrame&, const vb::Picture&)> into);
-// The icon key of a DragIcon row: the chosen file becomes the demo's drag icon.
-Action dragIconKeyAction();
 // A colour row (BackColor, ForeColor, MaskColor): the colour key, the system colours, the number;
 // a second demo (when named) is shown and takes the colour too. dialogFlags: the colour dialog's Flags.
 PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop, const vb::String& second = {},
@@ -65,11 +63,15 @@ PropertyRow tabIndexRow();
 // Appearance: "0-フラット" or "1-3D".
 PropertyRow appearanceRow();
 PropertyRow mouseIconRow();
+// DragIcon: the icon key; the chosen file becomes the demo's drag icon.
+PropertyRow dragIconRow();
 PropertyRow tagRow();
 PropertyRow toolTipRow();
+// A step that says the property can be neither read nor written while the program runs.
+Action notAtRunTime(const char* property);
 // Parent: Set prints whether the demo is visible in size 20 at the top-left; the Parent key the
-// same in size 15 at (400, 150).
-PropertyRow visibilityParentRow(const vb::String& demoName);
+// same in size 15 at keyAt.
+PropertyRow visibilityParentRow(const vb::String& demoName, QPointF keyAt = {400, 150});
 // Path of a file-system list, shown and typed in Text9.
 PropertyRow pathRow();
 // Name: Set shows the demo's name.

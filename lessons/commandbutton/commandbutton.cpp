@@ -73,6 +73,13 @@ Category position() {
           {.places = {at("Text1", 50)}}};
 }
 
+// DragIcon, parking the boxes and keys that another row may have left out.
+PropertyRow dragIcon() {
+  PropertyRow row = dragIconRow();
+  row.places << parked("Text1") << parked("Combo1") << parked(Key::Font) << parked(Key::Colour) << parked(Key::Parent);
+  return row;
+}
+
 Category behaviour() {
   return {QStringLiteral("動作"),
           {
@@ -99,10 +106,7 @@ Category behaviour() {
                            f.text(1)->setText(QStringLiteral("Enterキーにより選択されます。 M=") +
                                               vb::CStr(counters(f).defaultCount));
                        }}}},
-              {.name = QStringLiteral("DragIcon"),
-               .places = {iconKey(), parked("Text1"), parked("Combo1"), parked(Key::Font), parked(Key::Colour),
-                          parked(Key::Parent)},
-               .key = iconKey().control, .keyAction = dragIconKeyAction()},
+              dragIcon(),
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
                .alsoWrite = {Second}},

@@ -122,7 +122,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* demo = new vb::DirListBox(&f.form(), Demo);
     // The drive's current folder: its root here (drive C: may be unusable).
     vb::guard([&] { demo->setPath(drive->Drive()); });
-    demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+    demo->onValidate = f.hook(RowEvent::Validate);
     auto* out = new vb::TextBox(&f.form(), QStringLiteral("Text9"), true, 1);
     out->Move(400, ParkTop, 200, 35);
   };

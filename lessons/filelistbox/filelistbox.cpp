@@ -165,7 +165,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     demo->setNormal(false);
     demo->setArchive(false);
     vb::guard([&] { demo->setPath(QStringLiteral("C:\\\\")); }); // drive C: may be unusable
-    demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+    demo->onValidate = f.hook(RowEvent::Validate);
     new vb::FileListBox(&f.form(), QStringLiteral("File20"), 1);
     new vb::FileListBox(&f.form(), QStringLiteral("File30"), 2);
     auto* path = new vb::TextBox(&f.form(), QStringLiteral("Text9"), true, 1);

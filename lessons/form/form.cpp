@@ -36,7 +36,6 @@ const String Title = QStringLiteral("FormTessalin");
 // The window's form-level values, and the controls the lesson's code uses.
 struct State : LessonState {
   vb::Integer counter1 = 0, counter2 = 0, counter3 = 0, printOffset = 0;
-  String messageText;
   TagIcon dragIcon; // the icon the window's Tag names, shown on a control dragged over it
   vb::TextBox *text50 = nullptr, *text60 = nullptr;
   vb::PictureBox* picture20 = nullptr;
@@ -151,7 +150,6 @@ Category ddeCategory() {
       {.refused = [](LessonFrame& f) {
          state(f).text50->setTop(ParkTop);
          f.key(Key::Dde)->setTop(ParkTop);
-         state(f).messageText = lesson::dde::notStartedText();
        },
        .opened = [](LessonFrame& f) {
          vb::TextBox* t = state(f).text50;
@@ -201,8 +199,6 @@ void keyDown(LessonFrame& f) {
   s.counter3 = 10001;
 }
 
-// The window's DragOver: the dragged control shows the icon the window's Tag names. The icon is
-// loaded once per Tag; a Tag that names no picture is reported once and the plain outline shows.
 Category miscCategory() {
   PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at("Text1", 50)},
                   .setup = [](LessonFrame& f) {
@@ -224,10 +220,7 @@ Category miscCategory() {
            mouseIconRow(),
            {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
            {.name = QStringLiteral("NegotiateMenus"), .places = {at("Text1", 50)}, .beforeSetup = explainFirst(),
-            .apply = [](LessonFrame& f) {
-              state(f).messageText = notAtRunTimeText(QStringLiteral("NegotiateMenus"));
-              vb::MsgBox(state(f).messageText, vb::vbInformation);
-            }},
+            .apply = notAtRunTime("NegotiateMenus")},
            booleanEcho("ShowInTaskbar"),
            tag,
            booleanEcho("WhatsThisButton"),
@@ -376,8 +369,7 @@ void printTitle(LessonFrame& f, vb::Single size, vb::Single x, vb::Single y) {
   w.setAutoRedraw(true);
   w.setCurrentX(x);
   w.setCurrentY(y);
-  state(f).messageText = Title;
-  w.Print(state(f).messageText);
+  w.Print(Title);
 }
 
 void fillCircle(LessonFrame& f, vb::Single y) {
@@ -575,10 +567,7 @@ Category runTimeCategory() {
             .example = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
             .on = {{RowEvent::WindowClick, [](LessonFrame& f) { f.text(1)->setText(activeControlText()); }}}},
            {.name = QStringLiteral("Controls"), .places = {at("Text1", 50)},
-            .setup = [](LessonFrame& f) {
-              f.state().fontIndex = 0;
-              f.text(1)->setText(QStringLiteral("0"));
-            },
+            .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("0")); },
             .apply = moveControl},
            echo("Count", [](LessonFrame& f) { return vb::CStr(win(f).Count()); }),
            {.name = QStringLiteral("CurrentX"),
@@ -650,7 +639,7 @@ void createControls(LessonFrame& f) {
   // Events: the chosen property decides what the window's do.
   w.onClick = f.hook(RowEvent::WindowClick);
   w.onPaint = f.hook(RowEvent::Paint);
-  w.onKeyDown = [&f](int, int) { f.raise(RowEvent::KeyDown); };
+  w.onKeyDown = f.hook(RowEvent::KeyDown);
   w.onDragOver = [&f, &w](vb::Control* source, vb::Single, vb::Single, int) { state(f).dragIcon.showOn(source, w.Tag()); };
   w.onOLEDragDrop = [&w](const String& text, vb::Single, vb::Single) { w.setCaption(text.left(1024)); };
   dde->onClick = [&w, text50] {
@@ -710,9 +699,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
          win(f).Cls();
          win(f).setPicture({});
        }},
-      {Key::Set, QStringLiteral("セット"), 0xC0E0FF, 435, 430, 50, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      {Key::Set, QStringLiteral("セット"), 0xC0E0FF, 435, 430, 50, 30},
       lesson::dde::excelKey(500, 430, 50, 30, linkWindow),
-      {Key::Example, QStringLiteral("実施例"), 0xFFFFC0, 370, 430, 50, 30, [](LessonFrame& f) { f.runExample(); }},
+      {Key::Example, QStringLiteral("実施例"), 0xFFFFC0, 370, 430, 50, 30},
   };
   content.explanation = explanationsFrom(QStringLiteral(":/form/explanations.txt"));
   content.createDemos = createControls;

@@ -184,11 +184,6 @@ PropertyRow shown(const char* name, std::function<String(vb::OLE*)> value, vb::S
           .apply = [value](LessonFrame& f) { f.text(1)->setText(value(ole10(f))); }};
 }
 
-String visibilitySentence(LessonFrame& f) {
-  return QStringLiteral("OLE10 ") +
-         (ole10(f)->Visible() ? QStringLiteral("はVisibleです。") : QStringLiteral("はVisibleではありません。"));
-}
-
 QList<Category> categories() {
   const Action embedFromSourceDoc = [](LessonFrame& f) { embedPicture(ole10(f)); };
   const Action relink = [](LessonFrame& f) { linkSamplePicture(ole10(f)); };
@@ -333,7 +328,7 @@ QList<Category> categories() {
             .apply = [](LessonFrame& f) { ole50(f)->setDataField(f.text(1)->Text()); }},
            {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
-            .apply = [](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QStringLiteral("DataSource")), vb::vbInformation); }},
+            .apply = notAtRunTime("DataSource")},
        }},
       positionCategory(),
       {QStringLiteral("動作"),
@@ -350,8 +345,7 @@ QList<Category> categories() {
             },
             .apply = [](LessonFrame& f) { ole30(f)->setCausesValidation(vb::CBool(f.choiceBox()->Text())); },
             .on = {{RowEvent::Validate, [](LessonFrame& f) { f.countValidate(); }}}},
-           {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-            .keyAction = dragIconKeyAction()},
+           dragIconRow(),
            list("DragMode", twoState("0-手動", "1-自動")),
            boolean("Enabled"),
            tabIndexRow(),
@@ -477,10 +471,7 @@ QList<Category> categories() {
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
-           {.name = QStringLiteral("Parent"), .places = {parentKey()},
-            .apply = [](LessonFrame& f) { printOnDemoParent(f, 20, visibilitySentence(f)); },
-            .key = parentKey().control,
-            .keyAction = [](LessonFrame& f) { printOnDemoParent(f, 15, visibilitySentence(f), QPointF(400, 100)); }},
+           visibilityParentRow(QStringLiteral("OLE10"), {400, 100}),
            {.name = QStringLiteral("PasteOK"), .places = {at("Text1", 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.exampleKey()->setCaption(QStringLiteral("Copy"));
@@ -635,7 +626,7 @@ void createDemos(LessonFrame& f) {
 
   // The demos' own events.
   o10->onGotFocus = f.hook(RowEvent::GotFocus);
-  o10->onUpdated = [&f](vb::Integer) { f.raise(RowEvent::DataUpdate); };
+  o10->onUpdated = f.hook(RowEvent::DataUpdate);
   o10->onValidate = [&f](vb::Boolean&) { f.text(2)->setText(dataChangedLine(ole10(f))); };
   o10->onDragDrop = [](vb::Control*, vb::Single, vb::Single) {}; // a control dropped on OLE10 stays
   // Over OLE10 a dragged control shows the icon its Tag names; over Frame2 and the window the
@@ -647,11 +638,11 @@ void createDemos(LessonFrame& f) {
   f.propertyFrame()->onDragOver = defaultOutline;
   form.onDragOver = defaultOutline;
   o20->onClick = [o20] { o20->DoVerb(vb::vbOLEOpen); };
-  o20->onMouseDown = [&f](vb::Integer, vb::Integer, vb::Single, vb::Single) { f.raise(RowEvent::SecondDown); };
-  o30->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+  o20->onMouseDown = f.hook(RowEvent::SecondDown);
+  o30->onValidate = f.hook(RowEvent::Validate);
   o50->onResize = [&f, o50](vb::Single, vb::Single) { f.text(2)->setText(dataChangedLine(o50)); };
   o50->onValidate = [&f, o50](vb::Boolean&) { f.text(2)->setText(dataChangedLine(o50)); };
-  data->onValidate = [&f](vb::Integer&, vb::Integer&) { f.raise(RowEvent::DataValidate); };
+  data->onValidate = f.hook(RowEvent::DataValidate);
 }
 
 // Load's own steps after the lists: OLE10 linked to the sample picture, OLE30 without a
@@ -717,9 +708,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.makeState = [] { return std::make_unique<State>(); };
   content.keyRows = {
       {Key::Close, QStringLiteral("リセット"), 0x0080FFFF, 425, 430, 50, 30, [](LessonFrame& f) { ole10(f)->Close(); }},
-      {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 480, 430, 50, 30, [](LessonFrame& f) { f.runExample(); }},
-      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 535, 430, 50, 30, [](LessonFrame& f) { f.applyProperty(); }},
-      {Key::Reset, QStringLiteral("ﾘｾｯﾄ"), 0x00C0FFFF, 590, 430, 50, 30, [](LessonFrame& f) { f.resetLesson(); }},
+      {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 480, 430, 50, 30},
+      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 535, 430, 50, 30},
+      {Key::Reset, QStringLiteral("ﾘｾｯﾄ"), 0x00C0FFFF, 590, 430, 50, 30},
       {Key::InsertObject, QStringLiteral("オブジェクトの挿入"), 0x0080FF80, 350, 430, 70, 30, insertObject},
   };
 

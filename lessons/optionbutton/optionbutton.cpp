@@ -52,8 +52,7 @@ Category behaviour() {
   return {QStringLiteral("動作"),
           {
               causesValidationRow(),
-              {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-               .keyAction = dragIconKeyAction()},
+              dragIconRow(),
               list("DragMode", twoState("0-手動", "1-自動")),
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {{Second, 300}},
                .alsoWrite = {Second}},
@@ -153,7 +152,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     second->setStyle(1);
     second->setBackColor(0x00FFFF00);
     second->setMaskColor(0x00000000);
-    demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+    demo->onValidate = f.hook(RowEvent::Validate);
   };
   content.startDemos = [](LessonFrame& f) {
     demoOption(f)->setUseMaskColor(true);

@@ -36,7 +36,6 @@ const String CR = QStringLiteral("\r");
 // The lesson's form-level Integers, which several properties use in turn, and the controls its code
 // uses (the Validate count is the frame's).
 struct State : LessonState {
-  vb::Integer sharedN = 0; // DrawMode's colour number, IMEMode's half width, FontName's index, Image's x
   vb::Integer sharedM = 0; // the offset of the example lines and the Paint step's counter
   vb::PictureBox *picture10 = nullptr, *picture20 = nullptr, *picture30 = nullptr, *picture40 = nullptr;
   vb::TextBox* text60 = nullptr;
@@ -124,7 +123,7 @@ Category dataCategory() {
            {.name = QStringLiteral("DataFormat")},
            {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text},
            {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
-            .apply = [](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QStringLiteral("DataSource")), vb::vbInformation); }}}};
+            .apply = notAtRunTime("DataSource")}}};
 }
 
 Category positionRows() {
@@ -178,7 +177,6 @@ void applyDrawMode(LessonFrame& f) {
   if (number > 15) return;
   const vb::Colour colour = vb::QBColor(number);
   const auto mode = DrawModeList().valueFor(f.choiceBox()->Text());
-  s.sharedN = number;
   vb::PictureBox *upper = s.picture30, *lower = s.picture40;
   upper->Cls();
   lower->Cls();
@@ -245,7 +243,6 @@ void imeModePrint(LessonFrame& f) {
     throw;
   }
   if (mode) p->setIMEMode(int(*mode));
-  state(f).sharedN = halfWidth;
   p->Cls();
   p->setCurrentY(p->ScaleHeight() / 2 - halfHeight);
   p->setCurrentX(p->ScaleWidth() / 2 - halfWidth);
@@ -279,8 +276,7 @@ Category behaviourCategory() {
            .on = {{RowEvent::WindowClick, clipControlsClick},
                   {RowEvent::DemoClick, clipControlsClick},
                   {RowEvent::Paint, clipControlsPaint}}},
-          {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-           .keyAction = dragIconKeyAction()},
+          dragIconRow(),
           list("DragMode", twoState("0-手動", "1-自動")),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
            .example = drawModeExample},
@@ -478,16 +474,12 @@ PropertyRow fontNameRow() {
             printExample(f, line, [&](vb::PictureBox* p) {
               if (exists) p->setFontName(vb::Screen::Fonts(wanted));
             });
-            if (exists) {
-              state(f).sharedN = wanted;
-              f.text(1)->setText(vb::CStr(wanted));
-            }
+            if (exists) f.text(1)->setText(vb::CStr(wanted));
             f.text(3)->setText(picture(f)->FontName());
           },
           .apply = [line](LessonFrame& f) {
             const vb::Integer index = vb::CInt(f.text(1)->Text());
             const String name = vb::Screen::Fonts(index);
-            state(f).sharedN = index;
             printExample(f, line, [&](vb::PictureBox* p) { p->setFontName(name); });
             f.text(3)->setText(picture(f)->FontName());
           }};
@@ -549,7 +541,6 @@ Category runTimeCategory() {
              p->setAutoRedraw(true);
              p->setFillStyle(0);
              p->setFillColor(randomQBColour());
-             state(f).sharedN = 100;
              p->Circle(100, 30, 20);
            },
            .apply = copyImage,
@@ -645,7 +636,7 @@ void createDemos(LessonFrame& f) {
   // Events: the chosen property decides what they do.
   demo->onClick = f.hook(RowEvent::DemoClick);
   demo->onPaint = f.hook(RowEvent::Paint);
-  demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+  demo->onValidate = f.hook(RowEvent::Validate);
   second->onClick = f.hook(RowEvent::SecondClick);
   w.onClick = f.hook(RowEvent::WindowClick);
   demo->link().onNotify = [] {
@@ -706,13 +697,12 @@ std::unique_ptr<LessonFrame> makeLesson() {
   captionCategoriesOnRebuild(content);
   content.parkSteps.removeAll(ParkStep::EntrySizes); // Text1 keeps the DrawMode set-up's place
   content.keyRows = {
-      {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 370, 430, 60, 30, [](LessonFrame& f) { f.runExample(); }},
-      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 435, 430, 60, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 370, 430, 60, 30},
+      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 435, 430, 60, 30},
       lesson::dde::excelKey(500, 430, 60, 30, linkPictures),
       {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 565, 430, 60, 30, resetKey},
   };
   // Load: the window opens on the DDE texts with no category chosen (finishLoad).
-  content.startCategory.reset();
   content.loadSteps.removeAll(LoadStep::SelectFirstCategory);
   content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
   content.loadSteps.removeAll(LoadStep::OpenStartCategory);

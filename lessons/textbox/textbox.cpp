@@ -31,16 +31,17 @@ const String CR = QStringLiteral("\r");
 
 // The controls the lesson's code uses.
 struct State : LessonState {
-  vb::TextBox *demo = nullptr, *text20 = nullptr;
+  vb::TextBox *demo = nullptr, *text20 = nullptr, *text30 = nullptr;
   vb::ComboBox* combo2 = nullptr;
   QList<vb::Control*> parkedByEveryPark; // the companions, the data control, the DDE key, Combo2's captions
 
   void bind(const LessonFrame& f) override {
     demo = f.need<vb::TextBox>(Demo);
     text20 = f.need<vb::TextBox>(QStringLiteral("Text20"));
+    text30 = f.need<vb::TextBox>(QStringLiteral("Text30"));
     combo2 = f.need<vb::ComboBox>(QStringLiteral("Combo2"));
     parkedByEveryPark = {f.need<vb::TextBox>(QStringLiteral("Text5")), text20,
-                         f.need<vb::TextBox>(QStringLiteral("Text30")), f.need<vb::TextBox>(QStringLiteral("Text40")),
+                         text30, f.need<vb::TextBox>(QStringLiteral("Text40")),
                          f.need<vb::Data>(QStringLiteral("Data1")),     f.key(Key::Dde),
                          f.need<vb::Label>(QStringLiteral("Label8")),  f.need<vb::Label>(QStringLiteral("Label9")),
                          combo2};
@@ -166,7 +167,7 @@ Category data() {
                   .readBack = false, .setup = notShown("DataMember")},
                  {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50), id, control, line},
                   .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
-                  .apply = [](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QStringLiteral("DataSource")), vb::vbInformation); }},
+                  .apply = notAtRunTime("DataSource")},
              }};
   for (PropertyRow& row : c.rows) row.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
@@ -213,8 +214,7 @@ Category behaviour() {
   return {QStringLiteral("動作"),
           {
               causesValidationRow(),
-              {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
-               .keyAction = dragIconKeyAction()},
+              dragIconRow(),
               list("DragMode", twoState("0-手動", "1-自動")),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),
@@ -339,10 +339,10 @@ void parkDemos(LessonFrame& f) {
   f.key(Key::Reset)->setCaption(QStringLiteral("リセット"));
   vb::Control* d = f.demo();
   d->setContainer(&f.form());
-  const QList<vb::Control*>& parked = f.state<State>().parkedByEveryPark;
-  for (vb::Control* c : parked) c->setTop(ParkTop);
+  const State& s = f.state<State>();
+  for (vb::Control* c : s.parkedByEveryPark) c->setTop(ParkTop);
   d->Move(400, 250, 200, 50);
-  for (vb::Control* c : {parked[1], parked[2]}) c->Move(400, ParkTop, 200, 50); // Text20, Text30
+  for (vb::Control* c : {s.text20, s.text30}) c->Move(400, ParkTop, 200, 50);
   secondChoiceBox(f)->Clear();
   demoBox(f)->setText({});
   f.text(1)->setMaxLength(0); // the PasswordChar slot's limit ends with the slot
@@ -399,9 +399,9 @@ void createControls(LessonFrame& f) {
   new vb::Timer(&form, QStringLiteral("Timer10")); // no part in the lesson
 
   demo->onChange = [&f] { showDataChanged(f); };
-  demo->onValidate = [&f](vb::Boolean&) { f.raise(RowEvent::Validate); };
+  demo->onValidate = f.hook(RowEvent::Validate);
   demo->link().onNotify = [&f] { linkNotify(f); };
-  data->onValidate = [&f](vb::Integer&, vb::Integer&) { f.raise(RowEvent::DataValidate); };
+  data->onValidate = f.hook(RowEvent::DataValidate);
   ddeKey->onClick = [&f] { ddeKeyClick(f); };
 }
 
@@ -449,9 +449,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
                                 PropertyClickStep::SetUp};
   content.makeState = [] { return std::make_unique<State>(); };
   content.keyRows = {
-      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 370, 440, 80, 30, [](LessonFrame& f) { f.applyProperty(); }},
+      {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 370, 440, 80, 30},
       lesson::dde::excelKey(460, 440, 80, 30, linkBoxes),
-      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 80, 30, [](LessonFrame& f) { f.resetLesson(); }},
+      {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 550, 440, 80, 30},
   };
 
 

@@ -27,10 +27,7 @@ vb::Timer* demoTimer(LessonFrame& f) { return f.state<TimerState>().demo; }
 
 // Left and Top of a timer can be neither read nor written while the program runs.
 PropertyRow positionRow(const char* name) {
-  const String property = QString::fromLatin1(name);
-  return {.name = property, .readOnly = true, .setup = [property](LessonFrame&) {
-            vb::MsgBox(notAtRunTimeText(property), vb::vbInformation);
-          }};
+  return {.name = QString::fromLatin1(name), .readOnly = true, .setup = notAtRunTime(name)};
 }
 
 String enabledSentence(LessonFrame& f, const String& subject) {
