@@ -159,9 +159,13 @@ int writeAll(int fd, const QByteArray& bytes) {
 
 void failWritesAt(WriteStep step, int error) { injected = {step, error}; }
 
+namespace {
+bool insideDriveC(const String& resolved) { return resolved.startsWith(drives::driveC() + QLatin1Char('/')); }
+} // namespace
+
 bool staysOnDriveC(const String& localPath) {
   try {
-    return resolvedForWrite(localPath).startsWith(drives::driveC() + QLatin1Char('/'));
+    return insideDriveC(resolvedForWrite(localPath));
   } catch (const RuntimeError&) {
     return false;
   }
@@ -170,7 +174,7 @@ bool staysOnDriveC(const String& localPath) {
 void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t newFileMode, bool makeFolders) {
   const String target = resolvedForWrite(localPath);
   const String drive = drives::driveC();
-  if (!staysOnDriveC(target)) throw RuntimeError::pathFileAccess();
+  if (!insideDriveC(target)) throw RuntimeError::pathFileAccess();
   QStringList parts = target.mid(drive.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   if (parts.isEmpty()) throw RuntimeError::pathFileAccess();
   const QByteArray name = QFile::encodeName(parts.takeLast());

@@ -922,8 +922,10 @@ bool OLE::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::DragEnter:
   case QEvent::DragMove: {
     auto* de = static_cast<QDropEvent*>(event);
-    const bool takes = m_oleDropAllowed && Enabled() &&
-                       planPaste(offerOf(de->mimeData()), m_oleTypeAllowed, false).possible;
+    // What is offered stays the same for the whole drag: it is read and weighed once, on entry.
+    if (event->type() == QEvent::DragEnter)
+      m_dragOfferFits = planPaste(offerOf(de->mimeData()), m_oleTypeAllowed, false).possible;
+    const bool takes = m_oleDropAllowed && Enabled() && m_dragOfferFits;
     if (takes) de->acceptProposedAction();
     else de->ignore();
     return true;

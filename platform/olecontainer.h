@@ -267,6 +267,7 @@ private:
   int m_displayType = vbOLEDisplayContent, m_objectDisplay = vbOLEDisplayContent;
   int m_updateOptions = vbOLEAutomatic, m_borderStyle = 1, m_backStyle = 1, m_fileNumber = 0;
   bool m_autoVerbMenu = true, m_oleDropAllowed = false, m_running = false;
+  bool m_dragOfferFits = false; // what the drag over the container offers could be pasted
   Long m_objectNumber = 0;
   QPointer<ole::ObjectWindow> m_window;
   QPointer<QWidget> m_inPlace;

@@ -105,6 +105,7 @@ bool standsAlone(const QByteArray& data) {
 // The one decoder of every picture, whatever brought it: the pixels are bounded before anything
 // is allocated, and an SVG is read only as a document checked to stand alone, never guessed.
 QImage decode(QIODevice* device, const QByteArray& format) {
+  if (format == "bmp" && !wholeBitmap(device->peek(34), device->size())) return {};
   QImageReader::setAllocationLimit(PictureAllocationLimitMB);
   QImageReader reader(device, format);
   reader.setAutoDetectImageFormat(format.isEmpty());
@@ -129,7 +130,6 @@ Picture decodeHeld(QByteArray data) {
   quint16 iconType = 0;
   QPoint hot;
   if (const QByteArray format = formatOf(data); !format.isEmpty()) {
-    if (format == "bmp" && !wholeBitmap(data, data.size())) throw RuntimeError::invalidPicture();
     pic.image = decode(data, format);
   } else if (iconHeader(data, &iconType, &hot)) {
     if (iconType == 2) {
@@ -185,7 +185,6 @@ Picture LoadPicture(const String& windowsPath) {
   Picture pic;
   if (const QByteArray format = formatOf(file.peek(4)); !format.isEmpty()) {
     // A bitmap of a common format is decoded as it is read, without the whole file held first.
-    if (format == "bmp" && !wholeBitmap(file.peek(34), file.size())) throw RuntimeError::invalidPicture();
     pic.type = Picture::Bitmap;
     pic.image = decode(&file, format);
     if (pic.image.isNull()) throw RuntimeError::invalidPicture();

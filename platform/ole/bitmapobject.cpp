@@ -4,7 +4,6 @@
 #include "platform/files.h"
 #include "platform/ole/objectclass.h"
 #include "platform/picture.h"
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -133,11 +132,9 @@ public:
     const String suffix = QFileInfo(localPath).suffix().toLower();
     if (suffix != QLatin1String("bmp") && suffix != QLatin1String("dib") && suffix != QLatin1String("png"))
       throw RuntimeError::pathFileAccess(); // other picture files are only read
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!static_cast<const BitmapDocument&>(doc).bitmap().save(&buffer, suffix == QLatin1String("png") ? "PNG" : "BMP"))
-      throw RuntimeError::pathFileAccess();
+    const QByteArray bytes = Document::encodeImage(static_cast<const BitmapDocument&>(doc).bitmap(),
+                                                   suffix == QLatin1String("png") ? "PNG" : "BMP");
+    if (bytes.isEmpty()) throw RuntimeError::pathFileAccess();
     writeWholeFile(localPath, bytes);
   }
 

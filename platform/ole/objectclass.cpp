@@ -18,12 +18,11 @@ QImage Document::image() const {
   return img;
 }
 
-QByteArray Document::encodeImage(const QImage& image) {
+QByteArray Document::encodeImage(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return image.save(&buffer, format) ? bytes : QByteArray();
 }
 
 std::unique_ptr<Document> Document::clone() const { return m_class.load(save()); }

@@ -41,8 +41,8 @@ public:
   virtual void setText(const String& text);
   // The presentation at natural size (CF_BITMAP, CF_DIB, CF_METAFILEPICT).
   QImage image() const;
-  // A picture as a bitmap object stores it (PNG).
-  static QByteArray encodeImage(const QImage& image);
+  // A picture as a bitmap object stores it (PNG), or in another format; empty when it fails.
+  static QByteArray encodeImage(const QImage& image, const char* format = "PNG");
   // The edit view: a widget editing this document (it emits changed() with every edit).
   virtual QWidget* makeEditor() = 0;
 
