@@ -225,6 +225,15 @@ PropertyRow tagRow() {
           .afterApply = [](LessonFrame& f) { f.tagToToolTip(); }};
 }
 
+void showDrawModeInputs(LessonFrame& f, const ChoiceList& modes, int current, vb::Control* note) {
+  f.text(1)->Move(430, 50, 140, 20);
+  f.text(1)->setText(QStringLiteral("0"));
+  f.choiceBox()->setTop(200);
+  note->setTop(250);
+  f.fillChoiceBox(modes);
+  if (auto entry = modes.entryFor(current)) f.choiceBox()->setText(*entry);
+}
+
 Action notAtRunTime(const char* property) {
   return [property](LessonFrame&) { vb::MsgBox(notAtRunTimeText(QString::fromLatin1(property)), vb::vbInformation); };
 }

@@ -67,6 +67,9 @@ PropertyRow mouseIconRow();
 PropertyRow dragIconRow();
 PropertyRow tagRow();
 PropertyRow toolTipRow();
+// The DrawMode set-up of the drawing lessons: colour number "0" in a narrowed Text1, the modes in
+// Combo1 at 200 showing the current one, and the box that describes a mode at 250.
+void showDrawModeInputs(LessonFrame& f, const ChoiceList& modes, int current, vb::Control* note);
 // A step that says the property can be neither read nor written while the program runs.
 Action notAtRunTime(const char* property);
 // Parent: Set prints whether the demo is visible in size 20 at the top-left; the Parent key the

@@ -265,12 +265,7 @@ void drawModeDemo(LessonFrame& f) {
 }
 
 void setUpDrawMode(LessonFrame& f) {
-  f.text(1)->Move(430, 50, 140, 20);
-  f.text(1)->setText(QStringLiteral("0"));
-  state(f).text60->setTop(250);
-  f.choiceBox()->setTop(200);
-  f.fillChoiceBox(drawModeList());
-  f.choiceBox()->setText(drawModeList().entryFor(win(f).DrawMode()).value_or(String()));
+  showDrawModeInputs(f, drawModeList(), win(f).DrawMode(), state(f).text60);
   drawModeDemo(f);
 }
 

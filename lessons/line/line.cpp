@@ -81,12 +81,7 @@ void setUpDrawMode(LessonFrame& f) {
   setEnds(sample(f, 8), 430, 350, 570, 350);
   sample(f, 7)->setBorderWidth(10);
   sample(f, 8)->setBorderWidth(10);
-  f.text(1)->Move(430, 50, 140, 20);
-  f.text(1)->setText(QStringLiteral("0"));
-  f.choiceBox()->setTop(200);
-  lines(f).note->setTop(250);
-  f.fillChoiceBox(DrawModeList());
-  if (auto entry = DrawModeList().entryFor(sample(f, 8)->DrawMode())) f.choiceBox()->setText(*entry);
+  showDrawModeInputs(f, DrawModeList(), sample(f, 8)->DrawMode(), lines(f).note);
   f.applyProperty(); // the pair shows the current mode at once
 }
 

@@ -193,14 +193,9 @@ void applyDrawMode(LessonFrame& f) {
 
 void setUpDrawMode(LessonFrame& f) {
   State& s = state(f);
-  f.text(1)->Move(430, 50, 140, 20);
-  f.text(1)->setText(QStringLiteral("0"));
   s.picture30->setTop(100);
-  f.choiceBox()->setTop(200);
-  s.text60->setTop(250);
   s.picture40->setTop(330);
-  f.fillChoiceBox(DrawModeList());
-  if (auto entry = DrawModeList().entryFor(s.picture40->DrawMode())) f.choiceBox()->setText(*entry);
+  showDrawModeInputs(f, DrawModeList(), s.picture40->DrawMode(), s.text60);
   applyDrawMode(f);
 }
 
