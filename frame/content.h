@@ -63,6 +63,8 @@ enum class Key {
   End,          // Command100 "終了"
 };
 vb::String keyName(Key key);
+// The auxiliary keys of the input area, in the order they stand (Command5..Command8).
+constexpr Key AuxiliaryKeys[] = {Key::Font, Key::Colour, Key::Parent, Key::Picture};
 
 // A lesson's own values kept for the run (counters, a loaded icon, its controls found once), owned
 // by its frame. A lesson derives its own and finds its controls in bind(), which runs whenever the
@@ -116,7 +118,7 @@ struct PropertyRow {
   Action setup = {};                // more set-up, after the standard one
   Action apply = {};                // a Set action of its own, in place of the standard one
   Action afterApply = {};           // runs after the Set (the standard one or apply) has written
-  vb::String key = {};              // the auxiliary key that acts for this property
+  std::optional<Key> key = {};      // the auxiliary key that acts for this property
   Action keyAction = {};            // what that key does
   Action example = {};              // the Example key's demonstration of the property
   RowHooks on = {};                 // what the window's and the demos' events do while it is chosen

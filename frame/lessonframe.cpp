@@ -134,10 +134,10 @@ void LessonFrame::buildWindow() {
     l->setForeColor(i == 1 ? 0x00C00000 : 0x00FF0000);
   }
   const vb::Colour auxColours[4] = {0x0080FFFF, 0x00C0C0FF, 0x0080FF80, 0x00FFFF80};
-  for (int i = 5; i <= 8; ++i) {
-    auto* key = new vb::CommandButton(&f, QStringLiteral("Command%1").arg(i));
+  for (int i = 0; i < 4; ++i) {
+    auto* key = new vb::CommandButton(&f, keyName(AuxiliaryKeys[i]));
     key->setStyle(1);
-    key->setBackColor(auxColours[i - 5]);
+    key->setBackColor(auxColours[i]);
   }
   auto makeKey = [&](const vb::String& name, vb::Colour colour) {
     auto* key = new vb::CommandButton(&f, name);
@@ -169,10 +169,7 @@ void LessonFrame::buildWindow() {
   for (int k = 1; k <= m_geometry.slotCount; ++k)
     propertyOption(k)->onClick = [this, k] { selectProperty(k); };
   frame1->onClick = [this] { showNotesPage(); };
-  for (int i = 5; i <= 8; ++i) {
-    const vb::String key = QStringLiteral("Command%1").arg(i);
-    control(key)->onClick = [this, key] { auxKeyClick(key); };
-  }
+  for (Key aux : AuxiliaryKeys) key(aux)->onClick = [this, aux] { auxKeyClick(aux); };
   for (const KeyRow& row : m_content.keyRows)
     if (vb::Control* key = control(row.control); key && row.click)
       key->onClick = [this, click = row.click] { click(*this); };
@@ -268,8 +265,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     }
     break;
   case LoadStep::PlaceInputArea:
-    for (int i = 5; i <= 8; ++i)
-      control(QStringLiteral("Command%1").arg(i))->Move(430, 150 + 50 * (i - 5), 140, 20);
+    for (int i = 0; i < 4; ++i) key(AuxiliaryKeys[i])->Move(430, 150 + 50 * i, 140, 20);
     choiceBox()->Move(430, ParkTop);
     choiceBox()->setWidth(140);
     for (int i = 1; i <= 4; ++i) {
@@ -283,7 +279,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     for (const Home& h : m_content.secondDemos) control(h.control)->Move(h.left, h.top, h.width, h.height);
     break;
   case LoadStep::ParkAuxKeys:
-    for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+    for (Key aux : AuxiliaryKeys) key(aux)->setTop(ParkTop);
     break;
   case LoadStep::StartDemos:
     if (m_content.startDemos) m_content.startDemos(*this);
@@ -441,7 +437,7 @@ void LessonFrame::parkInputArea() {
   panel()->setText({});
   choiceBox()->setTop(ParkTop);
   choiceBox()->Clear();
-  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+  for (Key aux : AuxiliaryKeys) key(aux)->setTop(ParkTop);
 }
 
 void LessonFrame::parkDemos() {
@@ -657,7 +653,7 @@ void LessonFrame::resetLesson() {
   propertyOption(1)->raiseClick();
 }
 
-void LessonFrame::auxKeyClick(const vb::String& key) {
+void LessonFrame::auxKeyClick(Key key) {
   // A key acts only for the property of the current category that it serves.
   const PropertyRow* row = chosenRow();
   if (row && row->key == key && row->keyAction) row->keyAction(*this);

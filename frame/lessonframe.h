@@ -79,7 +79,7 @@ public:
   void tagToToolTip();
   // The demo's Validate counted in Text1 (the CausesValidation row's hook).
   void countValidate();
-  void auxKeyClick(const vb::String& key);
+  void auxKeyClick(Key key);
   // The Example key: the chosen row's example, or the category's.
   void runExample();
 

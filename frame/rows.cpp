@@ -14,7 +14,6 @@
 #include "platform/label.h"
 #include "platform/report.h"
 #include "platform/textbox.h"
-#include <map>
 
 namespace lesson::rows {
 
@@ -41,14 +40,6 @@ PropertyRow list(const char* name, const ChoiceList& choices) {
 
 Place fontKey(vb::Single top) {
   return {keyName(Key::Font), top, QStringLiteral("フォントを開く"), 0x80FFFF};
-}
-
-const ChoiceList& twoState(const char* first, const char* second) {
-  static std::map<String, ChoiceList> lists;
-  const String key = QString::fromUtf8(first) + QLatin1Char('|') + QString::fromUtf8(second);
-  auto it = lists.find(key);
-  if (it == lists.end()) it = lists.emplace(key, numberedList({first, second})).first;
-  return it->second;
 }
 
 namespace {
@@ -96,7 +87,7 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
                   .places = {colourKey(), at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
                              parked(Key::Parent), parked(Key::Picture)},
-                  .key = colourKey().control};
+                  .key = Key::Colour};
   if (!second.isEmpty()) {
     row.places.append({second, 300});
     row.alsoWrite = {second};
@@ -116,7 +107,7 @@ PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(cons
                        const String& second, Action setup) {
   // The key stands where a choice box would: the box is parked so the two never overlap.
   return {.name = QString::fromLatin1(name), .places = {pictureKey(), parked("Combo1"), {second, 300}},
-          .setup = std::move(setup), .key = pictureKey().control,
+          .setup = std::move(setup), .key = Key::Picture,
           .keyAction = [setter, second](LessonFrame& f) {
             f.showPictureDialog();
             loadChosenFile(f, [&](const vb::Picture& p) {
@@ -208,15 +199,15 @@ PropertyRow tabIndexRow() {
   return {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true};
 }
 
-PropertyRow appearanceRow() { return list("Appearance", twoState("0-フラット", "1-3D")); }
+PropertyRow appearanceRow() { return list("Appearance", FlatThreeDList()); }
 
 PropertyRow mouseIconRow() {
-  return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = iconKey().control,
+  return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = Key::Picture,
           .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demoFace()->setMouseIcon(p); })};
 }
 
 PropertyRow dragIconRow() {
-  return {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
+  return {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = Key::Picture,
           .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demo()->setDragIcon(p); })};
 }
 
@@ -246,7 +237,7 @@ PropertyRow visibilityParentRow(const String& demoName, QPointF keyAt) {
   };
   return {.name = QStringLiteral("Parent"), .places = {parentKey()},
           .apply = [sentence](LessonFrame& f) { printOnDemoParent(f, 20, sentence(f)); },
-          .key = parentKey().control,
+          .key = Key::Parent,
           .keyAction = [sentence, keyAt](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), keyAt); }};
 }
 
@@ -296,7 +287,7 @@ Category fontCategory() {
   return {QStringLiteral("フォント"),
           {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(f.demoFace()->FontName()); },
-            .key = keyName(Key::Font), .keyAction = fontKeyAction(true)}}};
+            .key = Key::Font, .keyAction = fontKeyAction(true)}}};
 }
 
 Category positionCategory() {
@@ -311,11 +302,11 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
           {
               causesValidationRow(validateTextTop),
               dragIconRow(),
-              list("DragMode", twoState("0-手動", "1-自動")),
+              list("DragMode", ManualAutomaticList()),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),
-              list("OLEDragMode", twoState("0-手動", "1-自動")),
-              list("OLEDropMode", twoState("0-なし", "1-手動")),
+              list("OLEDragMode", ManualAutomaticList()),
+              list("OLEDropMode", NoneManualList()),
               tabIndexRow(),
               boolean("TabStop"),
               boolean("Visible"),

@@ -28,9 +28,6 @@ Place fontKey(vb::Single top);
 PropertyRow boolean(const char* name, QList<Place> places = {});
 PropertyRow list(const char* name, const ChoiceList& choices);
 
-// A numbered pair such as "0-手動", "1-自動" (one list per first entry, kept for the run).
-const ChoiceList& twoState(const char* first, const char* second);
-
 // The font key: the font dialog, its font into the demo (its colour too, when asked), the font's
 // name into Text1.
 Action fontKeyAction(bool alsoColour);

@@ -57,7 +57,7 @@ Category other() {
 
 Category font() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .key = keyName(Key::Font), .keyAction = fontKeyAction(false)}},
+          {{.name = QStringLiteral("Font"), .key = Key::Font, .keyAction = fontKeyAction(false)}},
           {.places = {at("Text1", 50), fontKey(100)},
            .extra = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); }}};
 }
@@ -107,10 +107,10 @@ Category behaviour() {
                                               vb::CStr(counters(f).defaultCount));
                        }}}},
               dragIcon(),
-              {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
+              {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &ManualAutomaticList()},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
                .alsoWrite = {Second}},
-              {.name = QStringLiteral("OLEDropMode"), .kind = ValueKind::List, .list = &twoState("0-なし", "1-手動")},
+              {.name = QStringLiteral("OLEDropMode"), .kind = ValueKind::List, .list = &NoneManualList()},
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .apply = [](LessonFrame&) { vb::MsgBox(rightToLeftText(), vb::vbInformation); }},
               {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .places = {parked("Combo1"), at("Text1", 50)}},
@@ -123,7 +123,7 @@ Category behaviour() {
 Category display() {
   return {QStringLiteral("表示"),
           {
-              {.name = QStringLiteral("Appearance"), .kind = ValueKind::List, .list = &twoState("0-フラット", "1-3D")},
+              {.name = QStringLiteral("Appearance"), .kind = ValueKind::List, .list = &FlatThreeDList()},
               colourRow("BackColor", 150, 100, Second),
               {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .places = {parked("Combo1"), at("Text1", 50)}},
               pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,
@@ -136,7 +136,7 @@ Category display() {
               pictureRow("Picture", &vb::GraphicalStyle::setPicture, Second),
               {.name = QStringLiteral("Style"), .kind = ValueKind::List,
                .places = {at("Text1", 120), at("Text2", 270), at("Command10", 150), at("Command20", 300)},
-               .list = &twoState("0-標準", "1-グラフィック"),
+               .list = &StandardGraphicalList(),
                .readOnly = true,
                .setup = [](LessonFrame& f) {
                  f.text(1)->setText(QStringLiteral("0-標準"));
@@ -167,7 +167,7 @@ Category runTime() {
                  // Cls leaves the print position at the window's top-left.
                  printOnDemoParent(f, 20, visibility(f, QStringLiteral("Command10 はVisibleです。")));
                },
-               .key = parentKey().control,
+               .key = Key::Parent,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 7,
                                    visibility(f, QStringLiteral("Command10のCaptionの内容は ") +

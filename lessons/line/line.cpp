@@ -162,7 +162,7 @@ QList<Category> categories() {
        {{.name = QStringLiteral("BorderColor"), .kind = ValueKind::Colour,
          .places = {colourKey(), at("Text1", 100), at("Combo1", 150)},
          .setup = [](LessonFrame& f) { demoLine(f)->setBorderWidth(5); },
-         .key = colourKey().control,
+         .key = Key::Colour,
          .keyAction = [](LessonFrame& f) {
            // The key writes the colour only; Text1 keeps its number.
            f.showColourDialog();

@@ -18,7 +18,6 @@
 #include "platform/optionbutton.h"
 #include "platform/report.h"
 #include "platform/textbox.h"
-#include <map>
 
 namespace ole {
 
@@ -154,13 +153,34 @@ const String MethodTable = QStringList{
     QStringLiteral("15-PasteSpecialDlg メソッド"),  QStringLiteral("17-FetchVerbs メソッド"),
     QStringLiteral("18-SaveToOle1File メソッド")}.join(QStringLiteral("\r\n"));
 
-// A numbered list row whose Set writes the container's property of the entry's number. The lists
-// are made once and kept for the run, as the rows point at them.
-PropertyRow numbered(const char* name, std::initializer_list<const char*> entries) {
-  static std::map<String, ChoiceList> lists;
-  auto it = lists.try_emplace(QString::fromLatin1(name), numberedList(entries)).first;
-  return list(name, it->second);
+// The container's numbered lists, each made once and kept for the run, as the rows point at them.
+const ChoiceList& autoActivateList() {
+  static const ChoiceList l = numberedList({"0-手動", "1-フォーカス", "2-ダブルクリック", "3-自動"});
+  return l;
 }
+const ChoiceList& oleTypeAllowedList() {
+  static const ChoiceList l = numberedList({"0-リンク", "1-埋め込み", "2-両方"});
+  return l;
+}
+const ChoiceList& sizeModeList() {
+  static const ChoiceList l = numberedList({"0-クリップ", "1-ストレッチ", "2-自動サイズ", "3-ズーム"});
+  return l;
+}
+const ChoiceList& updateOptionsList() {
+  static const ChoiceList l = numberedList({"0-自動", "1-固定", "2-手動"});
+  return l;
+}
+const ChoiceList& displayTypeList() {
+  static const ChoiceList l = numberedList({"0-データ", "1-アイコン"});
+  return l;
+}
+const ChoiceList& backStyleList() {
+  static const ChoiceList l = numberedList({"0-透明", "1-不透明"});
+  return l;
+}
+
+// Whether the choice box names the entry of this value.
+bool chosen(LessonFrame& f, const ChoiceList& choices, vb::Long value) { return choices.valueFor(f.choiceBox()->Text()) == value; }
 
 // A list property read by index into List1, 0 to count - 1, while the application runs.
 PropertyRow objectList(const char* name, int (vb::OLE::*count)() const, std::function<String(vb::OLE*, int)> entry) {
@@ -188,19 +208,19 @@ QList<Category> categories() {
   const Action embedFromSourceDoc = [](LessonFrame& f) { embedPicture(ole10(f)); };
   const Action relink = [](LessonFrame& f) { linkSamplePicture(ole10(f)); };
 
-  PropertyRow autoActivate = numbered("AutoActivate", {"0-手動", "1-フォーカス", "2-ダブルクリック", "3-自動"});
+  PropertyRow autoActivate = list("AutoActivate", autoActivateList());
   autoActivate.places = {at("Combo1", 50)}; // its OLEType line goes into the parked Text1
   autoActivate.afterApply = [](LessonFrame& f) {
     f.text(1)->setText(QStringLiteral("OLE10.OLEType = ") + vb::CStr(ole10(f)->OLEType()));
   };
   autoActivate.example = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("0-手動")) ole10(f)->DoVerb(vb::vbOLEOpen);
+    if (chosen(f, autoActivateList(), vb::vbOLEActivateManual)) ole10(f)->DoVerb(vb::vbOLEOpen);
   };
   autoActivate.on[RowEvent::GotFocus] = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("1-フォーカス")) ole10(f)->DoVerb(vb::vbOLEOpen);
+    if (chosen(f, autoActivateList(), vb::vbOLEActivateGetFocus)) ole10(f)->DoVerb(vb::vbOLEOpen);
   };
 
-  PropertyRow oleTypeAllowed = numbered("OLETypeAllowed", {"0-リンク", "1-埋め込み", "2-両方"});
+  PropertyRow oleTypeAllowed = list("OLETypeAllowed", oleTypeAllowedList());
   oleTypeAllowed.apply = [list = oleTypeAllowed.list](LessonFrame& f) {
     const std::optional<vb::Long> allowed = list->valueFor(f.choiceBox()->Text());
     if (!allowed) return;
@@ -211,16 +231,16 @@ QList<Category> categories() {
     o->setOLETypeAllowed(int(*allowed));
   };
 
-  PropertyRow sizeMode = numbered("SizeMode", {"0-クリップ", "1-ストレッチ", "2-自動サイズ", "3-ズーム"});
+  PropertyRow sizeMode = list("SizeMode", sizeModeList());
   sizeMode.setup = embedFromSourceDoc;
 
-  PropertyRow updateOptions = numbered("UpdateOptions", {"0-自動", "1-固定", "2-手動"});
+  PropertyRow updateOptions = list("UpdateOptions", updateOptionsList());
   updateOptions.setup = relink;
   updateOptions.example = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("2-手動")) ole10(f)->Update();
+    if (chosen(f, updateOptionsList(), vb::vbOLEManual)) ole10(f)->Update();
   };
 
-  PropertyRow displayType = numbered("DisplayType", {"0-データ", "1-アイコン"});
+  PropertyRow displayType = list("DisplayType", displayTypeList());
   displayType.beforeSetup = [](LessonFrame& f) { park(ole20(f)); };
   displayType.apply = [list = displayType.list](LessonFrame& f) {
     vb::OLE* o = ole10(f);
@@ -232,7 +252,7 @@ QList<Category> categories() {
     if (auto v = list->valueFor(f.choiceBox()->Text())) o->setDisplayType(int(*v));
   };
 
-  PropertyRow backStyle = numbered("BackStyle", {"0-透明", "1-不透明"});
+  PropertyRow backStyle = list("BackStyle", backStyleList());
   backStyle.beforeSetup = [](LessonFrame& f) { park(ole20(f)); };
 
   PropertyRow oleDropAllowed = boolean("OLEDropAllowed");
@@ -253,7 +273,7 @@ QList<Category> categories() {
        {
            autoActivate,
            boolean("AutoVerbMenu"),
-           numbered("BorderStyle", {"0-なし", "1-実線"}),
+           list("BorderStyle", NoneSolidList()),
            [] {
              PropertyRow row = shown("Class", [](vb::OLE* o) { return o->Class(); });
              // After the insert-object key the allowed types show.
@@ -346,7 +366,7 @@ QList<Category> categories() {
             .apply = [](LessonFrame& f) { ole30(f)->setCausesValidation(vb::CBool(f.choiceBox()->Text())); },
             .on = {{RowEvent::Validate, [](LessonFrame& f) { f.countValidate(); }}}},
            dragIconRow(),
-           list("DragMode", twoState("0-手動", "1-自動")),
+           list("DragMode", ManualAutomaticList()),
            boolean("Enabled"),
            tabIndexRow(),
            boolean("TabStop"),
@@ -516,7 +536,7 @@ QList<Category> categories() {
               }
               f.text(1)->setText(vb::CStr(o->PictureHandle()));
             },
-            .key = pictureKey().control,
+            .key = Key::Picture,
             .keyAction = [](LessonFrame& f) {
               f.showPictureDialog();
               const String file = f.commonDialog()->FileName();

@@ -33,10 +33,10 @@ namespace {
 
 const String CR = QStringLiteral("\r");
 
-// The lesson's form-level Integers, which several properties use in turn, and the controls its code
-// uses (the Validate count is the frame's).
+// The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
-  vb::Integer sharedM = 0; // the offset of the example lines and the Paint step's counter
+  vb::Integer exampleLineOffset = 0; // how far below the first the Example key's lines go
+  vb::Integer paintCount = 0;        // the ClipControls Paint steps, in steps of 255
   vb::PictureBox *picture10 = nullptr, *picture20 = nullptr, *picture30 = nullptr, *picture40 = nullptr;
   vb::TextBox* text60 = nullptr;
   vb::Data* data1 = nullptr;
@@ -164,9 +164,9 @@ void clipControlsClick(LessonFrame& f) {
 
 void clipControlsPaint(LessonFrame& f) {
   State& s = state(f);
-  vb::countUp(s.sharedM, 255);
+  vb::countUp(s.paintCount, 255);
   vb::PictureBox* p = picture(f);
-  p->setBackColor(0xFFFFFF - s.sharedM);
+  p->setBackColor(0xFFFFFF - s.paintCount);
   p->setBackColor(randomColour());
 }
 
@@ -217,8 +217,8 @@ void drawModeExample(LessonFrame& f) {
 Action exampleLine(int step) {
   return [step](LessonFrame& f) {
     State& s = state(f);
-    vb::countUp(s.sharedM, step);
-    s.picture20->Line(500, s.sharedM + 10, 3000, s.sharedM + 10);
+    vb::countUp(s.exampleLineOffset, step);
+    s.picture20->Line(500, s.exampleLineOffset + 10, 3000, s.exampleLineOffset + 10);
   };
 }
 
@@ -272,7 +272,7 @@ Category behaviourCategory() {
                   {RowEvent::DemoClick, clipControlsClick},
                   {RowEvent::Paint, clipControlsPaint}}},
           dragIconRow(),
-          list("DragMode", twoState("0-手動", "1-自動")),
+          list("DragMode", ManualAutomaticList()),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
            .example = drawModeExample},
           {.name = QStringLiteral("DrawStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
@@ -297,7 +297,7 @@ Category behaviourCategory() {
            .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("HasDC = ") + vb::CStr(picture(f)->HasDC())); }},
           {.name = QStringLiteral("IMEMode"), .kind = ValueKind::List, .places = {at("Text1", 150)},
            .list = &imeModeList(), .apply = imeModePrint},
-          list("OLEDragMode", twoState("0-手動", "1-自動")),
+          list("OLEDragMode", ManualAutomaticList()),
           list("OLEDropMode", OleDropModeList()),
           {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
            .apply = [](LessonFrame& f) {
@@ -359,7 +359,7 @@ Category appearanceCategory() {
              p->setAutoSize(on);
            }},
           colourRow("BackColor", 150, 100),
-          list("BorderStyle", twoState("0-なし", "1-実線")),
+          list("BorderStyle", NoneSolidList()),
           {.name = QStringLiteral("FillColor"),
            .places = {colourKey(), at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
            .setup = [](LessonFrame& f) {
@@ -372,7 +372,7 @@ Category appearanceCategory() {
              f.text(1)->setText(vb::CStr(int(shown(f)->FillColor())));
              drawFillCircle(f);
            },
-           .key = colourKey().control,
+           .key = Key::Colour,
            .keyAction = [](LessonFrame& f) {
              f.showColourDialog();
              shown(f)->setFillColor(f.commonDialog()->Color());
@@ -397,7 +397,7 @@ Category appearanceCategory() {
             return row;
           }(),
           colourRow("ForeColor", 150, 100),
-          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = pictureKey().control,
+          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = Key::Picture,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              f.text(1)->setText(f.commonDialog()->FileName());
@@ -550,7 +550,7 @@ Category runTimeCategory() {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
            },
-           .key = pictureKey().control,
+           .key = Key::Picture,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              showDataChanged(f);

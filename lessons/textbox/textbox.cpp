@@ -215,14 +215,14 @@ Category behaviour() {
           {
               causesValidationRow(),
               dragIconRow(),
-              list("DragMode", twoState("0-手動", "1-自動")),
+              list("DragMode", ManualAutomaticList()),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),
               boolean("Locked"),
               {.name = QStringLiteral("MaxLength"), .kind = ValueKind::Long, .emptyWritesNothing = true,
                .setup = [](LessonFrame& f) { demoBox(f)->setText({}); }},
               designOnlyRow("MultiLine", ValueKind::Boolean, {at("Text10", 150), at("Text30", 250)}),
-              oleModeRow("OLEDragMode", twoState("0-手動", "1-自動"), 330, false),
+              oleModeRow("OLEDragMode", ManualAutomaticList(), 330, false),
               oleModeRow("OLEDropMode", OleDropModeList(), 350, true),
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .apply = [](LessonFrame&) { info(rightToLeftText()); }},
@@ -240,7 +240,7 @@ Category display() {
           {
               appearanceRow(),
               colourRow("BackColor", 150, 100, {}, 4),
-              list("BorderStyle", twoState("0-なし", "1-実線")),
+              list("BorderStyle", NoneSolidList()),
               colourRow("ForeColor", 150, 100),
               designOnlyRow("HideSelection", ValueKind::Boolean, {at("Text40", 320)}),
           }};
@@ -283,7 +283,7 @@ PropertyRow selectionRow(const char* name, const char* prompt, ResultLine result
             f.text(1)->setText(answer);
             searchAndSelect(f, answer, result);
           },
-          .key = runKey.control,
+          .key = Key::Parent,
           .keyAction = [result](LessonFrame& f) { searchAndSelect(f, f.text(1)->Text(), result); }};
 }
 
@@ -310,7 +310,7 @@ Category runTime() {
                .apply = [](LessonFrame& f) {
                  printOnDemoParent(f, 20, visibility(f, QStringLiteral("Text10 はVisibleです。")));
                },
-               .key = parentKey().control,
+               .key = Key::Parent,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 10,
                                    visibility(f, QStringLiteral("Text10の内容は ") + demoBox(f)->Text() +
