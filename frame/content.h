@@ -63,6 +63,16 @@ enum class Key {
   End,          // Command100 "終了"
 };
 vb::String keyName(Key key);
+// The input area's boxes by what they hold; each is a control of the window (boxName gives its name).
+enum class Box {
+  Entry1, Entry2, Entry3, Entry4,         // Text1..Text4, the entry boxes (a value crosses in Entry1)
+  Choice,                                 // Combo1, the choice box
+  Caption1, Caption2, Caption3, Caption4, // Label1..Label4, the entries' captions
+};
+vb::String boxName(Box box);
+Box entryBox(int i);   // Entry1..Entry4 by number
+Box captionBox(int i); // Caption1..Caption4 by number
+
 // The auxiliary keys of the input area, in the order they stand (Command5..Command8).
 constexpr Key AuxiliaryKeys[] = {Key::Font, Key::Colour, Key::Parent, Key::Picture};
 

@@ -88,8 +88,9 @@ vb::Face* LessonFrame::demoFace() const {
 
 vb::CommandButton* LessonFrame::key(Key which) const { return get<vb::CommandButton>(keyName(which)); }
 
-vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(QStringLiteral("Text%1").arg(i)); }
-vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(QStringLiteral("Combo1")); }
+vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(boxName(entryBox(i))); }
+vb::Label* LessonFrame::entryCaption(int i) const { return get<vb::Label>(boxName(captionBox(i))); }
+vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(boxName(Box::Choice)); }
 vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(QStringLiteral("Text200")); }
 vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(QStringLiteral("Frame1")); }
 vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(QStringLiteral("Frame2")); }
@@ -126,10 +127,10 @@ void LessonFrame::buildWindow() {
   categoryOption(1)->setValue(true);
   propertyOption(1)->setValue(true);
 
-  new vb::ComboBox(&f, QStringLiteral("Combo1"));
-  for (int i = 1; i <= 4; ++i) new vb::TextBox(&f, QStringLiteral("Text%1").arg(i), i == 1);
+  new vb::ComboBox(&f, boxName(Box::Choice));
+  for (int i = 1; i <= 4; ++i) new vb::TextBox(&f, boxName(entryBox(i)), i == 1);
   for (int i = 1; i <= 4; ++i) {
-    auto* l = new vb::Label(&f, QStringLiteral("Label%1").arg(i));
+    auto* l = new vb::Label(&f, boxName(captionBox(i)));
     l->setBackColor(0x00C0FFC0);
     l->setForeColor(i == 1 ? 0x00C00000 : 0x00FF0000);
   }
@@ -270,7 +271,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     choiceBox()->setWidth(140);
     for (int i = 1; i <= 4; ++i) {
       text(i)->Move(400, ParkTop, 200, 20);
-      control(QStringLiteral("Label%1").arg(i))->Move(g.entryCaptionLeft, ParkTop, 140, 20);
+      entryCaption(i)->Move(g.entryCaptionLeft, ParkTop, 140, 20);
     }
     break;
   case LoadStep::DemosHome:
@@ -429,7 +430,7 @@ void LessonFrame::parkInputs() {
 }
 
 void LessonFrame::parkInputArea() {
-  for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
+  for (int i = 1; i <= 4; ++i) entryCaption(i)->setTop(ParkTop);
   for (int i = 1; i <= 4; ++i) {
     text(i)->setTop(ParkTop);
     text(i)->setText({});
@@ -486,9 +487,9 @@ void LessonFrame::fillChoiceBox(const ChoiceList& list) {
 }
 
 namespace {
-bool shows(const PropertyRow& row, const char* control) {
+bool shows(const PropertyRow& row, Box box) {
   for (const Place& p : row.places)
-    if (p.control == QLatin1String(control)) return true;
+    if (p.control == boxName(box)) return true;
   return false;
 }
 } // namespace
@@ -502,8 +503,8 @@ void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
                         row.kind == ValueKind::Colour;
   const bool usesChoice = row.kind == ValueKind::Boolean || row.kind == ValueKind::List ||
                           row.kind == ValueKind::Colour;
-  if (usesText && !shows(row, "Text1")) text(1)->setTop(50);
-  if (usesChoice && !shows(row, "Combo1")) choiceBox()->setTop(50);
+  if (usesText && !shows(row, Box::Entry1)) text(1)->setTop(50);
+  if (usesChoice && !shows(row, Box::Choice)) choiceBox()->setTop(50);
   if (row.kind == ValueKind::Boolean) fillChoiceBox(TrueFalseList());
   if (row.kind == ValueKind::List) fillChoiceBox(*row.list);
   if (row.kind == ValueKind::Colour) fillChoiceBox(SystemColorList());

@@ -17,6 +17,7 @@ class Control;
 class Face;
 class Form;
 class Frame;
+class Label;
 class Object;
 class OptionButton;
 class TextBox;
@@ -57,6 +58,7 @@ public:
   vb::Object* demoObject() const;
   vb::Face* demoFace() const;
   vb::TextBox* text(int i) const; // Text1..Text4
+  vb::Label* entryCaption(int i) const; // Label1..Label4
   vb::ComboBox* choiceBox() const;
   vb::TextBox* panel() const;
   vb::Frame* categoryFrame() const;

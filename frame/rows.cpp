@@ -22,6 +22,8 @@ using vb::String;
 Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 Place parked(const char* control) { return at(control, ParkTop); }
 Place parked(Key key) { return {keyName(key), ParkTop}; }
+Place at(Box box, vb::Single top) { return {boxName(box), top}; }
+Place parked(Box box) { return at(box, ParkTop); }
 
 Place iconKey() { return {keyName(Key::Picture), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80}; }
 Place pictureKey() {
@@ -85,7 +87,7 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
                       int dialogFlags) {
   const String property = QString::fromLatin1(name);
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
-                  .places = {colourKey(), at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
+                  .places = {colourKey(), at(Box::Choice, choiceTop), at(Box::Entry1, textTop), parked(Key::Font),
                              parked(Key::Parent), parked(Key::Picture)},
                   .key = Key::Colour};
   if (!second.isEmpty()) {
@@ -106,7 +108,7 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
 PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),
                        const String& second, Action setup) {
   // The key stands where a choice box would: the box is parked so the two never overlap.
-  return {.name = QString::fromLatin1(name), .places = {pictureKey(), parked("Combo1"), {second, 300}},
+  return {.name = QString::fromLatin1(name), .places = {pictureKey(), parked(Box::Choice), {second, 300}},
           .setup = std::move(setup), .key = Key::Picture,
           .keyAction = [setter, second](LessonFrame& f) {
             f.showPictureDialog();
@@ -125,7 +127,7 @@ void showContainerBoxes(LessonFrame& f, std::optional<vb::Single> labelLeft) {
   for (int i = 1; i <= 4; ++i) {
     const vb::Single top = 90 + 40 * (i - 1);
     f.text(i)->setTop(top);
-    auto* label = f.get<vb::Label>(QStringLiteral("Label%1").arg(i));
+    vb::Label* label = f.entryCaption(i);
     label->setTop(top - 12);
     if (labelLeft) label->setLeft(*labelLeft);
     label->setCaption(QString::fromLatin1(captions[i - 1]));
@@ -168,7 +170,7 @@ PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
 }
 
 PropertyRow fontNameRow(vb::Single nameTop) {
-  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", nameTop)},
+  return {.name = QStringLiteral("FontName"), .places = {at(Box::Entry1, 50), at(Box::Entry3, nameTop)},
           .setup = [](LessonFrame& f) {
             // With fewer screen fonts the font stays as it is.
             vb::guard([&] { setFontByNumber(f, 13); });
@@ -186,11 +188,11 @@ PropertyRow helpNumberRow(const char* name) {
 }
 
 PropertyRow indexRow() {
-  return {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true};
+  return {.name = QStringLiteral("Index"), .places = {at(Box::Entry1, 50)}, .readOnly = true};
 }
 
 PropertyRow causesValidationRow(vb::Single textTop) {
-  PropertyRow row = boolean("CausesValidation", {at("Text1", textTop)});
+  PropertyRow row = boolean("CausesValidation", {at(Box::Entry1, textTop)});
   row.on[RowEvent::Validate] = [](LessonFrame& f) { f.countValidate(); };
   return row;
 }
@@ -250,7 +252,7 @@ PropertyRow pathRow() {
 }
 
 PropertyRow nameRow() {
-  return {.name = QStringLiteral("Name"), .places = {at("Text1", 50)},
+  return {.name = QStringLiteral("Name"), .places = {at(Box::Entry1, 50)},
           .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }};
 }
 
@@ -262,7 +264,7 @@ const ChoiceList& imeModeList() {
 }
 
 PropertyRow hWndRow(vb::Single textTop) {
-  return {.name = QStringLiteral("hWnd"), .places = {at("Text1", textTop)},
+  return {.name = QStringLiteral("hWnd"), .places = {at(Box::Entry1, textTop)},
           .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
           .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->readProperty(QStringLiteral("hWnd")).toInt())); }};
 }
@@ -274,7 +276,7 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
     f.text(2)->setText(QStringLiteral("現在のTopIndexは") + vb::CStr(list->TopIndex()) + QStringLiteral("です。"));
   };
   const String proposal = QString::fromLatin1(first);
-  return {.name = QStringLiteral("TopIndex"), .places = {at("Text1", 50), at("Text2", sentenceTop)},
+  return {.name = QStringLiteral("TopIndex"), .places = {at(Box::Entry1, 50), at(Box::Entry2, sentenceTop)},
           .setup = [=](LessonFrame& f) {
             f.text(1)->setText(proposal);
             if (before) before(f);
@@ -285,7 +287,7 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
 
 Category fontCategory() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
+          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at(Box::Entry1, 100)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(f.demoFace()->FontName()); },
             .key = Key::Font, .keyAction = fontKeyAction(true)}}};
 }

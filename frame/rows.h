@@ -15,6 +15,8 @@ namespace lesson::rows {
 
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
+Place at(Box box, vb::Single top);
+Place parked(Box box);
 Place parked(Key key);
 // The keys as functions, so that a row list anywhere may be built from them at any time.
 Place iconKey();    // Command8 "アイコンの読み込み"

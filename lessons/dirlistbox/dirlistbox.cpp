@@ -67,14 +67,14 @@ QList<Category> categories() {
            boolean("FontStrikethru"),
            boolean("FontUnderline"),
            hWndRow(),
-           {.name = QStringLiteral("List"), .places = {at("Text1", 200), at("Text9", 250)},
+           {.name = QStringLiteral("List"), .places = {at(Box::Entry1, 200), at("Text9", 250)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(QStringLiteral("0"));
               showListEntry(f, 0);
               f.demo()->setTop(50);
             },
             .apply = [](LessonFrame& f) { showListEntry(f, vb::CInt(f.text(1)->Text())); }},
-           {.name = QStringLiteral("ListCount"), .kind = ValueKind::Integer, .places = {at("Text1", 250)},
+           {.name = QStringLiteral("ListCount"), .kind = ValueKind::Integer, .places = {at(Box::Entry1, 250)},
             .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(dir(f)->ListCount())); }},
            {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},

@@ -32,7 +32,7 @@ struct Controls : LessonState {
     const String names[3] = {Demo, QStringLiteral("File20"), QStringLiteral("File30")};
     for (int i = 0; i < 3; ++i) {
       list[i] = f.need<vb::FileListBox>(names[i]);
-      caption[i] = f.need<vb::Label>(QStringLiteral("Label%1").arg(i + 1));
+      caption[i] = f.entryCaption(i + 1);
     }
     path = f.need<vb::TextBox>(QStringLiteral("Text9"));
     parked[0] = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
@@ -110,7 +110,7 @@ QList<Category> categories() {
            boolean("FontStrikethru"),
            boolean("FontUnderline"),
            hWndRow(250),
-           {.name = QStringLiteral("List"), .places = {at("Text1", 50), at("Text2", 150)},
+           {.name = QStringLiteral("List"), .places = {at(Box::Entry1, 50), at(Box::Entry2, 150)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(QStringLiteral("0"));
               f.text(2)->setText(files(f)->List(0));
@@ -124,7 +124,7 @@ QList<Category> categories() {
            {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},
            visibilityParentRow(Demo),
            pathRow(),
-           {.name = QStringLiteral("Selected"), .places = {at("Text1", 50), at("Combo1", 100)},
+           {.name = QStringLiteral("Selected"), .places = {at(Box::Entry1, 50), at(Box::Choice, 100)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(QStringLiteral("2"));
               files(f)->setSelected(2, true);

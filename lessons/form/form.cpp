@@ -92,7 +92,7 @@ const ChoiceList& borderStyleList() {
 
 // A row that only shows Text1 at Top 50 and answers the Set key with a text of its own.
 PropertyRow echo(const char* name, std::function<String(LessonFrame&)> text) {
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, 50)},
           .apply = [text](LessonFrame& f) { f.text(1)->setText(text(f)); }};
 }
 // "Name = True" or "Name = False" of the window's Boolean property.
@@ -199,7 +199,7 @@ void keyDown(LessonFrame& f) {
 }
 
 Category miscCategory() {
-  PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at("Text1", 50)},
+  PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at(Box::Entry1, 50)},
                   .setup = [](LessonFrame& f) {
                     f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
                     win(f).setTag(f.text(1)->Text());
@@ -210,7 +210,7 @@ Category miscCategory() {
           {booleanEcho("ControlBox"),
            {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
            {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = Key::Picture, .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { win(f).setIcon(p); })},
-           {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at("Text1", 150), at("Text2", 200)},
+           {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at(Box::Entry1, 150), at(Box::Entry2, 200)},
             .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); },
             .on = {{RowEvent::KeyDown, keyDown}}},
            booleanEcho("MaxButton"),
@@ -218,7 +218,7 @@ Category miscCategory() {
            booleanEcho("MinButton"),
            mouseIconRow(),
            {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
-           {.name = QStringLiteral("NegotiateMenus"), .places = {at("Text1", 50)}, .beforeSetup = explainFirst(),
+           {.name = QStringLiteral("NegotiateMenus"), .places = {at(Box::Entry1, 50)}, .beforeSetup = explainFirst(),
             .apply = notAtRunTime("NegotiateMenus")},
            booleanEcho("ShowInTaskbar"),
            tag,
@@ -378,7 +378,7 @@ void redrawFill(LessonFrame& f) {
   fillCircle(f, 300);
 }
 
-const QList<Place> colourPlaces = {colourKey(), at("Combo1", 100), at("Text1", 150)};
+const QList<Place> colourPlaces = {colourKey(), at(Box::Choice, 100), at(Box::Entry1, 150)};
 
 Category appearanceCategory() {
   PropertyRow appearance = rows::list("Appearance", FlatThreeDList());
@@ -461,10 +461,10 @@ Category appearanceCategory() {
           printTitle(f, 10, 365, 260 + state(f).foreColorKeyLine);
           vb::countUp(state(f).foreColorKeyLine, 10);
         }},
-       {.name = QStringLiteral("Palette"), .places = {at("Text1", 50)},
+       {.name = QStringLiteral("Palette"), .places = {at(Box::Entry1, 50)},
         .setup = [](LessonFrame& f) { win(f).setPaletteMode(2); },
         .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Form1.Palette = ") + vb::CStr(win(f).Palette())); }},
-       {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 150)}, .beforeSetup = explainFirst(),
+       {.name = QStringLiteral("Picture"), .places = {pictureKey(), at(Box::Entry1, 150)}, .beforeSetup = explainFirst(),
         .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\セットアップ.bmp")); },
         .apply = [](LessonFrame& f) { win(f).setPicture(vb::LoadPicture(f.text(1)->Text())); },
         .key = Key::Picture,
@@ -549,7 +549,7 @@ void setUpImage(LessonFrame& f) {
 
 Category runTimeCategory() {
   return {QStringLiteral("実行時"),
-          {{.name = QStringLiteral("ActiveControl"), .places = {at("Text1", 50)},
+          {{.name = QStringLiteral("ActiveControl"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               vb::Control* c = vb::Screen::ActiveControl();
               if (!c) return;
@@ -561,7 +561,7 @@ Category runTimeCategory() {
             .apply = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
             .example = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
             .on = {{RowEvent::WindowClick, [](LessonFrame& f) { f.text(1)->setText(activeControlText()); }}}},
-           {.name = QStringLiteral("Controls"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("Controls"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("0")); },
             .apply = moveControl},
            echo("Count", [](LessonFrame& f) { return vb::CStr(win(f).Count()); }),
@@ -579,7 +579,7 @@ Category runTimeCategory() {
            fontStyleRow("FontUnderline"),
            echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),
            echo("hWnd", [](LessonFrame& f) { return QStringLiteral("hWnd = ") + vb::CStr(win(f).hWnd()); }),
-           {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture20", 200)}, .setup = setUpImage,
+           {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at("Picture20", 200)}, .setup = setUpImage,
             .apply = [](LessonFrame& f) { state(f).picture20->setPicture(win(f).image()); }},
            echo("StartUpPosition", [](LessonFrame& f) {
              return startUpList().entryFor(win(f).StartUpPosition()).value_or(String());

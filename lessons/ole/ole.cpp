@@ -194,13 +194,13 @@ PropertyRow objectList(const char* name, int (vb::OLE::*count)() const, std::fun
 
 // A count shown in Text1 while the application runs.
 PropertyRow objectCount(const char* name, int (vb::OLE::*count)() const) {
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, 50)},
           .apply = whenRunning(name, [count](LessonFrame& f, vb::OLE* o) { f.text(1)->setText(vb::CStr((o->*count)())); })};
 }
 
 // A value read back into Text1 by the Set key.
 PropertyRow shown(const char* name, std::function<String(vb::OLE*)> value, vb::Single top = 50) {
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", top)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, top)},
           .apply = [value](LessonFrame& f) { f.text(1)->setText(value(ole10(f))); }};
 }
 
@@ -209,7 +209,7 @@ QList<Category> categories() {
   const Action relink = [](LessonFrame& f) { linkSamplePicture(ole10(f)); };
 
   PropertyRow autoActivate = list("AutoActivate", autoActivateList());
-  autoActivate.places = {at("Combo1", 50)}; // its OLEType line goes into the parked Text1
+  autoActivate.places = {at(Box::Choice, 50)}; // its OLEType line goes into the parked Text1
   autoActivate.afterApply = [](LessonFrame& f) {
     f.text(1)->setText(QStringLiteral("OLE10.OLEType = ") + vb::CStr(ole10(f)->OLEType()));
   };
@@ -303,7 +303,7 @@ QList<Category> categories() {
               vb::OLE* o = ole10(f);
               withProperty(o, "SourceDoc", f.text(1)->Text(), [o] { o->setAction(vb::vbOLECreateEmbed); });
             }},
-           {.name = QStringLiteral("SourceItem"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("SourceItem"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               const String item = QStringLiteral("ビットマップ10");
@@ -324,7 +324,7 @@ QList<Category> categories() {
       {QStringLiteral("その他-2"),
        {
            updateOptions,
-           {.name = QStringLiteral("Verb"), .kind = ValueKind::Integer, .places = {at("Text9", 250), at("Text1", 50)},
+           {.name = QStringLiteral("Verb"), .kind = ValueKind::Integer, .places = {at("Text9", 250), at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               text9(f)->setText(MethodTable);
               ole10(f)->setTop(100);
@@ -336,7 +336,7 @@ QList<Category> categories() {
        }},
       {QStringLiteral("データ"),
        {
-           {.name = QStringLiteral("DataField"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataField"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(ole50(f)->DataField());
               park(ole10(f));
@@ -346,14 +346,14 @@ QList<Category> categories() {
               f.text(2)->setTop(380);
             },
             .apply = [](LessonFrame& f) { ole50(f)->setDataField(f.text(1)->Text()); }},
-           {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
             .apply = notAtRunTime("DataSource")},
        }},
       positionCategory(),
       {QStringLiteral("動作"),
        {
-           {.name = QStringLiteral("CausesValidation"), .places = {at("Combo1", 50), at("Text1", 100)},
+           {.name = QStringLiteral("CausesValidation"), .places = {at(Box::Choice, 50), at(Box::Entry1, 100)},
             .beforeSetup = [](LessonFrame& f) {
               park(ole10(f));
               park(ole20(f));
@@ -376,7 +376,7 @@ QList<Category> categories() {
        {appearanceRow(), colourRow("BackColor", 150, 100), backStyle, displayType}},
       {QStringLiteral("実行時-1"),
        {
-           {.name = QStringLiteral("Action"), .places = {at("Text9", 50), at("Text1", 125)},
+           {.name = QStringLiteral("Action"), .places = {at("Text9", 50), at(Box::Entry1, 125)},
             .setup = [](LessonFrame& f) {
               text9(f)->setText(MethodTable);
               f.text(1)->setText(vb::CStr(ole10(f)->Verb()));
@@ -387,7 +387,7 @@ QList<Category> categories() {
               withProperty(o, "SourceDoc", SamplePicture, [o, action] { o->setAction(action); });
             },
             .example = [](LessonFrame& f) { ole10(f)->setAction(vb::CInt(f.text(1)->Text())); }},
-           {.name = QStringLiteral("AppIsRunning"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("AppIsRunning"), .places = {at(Box::Entry1, 50)},
             .beforeSetup = [](LessonFrame& f) { park(ole20(f)); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->AppIsRunning())); },
             .example = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->AppIsRunning())); }},
@@ -400,7 +400,7 @@ QList<Category> categories() {
              };
              return row;
            }(),
-           {.name = QStringLiteral("Data"), .places = {at("Text1", 50), at("Text3", 170)},
+           {.name = QStringLiteral("Data"), .places = {at(Box::Entry1, 50), at(Box::Entry3, 170)},
             .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               o->Move(350, 200);
@@ -420,7 +420,7 @@ QList<Category> categories() {
               withProperty(o, "Format", QStringLiteral("CF_METAFILEPICT"), [&] { handle = o->Data(); });
               f.text(1)->setText(vb::CStr(handle));
             }},
-           {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
+           {.name = QStringLiteral("DataChanged"), .places = {at(Box::Entry2, 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
             },
@@ -430,7 +430,7 @@ QList<Category> categories() {
             },
             .on = {{RowEvent::DataUpdate, [](LessonFrame& f) { f.text(2)->setText(dataChangedLine(ole10(f))); }},
                    {RowEvent::DataValidate, [](LessonFrame& f) { f.text(2)->setText(dataChangedLine(ole50(f))); }}}},
-           {.name = QStringLiteral("DataText"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataText"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               ole10(f)->Move(350, 200);
               park(ole20(f));
@@ -444,7 +444,7 @@ QList<Category> categories() {
               state(f).grid.clear(); // sent once, ahead of the new row
               o->Update();
             }},
-           {.name = QStringLiteral("FileNumber"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("FileNumber"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               embedChart(o);
@@ -461,7 +461,7 @@ QList<Category> categories() {
             },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->FileNumber())); },
             .example = [](LessonFrame& f) { ole10(f)->setFileNumber(vb::CInt(f.text(1)->Text())); }},
-           {.name = QStringLiteral("Format"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("Format"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) { embedChart(ole10(f)); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(ole10(f)->Format()); },
             .example = [](LessonFrame& f) {
@@ -469,7 +469,7 @@ QList<Category> categories() {
               embedGraph(f);
             }},
            shown("hWnd", [](vb::OLE* o) { return vb::CStr(o->hWnd()); }),
-           {.name = QStringLiteral("LpOleObject"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("LpOleObject"), .places = {at(Box::Entry1, 50)},
             .apply = whenRunning("LpOleObject", [](LessonFrame& f, vb::OLE* o) { f.text(1)->setText(vb::CStr(o->lpOLEObject())); })},
            {.name = QStringLiteral("Object")},
            objectList("ObjectAcceptFormats", &vb::OLE::ObjectAcceptFormatsCount,
@@ -485,14 +485,14 @@ QList<Category> categories() {
        {
            objectList("ObjectVerbs", &vb::OLE::ObjectVerbsCount, [](vb::OLE* o, int i) { return o->ObjectVerbs(i); }),
            objectCount("ObjectVerbsCount", &vb::OLE::ObjectVerbsCount),
-           {.name = QStringLiteral("OLEType"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("OLEType"), .places = {at(Box::Entry1, 50)},
             .apply = [](LessonFrame& f) {
               static const ChoiceList types = numberedList({"0-リンク", "1-埋め込み", "3-なし"});
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
            visibilityParentRow(QStringLiteral("OLE10"), {400, 100}),
-           {.name = QStringLiteral("PasteOK"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("PasteOK"), .places = {at(Box::Entry1, 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.exampleKey()->setCaption(QStringLiteral("Copy"));
               ole10(f)->setTop(150);
@@ -523,7 +523,7 @@ QList<Category> categories() {
               lower->Copy();
               f.text(1)->setText(vb::CStr(ole10(f)->PasteOK()));
             }},
-           {.name = QStringLiteral("Picture"), .places = {at("Text1", 150), pictureKey()},
+           {.name = QStringLiteral("Picture"), .places = {at(Box::Entry1, 150), pictureKey()},
             .setup = [](LessonFrame& f) {
               ole10(f)->setSourceDoc(SamplePicture);
               ole10(f)->setClass(PaintClass);

@@ -122,7 +122,7 @@ Category dataCategory() {
           {{.name = QStringLiteral("DataField"), .kind = ValueKind::Text},
            {.name = QStringLiteral("DataFormat")},
            {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text},
-           {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50)},
             .apply = notAtRunTime("DataSource")}}};
 }
 
@@ -248,7 +248,7 @@ Category behaviourCategory() {
   return {
       QStringLiteral("動作"),
       {
-          {.name = QStringLiteral("AutoRedraw"), .places = {at("Combo1", 50), Shown20, Parked10},
+          {.name = QStringLiteral("AutoRedraw"), .places = {at(Box::Choice, 50), Shown20, Parked10},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(TrueFalseList());
              f.choiceBox()->setText(vb::CStr(shown(f)->AutoRedraw()));
@@ -275,7 +275,7 @@ Category behaviourCategory() {
           list("DragMode", ManualAutomaticList()),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
            .example = drawModeExample},
-          {.name = QStringLiteral("DrawStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
+          {.name = QStringLiteral("DrawStyle"), .places = {Parked10, Shown20, at(Box::Choice, 50)},
            .setup = [](LessonFrame& f) {
              shown(f)->setDrawStyle(1);
              f.fillChoiceBox(LineStyleList());
@@ -285,7 +285,7 @@ Category behaviourCategory() {
              if (auto style = LineStyleList().valueFor(f.choiceBox()->Text())) shown(f)->setDrawStyle(int(*style));
            },
            .example = exampleLine(50)},
-          {.name = QStringLiteral("DrawWidth"), .places = {Parked10, Shown20, at("Text1", 50)},
+          {.name = QStringLiteral("DrawWidth"), .places = {Parked10, Shown20, at(Box::Entry1, 50)},
            .setup = [](LessonFrame& f) {
              shown(f)->setDrawStyle(1);
              f.text(1)->setText(vb::CStr(shown(f)->DrawWidth()));
@@ -293,9 +293,9 @@ Category behaviourCategory() {
            .apply = [](LessonFrame& f) { shown(f)->setDrawWidth(vb::CInt(f.text(1)->Text())); },
            .example = exampleLine(100)},
           boolean("Enabled"),
-          {.name = QStringLiteral("HasDC"), .places = {Parked10, at("Text1", 50)},
+          {.name = QStringLiteral("HasDC"), .places = {Parked10, at(Box::Entry1, 50)},
            .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("HasDC = ") + vb::CStr(picture(f)->HasDC())); }},
-          {.name = QStringLiteral("IMEMode"), .kind = ValueKind::List, .places = {at("Text1", 150)},
+          {.name = QStringLiteral("IMEMode"), .kind = ValueKind::List, .places = {at(Box::Entry1, 150)},
            .list = &imeModeList(), .apply = imeModePrint},
           list("OLEDragMode", ManualAutomaticList()),
           list("OLEDropMode", OleDropModeList()),
@@ -361,7 +361,7 @@ Category appearanceCategory() {
           colourRow("BackColor", 150, 100),
           list("BorderStyle", NoneSolidList()),
           {.name = QStringLiteral("FillColor"),
-           .places = {colourKey(), at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
+           .places = {colourKey(), at(Box::Entry1, 100), at(Box::Choice, 150), Parked10, Shown20},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(SystemColorList());
              showFillColour(f);
@@ -380,7 +380,7 @@ Category appearanceCategory() {
              drawFillCircle(f);
            },
            .example = [](LessonFrame& f) { fillExample(f, true); }},
-          {.name = QStringLiteral("FillStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
+          {.name = QStringLiteral("FillStyle"), .places = {Parked10, Shown20, at(Box::Choice, 50)},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(FillStyleList());
              f.choiceBox()->setText(*FillStyleList().entryFor(shown(f)->FillStyle()));
@@ -397,7 +397,7 @@ Category appearanceCategory() {
             return row;
           }(),
           colourRow("ForeColor", 150, 100),
-          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = Key::Picture,
+          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at(Box::Entry1, 170)}, .key = Key::Picture,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              f.text(1)->setText(f.commonDialog()->FileName());
@@ -427,7 +427,7 @@ void printExample(LessonFrame& f, const ExampleLine& e, const std::function<void
 
 PropertyRow currentRow(const char* name, bool horizontal) {
   const ExampleLine clicked{name, horizontal ? 0.f : 30.f, horizontal ? 60.f : 0.f};
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, 50)},
           .setup = [clicked](LessonFrame& f) {
             // The box shows the 0 the Click set, before the example line moved the position.
             printExample(f, clicked, [](vb::PictureBox*) {});
@@ -447,7 +447,7 @@ PropertyRow currentRow(const char* name, bool horizontal) {
 PropertyRow fontFlagRow(const char* name, Single x, bool (vb::Control::*get)() const,
                         void (vb::Control::*set)(bool)) {
   const ExampleLine line{name, x, 60};
-  return {.name = QString::fromLatin1(name), .places = {at("Combo1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Choice, 50)},
           .setup = [line, get](LessonFrame& f) {
             f.fillChoiceBox(TrueFalseList());
             f.choiceBox()->setText(vb::CStr((picture(f)->*get)()));
@@ -461,7 +461,7 @@ PropertyRow fontFlagRow(const char* name, Single x, bool (vb::Control::*get)() c
 
 PropertyRow fontNameRow() {
   const ExampleLine line{"FontName", 30, 60};
-  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", 170)},
+  return {.name = QStringLiteral("FontName"), .places = {at(Box::Entry1, 50), at(Box::Entry3, 170)},
           .setup = [line](LessonFrame& f) {
             // Screen font 13 when there is one; with fewer fonts the current one stays.
             constexpr int wanted = 13;
@@ -481,7 +481,7 @@ PropertyRow fontNameRow() {
 }
 
 PropertyRow fontSizeRow() {
-  return {.name = QStringLiteral("FontSize"), .places = {at("Text1", 50)},
+  return {.name = QStringLiteral("FontSize"), .places = {at(Box::Entry1, 50)},
           .setup = [](LessonFrame& f) {
             f.text(1)->setText(vb::CStr(picture(f)->FontSize()));
             printExample(f, {"FontSize", 30, 60}, [](vb::PictureBox*) {});
@@ -524,12 +524,12 @@ Category runTimeCategory() {
           fontSizeRow(),
           fontFlagRow("FontStrikethru", 20, &vb::Control::FontStrikethru, &vb::Control::setFontStrikethru),
           fontFlagRow("FontUnderline", 20, &vb::Control::FontUnderline, &vb::Control::setFontUnderline),
-          {.name = QStringLiteral("hDC"), .places = {at("Text1", 50)},
+          {.name = QStringLiteral("hDC"), .places = {at(Box::Entry1, 50)},
            .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(picture(f)->hDC())); },
            .apply = [](LessonFrame& f) { f.readOnlyMessage(QStringLiteral("hDC")); },
            .example = hDCExample},
           hWndRow(250),
-          {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture10", 100), at("Picture20", 270)},
+          {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at("Picture10", 100), at("Picture20", 270)},
            .setup = [](LessonFrame& f) {
              vb::PictureBox* p = picture(f);
              f.text(1)->setText(vb::CStr(p->ImageHandle()));
@@ -541,7 +541,7 @@ Category runTimeCategory() {
            .apply = copyImage,
            .example = copyImage},
           visibilityParentRow(QStringLiteral("Picture10")),
-          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at("Text1", 380)},
+          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at(Box::Entry1, 380)},
            .setup = [](LessonFrame& f) {
              picture(f)->setDataChanged(false);
              showDataChanged(f);

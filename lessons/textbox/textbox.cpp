@@ -147,7 +147,7 @@ Category other() {
 // ---- データ ----
 
 Category data() {
-  const Place id = at("Text5", 200), control = at("Data1", 360), line = at("Text2", 400);
+  const Place id = at("Text5", 200), control = at("Data1", 360), line = at(Box::Entry2, 400);
   auto notShown = [](const char* property) {
     return [property](LessonFrame&) {
       info(QString::fromLatin1(property) + QStringLiteral("の値は") + CR + CR +
@@ -156,16 +156,16 @@ Category data() {
   };
   Category c{QStringLiteral("データ"),
              {
-                 {.name = QStringLiteral("DataField"), .kind = ValueKind::Text, .places = {at("Text1", 50), id},
+                 {.name = QStringLiteral("DataField"), .kind = ValueKind::Text, .places = {at(Box::Entry1, 50), id},
                   .setup = [control, line](LessonFrame& f) {
                     demoBox(f)->setText(QStringLiteral("a1"));
                     f.place(control);
                     f.place(line);
                   }},
                  {.name = QStringLiteral("DataFormat"), .places = {id, control, line}, .setup = notShown("DataFormat")},
-                 {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text, .places = {parked("Text1"), id, control},
+                 {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text, .places = {parked(Box::Entry1), id, control},
                   .readBack = false, .setup = notShown("DataMember")},
-                 {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50), id, control, line},
+                 {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50), id, control, line},
                   .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
                   .apply = notAtRunTime("DataSource")},
              }};
@@ -183,7 +183,7 @@ Category data() {
 PropertyRow oleModeRow(const char* name, const ChoiceList& modes, vb::Single secondTop, bool makeSources) {
   const String property = QString::fromLatin1(name);
   return {.name = property, .kind = ValueKind::List,
-          .places = {at("Text20", secondTop), at("Label8", 35), at("Combo1", 50), at("Label9", 115), at("Combo2", 130)},
+          .places = {at("Text20", secondTop), at("Label8", 35), at(Box::Choice, 50), at("Label9", 115), at("Combo2", 130)},
           .list = &modes,
           .setup = [&modes, property, makeSources](LessonFrame& f) {
             vb::TextBox* second = secondBox(f);
@@ -277,7 +277,7 @@ void searchAndSelect(LessonFrame& f, const String& search, ResultLine result) {
 PropertyRow selectionRow(const char* name, const char* prompt, ResultLine result) {
   const String property = QString::fromLatin1(name);
   const Place runKey{keyName(Key::Parent), 50, property + QStringLiteral("の実行")};
-  return {.name = property, .places = {runKey, at("Text1", 100), at("Text2", 150)},
+  return {.name = property, .places = {runKey, at(Box::Entry1, 100), at(Box::Entry2, 150)},
           .apply = [prompt, result](LessonFrame& f) {
             const String answer = vb::InputBox(QString::fromUtf8(prompt));
             f.text(1)->setText(answer);
@@ -291,7 +291,7 @@ Category runTime() {
   return {QStringLiteral("実行時"),
           {
               containerRow(),
-              {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
+              {.name = QStringLiteral("DataChanged"), .places = {at(Box::Entry2, 50)},
                .setup = [](LessonFrame& f) { f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ")); },
                .apply = [](LessonFrame& f) {
                  demoBox(f)->setDataChanged(false);
@@ -303,7 +303,7 @@ Category runTime() {
               {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single},
               boolean("FontStrikethru"),
               boolean("FontUnderline"),
-              {.name = QStringLiteral("hWnd"), .places = {at("Text1", 200)},
+              {.name = QStringLiteral("hWnd"), .places = {at(Box::Entry1, 200)},
                .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
                .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoBox(f)->hWnd())); }},
               {.name = QStringLiteral("Parent"), .places = {parentKey()},
