@@ -22,6 +22,8 @@ using vb::String;
 Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 Place parked(const char* control) { return at(control, ParkTop); }
 Place parked(Key key) { return {keyName(key), ParkTop}; }
+Place at(const String& control, vb::Single top) { return {control, top}; }
+Place parked(const String& control) { return at(control, ParkTop); }
 Place at(Box box, vb::Single top) { return {boxName(box), top}; }
 Place parked(Box box) { return at(box, ParkTop); }
 
@@ -243,11 +245,11 @@ PropertyRow visibilityParentRow(const String& demoName, QPointF keyAt) {
           .keyAction = [sentence, keyAt](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), keyAt); }};
 }
 
-PropertyRow pathRow() {
-  return {.name = QStringLiteral("Path"), .places = {at("Text9", 50)},
-          .setup = [](LessonFrame& f) { f.get<vb::TextBox>(QStringLiteral("Text9"))->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
-          .apply = [](LessonFrame& f) {
-            write(f.demo(), QStringLiteral("Path"), f.get<vb::TextBox>(QStringLiteral("Text9"))->Text());
+PropertyRow pathRow(const String& pathBox) {
+  return {.name = QStringLiteral("Path"), .places = {at(pathBox, 50)},
+          .setup = [pathBox](LessonFrame& f) { f.get<vb::TextBox>(pathBox)->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
+          .apply = [pathBox](LessonFrame& f) {
+            write(f.demo(), QStringLiteral("Path"), f.get<vb::TextBox>(pathBox)->Text());
           }};
 }
 

@@ -15,6 +15,8 @@ namespace lesson::rows {
 
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
+Place at(const vb::String& control, vb::Single top);
+Place parked(const vb::String& control);
 Place at(Box box, vb::Single top);
 Place parked(Box box);
 Place parked(Key key);
@@ -74,8 +76,8 @@ Action notAtRunTime(const char* property);
 // Parent: Set prints whether the demo is visible in size 20 at the top-left; the Parent key the
 // same in size 15 at keyAt.
 PropertyRow visibilityParentRow(const vb::String& demoName, QPointF keyAt = {400, 150});
-// Path of a file-system list, shown and typed in Text9.
-PropertyRow pathRow();
+// Path of a file-system list, shown and typed in the lesson's path box.
+PropertyRow pathRow(const vb::String& pathBox);
 // Name: Set shows the demo's name.
 PropertyRow nameRow();
 // hWnd: Set shows "hWnd = " and the handle; the demo moves up to Top 50.

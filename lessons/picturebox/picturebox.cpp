@@ -32,6 +32,8 @@ using vb::String;
 namespace {
 
 const String CR = QStringLiteral("\r");
+const String Demo = QStringLiteral("Picture10");  // the demo
+const String Shown = QStringLiteral("Picture20"); // the picture the drawing examples show on
 
 // The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
@@ -43,8 +45,8 @@ struct State : LessonState {
   vb::Control *picture50 = nullptr, *picture60 = nullptr, *command105 = nullptr; // shown by no property
 
   void bind(const LessonFrame& f) override {
-    picture10 = f.need<vb::PictureBox>(QStringLiteral("Picture10"));
-    picture20 = f.need<vb::PictureBox>(QStringLiteral("Picture20"));
+    picture10 = f.need<vb::PictureBox>(Demo);
+    picture20 = f.need<vb::PictureBox>(Shown);
     picture30 = f.need<vb::PictureBox>(QStringLiteral("Picture30"));
     picture40 = f.need<vb::PictureBox>(QStringLiteral("Picture40"));
     text60 = f.need<vb::TextBox>(QStringLiteral("Text60"));
@@ -140,8 +142,8 @@ Category positionRows() {
 
 // ---- 動作 ---------------------------------------------------------------------------------------
 
-const Place Parked10 = parked("Picture10");
-const Place Shown20 = at("Picture20", 200);
+const Place Parked10 = parked(Demo);
+const Place Shown20 = at(Shown, 200);
 
 void autoRedrawCircle(LessonFrame& f) {
   vb::PictureBox* p = shown(f);
@@ -529,7 +531,7 @@ Category runTimeCategory() {
            .apply = [](LessonFrame& f) { f.readOnlyMessage(QStringLiteral("hDC")); },
            .example = hDCExample},
           hWndRow(250),
-          {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at("Picture10", 100), at("Picture20", 270)},
+          {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at(Demo, 100), at(Shown, 270)},
            .setup = [](LessonFrame& f) {
              vb::PictureBox* p = picture(f);
              f.text(1)->setText(vb::CStr(p->ImageHandle()));
@@ -540,8 +542,8 @@ Category runTimeCategory() {
            },
            .apply = copyImage,
            .example = copyImage},
-          visibilityParentRow(QStringLiteral("Picture10")),
-          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at(Box::Entry1, 380)},
+          visibilityParentRow(Demo),
+          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at(Demo, 180), at(Box::Entry1, 380)},
            .setup = [](LessonFrame& f) {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
@@ -588,16 +590,16 @@ void createDemos(LessonFrame& f) {
   w.setForeColor(vb::systemColour(6));
   w.setFillStyle(0);
   w.setFillColor(vb::systemColour(1));
-  auto makePicture = [&](const char* name) {
-    auto* p = new vb::PictureBox(&w, QString::fromLatin1(name));
+  auto makePicture = [&](const String& name) {
+    auto* p = new vb::PictureBox(&w, name);
     p->setBackColor(vb::vbWhite);
     p->Move(400, ParkTop, 200, 50);
     return p;
   };
-  vb::PictureBox* demo = makePicture("Picture10");
-  vb::PictureBox* second = makePicture("Picture20");
-  makePicture("Picture30");
-  makePicture("Picture40");
+  vb::PictureBox* demo = makePicture(Demo);
+  vb::PictureBox* second = makePicture(Shown);
+  makePicture(QStringLiteral("Picture30"));
+  makePicture(QStringLiteral("Picture40"));
   auto* notes = new vb::TextBox(&w, QStringLiteral("Text60"), true);
   notes->setText(QStringLiteral("Text60"));
   notes->Move(400, ParkTop, 200, 50);
@@ -611,7 +613,7 @@ void createDemos(LessonFrame& f) {
   data->setRecordSource(QStringLiteral("table1"));
   data->setDatabaseName(QStringLiteral("C:\\OLEfile10\\DB-Picture10o.mdb"));
   data->setTop(ParkTop);
-  vb::PictureBox* bound = makePicture("Picture60");
+  vb::PictureBox* bound = makePicture(QStringLiteral("Picture60"));
   bound->setBackColor(0x00C0FFFF);
   bound->binding().setDataSource(data);
   vb::guard([&] { bound->setDataField(QStringLiteral("f1")); });
@@ -685,9 +687,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         fontCategory(),     positionRows(),      behaviourCategory(),  appearanceCategory(),
                         runTimeCategory()};
   content.makeState = [] { return std::make_unique<State>(); };
-  content.demo = {QStringLiteral("Picture10"), 400, 200, 230, 150};
+  content.demo = {Demo, 400, 200, 230, 150};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = QStringLiteral("Picture10");
+  content.demoToolTip = Demo;
   content.companionLine = QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」");
   captionCategoriesOnRebuild(content);
   content.parkSteps.removeAll(ParkStep::EntrySizes); // Text1 keeps the DrawMode set-up's place
