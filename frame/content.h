@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "platform/types.h"
 #include <QList>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +45,29 @@ enum class RowEvent {
   ObjectInserted, // the insert-object key has put an object into the demo
   Tick,        // the demo timer's Timer event
 };
-using RowHooks = std::map<RowEvent, Action>;
+// What an event brings along, for the hook that wants it: the key and shift state of a key event,
+// and a Validate's cancel flag (set it to keep the focus where it is).
+struct EventArgs {
+  int keyCode = 0;
+  int shift = 0;
+  bool* cancel = nullptr;
+};
+// What a row does on an event: a step of the frame alone, or one that reads the event's arguments.
+class RowHook {
+public:
+  RowHook() = default;
+  template <class Step>
+    requires std::invocable<Step&, LessonFrame&>
+  RowHook(Step step) : m_run([step = std::move(step)](LessonFrame& f, EventArgs&) { step(f); }) {}
+  template <class Run>
+    requires std::invocable<Run&, LessonFrame&, EventArgs&>
+  RowHook(Run run) : m_run(std::move(run)) {}
+  void operator()(LessonFrame& f, EventArgs& args) const { m_run(f, args); }
+
+private:
+  std::function<void(LessonFrame&, EventArgs&)> m_run;
+};
+using RowHooks = std::map<RowEvent, RowHook>;
 
 // The frame's keys by what they do; each is a button of the window (keyName gives its name).
 enum class Key {

@@ -585,11 +585,16 @@ const PropertyRow* LessonFrame::chosenRow() const {
 }
 
 bool LessonFrame::raise(RowEvent event) {
+  EventArgs none;
+  return raise(event, none);
+}
+
+bool LessonFrame::raise(RowEvent event, EventArgs& args) {
   const PropertyRow* row = chosenRow();
   if (!row) return false;
   const auto hook = row->on.find(event);
   if (hook == row->on.end()) return false;
-  hook->second(*this);
+  hook->second(*this, args);
   return true;
 }
 

@@ -89,10 +89,14 @@ public:
   const PropertyRow* chosenRow() const;
   // Runs what the chosen row does on the event; false when it does nothing with it.
   bool raise(RowEvent event);
-  // An event handler for a control, whatever the event's arguments, that sends the event to the
-  // chosen row.
+  bool raise(RowEvent event, EventArgs& args);
+  // An event handler for a control, whatever the event's arguments, that sends the event and its
+  // arguments to the chosen row.
   auto hook(RowEvent event) {
-    return [this, event](auto&&...) { raise(event); };
+    return [this, event](auto&&... eventArgs) {
+      EventArgs args = argumentsOf(eventArgs...);
+      raise(event, args);
+    };
   }
 
   // The common dialog with the settings every lesson uses for it.
@@ -114,6 +118,11 @@ public:
   vb::String notesPage() const;
 
 private:
+  // An event's arguments as a hook reads them (a Validate's cancel flag, a key's code and shift).
+  static EventArgs argumentsOf(bool& cancel) { return {.cancel = &cancel}; }
+  static EventArgs argumentsOf(int keyCode, int shift) { return {.keyCode = keyCode, .shift = shift}; }
+  template <class... A> static EventArgs argumentsOf(A&&...) { return {}; }
+
   bool demoIsWindow() const;
   void buildWindow();
   void runLoadStep(LoadStep step);

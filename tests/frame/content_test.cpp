@@ -170,3 +170,26 @@ TEST_F(Content, TheKeyRowIsATableALessonEdits) {
   EXPECT_FLOAT_EQ(frame.control(QStringLiteral("Command106"))->Top(), 400.0f);
   EXPECT_EQ(frame.control(QStringLiteral("Command106"))->BackColor(), 0x00C0C0FF);
 }
+
+// A row's hook reads what its event brings: the key of a KeyDown, and a Validate's cancel flag,
+// which it may set to keep the focus.
+TEST_F(Content, AHookSeesTheArgumentsOfItsEvent) {
+  EventArgs seen;
+  PropertyRow row{.name = QStringLiteral("Tag"), .kind = ValueKind::Text};
+  row.on[RowEvent::KeyDown] = [&seen](LessonFrame&, EventArgs& args) { seen = args; };
+  row.on[RowEvent::Validate] = [](LessonFrame&, EventArgs& args) { *args.cancel = true; };
+  LessonContent content = smallLesson({{QStringLiteral("その他"), {row}}});
+  content.createDemos = [](LessonFrame& f) {
+    auto* demo = new vb::CommandButton(&f.form(), QStringLiteral("Command10"));
+    demo->onValidate = f.hook(RowEvent::Validate);
+    f.form().onKeyDown = f.hook(RowEvent::KeyDown);
+  };
+  LessonFrame frame(FrameGeometry{}, std::move(content));
+  frame.start();
+  frame.form().onKeyDown(Qt::Key_A, 1);
+  EXPECT_EQ(seen.keyCode, Qt::Key_A);
+  EXPECT_EQ(seen.shift, 1);
+  bool cancel = false;
+  frame.demo()->onValidate(cancel);
+  EXPECT_TRUE(cancel);
+}
