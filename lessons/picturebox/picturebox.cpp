@@ -107,7 +107,7 @@ Category scaleCategory() {
               {.name = QStringLiteral("ScaleTop"), .kind = ValueKind::Single},
               {.name = QStringLiteral("ScaleWidth"), .kind = ValueKind::Single}}};
   // A click on the picture marks its point (1, 1) of the scale being taught.
-  for (PropertyRow& row : c.rows) row.on[RowEvent::DemoClick] = [](LessonFrame& f) { picture(f)->PSet(1, 1); };
+  c.on[RowEvent::DemoClick] = [](LessonFrame& f) { picture(f)->PSet(1, 1); };
   return c;
 }
 

@@ -169,7 +169,7 @@ Category data() {
                   .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
                   .apply = notAtRunTime("DataSource")},
              }};
-  for (PropertyRow& row : c.rows) row.on[RowEvent::DataValidate] = showDataChanged;
+  c.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
     f.selectCategory(3);
     f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
