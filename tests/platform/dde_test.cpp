@@ -493,6 +493,13 @@ TEST(DdeSpreadsheetPeers, RefusedLongPokesLeaveNothingBehind) {
   }
   EXPECT_EQ(other->request(QStringLiteral("R1C1"), 20000), QStringLiteral("first"));
   EXPECT_LT(sheet.memoryMiB() - before, 60);
+  // Nobody was dropped for the long message it sent: the rest of the next one is answered.
+  const QByteArray request = dde::encode({dde::Kind::Request, 3, {QStringLiteral("R1C1")}});
+  ASSERT_EQ(request[0], '\0');
+  for (int fd : {peers.first(), peers.last()}) {
+    ASSERT_TRUE(sendAll(fd, request.mid(1)));
+    EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Data});
+  }
   for (int fd : peers) ::close(fd);
   other->poke(QStringLiteral("R1C1"), QStringLiteral("after"), 20000); // the sheet has seen them go
   EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.memoryMiB() - before < 25; }, 5000))
