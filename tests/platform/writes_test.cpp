@@ -184,6 +184,16 @@ QByteArray svgWith(const QByteArray& inner) {
          inner + "<rect width='10' height='10' fill='blue'/></svg>";
 }
 
+// The error of an SVG read from a file and from the same bytes held (a database field, the
+// clipboard), each bounded in time by the FIFO's writer.
+void expectSvgError(const HostileFiles& h, const QByteArray& svg, int error) {
+  const QString file = h.dir.path() + "/picture.svg";
+  put(file, svg);
+  EXPECT_EQ(errorWithin(h.fifo, [&] { LoadPicture(file); }), error) << svg.left(300).toStdString();
+  EXPECT_EQ(errorWithin(h.fifo, [&] { if (decodeImage(svg).isNull()) throw RuntimeError::invalidPicture(); }), error)
+      << svg.left(300).toStdString();
+}
+
 } // namespace
 
 // A picture never reads another file: an SVG naming one is no picture; one that stands alone is.
@@ -211,15 +221,7 @@ TEST(Pictures, AnSvgNamingAnotherFileIsNoPicture) {
       {svgWith("<defs><linearGradient id='g'/></defs><rect width='5' height='5' fill='url(#g)'/>"), 0},
       {"<svg xmlns='http://www.w3.org/2000/svg' width='200000' height='200000'/>", 481},
   };
-  for (const auto& c : cases) {
-    const QString file = h.dir.path() + "/picture.svg";
-    put(file, c.svg);
-    EXPECT_EQ(errorWithin(h.fifo, [&] { LoadPicture(file); }), c.error) << c.svg.left(200).toStdString();
-    // The same bytes in a database field.
-    EXPECT_EQ(errorWithin(h.fifo, [&] { if (decodeImage(c.svg).isNull()) throw RuntimeError::invalidPicture(); }),
-              c.error)
-        << c.svg.left(200).toStdString();
-  }
+  for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
 }
 
 // A bitmap cut short is no picture, from a file or from a field.
@@ -279,15 +281,7 @@ TEST(Pictures, AnSvgReadsNoOtherFileWhicheverWayItNamesOne) {
       {svgWith("<image xlink:href='" + encodedFifo + "' width='5' height='5'/>"), 481},
       {svgWith("<image xlink:href='file:" + encodedFifo + "' width='5' height='5'/>"), 481},
   };
-  for (const auto& c : cases) {
-    const QString file = h.dir.path() + "/picture.svg";
-    put(file, c.svg);
-    EXPECT_EQ(errorWithin(h.fifo, [&] { LoadPicture(file); }), c.error) << c.svg.left(300).toStdString();
-    // The same bytes in a database field or on the clipboard.
-    EXPECT_EQ(errorWithin(h.fifo, [&] { if (decodeImage(c.svg).isNull()) throw RuntimeError::invalidPicture(); }),
-              c.error)
-        << c.svg.left(300).toStdString();
-  }
+  for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
 }
 
 // An SVG that stands alone is drawn as the renderer draws the document as it came: shapes,
