@@ -203,9 +203,11 @@ QByteArray dataOfAddress(QStringView address) {
   if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return {};
   const qsizetype comma = address.indexOf(QLatin1Char(','));
   if (comma < 0) return {};
-  const QByteArray payload = address.mid(comma + 1).toLatin1();
+  QByteArray payload = address.mid(comma + 1).toLatin1();
   if (!address.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
     return QByteArray::fromPercentEncoding(payload);
+  // Editors wrap long base64 lines; any other character outside base64 refuses it.
+  payload.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
   auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
   return decoded ? *decoded : QByteArray();
 }

@@ -288,7 +288,8 @@ TEST(Pictures, AnSvgReadsNoOtherFileWhicheverWayItNamesOne) {
 // styles, gradients, uses, groups and embedded bitmaps of each common format.
 TEST(Pictures, AnSvgThatStandsAloneLooksAsBefore) {
   const QByteArray png = "data:image/png;base64," + pictureBytes("PNG", {4, 4}).toBase64();
-  const QByteArray bmp = "data:image/bmp;base64," + pictureBytes("BMP", {4, 4}).toBase64();
+  // Base64 wrapped over lines, as editors write it.
+  const QByteArray bmp = "data:image/bmp;base64," + pictureBytes("BMP", {4, 4}).toBase64().insert(40, "\n  ");
   const QByteArray documents[] = {
       svgWith("<circle cx='10' cy='10' r='6' style='fill: #00ff00; stroke:black;stroke-width:2' fill='red'/>"),
       "<?xml version='1.0' encoding='UTF-8' standalone='no'?>\n<!-- made by hand -->\n"
