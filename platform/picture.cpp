@@ -111,8 +111,8 @@ bool wholeBitmap(Walk& in) {
     in.seek(dataAt);
     return wholeRunLengths(in, compression == 2);
   }
-  const qint64 rowBytes = (qAbs(width) * bits + 31) / 32 * 4;
-  return in.size() >= qint64(dataAt) + rowBytes * qAbs(height);
+  const qint64 rowBytes = (qAbs(width) * bits + 31) / 32 * 4, held = in.size() - qint64(dataAt);
+  return held >= 0 && (rowBytes == 0 || qAbs(height) <= held / rowBytes); // no product to overflow
 }
 
 // A PNG is its chunks up to and with the end chunk.
