@@ -1,8 +1,12 @@
 // The DDE category the TextBox and PictureBox lessons share, through their real windows with the
-// stand-in spreadsheet started for real: a LinkMode Set the spreadsheet does not answer.
+// stand-in spreadsheet started for real: where the spreadsheet opens, and a LinkMode Set the
+// spreadsheet does not answer.
+#include "platform/form.h"
 #include "platform/shell.h"
 #include "tests/support/driver.h"
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -28,6 +32,15 @@ void setChoice(LessonDriver& d, const QString& entry) {
 int errorNumber(const QString& prompt) {
   if (!prompt.startsWith(QStringLiteral("実行時エラー"))) return 0;
   return prompt.section(QLatin1Char('\''), 1, 1).toInt();
+}
+
+// The arguments a running program was started with.
+QStringList argumentsOf(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QStringList arguments;
+  for (const QByteArray& a : f.readAll().split('\0')) arguments << QString::fromLocal8Bit(a);
+  return arguments;
 }
 
 QVariantList linkOf(LessonDriver& d, const QString& demo) {
@@ -74,5 +87,21 @@ TEST(DdeCategory, AStoppedSpreadsheetRefusesALinkModeSetWhole) {
     ASSERT_EQ(d.dialogs.boxes.size(), 1u) << name;
     EXPECT_EQ(errorNumber(d.dialogs.boxes[0].prompt), 286) << name;
     EXPECT_EQ(linkOf(d, demo), before) << name;
+  }
+}
+
+// The spreadsheet is told where the lesson window is, to open beside it, also when no window is
+// active (as without a window manager).
+TEST(DdeCategory, TheSpreadsheetIsToldTheLessonWindowActiveOrNot) {
+  for (const char* program : {"zenthric", "belvastro", "kestrune"}) {
+    LessonDriver d(QString::fromLatin1(program));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr) << program;
+    d.click("Command103");
+    const QRect frame = d.form().window()->frameGeometry();
+    const QString beside =
+        QStringLiteral("--beside=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    EXPECT_TRUE(argumentsOf(vb::startedPrograms().last()).contains(beside))
+        << program << ": " << argumentsOf(vb::startedPrograms().last()).join(QLatin1Char(' ')).toStdString();
   }
 }
