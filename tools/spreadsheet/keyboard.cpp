@@ -13,7 +13,7 @@ namespace {
 
 // The one request waiting for its time; Qt takes a property change's time as the program's
 // current time before the event is handed on, so the request goes out after it.
-class TimedRequest : public QObject, public QAbstractNativeEventFilter {
+class TimedRequest : public QAbstractNativeEventFilter {
 public:
   void ask(QWidget* window, xcb_connection_t* connection) {
     if (!m_atom) {
