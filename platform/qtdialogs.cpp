@@ -86,8 +86,8 @@ public:
       QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
       window->setOpenLinks(false); // our help has no links to follow
       window->resize(480, 360);
-      // It opens where it hides least of the program's window; its frame will be as wide as the
-      // program window's.
+      // It opens where it hides least of the program's window, with a frame like that window's
+      // (the frame is known only once a window is shown).
       if (const QWidget* program = programWindow()) {
         const QSize frame = window->size() + program->frameGeometry().size() - program->size();
         window->move(placeBeside(program->frameGeometry(), frame));

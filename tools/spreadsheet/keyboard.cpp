@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace sheet {
