@@ -71,10 +71,8 @@ Category ddeCategoryRows() {
            .apply = lesson::dde::gated(
                [](LessonFrame& f) { lesson::dde::setItemAndSelect(*picture(f), f.text(1)->Text()); })},
           {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &lesson::dde::linkModeList(),
-           .apply = lesson::dde::gated([](LessonFrame& f) {
-             if (auto mode = lesson::dde::linkModeList().valueFor(f.choiceBox()->Text()))
-               picture(f)->setLinkMode(int(*mode));
-           })},
+           .apply = lesson::dde::gated(
+               [](LessonFrame& f) { lesson::dde::setModeFromChoice(*picture(f), f.choiceBox()->Text()); })},
           {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer,
            .apply = lesson::dde::gated([](LessonFrame& f) { picture(f)->setLinkTimeout(vb::CInt(f.text(1)->Text())); })},
           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text,

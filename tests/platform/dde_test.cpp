@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -896,6 +898,42 @@ TEST(DdeSpreadsheet, OpensBesideTheWindowThatStartsItWhereTheScreenAllows) {
   EXPECT_EQ(sheet::starterWindow({QStringLiteral("--beside=10,20,300,400")}), QRect(10, 20, 300, 400));
   for (const char* bad : {"--beside=10,20,300", "--beside=a,b,c,d", "--beside=0,0,0,10", "--other"})
     EXPECT_FALSE(sheet::starterWindow({QString::fromLatin1(bad)})) << bad;
+}
+
+// On X11 a window takes the keyboard only with a time no older than the user's last click: the
+// running spreadsheet, started again from a window that has the keyboard, takes it. Without a
+// window manager, on a virtual X server of the test's own (skipped where there is none).
+TEST(DdeSpreadsheet, StartedAgainOnX11TheRunningOneTakesTheKeyboard) {
+  const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (server.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  Runtime runtime;
+  int display = 100 + int(::getpid() % 800);
+  while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) ++display;
+  QProcess x;
+  x.start(server, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  QProcess sheet, starter;
+  for (QProcess* p : {&sheet, &starter}) p->setProcessEnvironment(env);
+  sheet.start(spreadsheetProgram(), {});
+  ASSERT_TRUE(waitFor([] {
+    try {
+      return dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 1000) != nullptr;
+    } catch (const RuntimeError&) {
+      return false;
+    }
+  }));
+  starter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"),
+                {QStringLiteral("starter"), spreadsheetProgram()});
+  ASSERT_TRUE(starter.waitForFinished(60000));
+  EXPECT_EQ(QString::fromLatin1(starter.readAllStandardOutput().trimmed()), QStringLiteral("gave"));
+  sheet.terminate();
+  sheet.waitForFinished(20000);
+  x.terminate();
+  x.waitForFinished(20000);
 }
 
 TEST(DdeSpreadsheet, StartedAgainTheRunningOneComesForward) {

@@ -5,6 +5,7 @@
 // the sheets are the topics, the cells the items.
 #include "platform/dde/server.h"
 #include "platform/ole/sheetgrid.h"
+#include "platform/placement.h"
 #include <QMainWindow>
 #include <QRect>
 #include <QStringList>
@@ -54,9 +55,8 @@ private:
   vb::dde::Server m_server;
 };
 
-// Where a window of the size goes on the screen so that it covers as little of avoid as the screen
-// allows: beside it on the right, the left, below or above, the first that covers least.
-QPoint placeBeside(const QRect& avoid, const QSize& size, const QRect& screen);
+// Where the window goes beside the window that started it.
+using vb::placeBeside;
 
 // "--beside=X,Y,W,H" among the arguments: the starter's window, in screen coordinates.
 std::optional<QRect> starterWindow(const QStringList& arguments);
