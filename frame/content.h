@@ -29,8 +29,8 @@ public:
 
 using Action = std::function<void(LessonFrame&)>;
 
-// The events the frame sends to the property row that is chosen (the category Frame2 names and the
-// property option that is on): a row says what it does with each in its `on` table.
+// The events the frame sends to the category Frame2 names and to its property row that is chosen
+// (the property option that is on): each says what it does with an event in its `on` table.
 enum class RowEvent {
   WindowClick, // a click on the window's own area, or on a companion that passes its clicks on
   DemoClick,   // a click on the demo control
@@ -155,6 +155,7 @@ struct PropertyRow {
   Action keyAction = {};            // what that key does
   Action example = {};              // the Example key's demonstration of the property
   RowHooks on = {};                 // what the window's and the demos' events do while it is chosen
+                                    // (an event its category answers is never the row's)
   vb::String propertyName() const { return property.isEmpty() ? name : property; }
 };
 
@@ -177,6 +178,9 @@ struct Category {
   Action click = {};
   // The Example key while the category is shown and the chosen row has no example of its own.
   Action example = {};
+  // What the window's and the demos' events do while Frame2 names the category, whichever
+  // property is chosen, or none.
+  RowHooks on = {};
   vb::String frame2Literal() const { return caption + QStringLiteral("の項目"); }
 };
 
@@ -310,6 +314,8 @@ struct LessonContent {
   Action resetDemo;    // the Reset key's own first steps
   Action parkDemos;    // puts demos home that have no Left/Top home (lines), in place of the usual
   Action parkForProperty; // a property Click's own park, without the lists (PropertyClickStep::ParkForProperty)
+  // A Validate count past 32767 is the run time's overflow error; otherwise the count stays at 32767.
+  bool validateCountOverflows = false;
   // The lesson's own state, made when the frame is built (default: the frame's counters alone).
   std::function<std::unique_ptr<LessonState>()> makeState;
   // The explanation of a property (empty: none yet).

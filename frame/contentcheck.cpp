@@ -46,6 +46,8 @@ void checkRow(const LessonFrame& frame, const Category& category, const Property
     for (const vb::String& other : row.alsoWrite) check.property(other, row.propertyName());
   }
   if (row.kind == ValueKind::List && !row.list) check.fail(QStringLiteral("a list row without its list"));
+  for (const auto& [event, action] : row.on)
+    if (category.on.contains(event)) check.fail(QStringLiteral("an event the category answers itself"));
   if (row.key) {
     check.control(keyName(*row.key));
     if (!row.keyAction) check.fail(QStringLiteral("key '%1' without its action").arg(keyName(*row.key)));

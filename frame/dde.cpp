@@ -62,6 +62,12 @@ void setTopicAndSelect(vb::dde::Destination& d, const vb::String& topic) {
   });
 }
 
+void setModeFromChoice(vb::dde::Destination& d, const vb::String& choice) {
+  const std::optional<vb::Long> mode = linkModeList().valueFor(choice);
+  if (!mode) return;
+  d.changeLink([&] { d.setLinkMode(int(*mode)); });
+}
+
 Action gated(Action set) {
   return [set](LessonFrame& f) {
     if (!started(f)) return notStartedMessage();

@@ -32,6 +32,10 @@ void linkToSheet(vb::dde::Destination& d, int mode);
 void setItemAndSelect(vb::dde::Destination& d, const vb::String& item);
 void setTopicAndSelect(vb::dde::Destination& d, const vb::String& topic);
 
+// The LinkMode Set of a destination: the mode of the entry of linkModeList() given, refused whole;
+// any other text writes nothing.
+void setModeFromChoice(vb::dde::Destination& d, const vb::String& choice);
+
 // A Set action that runs only once the spreadsheet has been started.
 Action gated(Action set);
 

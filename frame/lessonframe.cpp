@@ -590,12 +590,18 @@ bool LessonFrame::raise(RowEvent event) {
 }
 
 bool LessonFrame::raise(RowEvent event, EventArgs& args) {
+  const int c = categoryByCaption();
+  if (c < 0) return false;
+  auto run = [&](const RowHooks& hooks) {
+    const auto hook = hooks.find(event);
+    if (hook == hooks.end()) return false;
+    hook->second(*this, args);
+    return true;
+  };
+  // The category's own events first: they do not wait for a property to be chosen.
+  if (run(m_content.categories[c].on)) return true;
   const PropertyRow* row = chosenRow();
-  if (!row) return false;
-  const auto hook = row->on.find(event);
-  if (hook == row->on.end()) return false;
-  hook->second(*this, args);
-  return true;
+  return row && run(row->on);
 }
 
 void LessonFrame::runExample() {
@@ -703,9 +709,17 @@ void LessonFrame::showPictureDialog() {
                  QStringLiteral("すべてのファイル(*.*)|*.*"));
 }
 
+vb::Integer LessonFrame::countValidateEvent() {
+  vb::Integer& count = m_state->validateCount;
+  // The run time's Integer sum: past 32767 it is the overflow error, and the count stays.
+  if (m_content.validateCountOverflows) count = vb::CInt(count + 1.0);
+  else vb::countUp(count);
+  return count;
+}
+
 void LessonFrame::countValidate() {
-  vb::countUp(m_state->validateCount);
-  text(1)->setText(QStringLiteral("Validateイベントが発生しました。N=") + vb::CStr(int(m_state->validateCount)));
+  const vb::Integer count = countValidateEvent();
+  text(1)->setText(QStringLiteral("Validateイベントが発生しました。N=") + vb::CStr(int(count)));
 }
 
 void LessonFrame::tagToToolTip() {

@@ -79,6 +79,8 @@ public:
   void applyProperty();
   void resetLesson();
   void tagToToolTip();
+  // One more Validate event in the lesson's count; the new count.
+  vb::Integer countValidateEvent();
   // The demo's Validate counted in Text1 (the CausesValidation row's hook).
   void countValidate();
   void auxKeyClick(Key key);
@@ -87,11 +89,12 @@ public:
 
   // The row whose property option is on in the category Frame2 names (none: nullptr).
   const PropertyRow* chosenRow() const;
-  // Runs what the chosen row does on the event; false when it does nothing with it.
+  // Runs what the category Frame2 names does on the event, or else what its chosen row does;
+  // false when neither does anything with it.
   bool raise(RowEvent event);
   bool raise(RowEvent event, EventArgs& args);
   // An event handler for a control, whatever the event's arguments, that sends the event and its
-  // arguments to the chosen row.
+  // arguments to the category and its chosen row.
   auto hook(RowEvent event) {
     return [this, event](auto&&... eventArgs) {
       EventArgs args = argumentsOf(eventArgs...);

@@ -2,6 +2,7 @@
 #include "platform/application.h"
 #include "platform/dde/formsource.h"
 #include "platform/errors.h"
+#include "platform/placement.h"
 #include "platform/report.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,6 +68,15 @@ Form::~Form() {
 }
 
 QWidget* Form::window() const { return m_window; }
+
+// Declared with the placement of windows; here, where a form's window is known as such.
+QWidget* programWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && dynamic_cast<FormWindow*>(w)) return w;
+  return nullptr;
+}
+
 QWidget* Form::area() const { return m_window; }
 
 Control* Form::control(const String& name) const {

@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/fontdialog.h"
 #include "platform/opendialog.h"
+#include "platform/placement.h"
 #include "platform/ole/objectdialogs.h"
 #include <QApplication>
 #include <QColorDialog>
@@ -85,6 +86,12 @@ public:
       QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
       window->setOpenLinks(false); // our help has no links to follow
       window->resize(480, 360);
+      // It opens where it hides least of the program's window, with a frame like that window's
+      // (the frame is known only once a window is shown).
+      if (const QWidget* program = programWindow()) {
+        const QSize frame = window->size() + program->frameGeometry().size() - program->size();
+        window->move(placeBeside(program->frameGeometry(), frame));
+      }
     }
     window->setWindowTitle(QStringLiteral("ヘルプ - ") + App::HelpFile());
     window->setPlainText(topic.title + QStringLiteral("\n\n") + topic.body);

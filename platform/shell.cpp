@@ -2,6 +2,7 @@
 #include "platform/dde/conversation.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/placement.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,10 +34,10 @@ double Shell(const String& path, int /*windowStyle: the stand-in opens normal, w
     throw RuntimeError::invalidCall();
   const String program = spreadsheetProgram();
   if (!QFileInfo(program).isExecutable()) throw RuntimeError::fileNotFound();
-  // The spreadsheet places itself beside the window that starts it; a copy that runs already
-  // comes forward instead.
+  // The spreadsheet places itself beside the program's window, active or not; a copy that runs
+  // already comes forward instead.
   QStringList arguments;
-  if (const QWidget* window = QApplication::activeWindow()) {
+  if (const QWidget* window = programWindow()) {
     const QRect r = window->frameGeometry();
     arguments << QStringLiteral("--beside=%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
   }

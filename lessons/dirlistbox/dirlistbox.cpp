@@ -117,6 +117,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   }
   content.explanation = explanationsFrom(QStringLiteral(":/dirlistbox/explanations.txt"));
   content.makeState = [] { return std::make_unique<Controls>(); };
+  content.validateCountOverflows = true;
   content.createDemos = [](LessonFrame& f) {
     auto* drive = new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
     drive->Move(400, ParkTop, 200, 20);

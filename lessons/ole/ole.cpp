@@ -640,8 +640,7 @@ void createDemos(LessonFrame& f) {
   check->setMouseIcon(icon);
   check->setDragMode(1);
   check->onValidate = [&f](vb::Boolean&) {
-    vb::countUp(f.state().validateCount);
-    f.text(1)->setText(vb::CStr(int(f.state().validateCount)));
+    f.text(1)->setText(vb::CStr(int(f.countValidateEvent())));
   };
 
   // The demos' own events.
@@ -726,6 +725,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     f.form().Cls();
   };
   content.makeState = [] { return std::make_unique<State>(); };
+  content.validateCountOverflows = true;
   content.keyRows = {
       {Key::Close, QStringLiteral("リセット"), 0x0080FFFF, 425, 430, 50, 30, [](LessonFrame& f) { ole10(f)->Close(); }},
       {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 480, 430, 50, 30},

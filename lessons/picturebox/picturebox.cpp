@@ -73,10 +73,8 @@ Category ddeCategoryRows() {
            .apply = lesson::dde::gated(
                [](LessonFrame& f) { lesson::dde::setItemAndSelect(*picture(f), f.text(1)->Text()); })},
           {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &lesson::dde::linkModeList(),
-           .apply = lesson::dde::gated([](LessonFrame& f) {
-             if (auto mode = lesson::dde::linkModeList().valueFor(f.choiceBox()->Text()))
-               picture(f)->setLinkMode(int(*mode));
-           })},
+           .apply = lesson::dde::gated(
+               [](LessonFrame& f) { lesson::dde::setModeFromChoice(*picture(f), f.choiceBox()->Text()); })},
           {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer,
            .apply = lesson::dde::gated([](LessonFrame& f) { picture(f)->setLinkTimeout(vb::CInt(f.text(1)->Text())); })},
           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text,
@@ -109,7 +107,7 @@ Category scaleCategory() {
               {.name = QStringLiteral("ScaleTop"), .kind = ValueKind::Single},
               {.name = QStringLiteral("ScaleWidth"), .kind = ValueKind::Single}}};
   // A click on the picture marks its point (1, 1) of the scale being taught.
-  for (PropertyRow& row : c.rows) row.on[RowEvent::DemoClick] = [](LessonFrame& f) { picture(f)->PSet(1, 1); };
+  c.on[RowEvent::DemoClick] = [](LessonFrame& f) { picture(f)->PSet(1, 1); };
   return c;
 }
 

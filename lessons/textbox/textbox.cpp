@@ -83,6 +83,7 @@ const Place DdeKey{keyName(Key::Dde), 380};
 
 void applyLinkItem(LessonFrame& f) { lesson::dde::setItemAndSelect(*demoBox(f), f.text(1)->Text()); }
 void applyLinkTopic(LessonFrame& f) { lesson::dde::setTopicAndSelect(*demoBox(f), f.text(1)->Text()); }
+void applyLinkMode(LessonFrame& f) { lesson::dde::setModeFromChoice(*demoBox(f), f.choiceBox()->Text()); }
 
 Category dde() {
   return lesson::dde::category(
@@ -90,7 +91,7 @@ Category dde() {
           {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text, .places = {DdeKey},
            .setup = lockPanel, .apply = applyLinkItem},
           {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .places = {DdeKey},
-           .list = &lesson::dde::linkModeList()},
+           .list = &lesson::dde::linkModeList(), .apply = applyLinkMode},
           {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer, .places = {DdeKey}},
           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text, .places = {DdeKey}, .apply = applyLinkTopic},
       },
@@ -169,7 +170,7 @@ Category data() {
                   .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
                   .apply = notAtRunTime("DataSource")},
              }};
-  for (PropertyRow& row : c.rows) row.on[RowEvent::DataValidate] = showDataChanged;
+  c.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
     f.selectCategory(3);
     f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));

@@ -72,8 +72,9 @@ void Link::setMode(int mode) {
   if (!m_conversation) {
     m_mode = None;
     open(); // throws: the mode stays 0
-  } else if ((old == Automatic || old == Notify) && !m_item.isEmpty()) {
-    guard([&] { m_conversation->unadvise(m_item, timeoutMs()); });
+  } else if ((old == Automatic || old == Notify) && !m_item.isEmpty() && m_conversation->alive()) {
+    // No box of its own: a peer that does not answer here refuses the whole change.
+    m_conversation->unadvise(m_item, timeoutMs());
   }
   m_mode = mode;
   if (mode == Automatic || mode == Notify) watch();

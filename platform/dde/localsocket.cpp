@@ -1,4 +1,5 @@
 #include "platform/dde/localsocket.h"
+#include "platform/dde/protocol.h"
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -78,6 +79,7 @@ void LocalSocket::flush() {
     const ssize_t n = ::send(m_fd, m_unsent.constData(), size_t(m_unsent.size()), MSG_NOSIGNAL);
     if (n > 0) {
       m_unsent.remove(0, n);
+      releaseSpareRoom(m_unsent);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       m_writeNotifier->setEnabled(true);
       return;

@@ -22,7 +22,8 @@ public:
   // Sends what the peer takes now and the rest as it takes more.
   void write(const QByteArray& bytes);
   QByteArray readAll();
-  qsizetype unsentSize() const { return m_unsent.size(); }
+  // The room held for what is not yet read or sent.
+  qsizetype allocated() const { return m_received.capacity() + m_unsent.capacity(); }
   // Drops the connection and anything not yet read or sent.
   void abort();
 

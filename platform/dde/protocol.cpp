@@ -31,6 +31,7 @@ std::optional<Message> MessageReader::next() {
   if (quint32(m_buffer.size()) < 4 + length) return std::nullopt;
   const QByteArray body = m_buffer.mid(4, length);
   m_buffer.remove(0, 4 + length);
+  releaseSpareRoom(m_buffer);
   QDataStream in(body);
   in.setVersion(QDataStream::Qt_6_0);
   quint8 kind = 0;
@@ -51,6 +52,11 @@ std::optional<Message> MessageReader::next() {
   }
   m.kind = Kind(kind);
   return m;
+}
+
+void releaseSpareRoom(QByteArray& buffer) {
+  constexpr qsizetype SmallRoom = 4096;
+  if (buffer.capacity() > 2 * buffer.size() + SmallRoom) buffer.squeeze();
 }
 
 String socketFolder() {

@@ -42,12 +42,17 @@ public:
   void append(const QByteArray& bytes) { m_buffer += bytes; }
   std::optional<Message> next();
   bool spoiled() const { return m_spoiled; }
-  qsizetype pending() const { return m_buffer.size(); } // bytes of a message not yet whole
+  qsizetype allocated() const { return m_buffer.capacity(); } // the room held for a message not yet whole
 
 private:
   QByteArray m_buffer;
   bool m_spoiled = false;
 };
+
+// Gives back the room of a buffer that holds far less than it has room for, as one does after a
+// long message has gone out of it; only once it is less than half full, so that taking many short
+// messages out one by one copies little.
+void releaseSpareRoom(QByteArray& buffer);
 
 // The folder of the sockets, "tessalin-dde" in the user's runtime directory or, without one, in
 // the user's cache folder (~/.cache); created with mode 0700 when missing. Empty when it cannot

@@ -44,13 +44,14 @@ bool Server::listening() const { return m_server->listening(); }
 
 void Server::accept() {
   while (LocalSocket* socket = m_server->nextPendingConnection()) {
-    if (!m_peerCheck(socket->descriptor()) || !makeRoom()) {
+    if (!m_peerCheck(socket->descriptor())) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
+    makeRoom();
     Peer peer;
-    peer.arrival = ++m_arrivals;
+    peer.heard = ++m_turns;
     m_peers.insert(socket, std::move(peer));
     connect(socket, &LocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &LocalSocket::disconnected, this, [this, socket] {
@@ -60,24 +61,22 @@ void Server::accept() {
   }
 }
 
-// Full: the oldest peer that has not opened a topic yet goes; conversations that are open stay,
-// and a newcomer finds no room only when every place holds one.
-bool Server::makeRoom() {
+// Full: a peer gives way to the newcomer, the one silent longest of those that have not opened a
+// topic, or else of all: a place is kept by talking, and no crowd that only waits shuts others out.
+void Server::makeRoom() {
   int live = 0;
-  LocalSocket* oldestIdle = nullptr;
-  quint64 oldestArrival = 0;
+  LocalSocket* leaving = nullptr;
+  std::pair<bool, quint64> leavingRank;
   for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
     if (it->dropped) continue;
     ++live;
-    if (it->topic.isEmpty() && (!oldestIdle || it->arrival < oldestArrival)) {
-      oldestIdle = it.key();
-      oldestArrival = it->arrival;
+    const std::pair<bool, quint64> rank{!it->topic.isEmpty(), it->heard};
+    if (!leaving || rank < leavingRank) {
+      leaving = it.key();
+      leavingRank = rank;
     }
   }
-  if (live < mostPeers()) return true;
-  if (!oldestIdle) return false;
-  oldestIdle->abort();
-  return true;
+  if (live >= mostPeers()) leaving->abort();
 }
 
 void Server::readFrom(LocalSocket* socket) {
@@ -85,6 +84,7 @@ void Server::readFrom(LocalSocket* socket) {
   if (it == m_peers.end() || it->dropped) return;
   it->reader.append(socket->readAll());
   while (std::optional<Message> m = it->reader.next()) {
+    it->heard = ++m_turns;
     answer(socket, *it, *m);
     it = m_peers.find(socket); // a source may have changed the peers while answering
     if (it == m_peers.end() || it->dropped) return;
@@ -103,7 +103,7 @@ void Server::send(LocalSocket* socket, const Message& m) {
 // A peer past its bound, or one that keeps anything while all peers are past the budget, goes
 // when the loop is back (we may be walking the peers now).
 void Server::keepWithinBounds(LocalSocket* socket, Peer& peer) {
-  const auto kept = [](LocalSocket* s, const Peer& p) { return p.reader.pending() + s->unsentSize(); };
+  const auto kept = [](LocalSocket* s, const Peer& p) { return p.reader.allocated() + s->allocated(); };
   const qsizetype own = kept(socket, peer);
   if (own == 0) return;
   qsizetype all = 0;

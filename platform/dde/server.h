@@ -42,11 +42,11 @@ private:
     MessageReader reader;
     String topic;                // empty until opened
     QHash<String, bool> watched; // item (lower case) -> notify only
-    quint64 arrival = 0;         // the order in which the peers came
+    quint64 heard = 0;           // when the peer came or last sent a whole message, in turns
     bool dropped = false;        // going: nothing more is read or sent
   };
   void accept();
-  bool makeRoom();
+  void makeRoom();
   void readFrom(LocalSocket* socket);
   void answer(LocalSocket* socket, Peer& peer, const Message& m);
   void send(LocalSocket* socket, const Message& m);
@@ -56,7 +56,7 @@ private:
   LocalServer* m_server;
   QHash<LocalSocket*, Peer> m_peers;
   bool (*m_peerCheck)(qintptr) = nullptr;
-  quint64 m_arrivals = 0;
+  quint64 m_turns = 0;
 };
 
 } // namespace vb::dde

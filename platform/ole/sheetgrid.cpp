@@ -5,7 +5,6 @@
 namespace vb::ole {
 
 namespace {
-constexpr int MaxCellBytes = 32767;
 QStringList rowsOf(const String& text) {
   String t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -31,8 +30,7 @@ Qt::ItemFlags SheetGrid::flags(const QModelIndex& index) const {
 
 void SheetGrid::setCell(int row, int column, const String& text) {
   if (row < 0 || row >= Rows || column < 0 || column >= Columns) throw RuntimeError::invalidPropertyValue();
-  if (text.isEmpty()) m_cells.remove(key(row, column));
-  else m_cells.insert(key(row, column), text.left(MaxCellBytes));
+  store(key(row, column), text);
   const QModelIndex i = index(row, column);
   emit dataChanged(i, i);
 }
@@ -64,16 +62,25 @@ void SheetGrid::paste(const String& text, int row, int column) {
   }
   beginResetModel();
   for (int r = 0; r < cells.size(); ++r)
-    for (int c = 0; c < cells[r].size(); ++c) {
-      if (cells[r][c].isEmpty()) m_cells.remove(key(row + r, column + c));
-      else m_cells.insert(key(row + r, column + c), cells[r][c].left(MaxCellBytes));
-    }
+    for (int c = 0; c < cells[r].size(); ++c) store(key(row + r, column + c), cells[r][c]);
   endResetModel();
+}
+
+void SheetGrid::store(quint32 key, const String& text) {
+  m_textLength -= m_cells.value(key).size();
+  if (text.isEmpty()) {
+    m_cells.remove(key);
+    return;
+  }
+  const String kept = text.left(MaxCellLength);
+  m_cells.insert(key, kept);
+  m_textLength += kept.size();
 }
 
 void SheetGrid::clear() {
   beginResetModel();
   m_cells.clear();
+  m_textLength = 0;
   endResetModel();
 }
 
@@ -90,14 +97,18 @@ QByteArray SheetGrid::save() const {
 
 void SheetGrid::load(ByteReader& reader) {
   QHash<quint32, String> cells;
+  qsizetype textLength = 0;
   const quint32 count = reader.u32();
   for (quint32 i = 0; i < count; ++i) {
     const quint32 row = reader.u32(), column = reader.u32();
     if (row >= quint32(Rows) || column >= quint32(Columns)) throw RuntimeError(31037);
-    cells.insert(key(int(row), int(column)), QString::fromUtf8(reader.bytes(reader.u32(), MaxCellBytes * 4)));
+    const String text = QString::fromUtf8(reader.bytes(reader.u32(), MaxCellLength * 4));
+    textLength += text.size() - cells.value(key(int(row), int(column))).size();
+    cells.insert(key(int(row), int(column)), text);
   }
   beginResetModel();
   m_cells = cells;
+  m_textLength = textLength;
   endResetModel();
 }
 

@@ -14,6 +14,7 @@ class SheetGrid : public QAbstractTableModel {
   Q_OBJECT
 public:
   static constexpr int Rows = 65536, Columns = 256;
+  static constexpr int MaxCellLength = 32767; // characters; the rest of a longer text is cut
   using QAbstractTableModel::QAbstractTableModel;
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Rows; }
@@ -27,6 +28,8 @@ public:
   void setCell(int row, int column, const String& text);
   // The smallest range holding every filled cell; empty when none is.
   QRect usedRange() const;
+  // The characters of all cells together.
+  qsizetype textLength() const { return m_textLength; }
   // A range as text: cells by TAB, rows by LF.
   String text(const QRect& range) const;
   // Text pasted at a cell (CR LF, CR or LF between rows); refused (380) beyond the sheet.
@@ -39,7 +42,9 @@ public:
 
 private:
   static quint32 key(int row, int column) { return quint32(row) << 8 | quint32(column); }
+  void store(quint32 key, const String& text); // without telling the views
   QHash<quint32, String> m_cells;
+  qsizetype m_textLength = 0;
 };
 
 } // namespace vb::ole

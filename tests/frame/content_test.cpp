@@ -84,6 +84,14 @@ TEST_F(Content, AFaultStopsTheBuildNamingTheRow) {
       {"list row without its list",
        {QStringLiteral("動作"), {{.name = QStringLiteral("MousePointer"), .kind = ValueKind::List}}},
        "row '動作/MousePointer': a list row without its list"},
+      {"row hook of an event its category answers",
+       [] {
+         Category c{QStringLiteral("動作"), {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
+                                               .on = {{RowEvent::DemoClick, [](LessonFrame&) {}}}}}};
+         c.on[RowEvent::DemoClick] = [](LessonFrame&) {};
+         return c;
+       }(),
+       "row '動作/Tag': an event the category answers itself"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(buildFault(smallLesson({c.category})), QString::fromUtf8(c.message)) << c.what;

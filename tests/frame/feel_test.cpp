@@ -2,10 +2,12 @@
 // drawn above what, the window's size, how many Clicks the start-up runs, the open dialog and the
 // sample drive the texts send the learner to.
 #include "platform/application.h"
+#include "platform/datacontrol.h"
 #include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "platform/opendialog.h"
 #include "tests/support/driver.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
@@ -241,4 +243,115 @@ TEST(Feel, TheSampleDrivesFoldersScrollAndHoldProgramFiles) {
   EXPECT_EQ(folders->Path(), QStringLiteral("C:\\Program Files"));
   EXPECT_GE(folders->ListCount(), 3);
   EXPECT_TRUE(o.dialogs.boxes.empty());
+}
+
+namespace {
+const QString NotStarted = QStringLiteral("DDEの項目\r\r[Excelの起動]キーを押してください。");
+
+// Picture10's pixel at its point (1, 1) on the window, after a real click in its middle.
+QString pointAfterClickOnPicture(LessonDriver& d) {
+  auto* p = d.form().find<vb::PictureBox>("Picture10");
+  const QPoint at = p->area()->mapTo(d.form().window(), QPoint(1, 1));
+  EXPECT_NE(d.grab().pixelColor(at), QColor(Qt::black));
+  d.click("Picture10");
+  return d.grab().pixelColor(at).name();
+}
+
+// What Text2 shows as Data1's Validate ends, when a real click on its next-record button leaves the record.
+QString lineAfterLeavingTheRecord(LessonDriver& d) {
+  auto* data = d.form().find<vb::Data>("Data1");
+  QString line = QStringLiteral("(no Validate)");
+  data->onValidate = [&, lesson = data->onValidate](vb::Integer& action, vb::Integer& save) {
+    lesson(action, save);
+    line = d.text("Text2");
+  };
+  EXPECT_EQ(d.text("Text2"), QString());
+  auto* next = d.widget("Data1")->findChild<QAbstractButton*>(QStringLiteral("Next"));
+  QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+  return line;
+}
+} // namespace
+
+// An event that belongs to a category acts while Frame2 names the category, whichever property is
+// chosen: an empty slot too, and none at all after a refused DDE category left the caption.
+TEST(Feel, ACategorysOwnEventsActWhicheverPropertyIsChosen) {
+  const struct {
+    const char* what;
+    const char* program;
+    int category;
+    int emptySlot;
+    std::function<QString(LessonDriver&)> fire; // fires the event, returns what shows its effect
+    const char* effect;
+  } cases[] = {
+      {"PictureBox スケール, click on Picture10", "belvastro", 2, 16, pointAfterClickOnPicture, "#000000"},
+      {"TextBox データ, Data1's Validate", "zenthric", 3, 15, lineAfterLeavingTheRecord, "DataChanged = True"},
+  };
+  for (const auto& c : cases)
+    for (const bool refusedDde : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (refusedDde ? ", after a refused DDE category" : ", empty slot"));
+      LessonDriver d(QString::fromLatin1(c.program));
+      d.choose(c.category, c.emptySlot);
+      const QString caption = d.text("Frame2");
+      EXPECT_EQ(d.frame().propertyOptionOn(), c.emptySlot);
+      EXPECT_EQ(d.text(QStringLiteral("Option%1").arg(10 + c.emptySlot)), QString());
+      if (refusedDde) {
+        d.click("Option1");
+        ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(d.dialogs.boxes[0].prompt, NotStarted);
+        EXPECT_EQ(d.frame().categoryOptionOn(), -1);
+        EXPECT_EQ(d.frame().propertyOptionOn(), -1);
+        EXPECT_EQ(d.text("Frame2"), caption);
+      }
+      EXPECT_EQ(c.fire(d), QString::fromUtf8(c.effect));
+    }
+}
+
+// The Validate count is a 16-bit Integer. Where the lesson's count overflows as the run time's
+// Integer does, each step past 32767 is run-time error 6: the box, nothing written, and the focus
+// moves on; the other lessons' counts stay at 32767.
+TEST(Feel, AValidateCountPast32767OverflowsWhereTheLessonSaysSo) {
+  auto leave = [](const char* from) {
+    return [from](LessonDriver& d) {
+      d.click(QString::fromLatin1(from));
+      d.click("Text200");
+    };
+  };
+  const struct {
+    const char* program;
+    int category, slot; // the CausesValidation row (0: none chosen)
+    const char* from;   // the control that raises Validate as the focus leaves it
+    std::function<void(LessonDriver&)> validate; // one Validate event, by real clicks or keys
+    const char* shown; // before the count in Text1
+    bool overflows;
+  } cases[] = {
+      {"oskuveth", 4, 1, "Dir10", leave("Dir10"), "Validateイベントが発生しました。N=", true},
+      {"quorvane", 5, 1, "OLE30", leave("OLE30"), "Validateイベントが発生しました。N=", true},
+      {"quorvane", 0, 0, "Check10",
+       [](LessonDriver& d) { // the hidden check box, reached by Tab only
+         d.widget("Check10")->setFocus(Qt::TabFocusReason);
+         d.key("Check10", Qt::Key_Tab);
+       },
+       "", true},
+      {"zenthric", 6, 1, "Text10", leave("Text10"), "Validateイベントが発生しました。N=", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.shown);
+    LessonDriver d(QString::fromLatin1(c.program));
+    QApplication::setActiveWindow(d.form().window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.form().window()));
+    if (c.category > 0) d.choose(c.category, c.slot);
+    d.frame().state().validateCount = 32766;
+    const QString last = QString::fromUtf8(c.shown) + QStringLiteral("32767");
+    c.validate(d);
+    EXPECT_EQ(d.text("Text1"), last);
+    EXPECT_TRUE(d.dialogs.boxes.empty());
+    for (size_t step = 1; step <= 2; ++step) {
+      c.validate(d);
+      EXPECT_EQ(d.text("Text1"), last);
+      EXPECT_EQ(d.frame().state().validateCount, 32767);
+      EXPECT_EQ(d.dialogs.boxes.size(), c.overflows ? step : 0u);
+    }
+    for (const auto& box : d.dialogs.boxes) EXPECT_EQ(box.prompt, vb::runtimeErrorPrompt(6));
+    EXPECT_NE(QApplication::focusWidget(), d.widget(QString::fromLatin1(c.from))); // the focus moved on
+  }
 }

@@ -6,12 +6,15 @@
 //   dde_peer dying   opens any topic as "Excel", then ends at the first request
 //   dde_peer notifying  opens any topic as "Excel" and watches any item; a request is answered
 //                    "answered" 0.4 s after a change notice of its item
+//   dde_peer starter PROGRAM  a window that takes the keyboard and then starts PROGRAM, as the
+//                    Excel key does; prints "gave" when the keyboard leaves it, else "kept"
 // Prints "ready" once it answers.
 #include "platform/dde/protocol.h"
 #include "tools/spreadsheet/sheetwindow.h"
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTableView>
 #include <QTimer>
@@ -101,6 +104,17 @@ int runBadServer(Bad how) {
   return QApplication::exec();
 }
 
+int runStarter(const QString& program) {
+  QWidget window;
+  window.setGeometry(0, 0, 200, 150);
+  window.show();
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window, 20000)) return 3;
+  QProcess::execute(program, {});
+  say(QTest::qWaitFor([&] { return !window.isActiveWindow(); }, 20000) ? QStringLiteral("gave") : QStringLiteral("kept"));
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,5 +124,6 @@ int main(int argc, char** argv) {
   if (mode == QLatin1String("silent")) return runBadServer(Bad::Silent);
   if (mode == QLatin1String("dying")) return runBadServer(Bad::Dying);
   if (mode == QLatin1String("notifying")) return runBadServer(Bad::Notifying);
+  if (mode == QLatin1String("starter") && argc > 2) return runStarter(QString::fromLocal8Bit(argv[2]));
   return 2;
 }

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,6 +197,33 @@ bool droppedBy(int fd) {
 }
 
 QByteArray openFrame() { return dde::encode({dde::Kind::Open, 1, {QStringLiteral("Sheet1")}}); }
+
+QByteArray pokeFrame(quint32 id, const QString& item, const QString& text) {
+  return dde::encode({dde::Kind::Poke, id, {item, text}});
+}
+
+// The kinds of the next count answers of the spreadsheet; fewer when it drops us first.
+QList<dde::Kind> answers(int fd, int count) {
+  dde::MessageReader reader;
+  QList<dde::Kind> kinds;
+  while (kinds.size() < count) {
+    if (std::optional<dde::Message> m = reader.next()) {
+      kinds << m->kind;
+      continue;
+    }
+    char buffer[65536];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      reader.append(QByteArray(buffer, n));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      break;
+    } else if (errno == EAGAIN) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20000) <= 0) break;
+    }
+  }
+  return kinds;
+}
 
 } // namespace
 
@@ -444,6 +473,99 @@ TEST(DdeSpreadsheetPeers, HalfSentLongMessagesAreBounded) {
   EXPECT_EQ(other->request(QStringLiteral("R2C2"), 20000), QStringLiteral("still here"));
   EXPECT_LT(sheet.memoryMiB() - before, 80);
   for (int fd : peers) ::close(fd);
+}
+
+// Each peer sends a poke as long as a message may be, refused (no such cell), and then the first
+// byte of another message: what it leaves behind is one byte, and the sheet keeps no more for it.
+TEST(DdeSpreadsheetPeers, RefusedLongPokesLeaveNothingBehind) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  const std::unique_ptr<dde::Conversation> other = openSheet1();
+  other->poke(QStringLiteral("R1C1"), QStringLiteral("first"), 20000);
+  const qint64 before = sheet.memoryMiB();
+  const QByteArray refusedPoke = pokeFrame(2, QStringLiteral("nocell"), QString(500000, QLatin1Char('x')));
+  ASSERT_LE(refusedPoke.size(), 4 + qsizetype(dde::MessageReader::MaxBody));
+  QList<int> peers;
+  for (int i = 0; i < 250; ++i) {
+    const int fd = rawPeer();
+    ASSERT_GE(fd, 0);
+    sendAll(fd, openFrame() + refusedPoke + QByteArray(1, '\0'));
+    answers(fd, 2); // the poke is taken and refused (or we are dropped)
+    peers << fd;
+  }
+  EXPECT_EQ(other->request(QStringLiteral("R1C1"), 20000), QStringLiteral("first"));
+  EXPECT_LT(sheet.memoryMiB() - before, 60);
+  // Nobody was dropped for the long message it sent: the rest of the next one is answered.
+  const QByteArray request = dde::encode({dde::Kind::Request, 3, {QStringLiteral("R1C1")}});
+  ASSERT_EQ(request[0], '\0');
+  for (int fd : {peers.first(), peers.last()}) {
+    ASSERT_TRUE(sendAll(fd, request.mid(1)));
+    EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Data});
+  }
+  for (int fd : peers) ::close(fd);
+  other->poke(QStringLiteral("R1C1"), QStringLiteral("after"), 20000); // the sheet has seen them go
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.memoryMiB() - before < 25; }, 5000))
+      << sheet.memoryMiB() - before << " MiB kept";
+}
+
+// Pokes of the longest cell text into one cell after another: past what the cells may hold
+// together, a poke is refused, the conversation goes on, and a shorter text still replaces one.
+TEST(DdeSpreadsheetPeers, WhatPeersPokeIntoCellsIsBoundedInTotal) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  const qint64 before = sheet.memoryMiB();
+  const int fd = rawPeer();
+  ASSERT_GE(fd, 0);
+  const QString longest = longText().left(32767);
+  constexpr int Pokes = 400;
+  ASSERT_TRUE(sendAll(fd, openFrame()));
+  ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
+  QList<dde::Kind> kinds;
+  for (int row = 1; row <= Pokes; ++row) {
+    ASSERT_TRUE(sendAll(fd, pokeFrame(quint32(row + 1), QStringLiteral("R%1C1").arg(row), longest)));
+    kinds += answers(fd, 1);
+  }
+  ASSERT_EQ(kinds.size(), Pokes);
+  const qsizetype firstRefused = kinds.indexOf(dde::Kind::Refused);
+  EXPECT_GT(firstRefused, 0);
+  EXPECT_LT(firstRefused, 300);
+  EXPECT_EQ(kinds.count(dde::Kind::Ack), firstRefused); // none taken after the first refused
+  EXPECT_LT(sheet.memoryMiB() - before, 60);
+  ASSERT_TRUE(sendAll(fd, pokeFrame(1000, QStringLiteral("R1C1"), QStringLiteral("short"))));
+  EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
+  ASSERT_TRUE(sendAll(fd, pokeFrame(1001, QStringLiteral("R%1C1").arg(Pokes), QStringLiteral("short"))));
+  EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
+  ::close(fd);
+}
+
+// Every place taken by a peer that opened a topic and then says nothing: a newcomer takes the place
+// of the one silent longest, and the others stay.
+TEST(DdeSpreadsheetPeers, IdlePeersGiveWayToANewcomer) {
+  Runtime runtime;
+  Spreadsheet sheet(128); // room for 64 peers
+  QList<int> idle;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = rawPeer();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, openFrame()));
+    ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
+    idle << fd;
+  }
+  // The first one is heard from again: the second is now the one silent longest.
+  ASSERT_TRUE(sendAll(idle[0], dde::encode({dde::Kind::Request, 2, {QStringLiteral("R1C1")}})));
+  ASSERT_EQ(answers(idle[0], 1), QList{dde::Kind::Data});
+  EXPECT_EQ(errorOf([] {
+              const auto newcomer = openSheet1();
+              newcomer->poke(QStringLiteral("R1C1"), QStringLiteral("newcomer"), 5000);
+              EXPECT_EQ(newcomer->request(QStringLiteral("R1C1"), 5000), QStringLiteral("newcomer"));
+            }),
+            0);
+  EXPECT_TRUE(droppedBy(idle[1]));
+  for (int fd : {idle[0], idle[2], idle[63]}) {
+    ASSERT_TRUE(sendAll(fd, dde::encode({dde::Kind::Request, 3, {QStringLiteral("R1C1")}})));
+    EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Data});
+  }
+  for (int fd : idle) ::close(fd);
 }
 
 TEST(DdeSpreadsheetPeers, AThousandConnectionsNeitherSpinItNorShutOthersOut) {
@@ -776,6 +898,42 @@ TEST(DdeSpreadsheet, OpensBesideTheWindowThatStartsItWhereTheScreenAllows) {
   EXPECT_EQ(sheet::starterWindow({QStringLiteral("--beside=10,20,300,400")}), QRect(10, 20, 300, 400));
   for (const char* bad : {"--beside=10,20,300", "--beside=a,b,c,d", "--beside=0,0,0,10", "--other"})
     EXPECT_FALSE(sheet::starterWindow({QString::fromLatin1(bad)})) << bad;
+}
+
+// On X11 a window takes the keyboard only with a time no older than the user's last click: the
+// running spreadsheet, started again from a window that has the keyboard, takes it. Without a
+// window manager, on a virtual X server of the test's own (skipped where there is none).
+TEST(DdeSpreadsheet, StartedAgainOnX11TheRunningOneTakesTheKeyboard) {
+  const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (server.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  Runtime runtime;
+  int display = 100 + int(::getpid() % 800);
+  while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) ++display;
+  QProcess x;
+  x.start(server, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  QProcess sheet, starter;
+  for (QProcess* p : {&sheet, &starter}) p->setProcessEnvironment(env);
+  sheet.start(spreadsheetProgram(), {});
+  ASSERT_TRUE(waitFor([] {
+    try {
+      return dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 1000) != nullptr;
+    } catch (const RuntimeError&) {
+      return false;
+    }
+  }));
+  starter.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"),
+                {QStringLiteral("starter"), spreadsheetProgram()});
+  ASSERT_TRUE(starter.waitForFinished(60000));
+  EXPECT_EQ(QString::fromLatin1(starter.readAllStandardOutput().trimmed()), QStringLiteral("gave"));
+  sheet.terminate();
+  sheet.waitForFinished(20000);
+  x.terminate();
+  x.waitForFinished(20000);
 }
 
 TEST(DdeSpreadsheet, StartedAgainTheRunningOneComesForward) {

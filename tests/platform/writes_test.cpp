@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
@@ -182,6 +184,16 @@ QByteArray svgWith(const QByteArray& inner) {
          inner + "<rect width='10' height='10' fill='blue'/></svg>";
 }
 
+// The error of an SVG read from a file and from the same bytes held (a database field, the
+// clipboard), each bounded in time by the FIFO's writer.
+void expectSvgError(const HostileFiles& h, const QByteArray& svg, int error) {
+  const QString file = h.dir.path() + "/picture.svg";
+  put(file, svg);
+  EXPECT_EQ(errorWithin(h.fifo, [&] { LoadPicture(file); }), error) << svg.left(300).toStdString();
+  EXPECT_EQ(errorWithin(h.fifo, [&] { if (decodeImage(svg).isNull()) throw RuntimeError::invalidPicture(); }), error)
+      << svg.left(300).toStdString();
+}
+
 } // namespace
 
 // A picture never reads another file: an SVG naming one is no picture; one that stands alone is.
@@ -209,15 +221,7 @@ TEST(Pictures, AnSvgNamingAnotherFileIsNoPicture) {
       {svgWith("<defs><linearGradient id='g'/></defs><rect width='5' height='5' fill='url(#g)'/>"), 0},
       {"<svg xmlns='http://www.w3.org/2000/svg' width='200000' height='200000'/>", 481},
   };
-  for (const auto& c : cases) {
-    const QString file = h.dir.path() + "/picture.svg";
-    put(file, c.svg);
-    EXPECT_EQ(errorWithin(h.fifo, [&] { LoadPicture(file); }), c.error) << c.svg.left(200).toStdString();
-    // The same bytes in a database field.
-    EXPECT_EQ(errorWithin(h.fifo, [&] { if (decodeImage(c.svg).isNull()) throw RuntimeError::invalidPicture(); }),
-              c.error)
-        << c.svg.left(200).toStdString();
-  }
+  for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
 }
 
 // A bitmap cut short is no picture, from a file or from a field.
@@ -231,4 +235,176 @@ TEST(Pictures, ATruncatedBitmapIsNoPicture) {
   put(file, bytes);
   EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 0);
   EXPECT_FALSE(decodeImage(bytes).isNull());
+}
+
+// An SVG reads no other file whichever way it names one: a style sheet instruction, an address
+// the renderer would read otherwise than the check, entities, inclusions, style sheets, uses, and
+// names spelt in odd case or with character references. None waits on the FIFO; one that names
+// the file is no picture, one whose naming carries nothing the renderer reads is drawn.
+TEST(Pictures, AnSvgReadsNoOtherFileWhicheverWayItNamesOne) {
+  HostileFiles h;
+  const QByteArray fifo = h.fifo.toUtf8();
+  QByteArray encodedFifo;
+  for (const char c : fifo) encodedFifo += "&#x" + QByteArray::number(uchar(c), 16) + ";";
+  const QByteArray namingFifo = svgWith("<image xlink:href='" + fifo + "' width='5' height='5'/>");
+  const struct {
+    QByteArray svg;
+    int error;
+  } cases[] = {
+      {"<?xml-stylesheet type=\"text/css\" href=\"" + fifo + "\"?>" + svgWith(""), 481},
+      {"<?XML-STYLESHEET href=\"" + fifo + "\"?>" + svgWith(""), 481},
+      {svgWith("<image xlink:href='data:image/png;base64,iVBORw0KGgo;base64," + namingFifo.toBase64() +
+               "' width='5' height='5'/>"),
+       481},
+      {svgWith("<image xlink:href='DATA:image/svg+xml;base64," + namingFifo.toBase64() + "' width='5' height='5'/>"),
+       481},
+      {svgWith("<image xlink:href='data:image/svg+xml," + namingFifo.toPercentEncoding() +
+               "' width='5' height='5'/>"),
+       481},
+      {"<!DOCTYPE svg [<!ENTITY e SYSTEM '" + fifo + "'>]>" + svgWith("<text>&e;</text>"), 481},
+      {"<!DOCTYPE svg [<!ENTITY % p SYSTEM '" + fifo + "'> %p;]>" + svgWith(""), 481},
+      {"<!DOCTYPE svg [<!ENTITY e 'inline'>]>" + svgWith("<text>&e;</text>"), 481},
+      {"<!DOCTYPE svg SYSTEM '" + fifo + "'>" + svgWith("<text>&e;</text>"), 481},
+      {svgWith("<text>&e;</text>"), 481},
+      {"<!DOCTYPE svg SYSTEM '" + fifo + "'>" + svgWith(""), 0},
+      {svgWith("<xi:include xmlns:xi='http://www.w3.org/2001/XInclude' href='" + fifo + "' parse='text'/>"), 481},
+      {svgWith("<style>@import url(" + fifo + ");</style>"), 481},
+      {svgWith("<style>@IMPORT '" + fifo + "';</style>"), 481},
+      {svgWith("<style>rect { fill: URL(" + fifo + "#p) }</style>"), 481},
+      {svgWith("<use xlink:href='" + fifo + "#a'/>"), 481},
+      {svgWith("<rect width='5' height='5' style='fill:url(\"" + fifo + "#p\")'/>"), 481},
+      {svgWith("<rect width='5' height='5' fill='url(" + fifo + "#p)'/>"), 481},
+      {svgWith("<rect width='5' height='5' style='fill:u\\72l(" + fifo + "#p)'/>"), 0},
+      {svgWith("<image HREF='" + fifo + "' width='5' height='5'/>"), 481},
+      {svgWith("<image XLINK:href='" + fifo + "' width='5' height='5'/>"), 481},
+      {svgWith("<image xmlns:L='http://www.w3.org/1999/xlink' L:HRef='" + fifo + "' width='5' height='5'/>"), 481},
+      {svgWith("<image xlink:href='" + encodedFifo + "' width='5' height='5'/>"), 481},
+      {svgWith("<image xlink:href='file:" + encodedFifo + "' width='5' height='5'/>"), 481},
+  };
+  for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
+}
+
+// An SVG that stands alone is drawn as the renderer draws the document as it came: shapes,
+// styles, gradients, uses, groups and embedded bitmaps of each common format.
+TEST(Pictures, AnSvgThatStandsAloneLooksAsBefore) {
+  const QByteArray png = "data:image/png;base64," + pictureBytes("PNG", {4, 4}).toBase64();
+  // Base64 wrapped over lines, as editors write it.
+  const QByteArray bmp = "data:image/bmp;base64," + pictureBytes("BMP", {4, 4}).toBase64().insert(40, "\n  ");
+  const QByteArray documents[] = {
+      svgWith("<circle cx='10' cy='10' r='6' style='fill: #00ff00; stroke:black;stroke-width:2' fill='red'/>"),
+      "<?xml version='1.0' encoding='UTF-8' standalone='no'?>\n<!-- made by hand -->\n"
+      "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd'>" +
+          svgWith("<metadata><title>x</title></metadata><defs><linearGradient id='g' x1='0' x2='1'>"
+                  "<stop offset='0' stop-color='yellow'/><stop offset='1' stop-color='navy'/></linearGradient>"
+                  "<path id='p' d='M1 1 L15 3 L7 17 z'/></defs><g transform='translate(2,1)' opacity='0.7'>"
+                  "<use xlink:href='#p' fill='url(#g)'/><ellipse cx='12' cy='14' rx='6' ry='3' fill='none' "
+                  "stroke='purple'/></g><polyline points='0,19 5,12 10,19' stroke='teal' fill='none'/>"),
+      svgWith("<image xlink:href='" + png + "' x='2' y='2' width='8' height='8'/>"
+              "<image xlink:href='" + bmp + "' x='10' y='10' width='8' height='8'/>"),
+  };
+  for (const QByteArray& svg : documents) {
+    QBuffer original;
+    original.setData(svg);
+    const QImage expected = QImageReader(&original, "svg").read();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(decodeImage(svg), expected) << svg.toStdString();
+  }
+}
+
+namespace {
+
+// A bitmap file of a header of the given size (12: the old OS/2 one; 40, 108, 124) and 24-bit
+// rows of one colour; the header's extra fields are left zero.
+QByteArray bitmapWithHeader(int headerSize, QSize size) {
+  const int rowBytes = (size.width() * 3 + 3) / 4 * 4;
+  QByteArray bits(rowBytes * size.height(), '\0');
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) bits[y * rowBytes + x * 3 + 2] = char(0xFF); // red
+  QByteArray header(headerSize, '\0');
+  auto* p = reinterpret_cast<uchar*>(header.data());
+  qToLittleEndian<quint32>(headerSize, p);
+  if (headerSize == 12) {
+    qToLittleEndian<quint16>(size.width(), p + 4);
+    qToLittleEndian<quint16>(size.height(), p + 6);
+    qToLittleEndian<quint16>(1, p + 8);
+    qToLittleEndian<quint16>(24, p + 10);
+  } else {
+    qToLittleEndian<qint32>(size.width(), p + 4);
+    qToLittleEndian<qint32>(size.height(), p + 8);
+    qToLittleEndian<quint16>(1, p + 12);
+    qToLittleEndian<quint16>(24, p + 14);
+  }
+  QByteArray file(14, '\0');
+  file[0] = 'B';
+  file[1] = 'M';
+  auto* f = reinterpret_cast<uchar*>(file.data());
+  qToLittleEndian<quint32>(14 + headerSize + bits.size(), f + 2);
+  qToLittleEndian<quint32>(14 + headerSize, f + 10);
+  return file + header + bits;
+}
+
+// A run-length bitmap (8 or 4 bits) of 4 x 2 pixels: two rows of runs, each ended, and the end.
+QByteArray runLengthBitmap(bool fourBits) {
+  const int colours = fourBits ? 16 : 256;
+  const QByteArray runs = QByteArray::fromHex("0401 0000 0402 0000 0001");
+  QByteArray header(40, '\0');
+  auto* p = reinterpret_cast<uchar*>(header.data());
+  qToLittleEndian<quint32>(40, p);
+  qToLittleEndian<qint32>(4, p + 4);
+  qToLittleEndian<qint32>(2, p + 8);
+  qToLittleEndian<quint16>(1, p + 12);
+  qToLittleEndian<quint16>(fourBits ? 4 : 8, p + 14);
+  qToLittleEndian<quint32>(fourBits ? 2 : 1, p + 16);
+  qToLittleEndian<quint32>(runs.size(), p + 20);
+  QByteArray palette(colours * 4, '\0');
+  palette[4 + 2] = char(0xFF); // colour 1: red
+  palette[8 + 1] = char(0xFF); // colour 2: green
+  QByteArray file(14, '\0');
+  file[0] = 'B';
+  file[1] = 'M';
+  auto* f = reinterpret_cast<uchar*>(file.data());
+  qToLittleEndian<quint32>(14 + 40 + palette.size() + runs.size(), f + 2);
+  qToLittleEndian<quint32>(14 + 40 + palette.size(), f + 10);
+  return file + header + palette + runs;
+}
+
+// A GIF of two 1 x 1 frames (Qt writes no GIF): header, colour table, the frames, the trailer.
+QByteArray twoFrameGif() {
+  const QByteArray frame = QByteArray::fromHex("21f90400000000002c0000000001000100000202440100");
+  return QByteArray::fromHex("474946383961010001008000" "00ff0000000000") + frame + frame + QByteArray(";");
+}
+
+} // namespace
+
+// A picture that cannot be decoded whole is no picture, whatever its format; each whole one is.
+TEST(Pictures, APictureCutShortIsNoPicture) {
+  HostileFiles h;
+  const QByteArray jpeg = pictureBytes("JPEG", {32, 32}), png = pictureBytes("PNG", {32, 32}), gif = twoFrameGif();
+  const QByteArray os2 = bitmapWithHeader(12, {16, 16}), rle8 = runLengthBitmap(false), rle4 = runLengthBitmap(true);
+  const struct {
+    const char* what;
+    QByteArray whole;
+    QList<QByteArray> cut;
+  } cases[] = {
+      {"BMP, 40-byte header", pictureBytes("BMP", {64, 64}), {pictureBytes("BMP", {64, 64}).chopped(64)}},
+      {"BMP, old OS/2 header", os2, {os2.chopped(1), os2.left(os2.size() / 2)}},
+      {"BMP, 108-byte header", bitmapWithHeader(108, {16, 16}), {bitmapWithHeader(108, {16, 16}).chopped(10)}},
+      {"BMP, 124-byte header", bitmapWithHeader(124, {16, 16}), {bitmapWithHeader(124, {16, 16}).chopped(10)}},
+      {"BMP, 8-bit runs", rle8, {rle8.chopped(2), rle8.chopped(4)}},
+      {"BMP, 4-bit runs", rle4, {rle4.chopped(2)}},
+      {"JPEG", jpeg, {jpeg.chopped(2), jpeg.left(jpeg.size() * 2 / 3)}},
+      {"GIF, two frames", gif, {gif.chopped(1), gif.chopped(3), gif.left(gif.size() - 23)}},
+      {"PNG", png, {png.chopped(12), png.left(png.size() * 2 / 3)}},
+  };
+  const QString file = h.dir.path() + "/picture";
+  for (const auto& c : cases) {
+    put(file, c.whole);
+    EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 0) << c.what;
+    EXPECT_FALSE(decodeImage(c.whole).isNull()) << c.what;
+    for (const QByteArray& cut : c.cut) {
+      put(file, cut);
+      EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << c.what << ", " << cut.size() << " bytes";
+      EXPECT_TRUE(decodeImage(cut).isNull()) << c.what << ", " << cut.size() << " bytes";
+    }
+  }
 }

@@ -1,13 +1,11 @@
 #include "tools/spreadsheet/sheetwindow.h"
+#include "tools/spreadsheet/keyboard.h"
 #include "platform/dde/protocol.h"
 #include "platform/ole/sheetgrid.h"
-#include <algorithm>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -83,9 +81,7 @@ bool SheetWindow::serve() { return m_server.listen(QStringLiteral("Excel")); }
 
 void SheetWindow::open(const std::optional<QRect>& starter) {
   if (starter) {
-    const QScreen* screen = QGuiApplication::screenAt(starter->center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) move(placeBeside(*starter, frameGeometry().size(), screen->availableGeometry()));
+    move(placeBeside(*starter, frameGeometry().size()));
   }
   bringForward();
 }
@@ -94,8 +90,8 @@ void SheetWindow::bringForward() {
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
-  activateWindow();
   m_views[m_tabs->currentIndex()]->setFocus();
+  takeKeyboard(this);
 }
 
 QTableView* SheetWindow::view(int sheet) const { return m_views.value(sheet); }
@@ -130,10 +126,17 @@ bool SheetWindow::poke(const QString& topic, const QString& item, const QString&
   const auto at = vb::dde::parseCell(item);
   if (!at) return false;
   const int s = sheetOf(topic);
+  if (heldAfterPoke(s, at->first, at->second, text) > PokedTextBound) return false;
   m_tabs->setCurrentIndex(s); // the poked cell is shown
   const QModelIndex index = m_models[s]->index(at->first - 1, at->second - 1);
   m_views[s]->scrollTo(index);
   return m_models[s]->setData(index, text, Qt::EditRole);
+}
+
+qsizetype SheetWindow::heldAfterPoke(int sheet, int row, int column, const QString& text) const {
+  qsizetype held = 0;
+  for (const vb::ole::SheetGrid* model : m_models) held += model->textLength();
+  return held - cell(sheet, row, column).size() + std::min<qsizetype>(text.size(), vb::ole::SheetGrid::MaxCellLength);
 }
 
 bool SheetWindow::execute(const QString& topic, const QString& command) {
@@ -154,21 +157,6 @@ bool SheetWindow::execute(const QString& topic, const QString& command) {
   m_views[s]->scrollTo(index);
   showActiveCell();
   return true;
-}
-
-QPoint placeBeside(const QRect& avoid, const QSize& size, const QRect& screen) {
-  const auto onScreen = [&](int x, int y) {
-    return QPoint(std::max(screen.left(), std::min(x, screen.right() + 1 - size.width())),
-                  std::max(screen.top(), std::min(y, screen.bottom() + 1 - size.height())));
-  };
-  const QPoint candidates[] = {onScreen(avoid.right() + 1, avoid.top()), onScreen(avoid.left() - size.width(), avoid.top()),
-                               onScreen(avoid.left(), avoid.bottom() + 1), onScreen(avoid.left(), avoid.top() - size.height())};
-  const auto covered = [&](const QPoint& at) {
-    const QRect both = QRect(at, size) & avoid;
-    return qint64(both.width()) * both.height();
-  };
-  return *std::min_element(std::begin(candidates), std::end(candidates),
-                           [&](const QPoint& a, const QPoint& b) { return covered(a) < covered(b); });
 }
 
 std::optional<QRect> starterWindow(const QStringList& arguments) {

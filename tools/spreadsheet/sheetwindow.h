@@ -5,6 +5,7 @@
 // the sheets are the topics, the cells the items.
 #include "platform/dde/server.h"
 #include "platform/ole/sheetgrid.h"
+#include "platform/placement.h"
 #include <QMainWindow>
 #include <QRect>
 #include <QStringList>
@@ -22,6 +23,8 @@ public:
   static constexpr int Rows = vb::ole::SheetGrid::Rows, Columns = vb::ole::SheetGrid::Columns, SheetCount = 3;
   // What a second start of the spreadsheet asks of the copy that runs: come forward.
   static const QString ActivateCommand;
+  // A poke that would leave the cells of all sheets holding more characters than this is refused.
+  static constexpr qsizetype PokedTextBound = 8 << 20;
 
   SheetWindow();
   // Starts answering as "Excel"; false when another copy answers already.
@@ -42,6 +45,8 @@ public:
 
 private:
   void showActiveCell();
+  // The characters the cells hold together once the text is poked into the cell (rows and columns from 1).
+  qsizetype heldAfterPoke(int sheet, int row, int column, const QString& text) const;
 
   QTabWidget* m_tabs;
   QLabel* m_address;
@@ -50,9 +55,8 @@ private:
   vb::dde::Server m_server;
 };
 
-// Where a window of the size goes on the screen so that it covers as little of avoid as the screen
-// allows: beside it on the right, the left, below or above, the first that covers least.
-QPoint placeBeside(const QRect& avoid, const QSize& size, const QRect& screen);
+// Where the window goes beside the window that started it.
+using vb::placeBeside;
 
 // "--beside=X,Y,W,H" among the arguments: the starter's window, in screen coordinates.
 std::optional<QRect> starterWindow(const QStringList& arguments);

@@ -8,6 +8,7 @@
 #include "platform/ole/storage.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
+#include "tests/support/fifowatchdog.h"
 #include "tests/support/hostile.h"
 #include "tests/support/otherprogram.h"
 #include "tests/support/qtmessages.h"
@@ -846,6 +847,33 @@ TEST(OLELesson, PicturesFromAnotherProgramAreDecodedAsFilesAre) {
                                     QFile::encodeName(sample("OLEF10.bmp")) + "' width='9' height='9'/></svg>");
   QGuiApplication::clipboard()->setMimeData(svg);
   EXPECT_FALSE(ole(d)->PasteOK());
+}
+
+// A picture on the clipboard naming a FIFO nobody writes to, as a style sheet before the drawing
+// or inside an embedded picture whose address reads two ways, is refused at once. Should the paste
+// wait on the FIFO, a writer sets it free after half a minute so that the test ends, failing.
+TEST(OLELesson, AClipboardPictureNamingAFifoIsRefusedAtOnce) {
+  LessonDriver d(Q);
+  choose(d, 8, 5); // PasteOK
+  HostileFiles h;
+  const QByteArray fifo = QFile::encodeName(h.fifo);
+  const QByteArray start = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='20' height='20'>";
+  const QByteArray namingFifo = start + "<image xlink:href='" + fifo + "' width='9' height='9'/></svg>";
+  const QByteArray pictures[] = {
+      "<?xml-stylesheet type=\"text/css\" href=\"" + fifo + "\"?>" + start + "<rect width='9' height='9'/></svg>",
+      start + "<image xlink:href='data:image/png;base64,iVBORw0KGgo;base64," + namingFifo.toBase64() +
+          "' width='9' height='9'/></svg>",
+  };
+  for (const QByteArray& svg : pictures) {
+    auto* data = new QMimeData;
+    data->setData("image/svg+xml", svg);
+    QGuiApplication::clipboard()->setMimeData(data);
+    FifoWatchdog watchdog(fifo);
+    const bool pasteOk = ole(d)->PasteOK();
+    EXPECT_FALSE(watchdog.finished()) << "the paste waited on the FIFO: " << svg.left(120).toStdString();
+    EXPECT_FALSE(pasteOk);
+  }
 }
 
 // An object file that is a link out of drive C: carries no write out of it.

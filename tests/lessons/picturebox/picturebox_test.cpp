@@ -8,6 +8,7 @@
 #include "platform/toolbox.h"
 #include "platform/drives.h"
 #include "tests/support/driver.h"
+#include "tests/support/fifowatchdog.h"
 #include "tests/support/otherprogram.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -494,32 +495,32 @@ TEST(PictureBoxLessonDde, TheExcelKeyStartsTheSpreadsheetAndOpensTheCategory) {
 }
 
 // A database picture naming another file (here a FIFO nobody writes to) is no picture: the lesson
-// starts with the run time's box. Should the picture wait on the FIFO, it is set free after half a
-// minute so that the test ends, failing.
+// starts with the run time's box. It names it as an image, as a style sheet before the drawing, or
+// inside an embedded picture whose address reads two ways. Should the picture wait on the FIFO, it
+// is set free after half a minute so that the test ends, failing.
 TEST(PictureBoxLesson, ADatabasePictureNamingAFifoIsRefusedAtOnce) {
   QTemporaryDir outside;
   const QByteArray fifo = QFile::encodeName(outside.path() + "/fifo");
   ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-  std::atomic<bool> started{false};
-  std::atomic<bool> setFree{false};
-  std::thread watchdog([&] {
-    for (int i = 0; i < 300 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (started) return;
-    setFree = true;
-    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) ::close(writer);
-  });
-  LessonDriver d(B, [&] {
-    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                           "width='40' height='40'><image xlink:href='" + fifo + "' width='20' height='20'/></svg>";
-    OtherProgram other(vb::drives::driveC() + "/Quibbet_file12/DB-Picture10o.mdb");
-    EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE table1 SET f1 = X'" + svg.toHex() + "' WHERE ID = 1")));
-  });
-  started = true;
-  watchdog.join();
-  EXPECT_FALSE(setFree) << "the lesson waited on the FIFO";
-  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
-  EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(481));
+  const QByteArray start = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='40' height='40'>";
+  const QByteArray namingFifo = start + "<image xlink:href='" + fifo + "' width='20' height='20'/></svg>";
+  const QByteArray pictures[] = {
+      namingFifo,
+      "<?xml-stylesheet type=\"text/css\" href=\"" + fifo + "\"?>" + start + "<rect width='9' height='9'/></svg>",
+      start + "<image xlink:href='data:image/png;base64,iVBORw0KGgo;base64," + namingFifo.toBase64() +
+          "' width='20' height='20'/></svg>",
+  };
+  for (const QByteArray& svg : pictures) {
+    FifoWatchdog watchdog(fifo);
+    LessonDriver d(B, [&] {
+      OtherProgram other(vb::drives::driveC() + "/Quibbet_file12/DB-Picture10o.mdb");
+      EXPECT_TRUE(other.exec(QString::fromLatin1("UPDATE table1 SET f1 = X'" + svg.toHex() + "' WHERE ID = 1")));
+    });
+    EXPECT_FALSE(watchdog.finished()) << "the lesson waited on the FIFO: " << svg.left(120).toStdString();
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(d.dialogs.boxes.back().prompt, vb::runtimeErrorPrompt(481));
+  }
 }
 
 TEST(PictureBoxLesson, DesignValues) {

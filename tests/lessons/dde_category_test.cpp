@@ -1,0 +1,107 @@
+// The DDE category the TextBox and PictureBox lessons share, through their real windows with the
+// stand-in spreadsheet started for real: where the spreadsheet opens, and a LinkMode Set the
+// spreadsheet does not answer.
+#include "platform/form.h"
+#include "platform/shell.h"
+#include "tests/support/driver.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The spreadsheet stopped until the end of the scope, whatever the test does meanwhile.
+class StoppedProgram {
+public:
+  explicit StoppedProgram(qint64 pid) : m_pid(pid_t(pid)) { ::kill(m_pid, SIGSTOP); }
+  ~StoppedProgram() { ::kill(m_pid, SIGCONT); }
+  StoppedProgram(const StoppedProgram&) = delete;
+  StoppedProgram& operator=(const StoppedProgram&) = delete;
+
+private:
+  pid_t m_pid;
+};
+
+void setChoice(LessonDriver& d, const QString& entry) {
+  d.selectEntry("Combo1", entry);
+  d.click("Command102");
+}
+
+int errorNumber(const QString& prompt) {
+  if (!prompt.startsWith(QStringLiteral("実行時エラー"))) return 0;
+  return prompt.section(QLatin1Char('\''), 1, 1).toInt();
+}
+
+// The arguments a running program was started with.
+QStringList argumentsOf(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QStringList arguments;
+  for (const QByteArray& a : f.readAll().split('\0')) arguments << QString::fromLocal8Bit(a);
+  return arguments;
+}
+
+QVariantList linkOf(LessonDriver& d, const QString& demo) {
+  return {d.prop(demo, "LinkTopic"), d.prop(demo, "LinkItem"), d.prop(demo, "LinkMode")};
+}
+
+} // namespace
+
+// LinkTimeout one second; the mode set first while the spreadsheet answers, then the spreadsheet
+// stopped and the next mode set: one box after about LinkTimeout, and the link as it was.
+TEST(DdeCategory, AStoppedSpreadsheetRefusesALinkModeSetWhole) {
+  const struct {
+    const char* program;
+    const char* demo;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"zenthric", "Text10", "2-手動", "1-自動"},
+      {"zenthric", "Text10", "1-自動", "3-通知"},
+      {"belvastro", "Picture10", "2-手動", "1-自動"},
+      {"belvastro", "Picture10", "1-自動", "3-通知"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.program) + " " + c.from + " -> " + c.to;
+    LessonDriver d(QString::fromLatin1(c.program));
+    const QString demo = QString::fromLatin1(c.demo);
+    d.click("Command103");
+    d.click("Option1");
+    d.click("Option13");
+    d.type("Text1", "10");
+    d.click("Command102");
+    d.click("Option12");
+    setChoice(d, QString::fromUtf8(c.from));
+    ASSERT_TRUE(d.dialogs.boxes.empty()) << name;
+    ASSERT_EQ(d.prop(demo, "LinkTimeout").toInt(), 10) << name;
+
+    const StoppedProgram sheet(vb::startedPrograms().last());
+    d.click("Option12");
+    const QVariantList before = linkOf(d, demo);
+    QElapsedTimer clock;
+    clock.start();
+    setChoice(d, QString::fromUtf8(c.to));
+    EXPECT_LT(clock.elapsed(), 1000 + 5000) << name;
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u) << name;
+    EXPECT_EQ(errorNumber(d.dialogs.boxes[0].prompt), 286) << name;
+    EXPECT_EQ(linkOf(d, demo), before) << name;
+  }
+}
+
+// The spreadsheet is told where the lesson window is, to open beside it, also when no window is
+// active (as without a window manager).
+TEST(DdeCategory, TheSpreadsheetIsToldTheLessonWindowActiveOrNot) {
+  for (const char* program : {"zenthric", "belvastro", "kestrune"}) {
+    LessonDriver d(QString::fromLatin1(program));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr) << program;
+    d.click("Command103");
+    const QRect frame = d.form().window()->frameGeometry();
+    const QString beside =
+        QStringLiteral("--beside=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    EXPECT_TRUE(argumentsOf(vb::startedPrograms().last()).contains(beside))
+        << program << ": " << argumentsOf(vb::startedPrograms().last()).join(QLatin1Char(' ')).toStdString();
+  }
+}
