@@ -159,8 +159,12 @@ void LessonFrame::buildWindow() {
 
   // Events.
   f.onLoad = [this] { load(); };
+  // A Click on an option the user turned on tells the model what was chosen; a Click the frame
+  // raises again on an option a refusal turned off changes nothing.
   for (int k = 1; k <= m_geometry.categoryCount; ++k)
     categoryOption(k)->onClick = [this, k] {
+      m_clickedCategory = k - 1;
+      if (categoryOption(k)->Value()) m_choice.categoryOn = k - 1;
       const Category* category = k <= m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
       if (category && category->click)
         category->click(*this);
@@ -168,7 +172,10 @@ void LessonFrame::buildWindow() {
         selectCategory(k);
     };
   for (int k = 1; k <= m_geometry.slotCount; ++k)
-    propertyOption(k)->onClick = [this, k] { selectProperty(k); };
+    propertyOption(k)->onClick = [this, k] {
+      if (propertyOption(k)->Value()) m_choice.slot = k;
+      selectProperty(k);
+    };
   frame1->onClick = [this] { showNotesPage(); };
   for (Key aux : AuxiliaryKeys) key(aux)->onClick = [this, aux] { auxKeyClick(aux); };
   for (const KeyRow& row : m_content.keyRows)
@@ -242,8 +249,8 @@ void LessonFrame::runLoadStep(LoadStep step) {
     }
     break;
   case LoadStep::SelectSecondSlot:
-    categoryOption(1)->setValue(true);
-    propertyOption(2)->setValue(true);
+    chooseCategory(0);
+    chooseSlot(2);
     break;
   case LoadStep::CaptionFrames: {
     auto* endKey = get<vb::CommandButton>(keyName(Key::End));
@@ -252,9 +259,9 @@ void LessonFrame::runLoadStep(LoadStep step) {
     endKey->setBackColor(vb::vbWhite);
     control(QStringLiteral("Text100"))->setAppearance(0);
     categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-    propertyFrame()->setCaption(m_content.categories.value(0).frame2Literal());
-    categoryOption(1)->setValue(true);
-    propertyOption(1)->setValue(true); // Option11's Click runs when an earlier step turned it off
+    listCategory(0);
+    chooseCategory(0);
+    chooseSlot(1); // Option11's Click runs when an earlier step turned it off
     break;
   }
   case LoadStep::CaptionCategories: captionCategories(); break;
@@ -306,15 +313,14 @@ void LessonFrame::runLoadStep(LoadStep step) {
   case LoadStep::OpenStartCategory:
     if (!m_content.startCategory) {
       // Nothing on: the notes page stays and the first click chooses.
-      categoryOption(1)->setValue(false);
-      propertyOption(1)->setValue(false);
+      dropCategory(0);
+      dropSlot(1);
       break;
     }
-    if (const vb::String literal = m_content.categories[*m_content.startCategory].frame2Literal();
-        propertyFrame()->Caption() != literal)
-      propertyFrame()->setCaption(literal);
-    categoryOption(*m_content.startCategory + 1)->setValue(true);
-    propertyOption(1)->setValue(true);
+    // The caption is written only when it changes, so nothing is drawn twice.
+    if (m_choice.listed != *m_content.startCategory) listCategory(*m_content.startCategory);
+    chooseCategory(*m_content.startCategory);
+    chooseSlot(1);
     propertyOption(1)->raiseClick();
     break;
   }
@@ -342,11 +348,36 @@ void LessonFrame::captionCategories() {
     categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
 }
 
-int LessonFrame::categoryByCaption() const {
-  const vb::String caption = propertyFrame()->Caption();
-  for (int i = 0; i < m_content.categories.size(); ++i)
-    if (m_content.categories[i].frame2Literal() == caption) return i;
-  return -1;
+void LessonFrame::listCategory(int index) {
+  m_choice.listed = index;
+  propertyFrame()->setCaption(m_content.categories.value(index).frame2Literal());
+}
+
+void LessonFrame::chooseCategory(int index) {
+  m_choice.categoryOn = index;
+  categoryOption(index + 1)->setValue(true);
+}
+
+void LessonFrame::chooseSlot(int slot) {
+  m_choice.slot = slot;
+  propertyOption(slot)->setValue(true);
+}
+
+void LessonFrame::dropCategory(int index) {
+  if (m_choice.categoryOn == index) m_choice.categoryOn = -1;
+  categoryOption(index + 1)->setValue(false);
+}
+
+void LessonFrame::dropSlot(int slot) {
+  if (m_choice.slot == slot) m_choice.slot = 0;
+  propertyOption(slot)->setValue(false);
+}
+
+void LessonFrame::reopenFirst() {
+  chooseCategory(0);
+  chooseSlot(1);
+  categoryOption(1)->raiseClick();
+  propertyOption(1)->raiseClick();
 }
 
 int LessonFrame::categoryOptionOn() const {
@@ -363,8 +394,8 @@ int LessonFrame::propertyOptionOn() const {
 
 void LessonFrame::selectCategory(int k) {
   const Category* category = k - 1 < m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
-  if (category) propertyFrame()->setCaption(category->frame2Literal());
-  propertyOption(1)->setValue(true);
+  if (category) listCategory(k - 1);
+  chooseSlot(1);
   rebuildLists();
   if (category && category->explainInsteadOfClick)
     showExplanation();
@@ -381,7 +412,7 @@ void LessonFrame::selectProperty(int slot) {
       break;
     case PropertyClickStep::Explain: showExplanation(); break;
     case PropertyClickStep::SetUp: {
-      const int c = categoryOptionOn();
+      const int c = m_choice.categoryOn;
       if (c < 0 || c >= m_content.categories.size() || slot > m_content.categories[c].rows.size()) break;
       const Category& category = m_content.categories[c];
       // A set-up that fails is reported; the explanation is still written.
@@ -407,7 +438,7 @@ void LessonFrame::rebuildLists() {
       if (m_geometry.propertyFrameHeightAfterRebuild)
         propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
       break;
-    case RebuildStep::FillPropertyList: fillPropertyList(categoryByCaption()); break;
+    case RebuildStep::FillPropertyList: fillPropertyList(m_choice.listed); break;
     }
   }
 }
@@ -532,9 +563,9 @@ void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
 
 void LessonFrame::showExplanation() {
   panel()->setText({});
-  const int c = categoryByCaption();
-  const int slot = propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size() || !m_content.explanation)
+  const int c = m_choice.listed;
+  const int slot = m_choice.slot;
+  if (c < 0 || c >= m_content.categories.size() || slot < 1 || slot > m_content.categories[c].rows.size() || !m_content.explanation)
     return;
   const Category& category = m_content.categories[c];
   const vb::String text = m_content.explanation(category.caption, category.rows[slot - 1].name);
@@ -578,9 +609,9 @@ void LessonFrame::readOnlyMessage(const vb::String& propertyName) {
 }
 
 const PropertyRow* LessonFrame::chosenRow() const {
-  const int c = categoryByCaption();
-  const int slot = propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return nullptr;
+  const int c = m_choice.listed;
+  const int slot = m_choice.slot;
+  if (c < 0 || c >= m_content.categories.size() || slot < 1 || slot > m_content.categories[c].rows.size()) return nullptr;
   return &m_content.categories[c].rows[slot - 1];
 }
 
@@ -590,8 +621,8 @@ bool LessonFrame::raise(RowEvent event) {
 }
 
 bool LessonFrame::raise(RowEvent event, EventArgs& args) {
-  const int c = categoryByCaption();
-  if (c < 0) return false;
+  const int c = m_choice.listed;
+  if (c < 0 || c >= m_content.categories.size()) return false;
   auto run = [&](const RowHooks& hooks) {
     const auto hook = hooks.find(event);
     if (hook == hooks.end()) return false;
@@ -606,7 +637,8 @@ bool LessonFrame::raise(RowEvent event, EventArgs& args) {
 
 void LessonFrame::runExample() {
   if (const PropertyRow* row = chosenRow(); row && row->example) return row->example(*this);
-  if (const int c = categoryByCaption(); c >= 0 && m_content.categories[c].example) m_content.categories[c].example(*this);
+  if (const int c = m_choice.listed; c >= 0 && c < m_content.categories.size() && m_content.categories[c].example)
+    m_content.categories[c].example(*this);
 }
 
 void LessonFrame::applyProperty() {
@@ -659,10 +691,7 @@ void LessonFrame::applyRow(const PropertyRow& row) {
 
 void LessonFrame::resetLesson() {
   if (m_content.resetDemo) m_content.resetDemo(*this);
-  categoryOption(1)->setValue(true);
-  propertyOption(1)->setValue(true);
-  categoryOption(1)->raiseClick();
-  propertyOption(1)->raiseClick();
+  reopenFirst();
 }
 
 void LessonFrame::auxKeyClick(Key key) {

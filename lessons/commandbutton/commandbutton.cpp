@@ -181,8 +181,7 @@ Category runTime() {
                          f.choiceBox()->setText(vb::CStr(demoButton(f)->Value()));
                          f.text(1)->setText(QStringLiteral("Click イベントが発生しました。"));
                        }}}},
-          },
-          {.extra = [](LessonFrame& f) { f.propertyOption(11)->setCaption({}); }}};
+          }};
 }
 
 vb::CommandButton* makeDemoButton(LessonFrame& f, const String& name) {

@@ -34,6 +34,7 @@ namespace {
 const String CR = QStringLiteral("\r");
 const String Demo = QStringLiteral("Picture10");  // the demo
 const String Shown = QStringLiteral("Picture20"); // the picture the drawing examples show on
+constexpr int DdeCategory = 0; // where makeLesson lists the DDE category
 
 // The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
@@ -93,8 +94,8 @@ Category ddeCategoryRows() {
 void linkPictures(LessonFrame& f) {
   lesson::dde::linkToSheet(*picture(f), 2);
   lesson::dde::linkToSheet(*shown(f), 3);
-  f.categoryOption(1)->setValue(true);
-  f.propertyOption(1)->setValue(true);
+  f.chooseCategory(DdeCategory);
+  f.chooseSlot(1);
 }
 
 // ---- スケール, その他, データ, 位置 ---------------------------------------------------------------
@@ -562,9 +563,9 @@ Category runTimeCategory() {
 
 // The window's first screen: the DDE texts, LinkItem chosen, no category on.
 void openFirstScreen(LessonFrame& f) {
-  f.propertyFrame()->setCaption(QStringLiteral("DDEの項目"));
-  for (int k = 1; k <= f.geometry().categoryCount; ++k) f.categoryOption(k)->setValue(false);
-  f.propertyOption(1)->setValue(true);
+  f.listCategory(DdeCategory);
+  for (int k = 0; k < f.geometry().categoryCount; ++k) f.dropCategory(k);
+  f.chooseSlot(1);
   f.selectProperty(1);
 }
 
@@ -577,10 +578,7 @@ void resetKey(LessonFrame& f) {
   f.form().Cls();
   p->setBackColor(vb::systemColour(4));
   p->Cls();
-  f.categoryOption(1)->setValue(true);
-  f.propertyOption(1)->setValue(true);
-  f.categoryOption(1)->raiseClick();
-  f.propertyOption(1)->raiseClick();
+  f.reopenFirst();
 }
 
 void createDemos(LessonFrame& f) {

@@ -27,6 +27,7 @@ using vb::String;
 namespace {
 
 const String Demo = QStringLiteral("Text10");
+constexpr int OtherCategory = 1; // where makeLesson lists その他, which Frame2 names as the window is made
 const String CR = QStringLiteral("\r");
 
 // The controls the lesson's code uses.
@@ -172,7 +173,7 @@ Category data() {
              }};
   c.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
-    f.selectCategory(3);
+    f.selectCategory(f.clickedCategory() + 1);
     f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
   };
   return c;
@@ -356,7 +357,7 @@ vb::TextBox* makeBox(LessonFrame& f, const char* name, bool multiLine, int scrol
 
 void createControls(LessonFrame& f) {
   vb::Form& form = f.form();
-  f.propertyFrame()->setCaption(QStringLiteral("その他の項目"));
+  f.listCategory(OtherCategory);
 
   auto* data = new vb::Data(&form, QStringLiteral("Data1"));
   data->setConnect(QStringLiteral("Access"));
