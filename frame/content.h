@@ -206,6 +206,7 @@ struct FrameGeometry {
   std::optional<vb::Single> propertyFrameHeightAfterRebuild = {}; // when the rebuild sets another
   int categoryCount = 6;
   vb::Single categoryOptionWidth = 1000;
+  QList<vb::Single> categoryOptionWidths = {}; // twips, from Option1 on; the rest are categoryOptionWidth
   QList<vb::Single> categoryOptionHeights = {}; // twips, from Option1 on; the rest are 180
   int slotCount = 11;
   vb::Single slotStep = 250;

@@ -237,7 +237,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
   case LoadStep::PlaceListOptions:
     for (int k = 1; k <= g.categoryCount; ++k) {
       categoryOption(k)->Move(200, 500 + 400 * (k - 1));
-      categoryOption(k)->setWidth(g.categoryOptionWidth);
+      categoryOption(k)->setWidth(g.categoryOptionWidths.value(k - 1, g.categoryOptionWidth));
       categoryOption(k)->setHeight(g.categoryOptionHeights.value(k - 1, 180));
       categoryOption(k)->setCaption({});
     }

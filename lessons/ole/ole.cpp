@@ -667,8 +667,6 @@ void createDemos(LessonFrame& f) {
 // Load's own steps after the lists: OLE10 linked to the sample picture, OLE30 without a
 // session. Without the picture OLE10 opens empty, with one error box.
 void startDemos(LessonFrame& f) {
-  f.categoryOption(7)->setWidth(1100);
-  f.categoryOption(8)->setWidth(1100);
   vb::OLE* o = ole10(f);
   o->setMiscFlags(vb::vbOLEMiscFlagMemStorage);
   o->Close();
@@ -688,6 +686,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .propertyFrameWidth = 195,
                         .propertyFrameHeight = 290,
                         .categoryCount = 8,
+                        .categoryOptionWidths = {1000, 1000, 1000, 1000, 1000, 1000, 1100, 1100}, // the two longest captions
                         .slotCount = 16,
                         .slotWidth = 2500,
                         .entryCaptionLeft = 400,
