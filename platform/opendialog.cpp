@@ -74,7 +74,7 @@ void OpenDialog::build(const OpenChoice& choice) {
 
   folders->onChange = [=] {
     files->setPath(folders->Path());
-    folderName->setCaption(folders->Path());
+    folderName->setCaptionShortened(folders->Path());
   };
   drive->onChange = [=] { // a drive other than the folder's opens at its root
     if (folders->Path().left(2).compare(drive->Drive(), Qt::CaseInsensitive) != 0) folders->setPath(drive->Drive());
@@ -95,7 +95,7 @@ void OpenDialog::build(const OpenChoice& choice) {
   }
   drive->setDrive(folders->Path().left(2));
   files->setPath(folders->Path());
-  folderName->setCaption(folders->Path());
+  folderName->setCaptionShortened(folders->Path());
   showType(std::clamp(choice.filterIndex, 1, int(std::max<qsizetype>(1, m_patterns.size()))) - 1);
   name->setText(choice.fileName.section(QLatin1Char('\\'), -1));
   f.window()->installEventFilter(this);

@@ -5,8 +5,12 @@
 #include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "platform/report.h"
+#include "platform/drives.h"
+#include "platform/opendialog.h"
 #include "tests/support/driver.h"
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <functional>
 #include <QTest>
@@ -357,6 +361,50 @@ TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
       EXPECT_TRUE(wide.width() > c.room.width() || wide.height() > c.room.height()) << c.what;
     }
   }
+}
+
+// The open dialog's folder caption: a path that fits whole, condensed where it must be, stays
+// whole; one too long even condensed is shortened in the middle with an ellipsis, never cut.
+TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
+  QTemporaryDir tmp;
+  const QString medium = tmp.path() + "/" + QString(20, 'm');
+  const QString longer = medium + "/" + QString(150, 'l') + "/tail";
+  ASSERT_TRUE(QDir().mkpath(longer));
+  OpenDialog dialog(OpenChoice{});
+  auto* folders = dialog.form().find<DirListBox>("Dir1");
+  auto* caption = dialog.form().find<Label>("Label4");
+  const QSize room(190, 18); // the caption's room, in pixels
+  const QFont font = fonts::toQFont(caption->FontName(), caption->FontSize(), false, false, false, false);
+  auto widthAt = [&](const QString& text, int stretch) {
+    QFont f = font;
+    f.setStretch(stretch);
+    return QFontMetrics(f).horizontalAdvance(text);
+  };
+  const struct {
+    const char* what;
+    QString path;
+    bool whole;
+  } cases[] = {{"fits", tmp.path(), true}, {"fits condensed", medium, true}, {"too long", longer, false}};
+  for (const auto& c : cases) {
+    const QString path = drives::toWindows(c.path);
+    folders->setPath(path);
+    ASSERT_EQ(folders->Path(), path) << c.what;
+    const QString shown = caption->Caption();
+    if (c.whole) {
+      EXPECT_EQ(shown, path) << c.what;
+    } else {
+      ASSERT_GT(widthAt(path, 40), room.width()) << "the fixture's long path fits condensed";
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(shown.startsWith(path.left(6))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("l\\tail")) << shown.toStdString();
+      EXPECT_LT(shown.size(), path.size()) << shown.toStdString();
+    }
+    // Drawn whole: the text the label draws fits its room at the stretch it is drawn in.
+    const FittedCaption fitted = fitCaption(font, room, shown, Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_LE(QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), room), fitted.flags, shown).width(), room.width())
+        << c.what;
+  }
+  ASSERT_GT(widthAt(drives::toWindows(medium), 100), room.width()) << "the fixture's medium path needs no condensing";
 }
 
 // A label has no window: the form draws it, beneath the windowed controls over it, again where it
