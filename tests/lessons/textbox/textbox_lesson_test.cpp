@@ -92,6 +92,7 @@ public:
     if (::pipe2(m_stop, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_pid = ::fork();
     if (m_pid != 0) return;
+    ::close(m_stop[1]); // the test's end of the pipe only: its closing stops the loop
     char c;
     while (::read(m_stop[0], &c, 1) < 0 && errno == EAGAIN) {
       ::symlink(to.constData(), link.constData());
