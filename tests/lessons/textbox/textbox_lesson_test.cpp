@@ -94,11 +94,15 @@ public:
     if (m_pid != 0) return;
     ::close(m_stop[1]); // the test's end of the pipe only: its closing stops the loop
     char c;
-    while (::read(m_stop[0], &c, 1) < 0 && errno == EAGAIN) {
+    // Each for a while of its own, so that some check falls wholly within the file's time and
+    // the open right after it within the link's.
+    for (unsigned i = 0; ::read(m_stop[0], &c, 1) < 0 && errno == EAGAIN; ++i) {
       ::symlink(to.constData(), link.constData());
       ::rename(file.constData(), aside.constData()); // the file aside
       ::rename(link.constData(), file.constData());  // the link in its place
+      ::usleep(i % 7 * 3);
       ::rename(aside.constData(), file.constData()); // the file back
+      ::usleep(i % 13 * 20);
     }
     ::_exit(0);
   }
@@ -571,7 +575,7 @@ TEST(TextBoxLesson, ADatabaseSwappedForALinkWhileOpeningNeverLeadsAWriteOutside)
   const QString outsideFile = outside.path() + "/outside.mdb";
   QByteArray before;
   std::unique_ptr<Swapper> swapper;
-  for (int run = 0; run < 30; ++run) {
+  for (int run = 0; run < 60; ++run) {
     LessonDriver d(
         Z,
         [&] {
