@@ -614,7 +614,8 @@ TEST(TextBoxLesson, ATriggerPastItsBoundsIsAnErrorBoxAndTheRecordStays) {
   for (const auto& c : cases) {
     LessonDriver d(Z, [&] {
       OtherProgram other(lessonDatabase());
-      ASSERT_TRUE(other.exec(QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN %1; END").arg(QLatin1String(c.body))));
+      const QString sql = QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN %1; END");
+      ASSERT_TRUE(other.exec(sql.arg(QLatin1String(c.body))));
     });
     d.click("Option3");
     d.type("Text10", "edited");
