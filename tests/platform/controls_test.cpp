@@ -4,11 +4,12 @@
 #include "platform/colors.h"
 #include "platform/toolbox.h"
 #include "platform/errors.h"
+#include "platform/opendialog.h"
 #include "platform/report.h"
 #include "platform/drives.h"
-#include "platform/opendialog.h"
 #include "tests/support/driver.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -461,4 +462,40 @@ TEST(Labels, AreDrawnByTheirContainerBeneathItsWindowedControls) {
   EXPECT_EQ(img.pixelColor(at(202, 156)), red);
   label->setVisible(false);
   EXPECT_EQ(shown().pixelColor(at(202, 156)), back);
+}
+
+// Typing a long name key by key into the open dialog's name box: a key costs no more at the end of
+// a long name than at its start. The box lays its whole text out again at every key, so it holds
+// a name as long as the platform's paths and no longer.
+TEST(OpenDialogTyping, AKeyCostsNoMoreHoweverLongTheNameIs) {
+  LessonDriver d(QStringLiteral("hollimar")); // drive C:
+  OpenChoice choice;
+  choice.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+  choice.initDir = QStringLiteral("C:\\WINDOWS");
+  OpenDialog dialog(choice);
+  dialog.form().Show();
+  auto* name = dialog.form().find<TextBox>(QStringLiteral("Text1"));
+  name->widget()->setFocus();
+  QString text; // a path far beyond the platform's, as a user might paste it key by key
+  while (text.size() < 4500) text += QStringLiteral("\\") + QString(90, QLatin1Char('d'));
+  auto typed = [&, at = 0](int count) mutable {
+    QElapsedTimer timer;
+    timer.start();
+    typeKeys(name->widget(), text.mid(at, count));
+    at += count;
+    return timer.nsecsElapsed();
+  };
+  const qint64 first = typed(500);
+  qint64 last = 0;
+  for (int round = 1; round < 9; ++round) last = typed(500);
+  EXPECT_EQ(name->Text().size(), 259);
+  EXPECT_TRUE(text.startsWith(name->Text()));
+  EXPECT_LT(last, 3 * first) << "first 500 keys " << first / 1000 << " us, last 500 keys " << last / 1000 << " us";
+  // What code writes is not cut; a shorter name takes keys again.
+  name->setText(text.left(300));
+  EXPECT_EQ(name->Text().size(), 300);
+  name->setText(QStringLiteral("a"));
+  QTest::keyClick(name->widget(), Qt::Key_End);
+  typeKeys(name->widget(), QStringLiteral("bc"));
+  EXPECT_EQ(name->Text(), QStringLiteral("abc"));
 }
