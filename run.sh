@@ -2,6 +2,15 @@
 # Builds and starts one lesson program: ./run.sh hollimar
 set -euo pipefail
 cd "$(dirname "$0")"
+# Said at once, before anything is installed or built: a window needs a display, unless Qt is told
+# to draw on something else (offscreen, vnc, linuxfb, ...).
+case "${QT_QPA_PLATFORM:-}" in
+  "" | xcb* | wayland*)
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "run.sh: no display to open the window on (DISPLAY is not set); start it from a desktop session" >&2
+      exit 1
+    fi ;;
+esac
 source ./setup.sh
 program=${1:-hollimar}
 ensure_packages
@@ -15,8 +24,4 @@ case "$state" in
      exit 2 ;;
 esac
 build build --target "$program"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: no display to open the window on (DISPLAY is not set); start it from a desktop session" >&2
-  exit 1
-fi
 exec "build/bin/$program"

@@ -36,6 +36,12 @@ FittedCaption fitCaption(const QFont& font, const QSize& room, const String& cap
   return {condensed, flags};
 }
 
+String shortenedToFit(const QFont& font, const QSize& room, const String& caption, int flags) {
+  const FittedCaption fitted = fitCaption(font, room, caption, flags);
+  if (fits(fitted.font, room, caption, fitted.flags)) return caption;
+  return QFontMetrics(fitted.font).elidedText(caption, Qt::ElideMiddle, room.width()); // at the narrowest stretch
+}
+
 void drawCaption(QPainter& p, const QWidget* w, const QRect& room, int flags, const String& caption,
                  QPalette::ColorRole role) {
   if (caption.isEmpty()) return;

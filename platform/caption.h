@@ -20,6 +20,11 @@ struct FittedCaption {
 // How a caption fits a room of that size: flags are Qt::Alignment and Qt::TextFlag values.
 FittedCaption fitCaption(const QFont& font, const QSize& room, const String& caption, int flags);
 
+// A caption that can be drawn whole in its room, condensed where it must be: one too long even at
+// the narrowest stretch is shortened in the middle with an ellipsis, as file dialogs show a long
+// path ("C:\Quibbet_file12\…\deep"), rather than cut.
+String shortenedToFit(const QFont& font, const QSize& room, const String& caption, int flags);
+
 // Draws a caption in a widget's room with the widget's font, palette and state, as the style draws
 // an item's text, fitted to the room.
 void drawCaption(QPainter& p, const QWidget* w, const QRect& room, int flags, const String& caption,

@@ -15,6 +15,7 @@ struct RuntimeError : std::exception {
 
   static RuntimeError invalidCall() { return {5}; }
   static RuntimeError overflow() { return {6}; }
+  static RuntimeError outOfMemory() { return {7}; }
   static RuntimeError subscriptOutOfRange() { return {9}; }
   static RuntimeError typeMismatch() { return {13}; }
   static RuntimeError fileNotFound() { return {53}; }

@@ -122,16 +122,25 @@ String resolvedForWrite(const String& path) {
   return missing.isEmpty() ? real : real + QLatin1Char('/') + missing.join(QLatin1Char('/'));
 }
 
-// The folder the file goes into, opened one folder at a time from drive C:'s own, never through a
-// link: a folder swapped for a link meanwhile is refused.
-int openFolderOnDrive(const QStringList& folders, bool makeFolders) {
-  FileDescriptor folder{::open(QFile::encodeName(drives::driveC()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+// Read-only is a file's or a folder's own attribute: no write bit set, whoever asks.
+bool anyWriteBit(mode_t mode) { return mode & (S_IWUSR | S_IWGRP | S_IWOTH); }
+
+bool folderWritable(int folder) {
+  struct stat info {};
+  return ::fstat(folder, &info) == 0 && anyWriteBit(info.st_mode);
+}
+
+// A folder below root, opened one name at a time, never through a link: a folder swapped for a
+// link meanwhile is refused. makeFolders: missing ones are made (only in a folder with a write bit).
+int openFolderBelow(const String& root, const QStringList& folders, bool makeFolders) {
+  FileDescriptor folder{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (folder.fd < 0) throw RuntimeError::pathNotFound();
   for (const String& part : folders) {
     const QByteArray name = QFile::encodeName(part);
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int next = ::openat(folder.fd, name.constData(), flags);
     if (next < 0 && errno == ENOENT && makeFolders) {
+      if (!folderWritable(folder.fd)) throw RuntimeError::pathFileAccess();
       if (::mkdirat(folder.fd, name.constData(), 0755) != 0 && errno != EEXIST) throw writeError(errno);
       next = ::openat(folder.fd, name.constData(), flags);
     }
@@ -163,12 +172,50 @@ namespace {
 bool insideDriveC(const String& resolved) { return resolved.startsWith(drives::driveC() + QLatin1Char('/')); }
 } // namespace
 
-bool staysOnDriveC(const String& localPath) {
+OpenedFile::OpenedFile(const String& localPath, qint64 maxBytes) {
+  const RuntimeError refused = RuntimeError::pathFileAccess();
+  // A missing file, a path through a file and a special file are told apart before opening anything.
+  checkRegularFile(localPath, refused, refused, maxBytes);
   try {
-    return insideDriveC(resolvedForWrite(localPath));
+    m_path = QFileInfo(localPath).canonicalFilePath();
+    QStringList folders = m_path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (folders.isEmpty()) throw refused;
+    m_name = QFile::encodeName(folders.takeLast());
+    m_folder = openFolderBelow(QStringLiteral("/"), folders, false);
+    struct stat named {};
+    struct statfs fs {};
+    if (::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+      throw refused;
+    m_file = ::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_file < 0 || ::fstat(m_file, &m_info) != 0 || m_info.st_dev != named.st_dev ||
+        m_info.st_ino != named.st_ino || ::fstatfs(m_file, &fs) != 0 || generated(fs) || m_info.st_size > maxBytes)
+      throw refused;
   } catch (const RuntimeError&) {
-    return false;
+    release();
+    throw;
   }
+}
+
+OpenedFile::~OpenedFile() { release(); }
+
+void OpenedFile::release() {
+  if (m_file >= 0) ::close(std::exchange(m_file, -1));
+  if (m_folder >= 0) ::close(std::exchange(m_folder, -1));
+}
+
+bool OpenedFile::writable() const {
+  struct stat now {};
+  return ::fstat(m_file, &now) == 0 && anyWriteBit(now.st_mode) && now.st_nlink == 1 && folderWritable(m_folder) &&
+         insideDriveC(m_path);
+}
+
+bool OpenedFile::reopenForWriting() {
+  FileDescriptor file{::openat(m_folder, m_name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || info.st_dev != m_info.st_dev || info.st_ino != m_info.st_ino)
+    return false;
+  ::close(std::exchange(m_file, std::exchange(file.fd, -1)));
+  return true;
 }
 
 void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t newFileMode, bool makeFolders) {
@@ -178,13 +225,15 @@ void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t new
   QStringList parts = target.mid(drive.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   if (parts.isEmpty()) throw RuntimeError::pathFileAccess();
   const QByteArray name = QFile::encodeName(parts.takeLast());
-  const FileDescriptor folder{openFolderOnDrive(parts, makeFolders)};
+  const FileDescriptor folder{openFolderBelow(drive, parts, makeFolders)};
+  if (!folderWritable(folder.fd)) throw RuntimeError::pathFileAccess();
 
   struct stat old {};
   const bool replacing = ::fstatat(folder.fd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!replacing && errno != ENOENT) throw RuntimeError::pathFileAccess();
-  // Read-only is the file's own: no write bit means nobody replaces it, root included.
-  if (replacing && (!S_ISREG(old.st_mode) || !(old.st_mode & 0222))) throw RuntimeError::pathFileAccess();
+  // A file with other names stays whole under all of them: none is replaced.
+  if (replacing && (!S_ISREG(old.st_mode) || !anyWriteBit(old.st_mode) || old.st_nlink > 1))
+    throw RuntimeError::pathFileAccess();
 
   QByteArray temporary;
   int fd = -1;

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/types.h"
 #include <QByteArray>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vb {
@@ -32,13 +33,42 @@ int openRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBy
 // followed). The bytes go to a temporary file beside it, every write, the sync and the close are
 // checked, and only then is it renamed over the file. A full disk is error 61, any other failure
 // 75 (a missing folder 76); the old file stays as it was and the temporary file goes. A new file
-// gets newFileMode, an existing one keeps its own; a file nobody may write is not replaced.
+// gets newFileMode, an existing one keeps its own; a file nobody may write, a file with more than
+// one name (a hard link) and a file in a folder nobody may write are not replaced.
 void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t newFileMode = 0644,
                     bool makeFolders = false);
 
-// True when a write to localPath would stay inside drive C: by the rule above (links followed
-// only as long as they stay on the drive).
-bool staysOnDriveC(const String& localPath);
+// A regular file opened for reading as it is at this moment, following no link: the links on its
+// path are resolved once, then the folder and the file are opened one name at a time from the
+// root, each without following a link, so a link swapped in meanwhile is refused rather than
+// followed. What is checked and used afterwards is the open file, never the path again. A missing
+// file is 53, a path through something that is not a folder 76; anything else that is not a
+// regular file of at most maxBytes, or not the one the path named, is 75.
+class OpenedFile {
+public:
+  OpenedFile(const String& localPath, qint64 maxBytes);
+  ~OpenedFile();
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  int folder() const { return m_folder; }
+  int file() const { return m_file; }
+  const String& path() const { return m_path; } // with no link in it
+  // May be written in place: on drive C:, one name only, and neither it nor its folder without a
+  // write bit (read-only is the file's own attribute, the same for every user, root included).
+  bool writable() const;
+  // The same file opened again for reading and writing, in place of the reading one; false when
+  // it is no longer the file that was opened.
+  bool reopenForWriting();
+
+private:
+  void release();
+  int m_folder = -1;
+  int m_file = -1;
+  String m_path;
+  QByteArray m_name; // the file's name in its folder
+  struct stat m_info {};
+};
 
 // Removes the temporary files of writes that were cut off (a program killed between the write
 // and the rename) anywhere under folder; those of writes still running are left alone.

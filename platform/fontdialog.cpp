@@ -74,8 +74,8 @@ public:
     m_strikethru->setObjectName(QStringLiteral("Strikethru"));
     m_underline->setObjectName(QStringLiteral("Underline"));
     m_colour->setObjectName(QStringLiteral("ColourList"));
-    m_effects->setVisible(effects);
     lower->addWidget(m_effects);
+    m_effects->setVisible(effects); // in the dialog by now: shown before, it would open as a window of its own
     auto* sampleBox = new QGroupBox(QStringLiteral("サンプル"));
     auto* sampleLayout = new QVBoxLayout(sampleBox);
     m_sample->setObjectName(QStringLiteral("Sample"));

@@ -16,6 +16,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vb {
 
@@ -348,18 +349,21 @@ bool Form::clickOnArea(QObject* watched, QEvent* event) {
   auto* me = static_cast<QMouseEvent*>(event);
   if (me->button() != Qt::LeftButton) return false;
   const QPoint at = me->position().toPoint();
+  Control* under = controlAt(at);
   if (event->type() == QEvent::MouseButtonPress) {
-    m_pressedAt = at;
+    m_press = Press{under, under != nullptr};
     return false;
   }
-  if (m_pressedAt == QPoint(-1, -1) || !m_window->rect().contains(at)) return false;
-  m_pressedAt = QPoint(-1, -1);
-  // A windowless control takes the click on it; the window's own area, the window's.
-  if (Control* c = controlAt(at)) {
-    c->raiseClick();
-    return false;
-  }
-  if (onClick) guard(onClick);
+  // Qt hands the window the release of a press on it wherever the pointer is now: a click needs
+  // the release on what the press was on, else it clicks nothing.
+  const std::optional<Press> press = std::exchange(m_press, std::nullopt);
+  if (!press || !m_window->rect().contains(at)) return false;
+  const bool same = press->onControl ? under && press->on == under : !under;
+  if (!same) return false;
+  // A windowless control takes the click on it; the window's own area, the window's. A windowed
+  // control takes its clicks itself, none passed on to the window.
+  if (!under) guard(onClick);
+  else if (!under->widget()) under->raiseClick();
   return false;
 }
 

@@ -284,7 +284,13 @@ private:
   bool m_rightToLeft = false, m_keyPreview = false, m_clipControls = true;
   String m_tag;
   vb::Picture m_icon, m_mouseIcon;
-  QPoint m_pressedAt{-1, -1}; // where a press on the window's own area began
+  // What a left press on the window's own area was on: a control under the pointer, or the bare
+  // area (none); a click is its release on the same.
+  struct Press {
+    QPointer<Control> on;
+    bool onControl = false;
+  };
+  std::optional<Press> m_press;
   QPointer<Control> m_pointerOver; // the windowless control whose pointer shows
   Dragging m_dragging{*this, onDragDrop, onDragOver};
   Validation m_validation{*this};

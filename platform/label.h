@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/control.h"
+#include <QFont>
 #include <QRect>
 
 namespace vb {
@@ -14,6 +15,9 @@ public:
   Label(Form* form, const String& name);
   String Caption() const { return m_caption; }
   void setCaption(const String& caption);
+  // A caption too long for the label even condensed (a path, say) shortened in the middle with an
+  // ellipsis; the caption then reads as it is drawn.
+  void setCaptionShortened(const String& caption);
   void setVisible(bool v) override;
   void setEnabled(bool v) override;
   void draw(QPainter& painter) const override;
@@ -28,6 +32,8 @@ protected:
 
 private:
   void refresh();
+  QRect drawnBox() const; // in the container's pixels
+  QFont drawnFont() const;
   QRect m_drawn; // where it was drawn last, drawn again when it moves
   String m_caption;
 };

@@ -16,6 +16,8 @@
 namespace vb {
 
 namespace {
+constexpr int MaxPathLength = 259; // without the terminating null of the platform's 260
+
 template <class T> T* add(Form& f, const char* name, int left, int top, int width, int height) {
   auto* c = new T(&f, QString::fromLatin1(name));
   c->Move(left * TwipsPerPixel, top * TwipsPerPixel, width * TwipsPerPixel, height * TwipsPerPixel);
@@ -42,6 +44,9 @@ void OpenDialog::build(const OpenChoice& choice) {
   f.setHeight(270 * TwipsPerPixel);
   caption(f, "Label1", 8, 6, "ファイル名(N):");
   auto* name = add<TextBox>(f, "Text1", 8, 24, 190, 22);
+  // A name as long as the platform's paths (its dialogs return no longer one): the line edit lays
+  // its whole text out again at every key, so a key costs no more than at this length.
+  name->setMaxLength(MaxPathLength);
   auto* files = add<FileListBox>(f, "File1", 8, 50, 190, 150);
   caption(f, "Label2", 8, 206, "ファイルの種類(T):");
   auto* types = add<ComboBox>(f, "Combo1", 8, 224, 190, 22);
@@ -74,7 +79,7 @@ void OpenDialog::build(const OpenChoice& choice) {
 
   folders->onChange = [=] {
     files->setPath(folders->Path());
-    folderName->setCaption(folders->Path());
+    folderName->setCaptionShortened(folders->Path());
   };
   drive->onChange = [=] { // a drive other than the folder's opens at its root
     if (folders->Path().left(2).compare(drive->Drive(), Qt::CaseInsensitive) != 0) folders->setPath(drive->Drive());
@@ -95,7 +100,7 @@ void OpenDialog::build(const OpenChoice& choice) {
   }
   drive->setDrive(folders->Path().left(2));
   files->setPath(folders->Path());
-  folderName->setCaption(folders->Path());
+  folderName->setCaptionShortened(folders->Path());
   showType(std::clamp(choice.filterIndex, 1, int(std::max<qsizetype>(1, m_patterns.size()))) - 1);
   name->setText(choice.fileName.section(QLatin1Char('\\'), -1));
   f.window()->installEventFilter(this);
@@ -127,7 +132,9 @@ void OpenDialog::confirm() {
 
 void OpenDialog::finish(bool confirmed) {
   m_confirmed = confirmed;
-  m_form->window()->hide();
+  // Closed, not only hidden: when the program's window was closed behind it, this was the last
+  // window, and the program ends.
+  m_form->window()->close();
   if (m_loop) m_loop->quit();
 }
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -105,6 +106,34 @@ public:
   }
 };
 
+// The beginning of a pasted text that takes at most room characters of Text: each line break the
+// box makes of it (CR LF, CR, LF) is CR LF there, two.
+QString fittingPaste(const QString& text, int room) {
+  int used = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    const bool crLf = c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n';
+    const int cost = (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) ? 2 : 1;
+    if (used + cost > room) break;
+    used += cost;
+    if (crLf) ++i;
+  }
+  return text.left(i);
+}
+
+// Whether a text has a stretch longer than any line a box shows with nowhere to break it.
+bool hasLongUnbreakableStretch(const QString& text) {
+  constexpr qsizetype Longest = 1000;
+  if (text.size() <= Longest) return false;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype last = 0;
+  for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+    if (at - last > Longest) return true;
+    last = at;
+  }
+  return false;
+}
+
 class PlainTextWidget : public LimitedEdit<QPlainTextEdit> {
 public:
   PlainTextWidget() {
@@ -114,6 +143,17 @@ public:
     setDocument(document);
   }
   std::function<bool()> dragsText = [] { return false; }; // OLEDragMode 1
+
+  // Lines wrap at word breaks, and anywhere in a word too long for a line. Looking for a word
+  // break across a long stretch that has none costs that stretch's length on every line it
+  // fills, so a box that holds one wraps anywhere instead; until code sets a new text (new: true),
+  // so that an undo brings such a stretch back into a box that wraps it cheaply.
+  void wrapFor(const QString& text, bool isNew) {
+    if (hasLongUnbreakableStretch(text))
+      setWordWrapMode(QTextOption::WrapAnywhere);
+    else if (isNew)
+      setWordWrapMode(m_usualWrap);
+  }
 
 protected:
   // The edit drags a selection by itself; without OLEDragMode 1 a press in the selection only
@@ -132,9 +172,10 @@ protected:
   bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
   void insertFromMimeData(const QMimeData* source) override {
     const String text = source->text();
-    const int left = std::max(room(), 0);
-    if (text.size() <= left) return QPlainTextEdit::insertFromMimeData(source);
-    insertPlainText(text.left(left));
+    const String fitting = fittingPaste(text, std::max(room(), 0));
+    wrapFor(fitting, false); // before it is laid out
+    if (fitting.size() == text.size()) return QPlainTextEdit::insertFromMimeData(source);
+    insertPlainText(fitting);
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
@@ -144,6 +185,9 @@ protected:
     if (refuses(e, true)) return;
     QPlainTextEdit::keyPressEvent(e);
   }
+
+private:
+  const QTextOption::WrapMode m_usualWrap = wordWrapMode();
 };
 
 } // namespace
@@ -163,6 +207,7 @@ TextBox::TextBox(Form* form, const String& name, bool multiLine, int scrollBars)
       if (!m_settingText) userEdited(edit->toPlainText());
     });
   } else {
+    lineEdit()->setMaxLength(Capacity);
     QObject::connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
       if (!m_settingText) userEdited(t);
     });
@@ -181,12 +226,14 @@ QLineEdit* TextBox::lineEdit() const { return qobject_cast<QLineEdit*>(widget())
 QPlainTextEdit* TextBox::multiLineEdit() const { return qobject_cast<QPlainTextEdit*>(widget()); }
 
 void TextBox::setText(const String& text) {
-  if (text == m_text) return;
-  m_text = text;
+  const String held = text.left(Capacity);
+  if (held == m_text) return;
+  m_text = held;
   m_settingText = true;
   if (auto* edit = multiLineEdit()) {
-    String shown = text;
+    String shown = held;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    static_cast<PlainTextWidget*>(edit)->wrapFor(shown, true);
     if (edit->isVisible()) {
       // Straight into the document: the edit's own setPlainText lays a new text out twice. The
       // caret goes to the start, as there.
@@ -198,7 +245,7 @@ void TextBox::setText(const String& text) {
       edit->setPlainText(shown); // lays out little until the box shows; placing the caret would lay out all
     }
   } else {
-    lineEdit()->setText(text);
+    lineEdit()->setText(held);
   }
   m_settingText = false;
   textWasChanged(false);
@@ -206,6 +253,7 @@ void TextBox::setText(const String& text) {
 
 void TextBox::userEdited(const String& shown) {
   if (m_multiLine) {
+    static_cast<PlainTextWidget*>(multiLineEdit())->wrapFor(shown, false); // what typing made
     String t = shown;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     m_text = t;
@@ -257,8 +305,8 @@ void TextBox::setMaxLength(int v) {
 }
 
 int TextBox::room() const {
-  if (m_maxLength == 0) return std::numeric_limits<int>::max();
-  return m_maxLength - (int(m_text.size()) - selection().second);
+  const int limit = m_maxLength == 0 ? Capacity : std::min(m_maxLength, Capacity);
+  return limit - (int(m_text.size()) - selection().second);
 }
 
 void TextBox::setIMEMode(int v) {

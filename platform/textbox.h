@@ -8,8 +8,8 @@ class QPlainTextEdit;
 
 namespace vb {
 
-// TextBox: Text keeps exactly what was written (CR LF included); a multi-line box shows each CR LF
-// as a line break.
+// TextBox: Text keeps exactly what was written (CR LF included), up to the box's capacity; a
+// multi-line box shows each CR LF as a line break.
 class TextBox : public WindowedControl, public data::BoundControl, public dde::Destination {
   Q_OBJECT
   Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY textChanged)
@@ -34,6 +34,9 @@ class TextBox : public WindowedControl, public data::BoundControl, public dde::D
   Q_PROPERTY(int LinkMode READ LinkMode WRITE setLinkMode)
   Q_PROPERTY(int LinkTimeout READ LinkTimeout WRITE setLinkTimeout)
 public:
+  // What a box holds at most, in characters of Text, as the run time's box: a longer text set by
+  // code keeps its beginning, and the user may type or paste no more.
+  static constexpr int Capacity = 65535;
   TextBox(Form* form, const String& name, bool multiLine = false, int scrollBars = 0);
   String Text() const { return m_text; }
   void setText(const String& text);
@@ -46,7 +49,7 @@ public:
   // One character or "" (longer texts keep their first); a multi-line box shows its text as it is.
   String PasswordChar() const { return m_passwordChar; }
   void setPasswordChar(const String& v);
-  // What the user may type, in characters; 0: no limit. Text set by code is never cut.
+  // What the user may type, in characters; 0: up to the capacity. Text set by code is not cut to it.
   int MaxLength() const { return m_maxLength; }
   void setMaxLength(int v);
   // 0-10; 3 turns the input method off for the box.
@@ -81,7 +84,7 @@ private:
   QLineEdit* lineEdit() const;           // a one-line box
   QPlainTextEdit* multiLineEdit() const; // a multi-line box
   void userEdited(const String& shown);
-  // Characters the user may still put in place of the selection.
+  // Characters of Text the user may still put in place of the selection.
   int room() const;
   void applyInputMethod();
   void applySelectionColours(bool focused);

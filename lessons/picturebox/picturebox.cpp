@@ -696,6 +696,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
       {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 565, 430, 60, 30, resetKey},
   };
   // Load: the window opens on the DDE texts with no category chosen (finishLoad).
+  content.startCategory.reset();
   content.loadSteps.removeAll(LoadStep::SelectFirstCategory);
   content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
   content.loadSteps.removeAll(LoadStep::OpenStartCategory);

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -36,36 +41,173 @@ RuntimeError sqlError(int code, int fallback) {
   case SQLITE_CORRUPT:
     return RuntimeError(UnrecognizedDatabase);
   case SQLITE_FULL: return RuntimeError::diskFull();
+  case SQLITE_NOMEM:
+  case SQLITE_TOOBIG:
+    return RuntimeError::outOfMemory();
+  case SQLITE_INTERRUPT: return RuntimeError(QueryTooComplex); // ran past its time
   case SQLITE_IOERR: return RuntimeError::pathFileAccess();
   default: return RuntimeError(fallback);
   }
 }
 
-// Refuses what is not a regular file of a sane size beginning as an SQLite database, before
-// SQLite is given the path: a folder, a device, a FIFO or a socket never gets opened. SQLite also
-// opens the journal and WAL files beside the database (by its own name and by the name links lead
-// to) on its own: each must be absent or a regular file.
-void checkDatabaseFile(const String& path) {
-  checkRegularFile(path, RuntimeError::pathFileAccess(), RuntimeError::pathFileAccess(), MaxDatabaseBytes);
-  for (const String& base : {path, QFileInfo(path).canonicalFilePath()})
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-      struct stat info {};
-      if (::lstat(QFile::encodeName(base + QLatin1String(suffix)).constData(), &info) == 0
-              ? !S_ISREG(info.st_mode)
-              : errno != ENOENT)
-        throw RuntimeError::pathFileAccess();
-    }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw RuntimeError::pathFileAccess();
+// What SQLite would open beside the database on its own (journal, WAL, shared memory) must be
+// absent or a regular file: a FIFO or a device there never gets opened. Then the database must
+// begin as an SQLite file.
+void checkDatabaseFile(const OpenedFile& file) {
+  const QByteArray name = QFile::encodeName(QFileInfo(file.path()).fileName());
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    struct stat info {};
+    if (::fstatat(file.folder(), (name + suffix).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            ? !S_ISREG(info.st_mode)
+            : errno != ENOENT)
+      throw RuntimeError::pathFileAccess();
+  }
   static const QByteArray magic("SQLite format 3\0", 16);
-  if (file.read(magic.size()) != magic) throw RuntimeError(UnrecognizedDatabase);
+  QByteArray head(magic.size(), '\0');
+  if (::pread(file.file(), head.data(), size_t(head.size()), 0) != head.size() || head != magic)
+    throw RuntimeError(UnrecognizedDatabase);
 }
 
-// Read-only is the file's own attribute, the same for every user: no write bit set. A database
-// outside drive C: (or reached through a link leading out of it) is read, never written.
-bool writable(const String& path) {
-  return (QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) &&
-         staysOnDriveC(path);
+// SQLite opens its files by name, and a name may lead elsewhere a moment after it was checked. So
+// while a database is open, SQLite's own "open" and "unlink" calls are answered from descriptors
+// taken when it was checked: the database file itself, and its folder, in which the files beside
+// it are opened and removed without following a link. A connection whose database SQLite did not
+// get from here is not used.
+struct PinnedDatabase {
+  QByteArray folder;   // the folder's path, with no link in it
+  QByteArray database; // the file's name in it
+  int folderFd = -1;   // owned
+  int databaseFd = -1; // not owned; only while SQLite opens the database
+  bool served = false;
+};
+
+std::mutex s_pinsLock;
+std::vector<PinnedDatabase*> s_pins;
+sqlite3_syscall_ptr s_realOpen = nullptr;
+sqlite3_syscall_ptr s_realUnlink = nullptr;
+
+// The pinned folder path lies in and path's name in it; nullptr when none holds it. Locked by the caller.
+PinnedDatabase* pinHolding(const QByteArray& path, QByteArray& name) {
+  const qsizetype slash = path.lastIndexOf('/');
+  for (PinnedDatabase* pin : s_pins)
+    if (slash > 0 && path.left(slash) == pin->folder) {
+      name = path.mid(slash + 1);
+      return pin;
+    }
+  return nullptr;
+}
+
+int pinnedOpen(const char* path, int flags, int mode) {
+  {
+    const std::lock_guard lock(s_pinsLock);
+    for (PinnedDatabase* pin : s_pins)
+      if (pin->folder == path) return ::fcntl(pin->folderFd, F_DUPFD_CLOEXEC, 3); // to sync the folder
+    QByteArray name;
+    if (PinnedDatabase* pin = pinHolding(path, name)) {
+      if (name != pin->database || pin->databaseFd < 0)
+        return ::openat(pin->folderFd, name.constData(), flags | O_NOFOLLOW, mode);
+      if ((flags & O_ACCMODE) != (::fcntl(pin->databaseFd, F_GETFL) & O_ACCMODE)) {
+        errno = EACCES;
+        return -1;
+      }
+      pin->served = true;
+      return ::fcntl(pin->databaseFd, F_DUPFD_CLOEXEC, 3);
+    }
+  }
+  return reinterpret_cast<int (*)(const char*, int, int)>(s_realOpen)(path, flags, mode);
+}
+
+int pinnedUnlink(const char* path) {
+  {
+    const std::lock_guard lock(s_pinsLock);
+    QByteArray name;
+    if (PinnedDatabase* pin = pinHolding(path, name)) return ::unlinkat(pin->folderFd, name.constData(), 0);
+  }
+  return reinterpret_cast<int (*)(const char*)>(s_realUnlink)(path);
+}
+
+// Puts the two calls in place (again, should something have set SQLite's calls back meanwhile).
+void pinSqliteCalls() {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const std::pair<const char*, std::pair<sqlite3_syscall_ptr*, sqlite3_syscall_ptr>> calls[] = {
+      {"open", {&s_realOpen, reinterpret_cast<sqlite3_syscall_ptr>(&pinnedOpen)}},
+      {"unlink", {&s_realUnlink, reinterpret_cast<sqlite3_syscall_ptr>(&pinnedUnlink)}}};
+  for (const auto& [name, call] : calls) {
+    const sqlite3_syscall_ptr current = vfs->xGetSystemCall(vfs, name);
+    if (current == call.second) continue;
+    *call.first = current;
+    vfs->xSetSystemCall(vfs, name, call.second);
+  }
+}
+
+class Pin {
+public:
+  explicit Pin(const OpenedFile& file) {
+    const QFileInfo info(file.path());
+    m_pin.folder = QFile::encodeName(info.path());
+    m_pin.database = QFile::encodeName(info.fileName());
+    m_pin.folderFd = ::fcntl(file.folder(), F_DUPFD_CLOEXEC, 3);
+    m_pin.databaseFd = file.file();
+    if (m_pin.folderFd < 0) throw RuntimeError::pathFileAccess();
+    pinSqliteCalls();
+    const std::lock_guard lock(s_pinsLock);
+    s_pins.push_back(&m_pin);
+  }
+  ~Pin() {
+    {
+      const std::lock_guard lock(s_pinsLock);
+      std::erase(s_pins, &m_pin);
+    }
+    ::close(m_pin.folderFd);
+  }
+  Pin(const Pin&) = delete;
+  Pin& operator=(const Pin&) = delete;
+  QByteArray path() const { return m_pin.folder + '/' + m_pin.database; }
+  // After SQLite's open: true when what it opened is the checked file.
+  bool served() {
+    const std::lock_guard lock(s_pinsLock);
+    m_pin.databaseFd = -1;
+    return m_pin.served;
+  }
+
+private:
+  PinnedDatabase m_pin;
+};
+
+// A database file comes from anywhere: its schema is not trusted (no function it names may do
+// more than compute), it cannot change SQLite's own structures, and nothing it runs grows past
+// these bounds or runs longer than StatementTime.
+constexpr std::pair<int, int> UntrustedLimits[] = {
+    {SQLITE_LIMIT_LENGTH, int(FileReadLimit)}, // no value larger than a file we read
+    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    {SQLITE_LIMIT_COLUMN, 1000},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 20},
+    {SQLITE_LIMIT_VDBE_OP, 50000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 16},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
+    {SQLITE_LIMIT_VARIABLE_NUMBER, 1000},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
+constexpr auto StatementTime = std::chrono::seconds(2);
+constexpr sqlite3_int64 SqliteMemory = 256 * 1024 * 1024; // for all connections together
+
+// When the statement running now must have ended.
+thread_local std::chrono::steady_clock::time_point t_statementEnd;
+
+void startStatement() { t_statementEnd = std::chrono::steady_clock::now() + StatementTime; }
+
+// Called by SQLite as a statement runs; non-zero interrupts it.
+int pastStatementEnd(void*) { return std::chrono::steady_clock::now() > t_statementEnd; }
+
+void treatAsUntrusted(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  for (const auto& [limit, value] : UntrustedLimits) sqlite3_limit(db, limit, value);
+  sqlite3_progress_handler(db, 1000, &pastStatementEnd, nullptr);
+  sqlite3_hard_heap_limit64(SqliteMemory);
 }
 
 // SQLite's type affinity of a declared column type.
@@ -116,9 +258,15 @@ Statement prepare(sqlite3* db, const String& sql, int fallback) {
   return statement;
 }
 
+// One step, in its time: SQLITE_ROW, SQLITE_DONE or the error.
+int step(sqlite3_stmt* q) {
+  startStatement();
+  return sqlite3_step(q);
+}
+
 // One step: true on a row, false when the statement is done.
 bool next(sqlite3_stmt* q, int fallback) {
-  const int rc = sqlite3_step(q);
+  const int rc = step(q);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw sqlError(rc, fallback);
   return rc == SQLITE_ROW;
 }
@@ -162,12 +310,15 @@ int bind(sqlite3_stmt* q, int i, const QVariant& value) {
 
 class SqliteRecordSet : public RecordSet {
 public:
-  explicit SqliteRecordSet(const String& path, bool readOnly) {
+  // file: opened for reading and writing unless readOnly.
+  SqliteRecordSet(const OpenedFile& file, bool readOnly) : m_pin(file) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    const int rc = sqlite3_open_v2(m_pin.path().constData(), &db, flags, nullptr);
     m_db.reset(db); // closed even when the open failed
+    if (!m_pin.served()) throw RuntimeError::pathFileAccess();
     if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
+    treatAsUntrusted(db);
     // A file locked by another program is reported after a short wait, not after seconds.
     sqlite3_busy_timeout(db, 300);
   }
@@ -175,6 +326,7 @@ public:
   // Reads the table's fields and row keys.
   void load(const String& table, bool exclusive) {
     sqlite3* db = m_db.get();
+    run(db, QStringLiteral("PRAGMA cell_size_check = ON"), UnrecognizedDatabase);
     if (exclusive) {
       for (const char* sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
         run(db, QLatin1String(sql), RecordLocked);
@@ -228,7 +380,7 @@ public:
   QVariantList row(int index) override {
     sqlite3_stmt* q = m_row.get();
     sqlite3_bind_int64(q, 1, m_keys.value(index));
-    const int rc = sqlite3_step(q);
+    const int rc = step(q);
     QVariantList values;
     for (int i = 0; i < m_fields.size() && rc == SQLITE_ROW; ++i) values << column(q, i);
     sqlite3_reset(q); // a statement left open would keep the file's read lock
@@ -266,6 +418,7 @@ public:
       }
       run(db, QStringLiteral("COMMIT"), RecordLocked);
     } catch (const RuntimeError&) {
+      startStatement();
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
@@ -273,7 +426,8 @@ public:
   }
 
 private:
-  Connection m_db; // declared first: closed after the statement below is finalized
+  Pin m_pin;       // declared first: held until the connection is closed
+  Connection m_db; // closed after the statement below is finalized
   Statement m_row;
   String m_table;
   QStringList m_fields;
@@ -309,8 +463,15 @@ class SqliteEngine : public DatabaseEngine {
 public:
   std::unique_ptr<RecordSet> open(const String& localPath, const String& table, bool exclusive,
                                   bool readOnly) override {
-    checkDatabaseFile(localPath);
-    auto set = std::make_unique<SqliteRecordSet>(localPath, readOnly || !writable(localPath));
+    std::unique_ptr<SqliteRecordSet> set;
+    {
+      OpenedFile file(localPath, MaxDatabaseBytes);
+      checkDatabaseFile(file);
+      // A file with more than one name, or outside drive C:, is read, never written.
+      const bool writing = !readOnly && file.writable();
+      if (writing && !file.reopenForWriting()) throw RuntimeError::pathFileAccess();
+      set = std::make_unique<SqliteRecordSet>(file, !writing);
+    } // closed before SQLite locks the file: closing any descriptor of it would drop SQLite's locks
     set->load(table, exclusive); // on failure the connection goes with set
     return set;
   }

@@ -60,6 +60,7 @@ enum DataError : int {
   DuplicateKey = 3022,
   ItemNotFound = 3265,
   UnrecognizedDatabase = 3343,
+  QueryTooComplex = 3360,
 };
 
 } // namespace vb::data

@@ -31,6 +31,80 @@ TEST(Feel, AnOptionTakesAClickAnywhereInItsRectangle) {
   EXPECT_EQ(d.text("Frame2"), QStringLiteral("位置の項目"));
 }
 
+namespace {
+// A point of the window's own area with no control over it, the bottom right first.
+QPoint bareArea(LessonDriver& d) {
+  const QWidget* window = d.form().window();
+  for (int y = window->height() - 5; y > 0; y -= 5)
+    for (int x = window->width() - 5; x > 0; x -= 5)
+      if (!d.form().controlAt({x, y})) return {x, y};
+  ADD_FAILURE() << "no bare spot on the window";
+  return {};
+}
+
+// Where on the window a press or release lands: the middle of a control (of its place, for one
+// without a window), or the bare area for none.
+QPoint onWindow(LessonDriver& d, const QString& name) {
+  if (name.isEmpty()) return bareArea(d);
+  const vb::Control* c = d.form().control(name);
+  if (QWidget* w = c->widget()) return w->mapTo(d.form().window(), w->rect().center());
+  return d.form().unitsToPixels(QRectF(c->Left(), c->Top(), c->Width(), c->Height())).center().toPoint();
+}
+
+// A press on the window, the pointer moved, the release: Qt hands the window the release wherever
+// the pointer is.
+void pressMoveRelease(QWidget* window, QPoint from, QPoint to) {
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, to);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+}
+} // namespace
+
+// A click is a press and a release on the same thing: the window's own area, or a label (which has
+// no window); a release elsewhere clicks nothing, least of all the key or demo under the pointer.
+TEST(Feel, AClickOnTheWindowIsAPressAndAReleaseOnTheSamePlace) {
+  struct Case {
+    const char* from; // "" the bare area
+    const char* to;
+    const char* clicked; // "" none, "Form1" the window
+  };
+  const Case cases[] = {
+      {"", "", "Form1"},          {"", "Command100", ""},         {"", "Command102", ""},
+      {"", "Command10", ""},      {"", "Label100", ""},           {"Label100", "Label100", "Label100"},
+      {"Label100", "", ""},       {"Label100", "Command100", ""}, {"Label100", "Command10", ""},
+  };
+  for (const Case& c : cases) {
+    LessonDriver d(H);
+    QStringList clicks;
+    auto count = [&clicks](std::function<void()>& onClick, const QString& name) {
+      onClick = [&clicks, name, run = onClick] {
+        clicks << name;
+        if (run) run();
+      };
+    };
+    count(d.form().onClick, QStringLiteral("Form1"));
+    for (const char* name : {"Command100", "Command102", "Command10", "Label100"})
+      count(d.form().control(QString::fromLatin1(name))->onClick, QString::fromLatin1(name));
+    d.choose(1, 4); // MousePointer: the Set key would write the cross
+    d.selectEntry("Combo1", "2-クロス");
+    pressMoveRelease(d.form().window(), onWindow(d, c.from), onWindow(d, c.to));
+    const QStringList expected = *c.clicked ? QStringList{c.clicked} : QStringList{};
+    EXPECT_EQ(clicks, expected) << "from \"" << c.from << "\" to \"" << c.to << "\"";
+    EXPECT_FALSE(d.ended) << c.to;
+    EXPECT_EQ(d.prop("Command10", "MousePointer").toInt(), 0) << c.to;
+  }
+}
+
+// A windowed control that passes a press on to the window (a file list's border) gives no click
+// either where the release lands (a drag of the file list ended on 終了 ended the program).
+TEST(Feel, APressPassedOnByAControlClicksNothingWhereItIsReleased) {
+  LessonDriver d(QStringLiteral("wistrelle"));
+  QWidget* window = d.form().window();
+  QTest::mousePress(d.widget("File10"), Qt::LeftButton, {}, QPoint(1, 1));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, onWindow(d, QStringLiteral("Command100")));
+  EXPECT_FALSE(d.ended);
+}
+
 TEST(Feel, TabLeavesMultiLineBoxesAndCtrlTabWritesATab) {
   LessonDriver d(H);
   d.type("Text1", "12");

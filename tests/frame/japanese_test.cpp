@@ -144,6 +144,38 @@ TEST(Japanese, TheTextBoxesMenuSpeaksJapanese) {
   }
 }
 
+// Records every window that shows, as the window system would see it open.
+class ShownWindows : public QObject {
+public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  QStringList shown;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && w && w->isWindow())
+      shown << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    return false;
+  }
+};
+
+TEST(Japanese, TheFontDialogOpensAsOneWindowWithItsEffectsInside) {
+  LessonDriver d(QStringLiteral("belvastro"));
+  d.choose(5, 1); // フォント: the font key opens the dialog with its effects
+  for (int time = 1; time <= 2; ++time) {
+    ShownWindows windows;
+    withRealDialogs([&] { d.click("Command5"); }, [&](QDialog* dialog) {
+      auto* effects = dialog->findChild<QCheckBox*>(QStringLiteral("Underline"));
+      ASSERT_NE(effects, nullptr) << "not the font dialog";
+      EXPECT_TRUE(effects->isVisibleTo(dialog));
+      EXPECT_EQ(effects->window(), dialog);
+      EXPECT_EQ(windows.shown, QStringList{QStringLiteral("FontDialog")}) << "opening " << time;
+    });
+  }
+  vb::setDialogService(&d.dialogs);
+}
+
 TEST(Japanese, TheFontDialogOffersItsEffectsInJapanese) {
   LessonDriver d(QStringLiteral("belvastro"));
   d.choose(5, 1); // フォント: the font key opens the dialog with Flags 257

@@ -1,7 +1,9 @@
 // Drive C: that cannot be used, or is named relatively: the list lessons still open their window,
-// with one run-time error box at most.
+// with one run-time error box at most. Every lesson opens on the category it says it starts on.
+#include "lessons/registry.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/optionbutton.h"
 #include "tests/support/driver.h"
 #include "tests/support/hostile.h"
 #include <gtest/gtest.h>
@@ -33,4 +35,15 @@ TEST(StartUp, ARelativeDriveIsResolvedOnce) {
     EXPECT_TRUE(QFileInfo::exists(h.folder + "/WINDOWS"));
   }
   QDir::setCurrent(before);
+}
+
+// A lesson's content says which category it opens on, or none (its notes page, or the texts of a
+// category that is still closed): the window opens so, and a restart or Reset is checked against it.
+TEST(StartUp, EveryLessonOpensOnTheCategoryItDeclares) {
+  for (const QString& program : lessons::builtPrograms()) {
+    LessonDriver d(program);
+    const std::optional<int> start = d.frame().content().startCategory;
+    for (int k = 1; k <= d.frame().geometry().categoryCount; ++k)
+      EXPECT_EQ(d.frame().categoryOption(k)->Value(), start && *start + 1 == k) << program.toStdString() << ", option " << k;
+  }
 }

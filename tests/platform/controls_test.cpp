@@ -4,9 +4,14 @@
 #include "platform/colors.h"
 #include "platform/toolbox.h"
 #include "platform/errors.h"
+#include "platform/opendialog.h"
 #include "platform/report.h"
+#include "platform/drives.h"
 #include "tests/support/driver.h"
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <functional>
 #include <QTest>
@@ -359,6 +364,50 @@ TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
   }
 }
 
+// The open dialog's folder caption: a path that fits whole, condensed where it must be, stays
+// whole; one too long even condensed is shortened in the middle with an ellipsis, never cut.
+TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
+  QTemporaryDir tmp;
+  const QString medium = tmp.path() + "/" + QString(20, 'm');
+  const QString longer = medium + "/" + QString(150, 'l') + "/tail";
+  ASSERT_TRUE(QDir().mkpath(longer));
+  OpenDialog dialog(OpenChoice{});
+  auto* folders = dialog.form().find<DirListBox>("Dir1");
+  auto* caption = dialog.form().find<Label>("Label4");
+  const QSize room(190, 18); // the caption's room, in pixels
+  const QFont font = fonts::toQFont(caption->FontName(), caption->FontSize(), false, false, false, false);
+  auto widthAt = [&](const QString& text, int stretch) {
+    QFont f = font;
+    f.setStretch(stretch);
+    return QFontMetrics(f).horizontalAdvance(text);
+  };
+  const struct {
+    const char* what;
+    QString path;
+    bool whole;
+  } cases[] = {{"fits", tmp.path(), true}, {"fits condensed", medium, true}, {"too long", longer, false}};
+  for (const auto& c : cases) {
+    const QString path = drives::toWindows(c.path);
+    folders->setPath(path);
+    ASSERT_EQ(folders->Path(), path) << c.what;
+    const QString shown = caption->Caption();
+    if (c.whole) {
+      EXPECT_EQ(shown, path) << c.what;
+    } else {
+      ASSERT_GT(widthAt(path, 40), room.width()) << "the fixture's long path fits condensed";
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(shown.startsWith(path.left(6))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("l\\tail")) << shown.toStdString();
+      EXPECT_LT(shown.size(), path.size()) << shown.toStdString();
+    }
+    // Drawn whole: the text the label draws fits its room at the stretch it is drawn in.
+    const FittedCaption fitted = fitCaption(font, room, shown, Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_LE(QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), room), fitted.flags, shown).width(), room.width())
+        << c.what;
+  }
+  ASSERT_GT(widthAt(drives::toWindows(medium), 100), room.width()) << "the fixture's medium path needs no condensing";
+}
+
 // A label has no window: the form draws it, beneath the windowed controls over it, again where it
 // moves to and not at all while hidden; a click on it is its own.
 TEST(Labels, AreDrawnByTheirContainerBeneathItsWindowedControls) {
@@ -413,4 +462,40 @@ TEST(Labels, AreDrawnByTheirContainerBeneathItsWindowedControls) {
   EXPECT_EQ(img.pixelColor(at(202, 156)), red);
   label->setVisible(false);
   EXPECT_EQ(shown().pixelColor(at(202, 156)), back);
+}
+
+// Typing a long name key by key into the open dialog's name box: a key costs no more at the end of
+// a long name than at its start. The box lays its whole text out again at every key, so it holds
+// a name as long as the platform's paths and no longer.
+TEST(OpenDialogTyping, AKeyCostsNoMoreHoweverLongTheNameIs) {
+  LessonDriver d(QStringLiteral("hollimar")); // drive C:
+  OpenChoice choice;
+  choice.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+  choice.initDir = QStringLiteral("C:\\WINDOWS");
+  OpenDialog dialog(choice);
+  dialog.form().Show();
+  auto* name = dialog.form().find<TextBox>(QStringLiteral("Text1"));
+  name->widget()->setFocus();
+  QString text; // a path far beyond the platform's, as a user might paste it key by key
+  while (text.size() < 4500) text += QStringLiteral("\\") + QString(90, QLatin1Char('d'));
+  auto typed = [&, at = 0](int count) mutable {
+    QElapsedTimer timer;
+    timer.start();
+    typeKeys(name->widget(), text.mid(at, count));
+    at += count;
+    return timer.nsecsElapsed();
+  };
+  const qint64 first = typed(500);
+  qint64 last = 0;
+  for (int round = 1; round < 9; ++round) last = typed(500);
+  EXPECT_EQ(name->Text().size(), 259);
+  EXPECT_TRUE(text.startsWith(name->Text()));
+  EXPECT_LT(last, 3 * first) << "first 500 keys " << first / 1000 << " us, last 500 keys " << last / 1000 << " us";
+  // What code writes is not cut; a shorter name takes keys again.
+  name->setText(text.left(300));
+  EXPECT_EQ(name->Text().size(), 300);
+  name->setText(QStringLiteral("a"));
+  QTest::keyClick(name->widget(), Qt::Key_End);
+  typeKeys(name->widget(), QStringLiteral("bc"));
+  EXPECT_EQ(name->Text(), QStringLiteral("abc"));
 }

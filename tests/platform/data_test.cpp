@@ -325,16 +325,26 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
   FailingDisk disk;
   const auto mended = [](Fixture&) { FailingDisk::failure = 0; };
   std::unique_ptr<OtherProgram> other;
+  // What the database file is before the window opens.
+  enum class Setup { AsMade, ReadOnlyFile, ReadOnlyFolder, LinkOutOfDrive, HardLinkOutOfDrive };
   struct Case {
     const char* what;
     const char* error;
     std::function<void(Fixture&)> refuse; // after the database has been opened and the user typed
     std::function<void(Fixture&)> allow;  // none where the record cannot be written this session
     const char* typedKey = "1";
-    bool readOnlyFile = false;
-    bool linkedOutOfDrive = false; // the database a link to a file outside drive C:
+    Setup setup = Setup::AsMade;
   };
+  // A trigger the next write-back runs; dropped again to let the write through.
+  const auto trigger = [](const char* body) {
+    return [body](Fixture& f) {
+      ASSERT_TRUE(Connection(f.file).exec(QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN %1; END")
+                                               .arg(QLatin1String(body))));
+    };
+  };
+  const auto dropTrigger = [](Fixture& f) { ASSERT_TRUE(Connection(f.file).exec("DROP TRIGGER t")); };
   QTemporaryDir outside;
+  const QString outsideFile = outside.path() + "/linked.mdb";
   const Case cases[] = {
       {"locked by another program", "3218",
        [&](Fixture& f) {
@@ -346,8 +356,20 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
       {"a key another record has", "3022", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "2"},
       {"a full disk", "61", [](Fixture&) { FailingDisk::failure = ENOSPC; }, mended},
       {"a failing disk", "75", [](Fixture&) { FailingDisk::failure = EIO; }, mended},
-      {"a file without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1", true},
-      {"a link out of drive C:", "3027", [](Fixture&) {}, nullptr, "1", false, true},
+      {"a file without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1", Setup::ReadOnlyFile},
+      {"a folder without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1",
+       Setup::ReadOnlyFolder},
+      {"a link out of drive C:", "3027", [](Fixture&) {}, nullptr, "1", Setup::LinkOutOfDrive},
+      {"a second name of a file outside drive C:", "3027", [](Fixture&) {}, nullptr, "1",
+       Setup::HardLinkOutOfDrive},
+      // A database is a file from anywhere: what it runs is bounded in time and in size.
+      {"a trigger that never ends", "3360",
+       trigger("SELECT (WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)"),
+       dropTrigger},
+      {"a trigger building a huge text", "7",
+       trigger("SELECT (WITH RECURSIVE c(s, n) AS (VALUES('x', 0) UNION ALL SELECT s || s, n + 1 FROM c "
+               "WHERE n < 29) SELECT max(length(s)) FROM c)"),
+       dropTrigger},
       {"deleted by another program", "3167",
        [&](Fixture& f) {
          other = std::make_unique<OtherProgram>(f.file);
@@ -357,12 +379,19 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    if (c.readOnlyFile) ::chmod(QFile::encodeName(f.file).constData(), 0444);
-    if (c.linkedOutOfDrive) {
-      const QString moved = outside.path() + "/linked.mdb";
-      ASSERT_TRUE(QFile::rename(f.file, moved));
-      ASSERT_TRUE(QFile::link(moved, f.file));
+    const QByteArray folder = QFile::encodeName(f.drive.path() + "/db");
+    QFile::remove(outsideFile);
+    if (c.setup == Setup::ReadOnlyFile) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+    if (c.setup == Setup::ReadOnlyFolder) ::chmod(folder.constData(), 0555);
+    if (c.setup == Setup::LinkOutOfDrive || c.setup == Setup::HardLinkOutOfDrive) {
+      ASSERT_TRUE(QFile::rename(f.file, outsideFile));
+      if (c.setup == Setup::LinkOutOfDrive) ASSERT_TRUE(QFile::link(outsideFile, f.file));
+      else ASSERT_EQ(::link(QFile::encodeName(outsideFile).constData(), QFile::encodeName(f.file).constData()), 0);
     }
+    const struct RestoreFolder {
+      QByteArray folder;
+      ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
+    } restore{folder};
     f.load();
     f.typeInto(f.id, c.typedKey);
     f.typeInto(f.demo, "kept");

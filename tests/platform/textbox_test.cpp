@@ -3,6 +3,9 @@
 #include "platform/errors.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -78,6 +81,78 @@ TEST(TextBoxTyping, MaxLengthLimitsTheUserAndNeverTheCode) {
   QTest::keyClick(b.multi->widget(), Qt::Key_Return);
   QTest::keyClicks(b.multi->widget(), "bc");
   EXPECT_EQ(b.multi->Text(), "a\r\n");
+}
+
+// A long text without a line break, set by code or pasted: the box keeps what it can hold, shows
+// it, and answers at once (the bound is generous: a slow machine stays well inside it).
+TEST(TextBoxCapacity, ALongLineIsHeldUpToTheCapacityAndAnswersAtOnce) {
+  // Letters alone have nowhere to break; between kana a line may break anywhere.
+  const struct {
+    const char* what;
+    QString tenLetters;
+  } texts[] = {{"letters", QStringLiteral("abcdefghij")}, {"letters and kana", QStringLiteral("abcdeあいうえお")}};
+  const struct {
+    const char* what;
+    bool multiLine;
+    int scrollBars;
+  } boxes[] = {{"multi-line", true, 0}, {"multi-line, scroll bars", true, 3}, {"one line", false, 0}};
+  for (const auto& t : texts)
+    for (const auto& c : boxes)
+      for (const bool pasted : {false, true}) {
+        const QString longLine = t.tenLetters.repeated(50000);
+        const QString held = longLine.left(TextBox::Capacity);
+        const std::string what = std::string(t.what) + ", " + c.what + (pasted ? ", pasted" : ", set by code");
+        Form form;
+        form.window()->resize(400, 300);
+        form.Scale(0, 0, 400, 300);
+        auto* box = new TextBox(&form, "Text1", c.multiLine, c.scrollBars);
+        box->Move(10, 10, 200, 50);
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+        QWidget* typed = box->widget();
+        QWidget* area = c.multiLine ? qobject_cast<QPlainTextEdit*>(typed)->viewport() : typed;
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        if (pasted) QGuiApplication::clipboard()->setText(longLine);
+        QElapsedTimer clock;
+        clock.start();
+        if (pasted)
+          QTest::keyClick(typed, Qt::Key_V, Qt::ControlModifier);
+        else
+          box->setText(longLine);
+        area->repaint();
+        QTest::keyClick(typed, Qt::Key_End, Qt::ControlModifier); // it answers: to the end, one more letter
+        QTest::keyClicks(typed, "z");
+        area->repaint();
+        EXPECT_LT(clock.elapsed(), 3000) << what;
+        EXPECT_EQ(box->Text(), held) << what;
+        const QString shown = c.multiLine ? qobject_cast<QPlainTextEdit*>(typed)->toPlainText()
+                                          : qobject_cast<QLineEdit*>(typed)->text();
+        EXPECT_EQ(shown, held) << what;
+      }
+  QGuiApplication::clipboard()->clear();
+}
+
+// A box that wrapped a long stretch anywhere wraps at word breaks again once code sets a text of words.
+TEST(TextBoxCapacity, ATextOfWordsWrapsAtWordBreaksAgain) {
+  Boxes b;
+  auto* edit = qobject_cast<QPlainTextEdit*>(b.multi->widget());
+  const QTextOption::WrapMode usual = edit->wordWrapMode();
+  b.multi->setText(QString(5000, 'x'));
+  EXPECT_EQ(edit->wordWrapMode(), QTextOption::WrapAnywhere);
+  b.multi->setText(QStringLiteral("words of a sentence ").repeated(300));
+  EXPECT_EQ(edit->wordWrapMode(), usual);
+}
+
+// A paste fills a box up to its capacity and no further, each line break counted as CR LF.
+TEST(TextBoxCapacity, APasteFillsTheBoxUpToItsCapacity) {
+  Boxes b;
+  b.multi->setText(QString(TextBox::Capacity - 6, 'x'));
+  b.focus(b.multi);
+  QTest::keyClick(b.multi->widget(), Qt::Key_End, Qt::ControlModifier);
+  QGuiApplication::clipboard()->setText("a\nb\r\ncd");
+  QTest::keyClick(b.multi->widget(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(b.multi->Text(), QString(TextBox::Capacity - 6, 'x') + "a\r\nb\r\n");
+  QGuiApplication::clipboard()->clear();
 }
 
 TEST(TextBoxTyping, PasswordCharHidesWhatIsShownOnly) {

@@ -105,6 +105,9 @@ TEST(Writes, OnlyRegularFilesOnDriveC) {
   put(drive.path("readonly.bmp"), "kept");
   QFile::setPermissions(drive.path("readonly.bmp"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   QDir().mkpath(drive.path("folder.bmp"));
+  // A second name of the outside file: writing it would change the file outside.
+  ASSERT_EQ(::link(QFile::encodeName(outsideFile).constData(), QFile::encodeName(drive.path("hard.bmp")).constData()),
+            0);
 
   const struct {
     QString path;
@@ -114,6 +117,7 @@ TEST(Writes, OnlyRegularFilesOnDriveC) {
       {outside.path() + "/new.bmp", 75},  {drive.path("fifo.bmp"), 75},     {drive.path("readonly.bmp"), 75},
       {drive.path("folder.bmp"), 75},     {drive.path("missing/new.bmp"), 76},
       {drive.path("readonly.bmp/x"), 76}, {drive.path("in.bmp"), 0},        {drive.path("new.bmp"), 0},
+      {drive.path("hard.bmp"), 75},
   };
   for (const auto& c : cases)
     EXPECT_EQ(errorOf([&] { writeWholeFile(c.path, "written"); }), c.error) << c.path.toStdString();
@@ -125,6 +129,26 @@ TEST(Writes, OnlyRegularFilesOnDriveC) {
   EXPECT_EQ(contents(drive.path("new.bmp")), "written");
   EXPECT_EQ(errorOf([&] { writeWholeFile(drive.path("missing/new.bmp"), "made", 0644, true); }), 0);
   EXPECT_EQ(contents(drive.path("missing/new.bmp")), "made");
+}
+
+// A folder without a write bit is read-only for every user, root included: nothing in it is
+// replaced or made, and no folder is made in it.
+TEST(Writes, AFolderWithoutAWriteBitTakesNothing) {
+  Drive drive;
+  QDir().mkpath(drive.path("Quibbet_file12"));
+  put(drive.path("Quibbet_file12/OLEF10.ole"), "kept");
+  const QByteArray folder = QFile::encodeName(drive.path("Quibbet_file12"));
+  ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+  const struct Restore {
+    QByteArray folder;
+    ~Restore() { ::chmod(folder.constData(), 0755); }
+  } restore{folder};
+  EXPECT_EQ(errorOf([&] { writeWholeFile(drive.path("Quibbet_file12/OLEF10.ole"), "written"); }), 75);
+  EXPECT_EQ(errorOf([&] { writeWholeFile(drive.path("Quibbet_file12/new.ole"), "written"); }), 75);
+  EXPECT_EQ(errorOf([&] { writeWholeFile(drive.path("Quibbet_file12/sub/new.ole"), "written", 0644, true); }), 75);
+  EXPECT_EQ(contents(drive.path("Quibbet_file12/OLEF10.ole")), "kept");
+  EXPECT_EQ(QDir(drive.path("Quibbet_file12")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"OLEF10.ole"});
 }
 
 // The temporary file of a write cut off by a kill goes at the next start; one of a write still

@@ -2,7 +2,10 @@
 // its own main, is ended as a user ends it. TESSALIN_EXIT_BY says how, once the window is shown:
 // "end" clicks the 終了 key in its middle, "close" closes the window the way the window manager does,
 // "help" first presses F1 on a control that has a help topic and, once the help window shows (it
-// says "help window shown" on standard output), closes the lesson window.
+// says "help window shown" on standard output), closes the lesson window; "dialog" clicks the controls
+// that TESSALIN_EXIT_OPEN names (with spaces between, the last one opening the open dialog), then
+// closes the lesson window from code behind the dialog and answers the dialog with キャンセル (saying
+// "open dialog answered").
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +50,27 @@ void closeOnceHelpShows(QWidget* window, int triesLeft) {
   window->windowHandle()->close();
 }
 
+QWidget* shownOpenDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == QLatin1String("OpenDialog")) return w;
+  return nullptr;
+}
+
+void clickMiddle(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+void answerOnceTheDialogShows(QWidget* window, int triesLeft) {
+  QWidget* dialog = shownOpenDialog();
+  if (!dialog && triesLeft > 0) {
+    QTimer::singleShot(20, qApp, [window, triesLeft] { answerOnceTheDialogShows(window, triesLeft - 1); });
+    return;
+  }
+  window->close();
+  if (!dialog) return;
+  clickMiddle(dialog->findChild<QWidget*>(QStringLiteral("Command2")));
+  std::fputs("open dialog answered\n", stdout);
+  std::fflush(stdout);
+}
+
 void endOnceShown() {
   QWidget* window = shownLessonWindow();
   if (!window) {
@@ -59,11 +83,15 @@ void endOnceShown() {
     target->setFocus();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_F1);
     closeOnceHelpShows(window, 100);
+  } else if (by == "dialog") {
+    // The last click waits in the dialog; the answer comes from inside it.
+    QTimer::singleShot(20, qApp, [window] { answerOnceTheDialogShows(window, 100); });
+    for (const QString& name : qEnvironmentVariable("TESSALIN_EXIT_OPEN").split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (QWidget* w = window->findChild<QWidget*>(name)) clickMiddle(w);
   } else if (by == "close") {
     window->windowHandle()->close();
   } else {
-    QWidget* endKey = window->findChild<QWidget*>(QStringLiteral("Command100"));
-    QTest::mouseClick(endKey, Qt::LeftButton, {}, endKey->rect().center());
+    clickMiddle(window->findChild<QWidget*>(QStringLiteral("Command100")));
   }
 }
 

@@ -1,6 +1,7 @@
 // Every built program, started as its own process from its own main, ends with status 0 when the
 // user presses 終了 and when the user closes its window, the help window that F1 opened too; nothing
-// goes to standard error but Qt's notes about the environment it runs in.
+// goes to standard error but Qt's notes about the environment it runs in. A program whose window
+// was closed behind its open dialog ends once the dialog is answered.
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "tests/support/driver.h"
@@ -86,6 +87,18 @@ TEST(ProgramStart, WithoutAJapaneseFontSaysSoOnce) {
   const QString errors = runToEnd(p, QStringLiteral("hollimar"), "end", extra);
   EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
   EXPECT_EQ(errors.count(QStringLiteral("no Japanese font is installed")), 1) << errors.toStdString();
+}
+
+// The window closed from code while the open dialog waits: the dialog is the program's last window,
+// and answering it ends the program.
+TEST(ProgramLastWindow, AnsweringTheOpenDialogBehindTheClosedWindowEndsTheProgram) {
+  QProcessEnvironment extra;
+  extra.insert("TESSALIN_EXIT_OPEN", "Option5 Option17 Command8"); // the CommandButton lesson's Picture key
+  QProcess p;
+  const QString errors = runToEnd(p, QStringLiteral("hollimar"), "dialog", extra);
+  EXPECT_TRUE(p.readAllStandardOutput().contains("open dialog answered"));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramExit, ::testing::ValuesIn(everyExit()),

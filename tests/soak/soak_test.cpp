@@ -13,7 +13,8 @@
 // Posted events are delivered after every step, as the program's event loop delivers them, so the
 // peak memory printed at the end says what a long walk costs.
 //
-// TESSALIN_SOAK_EVENTS (default 600 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run.
+// TESSALIN_SOAK_EVENTS (default 600 per lesson) and TESSALIN_SOAK_SEED repeat or lengthen a run;
+// TESSALIN_SOAK_STEP_SECONDS (default 60) gives a slower build longer for one step.
 #include "lessons/registry.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
@@ -23,7 +24,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -121,14 +124,30 @@ int settingOr(const char* name, int fallback) {
   return ok ? v : fallback;
 }
 
+// The final check: Reset brings back the first screen, or, in a lesson that opens on no category
+// or whose first category opens only once the spreadsheet runs, the same screen at a second Reset.
+// Returns what differs; empty when nothing does.
+QString resetFault(Walk& walk, const Screen& first) {
+  LessonDriver& d = walk.driver();
+  walk.leaveWhatsThisMode(QStringLiteral("Command101")); // the last event may have been Shift+F1
+  d.click("Command101");
+  const bool sameAsStart = d.frame().content().startCategory && !walk.spreadsheetKeyPressed();
+  const Screen expected = sameAsStart ? first : screenOf(d);
+  if (!sameAsStart) d.click("Command101");
+  return screenOf(d) == expected ? QString() : screenOf(d).against(expected);
+}
+
 } // namespace
 
 class Soak : public ::testing::TestWithParam<QString> {};
 
-// Stops the run when one step takes longer than a user would wait, with the walk's last events.
+// Stops the run when one step takes longer than a user would wait (a minute, unless
+// TESSALIN_SOAK_STEP_SECONDS says otherwise), with the walk's last events.
 class Watchdog {
 public:
-  explicit Watchdog(const Walk& walk) : m_walk(walk), m_thread([this] { watch(); }) {}
+  explicit Watchdog(const Walk& walk)
+      : m_walk(walk), m_limit(std::max(1, settingOr("TESSALIN_SOAK_STEP_SECONDS", 60))),
+        m_thread([this] { watch(); }) {}
   ~Watchdog() {
     {
       std::lock_guard lock(m_mutex);
@@ -144,15 +163,16 @@ private:
     std::unique_lock lock(m_mutex);
     long seen = -1;
     while (!m_done) {
-      if (m_wake.wait_for(lock, std::chrono::seconds(60), [this] { return m_done; })) return;
+      if (m_wake.wait_for(lock, std::chrono::seconds(m_limit), [this] { return m_done; })) return;
       if (m_steps == seen) {
-        std::fprintf(stderr, "a step has taken over a minute; %s\n", qPrintable(m_walk.trail()));
+        std::fprintf(stderr, "a step has taken over %d seconds; %s\n", m_limit, qPrintable(m_walk.trail()));
         std::abort();
       }
       seen = m_steps;
     }
   }
   const Walk& m_walk;
+  const int m_limit; // seconds
   std::atomic<long> m_steps = 0;
   std::mutex m_mutex;
   std::condition_variable m_wake;
@@ -186,20 +206,25 @@ TEST_P(Soak, RandomEventsNeverEndTheProgram) {
                                             << warnings.texts().join("\n").toStdString() << "\"\n"
                                             << walk.trail().toStdString();
   }
-  LessonDriver& d = walk.driver();
-  d.click("Command101");
-  // A lesson that opens on no category (on its notes page) has no first screen to come back to,
-  // nor has one whose first category opens only once the spreadsheet runs: there Reset must land
-  // on the same screen each time.
-  const bool sameAsStart = d.frame().content().startCategory && !walk.spreadsheetKeyPressed();
-  const Screen expected = sameAsStart ? first : screenOf(d);
-  if (!sameAsStart) d.click("Command101");
-  EXPECT_TRUE(screenOf(d) == expected) << "seed " << seed << ": Reset did not bring back the first screen: "
-                                       << screenOf(d).against(expected).toStdString() << "\n"
-                                       << walk.trail().toStdString();
+  const QString fault = resetFault(walk, first);
+  EXPECT_TRUE(fault.isEmpty()) << "seed " << seed << ": Reset did not bring back the first screen: "
+                               << fault.toStdString() << "\n" << walk.trail().toStdString();
   std::printf("%s: %d events, %d starts, peak memory of the process %s\n", qPrintable(GetParam()), count,
               walk.starts(), qPrintable(peakMemory()));
   std::printf("  %s\n", qPrintable(walk.counts()));
+}
+
+// The walk's last event may have put the window in the What's This mode, where a click on Reset
+// only shows its help: the final check still resets.
+TEST(SoakCheck, FinalResetLeavesTheWhatsThisModeFirst) {
+  QTemporaryDir driveC;
+  Walk walk(QStringLiteral("hollimar"), driveC.path(), 1);
+  LessonDriver& d = walk.driver();
+  const Screen first = screenOf(d);
+  d.choose(2, 1);
+  d.widget("Text1")->setFocus();
+  QTest::keyClick(d.widget("Text1"), Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(resetFault(walk, first), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lessons, Soak, ::testing::ValuesIn(lessons::builtPrograms()),

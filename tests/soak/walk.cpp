@@ -488,17 +488,21 @@ void Walk::otherWindow() {
   }
 }
 
+// In the What's This mode (Shift+F1) a click shows the clicked control's help and only leaves the
+// mode: that click comes first, on the key about to be clicked.
+void Walk::leaveWhatsThisMode(const QString& key) {
+  const QCursor* cursor = QApplication::overrideCursor();
+  if (!cursor || cursor->shape() != Qt::WhatsThisCursor) return;
+  log("click " + key + " in the What's This mode");
+  m_driver->click(key);
+}
+
 // The window's close button or the End key: the program ends, and the user starts it again.
 void Walk::endTheProgram() {
   LessonDriver& d = *m_driver;
   if (pick(2) && shown("Command100")) {
     m_target = QStringLiteral("Command100");
-    // In the What's This mode (Shift+F1) the first click shows the key's help instead.
-    const QCursor* cursor = QApplication::overrideCursor();
-    if (cursor && cursor->shape() == Qt::WhatsThisCursor) {
-      log("click Command100 in the What's This mode");
-      d.click("Command100");
-    }
+    leaveWhatsThisMode(m_target);
     log("click Command100 (終了)");
     d.click("Command100");
     if (!d.ended) m_fault = QStringLiteral("the End key did not end the program");

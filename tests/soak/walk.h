@@ -76,6 +76,8 @@ public:
   // The Excel key was pressed since the program started (a lesson's DDE category then opens).
   bool spreadsheetKeyPressed() const { return m_spreadsheetKeyPressed; }
   QString counts() const { return m_trail.counts(); }
+  // Leaves the What's This mode, if it is on, so that the next click on the key is its Click.
+  void leaveWhatsThisMode(const QString& key);
 
 private:
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }

@@ -7,7 +7,10 @@
 #include "platform/errors.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -532,4 +535,26 @@ TEST(FormLesson, TheSharedFontAndIconRowsActOnTheWindow) {
   d.click("Command8");
   EXPECT_EQ(d.form().Icon().type, vb::Picture::Icon);
   EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+// A paste of a long line without a break into Text60 (shown under DrawMode): the box keeps what
+// it can hold and answers at once (a generous bound).
+TEST(FormLesson, ALongLinePastedIntoText60AnswersAtOnce) {
+  LessonDriver d(K);
+  d.click("Option6");
+  d.click("Option13");
+  auto* box = d.form().find<vb::TextBox>("Text60");
+  QWidget* area = qobject_cast<QPlainTextEdit*>(box->widget())->viewport();
+  QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+  QTest::keyClick(box->widget(), Qt::Key_A, Qt::ControlModifier);
+  QGuiApplication::clipboard()->setText(QString(500000, 'x'));
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(box->widget(), Qt::Key_V, Qt::ControlModifier);
+  area->repaint();
+  QTest::keyClicks(box->widget(), "z");
+  area->repaint();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(box->Text(), QString(vb::TextBox::Capacity, 'x'));
+  QGuiApplication::clipboard()->clear();
 }

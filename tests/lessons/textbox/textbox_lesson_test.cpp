@@ -19,9 +19,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +74,50 @@ void clickDataButton(LessonDriver& d, const char* which) {
 }
 
 float top(LessonDriver& d, const QString& name) { return d.prop(name, "Top").toFloat(); }
+
+QString lessonDatabase() { return vb::drives::toLocal(QStringLiteral("C:\\Quibbet_file12\\DB-Text10o.mdb")); }
+
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A second program that swaps the file at path for a link to target and back, again and again,
+// until it is stopped.
+class Swapper {
+public:
+  Swapper(const QString& path, const QString& target) {
+    const QByteArray file = QFile::encodeName(path), aside = file + ".aside", link = file + ".link",
+                     to = QFile::encodeName(target);
+    if (::pipe2(m_stop, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    m_pid = ::fork();
+    if (m_pid != 0) return;
+    ::close(m_stop[1]); // the test's end of the pipe only: its closing stops the loop
+    char c;
+    // Each for a while of its own, so that some check falls wholly within the file's time and
+    // the open right after it within the link's.
+    for (unsigned i = 0; ::read(m_stop[0], &c, 1) < 0 && errno == EAGAIN; ++i) {
+      ::symlink(to.constData(), link.constData());
+      ::rename(file.constData(), aside.constData()); // the file aside
+      ::rename(link.constData(), file.constData());  // the link in its place
+      ::usleep(i % 7 * 3);
+      ::rename(aside.constData(), file.constData()); // the file back
+      ::usleep(i % 13 * 20);
+    }
+    ::_exit(0);
+  }
+  ~Swapper() {
+    ::close(m_stop[1]);
+    ::close(m_stop[0]);
+    int status = 0;
+    if (m_pid > 0) ::waitpid(m_pid, &status, 0);
+  }
+  bool running() const { return m_pid > 0; }
+
+private:
+  pid_t m_pid = -1;
+  int m_stop[2] = {-1, -1};
+};
 
 } // namespace
 
@@ -495,6 +543,94 @@ TEST(TextBoxLesson, AnEditALockedDatabaseRefusesStaysOnItsRecord) {
   EXPECT_EQ(d.text("Text5"), QStringLiteral("2"));
   clickDataButton(d, "First");
   EXPECT_EQ(d.text("Text10"), QStringLiteral("edited"));
+}
+
+// A database that is a second name of a file outside drive C: is read, never written: the edit is
+// refused as on a read-only database, stays in the box, and the file outside stays as it was.
+TEST(TextBoxLesson, ADatabaseWithASecondNameOutsideTheDriveIsNeverWritten) {
+  QTemporaryDir outside;
+  const QString outsideFile = outside.path() + "/DB-Text10o.mdb";
+  QByteArray before;
+  LessonDriver d(Z, [&] {
+    ASSERT_TRUE(QFile::rename(lessonDatabase(), outsideFile));
+    ASSERT_EQ(::link(QFile::encodeName(outsideFile).constData(), QFile::encodeName(lessonDatabase()).constData()), 0);
+    before = contents(outsideFile);
+  });
+  d.click("Option3");
+  d.type("Text10", "edited");
+  d.dialogs.boxes.clear();
+  clickDataButton(d, "Next");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 3027);
+  EXPECT_EQ(d.text("Text10"), QStringLiteral("edited"));
+  EXPECT_EQ(d.text("Text5"), QStringLiteral("1"));
+  EXPECT_EQ(contents(outsideFile), before);
+}
+
+// Another program swaps the database for a link to a file outside drive C: and back, over and
+// over, while the lesson opens it and the user edits and moves on: whichever the lesson finds, the
+// file outside is never written.
+TEST(TextBoxLesson, ADatabaseSwappedForALinkWhileOpeningNeverLeadsAWriteOutside) {
+  QTemporaryDir drive, outside;
+  const QString outsideFile = outside.path() + "/outside.mdb";
+  QByteArray before;
+  std::unique_ptr<Swapper> swapper;
+  for (int run = 0; run < 60; ++run) {
+    LessonDriver d(
+        Z,
+        [&] {
+          if (swapper) return;
+          ASSERT_TRUE(QFile::copy(lessonDatabase(), outsideFile));
+          before = contents(outsideFile);
+          swapper = std::make_unique<Swapper>(lessonDatabase(), outsideFile);
+          ASSERT_TRUE(swapper->running());
+        },
+        drive.path());
+    d.click("Option3");
+    d.type("Text10", QStringLiteral("edited %1").arg(run));
+    clickDataButton(d, "Next");
+    ASSERT_EQ(contents(outsideFile), before) << "run " << run;
+  }
+  swapper.reset();
+  EXPECT_EQ(contents(outsideFile), before);
+}
+
+// A database from elsewhere may carry a trigger that never ends or one that builds a huge text:
+// the edit and the next arrow answer within seconds with the run time's error box, and the record
+// stays, with the typed text.
+TEST(TextBoxLesson, ATriggerPastItsBoundsIsAnErrorBoxAndTheRecordStays) {
+  const struct {
+    const char* what;
+    const char* body;
+    int error;
+  } cases[] = {
+      {"never ends", "SELECT (WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)",
+       3360},
+      {"a huge text",
+       "SELECT (WITH RECURSIVE c(s, n) AS (VALUES('x', 0) UNION ALL SELECT s || s, n + 1 FROM c WHERE n < 29) "
+       "SELECT max(length(s)) FROM c)",
+       7},
+  };
+  for (const auto& c : cases) {
+    LessonDriver d(Z, [&] {
+      OtherProgram other(lessonDatabase());
+      const QString sql = QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN %1; END");
+      ASSERT_TRUE(other.exec(sql.arg(QLatin1String(c.body))));
+    });
+    d.click("Option3");
+    d.type("Text10", "edited");
+    d.dialogs.boxes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    clickDataButton(d, "Next");
+    EXPECT_LT(clock.elapsed(), 30000) << c.what;
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), c.error) << c.what;
+    EXPECT_EQ(d.text("Text10"), QStringLiteral("edited")) << c.what;
+    EXPECT_EQ(d.text("Text5"), QStringLiteral("1")) << c.what;
+    EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True")) << c.what;
+    EXPECT_EQ(d.form().find<vb::Data>("Data1")->AbsolutePosition(), 0) << c.what;
+  }
 }
 
 // What the lesson writes into the bound boxes itself (the Excel key's texts, DDE fills) shows as
