@@ -82,6 +82,31 @@ const ChoiceList& OleDropModeList() {
   return list;
 }
 
+const ChoiceList& ManualAutomaticList() {
+  static const ChoiceList list = numberedList({"0-手動", "1-自動"});
+  return list;
+}
+
+const ChoiceList& NoneManualList() {
+  static const ChoiceList list = numberedList({"0-なし", "1-手動"});
+  return list;
+}
+
+const ChoiceList& FlatThreeDList() {
+  static const ChoiceList list = numberedList({"0-フラット", "1-3D"});
+  return list;
+}
+
+const ChoiceList& NoneSolidList() {
+  static const ChoiceList list = numberedList({"0-なし", "1-実線"});
+  return list;
+}
+
+const ChoiceList& StandardGraphicalList() {
+  static const ChoiceList list = numberedList({"0-標準", "1-グラフィック"});
+  return list;
+}
+
 const ChoiceList& LineStyleList() {
   static const ChoiceList list = numberedList(
       {"0-透明", "1-実線(中心線)", "2-鎖線", "3-点線", "4-一点鎖線", "5-二点鎖線", "6-実線(ふちどり)"});

@@ -25,6 +25,12 @@ const ChoiceList& ScaleModeList(); // "0-ユーザー" to "7-センチメート�
 const ChoiceList& FillStyleList(); // "0-塗りつぶし" to "7-網かけ"
 const ChoiceList& DrawModeList();  // "1-黒" to "16-白"
 const ChoiceList& OleDropModeList(); // "0-なし", "1-手動", "2-自動"
+// The two-entry lists several properties share.
+const ChoiceList& ManualAutomaticList(); // "0-手動", "1-自動" (DragMode, OLEDragMode)
+const ChoiceList& NoneManualList();      // "0-なし", "1-手動" (OLEDropMode without automatic)
+const ChoiceList& FlatThreeDList();      // "0-フラット", "1-3D" (Appearance)
+const ChoiceList& NoneSolidList();       // "0-なし", "1-実線" (BorderStyle)
+const ChoiceList& StandardGraphicalList(); // "0-標準", "1-グラフィック" (Style)
 // The line styles as the lessons word them: "0-透明", "1-実線(中心線)" ... "6-実線(ふちどり)". The
 // number is what is written (a line's BorderStyle, where 0 is transparent; a picture's DrawStyle,
 // where 0 draws solid and 5 nothing, so there the words do not describe what is drawn).

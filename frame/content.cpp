@@ -44,6 +44,24 @@ vb::String keyName(Key key) {
   return {};
 }
 
+vb::String boxName(Box box) {
+  switch (box) {
+  case Box::Entry1:
+  case Box::Entry2:
+  case Box::Entry3:
+  case Box::Entry4: return QStringLiteral("Text%1").arg(int(box) - int(Box::Entry1) + 1);
+  case Box::Choice: return QStringLiteral("Combo1");
+  case Box::Caption1:
+  case Box::Caption2:
+  case Box::Caption3:
+  case Box::Caption4: return QStringLiteral("Label%1").arg(int(box) - int(Box::Caption1) + 1);
+  }
+  return {};
+}
+
+Box entryBox(int i) { return Box(int(Box::Entry1) + i - 1); }
+Box captionBox(int i) { return Box(int(Box::Caption1) + i - 1); }
+
 namespace {
 Action standardClick(Key key) {
   switch (key) {

@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "platform/types.h"
 #include <QList>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +45,29 @@ enum class RowEvent {
   ObjectInserted, // the insert-object key has put an object into the demo
   Tick,        // the demo timer's Timer event
 };
-using RowHooks = std::map<RowEvent, Action>;
+// What an event brings along, for the hook that wants it: the key and shift state of a key event,
+// and a Validate's cancel flag (set it to keep the focus where it is).
+struct EventArgs {
+  int keyCode = 0;
+  int shift = 0;
+  bool* cancel = nullptr;
+};
+// What a row does on an event: a step of the frame alone, or one that reads the event's arguments.
+class RowHook {
+public:
+  RowHook() = default;
+  template <class Step>
+    requires std::invocable<Step&, LessonFrame&>
+  RowHook(Step step) : m_run([step = std::move(step)](LessonFrame& f, EventArgs&) { step(f); }) {}
+  template <class Run>
+    requires std::invocable<Run&, LessonFrame&, EventArgs&>
+  RowHook(Run run) : m_run(std::move(run)) {}
+  void operator()(LessonFrame& f, EventArgs& args) const { m_run(f, args); }
+
+private:
+  std::function<void(LessonFrame&, EventArgs&)> m_run;
+};
+using RowHooks = std::map<RowEvent, RowHook>;
 
 // The frame's keys by what they do; each is a button of the window (keyName gives its name).
 enum class Key {
@@ -63,6 +86,18 @@ enum class Key {
   End,          // Command100 "終了"
 };
 vb::String keyName(Key key);
+// The input area's boxes by what they hold; each is a control of the window (boxName gives its name).
+enum class Box {
+  Entry1, Entry2, Entry3, Entry4,         // Text1..Text4, the entry boxes (a value crosses in Entry1)
+  Choice,                                 // Combo1, the choice box
+  Caption1, Caption2, Caption3, Caption4, // Label1..Label4, the entries' captions
+};
+vb::String boxName(Box box);
+Box entryBox(int i);   // Entry1..Entry4 by number
+Box captionBox(int i); // Caption1..Caption4 by number
+
+// The auxiliary keys of the input area, in the order they stand (Command5..Command8).
+constexpr Key AuxiliaryKeys[] = {Key::Font, Key::Colour, Key::Parent, Key::Picture};
 
 // A lesson's own values kept for the run (counters, a loaded icon, its controls found once), owned
 // by its frame. A lesson derives its own and finds its controls in bind(), which runs whenever the
@@ -116,7 +151,7 @@ struct PropertyRow {
   Action setup = {};                // more set-up, after the standard one
   Action apply = {};                // a Set action of its own, in place of the standard one
   Action afterApply = {};           // runs after the Set (the standard one or apply) has written
-  vb::String key = {};              // the auxiliary key that acts for this property
+  std::optional<Key> key = {};      // the auxiliary key that acts for this property
   Action keyAction = {};            // what that key does
   Action example = {};              // the Example key's demonstration of the property
   RowHooks on = {};                 // what the window's and the demos' events do while it is chosen
@@ -171,6 +206,7 @@ struct FrameGeometry {
   std::optional<vb::Single> propertyFrameHeightAfterRebuild = {}; // when the rebuild sets another
   int categoryCount = 6;
   vb::Single categoryOptionWidth = 1000;
+  QList<vb::Single> categoryOptionWidths = {}; // twips, from Option1 on; the rest are categoryOptionWidth
   QList<vb::Single> categoryOptionHeights = {}; // twips, from Option1 on; the rest are 180
   int slotCount = 11;
   vb::Single slotStep = 250;

@@ -48,9 +48,9 @@ void checkRow(const LessonFrame& frame, const Category& category, const Property
   if (row.kind == ValueKind::List && !row.list) check.fail(QStringLiteral("a list row without its list"));
   for (const auto& [event, action] : row.on)
     if (category.on.contains(event)) check.fail(QStringLiteral("an event the category answers itself"));
-  if (!row.key.isEmpty()) {
-    check.control(row.key);
-    if (!row.keyAction) check.fail(QStringLiteral("key '%1' without its action").arg(row.key));
+  if (row.key) {
+    check.control(keyName(*row.key));
+    if (!row.keyAction) check.fail(QStringLiteral("key '%1' without its action").arg(keyName(*row.key)));
   }
 }
 

@@ -77,9 +77,9 @@ Action gated(Action set) {
 
 namespace {
 // The explanation of the DDE slot that is on, whatever Frame2 names.
-void explainDdeSlot(LessonFrame& f) {
-  const Category& dde = f.content().categories.first();
-  const int slot = f.propertyOptionOn();
+void explainDdeSlot(LessonFrame& f, int ddeIndex) {
+  const Category& dde = f.content().categories[ddeIndex];
+  const int slot = f.chosenSlot();
   if (slot >= 1 && slot <= dde.rows.size())
     f.panel()->setText(f.content().explanation(dde.caption, dde.rows[slot - 1].name));
 }
@@ -87,19 +87,20 @@ void explainDdeSlot(LessonFrame& f) {
 
 Category category(QList<PropertyRow> rows, Gate gate) {
   Category c{QStringLiteral("DDE"), std::move(rows)};
-  c.click = [gate, literal = c.frame2Literal()](LessonFrame& f) {
-    f.propertyOption(1)->setValue(true);
-    explainDdeSlot(f);
-    f.propertyOption(1)->setValue(false);
-    f.fillPropertyList(0);
+  c.click = [gate](LessonFrame& f) {
+    const int self = f.clickedCategory();
+    f.chooseSlot(1);
+    explainDdeSlot(f, self);
+    f.dropSlot(1);
+    f.fillPropertyList(self);
     if (!started(f)) {
       if (gate.refused) gate.refused(f);
       notStartedMessage();
-      f.categoryOption(1)->setValue(false);
+      f.dropCategory(self);
       return;
     }
-    f.propertyFrame()->setCaption(literal);
-    f.propertyOption(1)->setValue(true);
+    f.listCategory(self);
+    f.chooseSlot(1);
     if (gate.rebuildOnEntry) f.rebuildLists();
     f.selectProperty(1);
     if (gate.opened) gate.opened(f);

@@ -39,7 +39,7 @@ void setModeFromChoice(vb::dde::Destination& d, const vb::String& choice);
 // A Set action that runs only once the spreadsheet has been started.
 Action gated(Action set);
 
-// The DDE category (category 1). Its option's Click writes the explanation of the slot that is on
+// The DDE category. Its option's Click writes the explanation of the slot that is on
 // and the DDE captions; before the Excel key it answers with the message (after `refused`) and
 // leaves no option on; after it the category opens (rebuilt once more when `rebuildOnEntry`), its
 // first property is chosen and `opened` shows the lesson's DDE controls.

@@ -88,8 +88,9 @@ vb::Face* LessonFrame::demoFace() const {
 
 vb::CommandButton* LessonFrame::key(Key which) const { return get<vb::CommandButton>(keyName(which)); }
 
-vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(QStringLiteral("Text%1").arg(i)); }
-vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(QStringLiteral("Combo1")); }
+vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(boxName(entryBox(i))); }
+vb::Label* LessonFrame::entryCaption(int i) const { return get<vb::Label>(boxName(captionBox(i))); }
+vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(boxName(Box::Choice)); }
 vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(QStringLiteral("Text200")); }
 vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(QStringLiteral("Frame1")); }
 vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(QStringLiteral("Frame2")); }
@@ -126,18 +127,18 @@ void LessonFrame::buildWindow() {
   categoryOption(1)->setValue(true);
   propertyOption(1)->setValue(true);
 
-  new vb::ComboBox(&f, QStringLiteral("Combo1"));
-  for (int i = 1; i <= 4; ++i) new vb::TextBox(&f, QStringLiteral("Text%1").arg(i), i == 1);
+  new vb::ComboBox(&f, boxName(Box::Choice));
+  for (int i = 1; i <= 4; ++i) new vb::TextBox(&f, boxName(entryBox(i)), i == 1);
   for (int i = 1; i <= 4; ++i) {
-    auto* l = new vb::Label(&f, QStringLiteral("Label%1").arg(i));
+    auto* l = new vb::Label(&f, boxName(captionBox(i)));
     l->setBackColor(0x00C0FFC0);
     l->setForeColor(i == 1 ? 0x00C00000 : 0x00FF0000);
   }
   const vb::Colour auxColours[4] = {0x0080FFFF, 0x00C0C0FF, 0x0080FF80, 0x00FFFF80};
-  for (int i = 5; i <= 8; ++i) {
-    auto* key = new vb::CommandButton(&f, QStringLiteral("Command%1").arg(i));
+  for (int i = 0; i < 4; ++i) {
+    auto* key = new vb::CommandButton(&f, keyName(AuxiliaryKeys[i]));
     key->setStyle(1);
-    key->setBackColor(auxColours[i - 5]);
+    key->setBackColor(auxColours[i]);
   }
   auto makeKey = [&](const vb::String& name, vb::Colour colour) {
     auto* key = new vb::CommandButton(&f, name);
@@ -158,8 +159,12 @@ void LessonFrame::buildWindow() {
 
   // Events.
   f.onLoad = [this] { load(); };
+  // A Click on an option the user turned on tells the model what was chosen; a Click the frame
+  // raises again on an option a refusal turned off changes nothing.
   for (int k = 1; k <= m_geometry.categoryCount; ++k)
     categoryOption(k)->onClick = [this, k] {
+      m_clickedCategory = k - 1;
+      if (categoryOption(k)->Value()) m_choice.categoryOn = k - 1;
       const Category* category = k <= m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
       if (category && category->click)
         category->click(*this);
@@ -167,12 +172,12 @@ void LessonFrame::buildWindow() {
         selectCategory(k);
     };
   for (int k = 1; k <= m_geometry.slotCount; ++k)
-    propertyOption(k)->onClick = [this, k] { selectProperty(k); };
+    propertyOption(k)->onClick = [this, k] {
+      if (propertyOption(k)->Value()) m_choice.slot = k;
+      selectProperty(k);
+    };
   frame1->onClick = [this] { showNotesPage(); };
-  for (int i = 5; i <= 8; ++i) {
-    const vb::String key = QStringLiteral("Command%1").arg(i);
-    control(key)->onClick = [this, key] { auxKeyClick(key); };
-  }
+  for (Key aux : AuxiliaryKeys) key(aux)->onClick = [this, aux] { auxKeyClick(aux); };
   for (const KeyRow& row : m_content.keyRows)
     if (vb::Control* key = control(row.control); key && row.click)
       key->onClick = [this, click = row.click] { click(*this); };
@@ -232,7 +237,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
   case LoadStep::PlaceListOptions:
     for (int k = 1; k <= g.categoryCount; ++k) {
       categoryOption(k)->Move(200, 500 + 400 * (k - 1));
-      categoryOption(k)->setWidth(g.categoryOptionWidth);
+      categoryOption(k)->setWidth(g.categoryOptionWidths.value(k - 1, g.categoryOptionWidth));
       categoryOption(k)->setHeight(g.categoryOptionHeights.value(k - 1, 180));
       categoryOption(k)->setCaption({});
     }
@@ -244,8 +249,8 @@ void LessonFrame::runLoadStep(LoadStep step) {
     }
     break;
   case LoadStep::SelectSecondSlot:
-    categoryOption(1)->setValue(true);
-    propertyOption(2)->setValue(true);
+    chooseCategory(0);
+    chooseSlot(2);
     break;
   case LoadStep::CaptionFrames: {
     auto* endKey = get<vb::CommandButton>(keyName(Key::End));
@@ -254,9 +259,9 @@ void LessonFrame::runLoadStep(LoadStep step) {
     endKey->setBackColor(vb::vbWhite);
     control(QStringLiteral("Text100"))->setAppearance(0);
     categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-    propertyFrame()->setCaption(m_content.categories.value(0).frame2Literal());
-    categoryOption(1)->setValue(true);
-    propertyOption(1)->setValue(true); // Option11's Click runs when an earlier step turned it off
+    listCategory(0);
+    chooseCategory(0);
+    chooseSlot(1); // Option11's Click runs when an earlier step turned it off
     break;
   }
   case LoadStep::CaptionCategories: captionCategories(); break;
@@ -268,13 +273,12 @@ void LessonFrame::runLoadStep(LoadStep step) {
     }
     break;
   case LoadStep::PlaceInputArea:
-    for (int i = 5; i <= 8; ++i)
-      control(QStringLiteral("Command%1").arg(i))->Move(430, 150 + 50 * (i - 5), 140, 20);
+    for (int i = 0; i < 4; ++i) key(AuxiliaryKeys[i])->Move(430, 150 + 50 * i, 140, 20);
     choiceBox()->Move(430, ParkTop);
     choiceBox()->setWidth(140);
     for (int i = 1; i <= 4; ++i) {
       text(i)->Move(400, ParkTop, 200, 20);
-      control(QStringLiteral("Label%1").arg(i))->Move(g.entryCaptionLeft, ParkTop, 140, 20);
+      entryCaption(i)->Move(g.entryCaptionLeft, ParkTop, 140, 20);
     }
     break;
   case LoadStep::DemosHome:
@@ -283,7 +287,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     for (const Home& h : m_content.secondDemos) control(h.control)->Move(h.left, h.top, h.width, h.height);
     break;
   case LoadStep::ParkAuxKeys:
-    for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+    for (Key aux : AuxiliaryKeys) key(aux)->setTop(ParkTop);
     break;
   case LoadStep::StartDemos:
     if (m_content.startDemos) m_content.startDemos(*this);
@@ -309,15 +313,14 @@ void LessonFrame::runLoadStep(LoadStep step) {
   case LoadStep::OpenStartCategory:
     if (!m_content.startCategory) {
       // Nothing on: the notes page stays and the first click chooses.
-      categoryOption(1)->setValue(false);
-      propertyOption(1)->setValue(false);
+      dropCategory(0);
+      dropSlot(1);
       break;
     }
-    if (const vb::String literal = m_content.categories[*m_content.startCategory].frame2Literal();
-        propertyFrame()->Caption() != literal)
-      propertyFrame()->setCaption(literal);
-    categoryOption(*m_content.startCategory + 1)->setValue(true);
-    propertyOption(1)->setValue(true);
+    // The caption is written only when it changes, so nothing is drawn twice.
+    if (m_choice.listed != *m_content.startCategory) listCategory(*m_content.startCategory);
+    chooseCategory(*m_content.startCategory);
+    chooseSlot(1);
     propertyOption(1)->raiseClick();
     break;
   }
@@ -345,11 +348,36 @@ void LessonFrame::captionCategories() {
     categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
 }
 
-int LessonFrame::categoryByCaption() const {
-  const vb::String caption = propertyFrame()->Caption();
-  for (int i = 0; i < m_content.categories.size(); ++i)
-    if (m_content.categories[i].frame2Literal() == caption) return i;
-  return -1;
+void LessonFrame::listCategory(int index) {
+  m_choice.listed = index;
+  propertyFrame()->setCaption(m_content.categories.value(index).frame2Literal());
+}
+
+void LessonFrame::chooseCategory(int index) {
+  m_choice.categoryOn = index;
+  categoryOption(index + 1)->setValue(true);
+}
+
+void LessonFrame::chooseSlot(int slot) {
+  m_choice.slot = slot;
+  propertyOption(slot)->setValue(true);
+}
+
+void LessonFrame::dropCategory(int index) {
+  if (m_choice.categoryOn == index) m_choice.categoryOn = -1;
+  categoryOption(index + 1)->setValue(false);
+}
+
+void LessonFrame::dropSlot(int slot) {
+  if (m_choice.slot == slot) m_choice.slot = 0;
+  propertyOption(slot)->setValue(false);
+}
+
+void LessonFrame::reopenFirst() {
+  chooseCategory(0);
+  chooseSlot(1);
+  categoryOption(1)->raiseClick();
+  propertyOption(1)->raiseClick();
 }
 
 int LessonFrame::categoryOptionOn() const {
@@ -366,8 +394,8 @@ int LessonFrame::propertyOptionOn() const {
 
 void LessonFrame::selectCategory(int k) {
   const Category* category = k - 1 < m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
-  if (category) propertyFrame()->setCaption(category->frame2Literal());
-  propertyOption(1)->setValue(true);
+  if (category) listCategory(k - 1);
+  chooseSlot(1);
   rebuildLists();
   if (category && category->explainInsteadOfClick)
     showExplanation();
@@ -384,7 +412,7 @@ void LessonFrame::selectProperty(int slot) {
       break;
     case PropertyClickStep::Explain: showExplanation(); break;
     case PropertyClickStep::SetUp: {
-      const int c = categoryOptionOn();
+      const int c = m_choice.categoryOn;
       if (c < 0 || c >= m_content.categories.size() || slot > m_content.categories[c].rows.size()) break;
       const Category& category = m_content.categories[c];
       // A set-up that fails is reported; the explanation is still written.
@@ -410,7 +438,7 @@ void LessonFrame::rebuildLists() {
       if (m_geometry.propertyFrameHeightAfterRebuild)
         propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
       break;
-    case RebuildStep::FillPropertyList: fillPropertyList(categoryByCaption()); break;
+    case RebuildStep::FillPropertyList: fillPropertyList(m_choice.listed); break;
     }
   }
 }
@@ -433,7 +461,7 @@ void LessonFrame::parkInputs() {
 }
 
 void LessonFrame::parkInputArea() {
-  for (int i = 1; i <= 4; ++i) control(QStringLiteral("Label%1").arg(i))->setTop(ParkTop);
+  for (int i = 1; i <= 4; ++i) entryCaption(i)->setTop(ParkTop);
   for (int i = 1; i <= 4; ++i) {
     text(i)->setTop(ParkTop);
     text(i)->setText({});
@@ -441,7 +469,7 @@ void LessonFrame::parkInputArea() {
   panel()->setText({});
   choiceBox()->setTop(ParkTop);
   choiceBox()->Clear();
-  for (int i = 5; i <= 8; ++i) control(QStringLiteral("Command%1").arg(i))->setTop(ParkTop);
+  for (Key aux : AuxiliaryKeys) key(aux)->setTop(ParkTop);
 }
 
 void LessonFrame::parkDemos() {
@@ -490,9 +518,9 @@ void LessonFrame::fillChoiceBox(const ChoiceList& list) {
 }
 
 namespace {
-bool shows(const PropertyRow& row, const char* control) {
+bool shows(const PropertyRow& row, Box box) {
   for (const Place& p : row.places)
-    if (p.control == QLatin1String(control)) return true;
+    if (p.control == boxName(box)) return true;
   return false;
 }
 } // namespace
@@ -506,8 +534,8 @@ void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
                         row.kind == ValueKind::Colour;
   const bool usesChoice = row.kind == ValueKind::Boolean || row.kind == ValueKind::List ||
                           row.kind == ValueKind::Colour;
-  if (usesText && !shows(row, "Text1")) text(1)->setTop(50);
-  if (usesChoice && !shows(row, "Combo1")) choiceBox()->setTop(50);
+  if (usesText && !shows(row, Box::Entry1)) text(1)->setTop(50);
+  if (usesChoice && !shows(row, Box::Choice)) choiceBox()->setTop(50);
   if (row.kind == ValueKind::Boolean) fillChoiceBox(TrueFalseList());
   if (row.kind == ValueKind::List) fillChoiceBox(*row.list);
   if (row.kind == ValueKind::Colour) fillChoiceBox(SystemColorList());
@@ -535,9 +563,9 @@ void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
 
 void LessonFrame::showExplanation() {
   panel()->setText({});
-  const int c = categoryByCaption();
-  const int slot = propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size() || !m_content.explanation)
+  const int c = m_choice.listed;
+  const int slot = m_choice.slot;
+  if (c < 0 || c >= m_content.categories.size() || slot < 1 || slot > m_content.categories[c].rows.size() || !m_content.explanation)
     return;
   const Category& category = m_content.categories[c];
   const vb::String text = m_content.explanation(category.caption, category.rows[slot - 1].name);
@@ -581,19 +609,24 @@ void LessonFrame::readOnlyMessage(const vb::String& propertyName) {
 }
 
 const PropertyRow* LessonFrame::chosenRow() const {
-  const int c = categoryByCaption();
-  const int slot = propertyOptionOn();
-  if (c < 0 || slot < 0 || slot > m_content.categories[c].rows.size()) return nullptr;
+  const int c = m_choice.listed;
+  const int slot = m_choice.slot;
+  if (c < 0 || c >= m_content.categories.size() || slot < 1 || slot > m_content.categories[c].rows.size()) return nullptr;
   return &m_content.categories[c].rows[slot - 1];
 }
 
 bool LessonFrame::raise(RowEvent event) {
-  const int c = categoryByCaption();
-  if (c < 0) return false;
+  EventArgs none;
+  return raise(event, none);
+}
+
+bool LessonFrame::raise(RowEvent event, EventArgs& args) {
+  const int c = m_choice.listed;
+  if (c < 0 || c >= m_content.categories.size()) return false;
   auto run = [&](const RowHooks& hooks) {
     const auto hook = hooks.find(event);
     if (hook == hooks.end()) return false;
-    hook->second(*this);
+    hook->second(*this, args);
     return true;
   };
   // The category's own events first: they do not wait for a property to be chosen.
@@ -604,7 +637,8 @@ bool LessonFrame::raise(RowEvent event) {
 
 void LessonFrame::runExample() {
   if (const PropertyRow* row = chosenRow(); row && row->example) return row->example(*this);
-  if (const int c = categoryByCaption(); c >= 0 && m_content.categories[c].example) m_content.categories[c].example(*this);
+  if (const int c = m_choice.listed; c >= 0 && c < m_content.categories.size() && m_content.categories[c].example)
+    m_content.categories[c].example(*this);
 }
 
 void LessonFrame::applyProperty() {
@@ -657,13 +691,10 @@ void LessonFrame::applyRow(const PropertyRow& row) {
 
 void LessonFrame::resetLesson() {
   if (m_content.resetDemo) m_content.resetDemo(*this);
-  categoryOption(1)->setValue(true);
-  propertyOption(1)->setValue(true);
-  categoryOption(1)->raiseClick();
-  propertyOption(1)->raiseClick();
+  reopenFirst();
 }
 
-void LessonFrame::auxKeyClick(const vb::String& key) {
+void LessonFrame::auxKeyClick(Key key) {
   // A key acts only for the property of the current category that it serves.
   const PropertyRow* row = chosenRow();
   if (row && row->key == key && row->keyAction) row->keyAction(*this);

@@ -3,8 +3,9 @@
 // LessonContent. The category and property lists, the input area, the keys, the explanation panel,
 // the notes page and the messages live here; the lesson brings its content.
 //
-// The current category is held twice, as in the lessons: Frame2's caption (read by the Set key and
-// the explanation) and the category option that is on (read by the property Clicks).
+// The frame holds where the lesson stands (the category Frame2 lists, the category and property
+// options that are on) and writes the window from it; the property Clicks read the category
+// option's part, the Set key, the explanation and the events the listed category's.
 #include "frame/content.h"
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class Control;
 class Face;
 class Form;
 class Frame;
+class Label;
 class Object;
 class OptionButton;
 class TextBox;
@@ -57,6 +59,7 @@ public:
   vb::Object* demoObject() const;
   vb::Face* demoFace() const;
   vb::TextBox* text(int i) const; // Text1..Text4
+  vb::Label* entryCaption(int i) const; // Label1..Label4
   vb::ComboBox* choiceBox() const;
   vb::TextBox* panel() const;
   vb::Frame* categoryFrame() const;
@@ -81,19 +84,40 @@ public:
   vb::Integer countValidateEvent();
   // The demo's Validate counted in Text1 (the CausesValidation row's hook).
   void countValidate();
-  void auxKeyClick(const vb::String& key);
+  void auxKeyClick(Key key);
   // The Example key: the chosen row's example, or the category's.
   void runExample();
 
-  // The row whose property option is on in the category Frame2 names (none: nullptr).
+  // The frame's model of where the lesson stands; the window's caption and options are written
+  // from it, never read back. listedCategory: the category whose properties Frame2 lists;
+  // chosenCategory: the one whose option is on; chosenSlot: the property option that is on
+  // (-1 and 0: none, as after a refused category, which keeps its list and leaves no option on).
+  int listedCategory() const { return m_choice.listed; }
+  int chosenCategory() const { return m_choice.categoryOn; }
+  int chosenSlot() const { return m_choice.slot; }
+  // The category whose option's Click is running (the handle a category's own Click uses).
+  int clickedCategory() const { return m_clickedCategory; }
+  void listCategory(int index);   // Frame2 names the category's properties
+  void chooseCategory(int index); // its option on; its Click runs when it was off
+  void chooseSlot(int slot);      // the slot's option on; its Click runs when it was off
+  void dropCategory(int index);   // its option off
+  void dropSlot(int slot);
+  // The first category and its first property chosen again, and both Clicks run (Reset).
+  void reopenFirst();
+
+  // The row chosen in the category Frame2 names (none: nullptr).
   const PropertyRow* chosenRow() const;
   // Runs what the category Frame2 names does on the event, or else what its chosen row does;
   // false when neither does anything with it.
   bool raise(RowEvent event);
-  // An event handler for a control, whatever the event's arguments, that sends the event to the
-  // category and its chosen row.
+  bool raise(RowEvent event, EventArgs& args);
+  // An event handler for a control, whatever the event's arguments, that sends the event and its
+  // arguments to the category and its chosen row.
   auto hook(RowEvent event) {
-    return [this, event](auto&&...) { raise(event); };
+    return [this, event](auto&&... eventArgs) {
+      EventArgs args = argumentsOf(eventArgs...);
+      raise(event, args);
+    };
   }
 
   // The common dialog with the settings every lesson uses for it.
@@ -103,8 +127,7 @@ public:
   void showIconDialog();
   void showPictureDialog();
 
-  // Where the state stands: -1 when nothing matches or nothing is on.
-  int categoryByCaption() const; // index into the categories, by Frame2's caption
+  // What the window shows, for checks that hold it against the model: -1 when nothing is on.
   int categoryOptionOn() const;  // index of the first category option that is on
   int propertyOptionOn() const;  // 1-based slot of the first property option that is on
 
@@ -115,6 +138,11 @@ public:
   vb::String notesPage() const;
 
 private:
+  // An event's arguments as a hook reads them (a Validate's cancel flag, a key's code and shift).
+  static EventArgs argumentsOf(bool& cancel) { return {.cancel = &cancel}; }
+  static EventArgs argumentsOf(int keyCode, int shift) { return {.keyCode = keyCode, .shift = shift}; }
+  template <class... A> static EventArgs argumentsOf(A&&...) { return {}; }
+
   bool demoIsWindow() const;
   void buildWindow();
   void runLoadStep(LoadStep step);
@@ -124,6 +152,13 @@ private:
   void setUpProperty(const Category& category, const PropertyRow& row);
   void applyRow(const PropertyRow& row);
 
+  struct Choice {
+    int listed = 0;
+    int categoryOn = 0;
+    int slot = 1;
+  };
+  Choice m_choice;
+  int m_clickedCategory = -1;
   FrameGeometry m_geometry;
   LessonContent m_content;
   std::unique_ptr<vb::Form> m_form;

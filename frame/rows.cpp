@@ -14,7 +14,6 @@
 #include "platform/label.h"
 #include "platform/report.h"
 #include "platform/textbox.h"
-#include <map>
 
 namespace lesson::rows {
 
@@ -23,6 +22,10 @@ using vb::String;
 Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
 Place parked(const char* control) { return at(control, ParkTop); }
 Place parked(Key key) { return {keyName(key), ParkTop}; }
+Place at(const String& control, vb::Single top) { return {control, top}; }
+Place parked(const String& control) { return at(control, ParkTop); }
+Place at(Box box, vb::Single top) { return {boxName(box), top}; }
+Place parked(Box box) { return at(box, ParkTop); }
 
 Place iconKey() { return {keyName(Key::Picture), 50, QStringLiteral("アイコンの読み込み"), 0xFFFF80}; }
 Place pictureKey() {
@@ -41,14 +44,6 @@ PropertyRow list(const char* name, const ChoiceList& choices) {
 
 Place fontKey(vb::Single top) {
   return {keyName(Key::Font), top, QStringLiteral("フォントを開く"), 0x80FFFF};
-}
-
-const ChoiceList& twoState(const char* first, const char* second) {
-  static std::map<String, ChoiceList> lists;
-  const String key = QString::fromUtf8(first) + QLatin1Char('|') + QString::fromUtf8(second);
-  auto it = lists.find(key);
-  if (it == lists.end()) it = lists.emplace(key, numberedList({first, second})).first;
-  return it->second;
 }
 
 namespace {
@@ -94,9 +89,9 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
                       int dialogFlags) {
   const String property = QString::fromLatin1(name);
   PropertyRow row{.name = property, .kind = ValueKind::Colour,
-                  .places = {colourKey(), at("Combo1", choiceTop), at("Text1", textTop), parked(Key::Font),
+                  .places = {colourKey(), at(Box::Choice, choiceTop), at(Box::Entry1, textTop), parked(Key::Font),
                              parked(Key::Parent), parked(Key::Picture)},
-                  .key = colourKey().control};
+                  .key = Key::Colour};
   if (!second.isEmpty()) {
     row.places.append({second, 300});
     row.alsoWrite = {second};
@@ -115,8 +110,8 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
 PropertyRow pictureRow(const char* name, void (vb::GraphicalStyle::*setter)(const vb::Picture&),
                        const String& second, Action setup) {
   // The key stands where a choice box would: the box is parked so the two never overlap.
-  return {.name = QString::fromLatin1(name), .places = {pictureKey(), parked("Combo1"), {second, 300}},
-          .setup = std::move(setup), .key = pictureKey().control,
+  return {.name = QString::fromLatin1(name), .places = {pictureKey(), parked(Box::Choice), {second, 300}},
+          .setup = std::move(setup), .key = Key::Picture,
           .keyAction = [setter, second](LessonFrame& f) {
             f.showPictureDialog();
             loadChosenFile(f, [&](const vb::Picture& p) {
@@ -134,7 +129,7 @@ void showContainerBoxes(LessonFrame& f, std::optional<vb::Single> labelLeft) {
   for (int i = 1; i <= 4; ++i) {
     const vb::Single top = 90 + 40 * (i - 1);
     f.text(i)->setTop(top);
-    auto* label = f.get<vb::Label>(QStringLiteral("Label%1").arg(i));
+    vb::Label* label = f.entryCaption(i);
     label->setTop(top - 12);
     if (labelLeft) label->setLeft(*labelLeft);
     label->setCaption(QString::fromLatin1(captions[i - 1]));
@@ -177,7 +172,7 @@ PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
 }
 
 PropertyRow fontNameRow(vb::Single nameTop) {
-  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", nameTop)},
+  return {.name = QStringLiteral("FontName"), .places = {at(Box::Entry1, 50), at(Box::Entry3, nameTop)},
           .setup = [](LessonFrame& f) {
             // With fewer screen fonts the font stays as it is.
             vb::guard([&] { setFontByNumber(f, 13); });
@@ -195,11 +190,11 @@ PropertyRow helpNumberRow(const char* name) {
 }
 
 PropertyRow indexRow() {
-  return {.name = QStringLiteral("Index"), .places = {at("Text1", 50)}, .readOnly = true};
+  return {.name = QStringLiteral("Index"), .places = {at(Box::Entry1, 50)}, .readOnly = true};
 }
 
 PropertyRow causesValidationRow(vb::Single textTop) {
-  PropertyRow row = boolean("CausesValidation", {at("Text1", textTop)});
+  PropertyRow row = boolean("CausesValidation", {at(Box::Entry1, textTop)});
   row.on[RowEvent::Validate] = [](LessonFrame& f) { f.countValidate(); };
   return row;
 }
@@ -208,15 +203,15 @@ PropertyRow tabIndexRow() {
   return {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .emptyWritesNothing = true};
 }
 
-PropertyRow appearanceRow() { return list("Appearance", twoState("0-フラット", "1-3D")); }
+PropertyRow appearanceRow() { return list("Appearance", FlatThreeDList()); }
 
 PropertyRow mouseIconRow() {
-  return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = iconKey().control,
+  return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = Key::Picture,
           .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demoFace()->setMouseIcon(p); })};
 }
 
 PropertyRow dragIconRow() {
-  return {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = iconKey().control,
+  return {.name = QStringLiteral("DragIcon"), .places = {iconKey()}, .key = Key::Picture,
           .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demo()->setDragIcon(p); })};
 }
 
@@ -246,20 +241,20 @@ PropertyRow visibilityParentRow(const String& demoName, QPointF keyAt) {
   };
   return {.name = QStringLiteral("Parent"), .places = {parentKey()},
           .apply = [sentence](LessonFrame& f) { printOnDemoParent(f, 20, sentence(f)); },
-          .key = parentKey().control,
+          .key = Key::Parent,
           .keyAction = [sentence, keyAt](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), keyAt); }};
 }
 
-PropertyRow pathRow() {
-  return {.name = QStringLiteral("Path"), .places = {at("Text9", 50)},
-          .setup = [](LessonFrame& f) { f.get<vb::TextBox>(QStringLiteral("Text9"))->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
-          .apply = [](LessonFrame& f) {
-            write(f.demo(), QStringLiteral("Path"), f.get<vb::TextBox>(QStringLiteral("Text9"))->Text());
+PropertyRow pathRow(const String& pathBox) {
+  return {.name = QStringLiteral("Path"), .places = {at(pathBox, 50)},
+          .setup = [pathBox](LessonFrame& f) { f.get<vb::TextBox>(pathBox)->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
+          .apply = [pathBox](LessonFrame& f) {
+            write(f.demo(), QStringLiteral("Path"), f.get<vb::TextBox>(pathBox)->Text());
           }};
 }
 
 PropertyRow nameRow() {
-  return {.name = QStringLiteral("Name"), .places = {at("Text1", 50)},
+  return {.name = QStringLiteral("Name"), .places = {at(Box::Entry1, 50)},
           .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }};
 }
 
@@ -271,7 +266,7 @@ const ChoiceList& imeModeList() {
 }
 
 PropertyRow hWndRow(vb::Single textTop) {
-  return {.name = QStringLiteral("hWnd"), .places = {at("Text1", textTop)},
+  return {.name = QStringLiteral("hWnd"), .places = {at(Box::Entry1, textTop)},
           .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
           .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->readProperty(QStringLiteral("hWnd")).toInt())); }};
 }
@@ -283,7 +278,7 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
     f.text(2)->setText(QStringLiteral("現在のTopIndexは") + vb::CStr(list->TopIndex()) + QStringLiteral("です。"));
   };
   const String proposal = QString::fromLatin1(first);
-  return {.name = QStringLiteral("TopIndex"), .places = {at("Text1", 50), at("Text2", sentenceTop)},
+  return {.name = QStringLiteral("TopIndex"), .places = {at(Box::Entry1, 50), at(Box::Entry2, sentenceTop)},
           .setup = [=](LessonFrame& f) {
             f.text(1)->setText(proposal);
             if (before) before(f);
@@ -294,9 +289,9 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
 
 Category fontCategory() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at("Text1", 100)},
+          {{.name = QStringLiteral("Font"), .places = {fontKey(50), at(Box::Entry1, 100)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(f.demoFace()->FontName()); },
-            .key = keyName(Key::Font), .keyAction = fontKeyAction(true)}}};
+            .key = Key::Font, .keyAction = fontKeyAction(true)}}};
 }
 
 Category positionCategory() {
@@ -311,11 +306,11 @@ Category listBehaviourCategory(vb::Single validateTextTop) {
           {
               causesValidationRow(validateTextTop),
               dragIconRow(),
-              list("DragMode", twoState("0-手動", "1-自動")),
+              list("DragMode", ManualAutomaticList()),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),
-              list("OLEDragMode", twoState("0-手動", "1-自動")),
-              list("OLEDropMode", twoState("0-なし", "1-手動")),
+              list("OLEDragMode", ManualAutomaticList()),
+              list("OLEDropMode", NoneManualList()),
               tabIndexRow(),
               boolean("TabStop"),
               boolean("Visible"),

@@ -15,6 +15,10 @@ namespace lesson::rows {
 
 Place at(const char* control, vb::Single top);
 Place parked(const char* control);
+Place at(const vb::String& control, vb::Single top);
+Place parked(const vb::String& control);
+Place at(Box box, vb::Single top);
+Place parked(Box box);
 Place parked(Key key);
 // The keys as functions, so that a row list anywhere may be built from them at any time.
 Place iconKey();    // Command8 "アイコンの読み込み"
@@ -27,9 +31,6 @@ Place fontKey(vb::Single top);
 // A Boolean row (True/False in Combo1 at 50, more places when given) and a list row.
 PropertyRow boolean(const char* name, QList<Place> places = {});
 PropertyRow list(const char* name, const ChoiceList& choices);
-
-// A numbered pair such as "0-手動", "1-自動" (one list per first entry, kept for the run).
-const ChoiceList& twoState(const char* first, const char* second);
 
 // The font key: the font dialog, its font into the demo (its colour too, when asked), the font's
 // name into Text1.
@@ -75,8 +76,8 @@ Action notAtRunTime(const char* property);
 // Parent: Set prints whether the demo is visible in size 20 at the top-left; the Parent key the
 // same in size 15 at keyAt.
 PropertyRow visibilityParentRow(const vb::String& demoName, QPointF keyAt = {400, 150});
-// Path of a file-system list, shown and typed in Text9.
-PropertyRow pathRow();
+// Path of a file-system list, shown and typed in the lesson's path box.
+PropertyRow pathRow(const vb::String& pathBox);
 // Name: Set shows the demo's name.
 PropertyRow nameRow();
 // hWnd: Set shows "hWnd = " and the handle; the demo moves up to Top 50.

@@ -57,8 +57,8 @@ Category other() {
 
 Category font() {
   return {QStringLiteral("フォント"),
-          {{.name = QStringLiteral("Font"), .key = keyName(Key::Font), .keyAction = fontKeyAction(false)}},
-          {.places = {at("Text1", 50), fontKey(100)},
+          {{.name = QStringLiteral("Font"), .key = Key::Font, .keyAction = fontKeyAction(false)}},
+          {.places = {at(Box::Entry1, 50), fontKey(100)},
            .extra = [](LessonFrame& f) { f.text(1)->setText(f.demo()->FontName()); }}};
 }
 
@@ -70,13 +70,13 @@ Category position() {
               {.name = QStringLiteral("Top"), .kind = ValueKind::Single},
               {.name = QStringLiteral("Width"), .kind = ValueKind::Single},
           },
-          {.places = {at("Text1", 50)}}};
+          {.places = {at(Box::Entry1, 50)}}};
 }
 
 // DragIcon, parking the boxes and keys that another row may have left out.
 PropertyRow dragIcon() {
   PropertyRow row = dragIconRow();
-  row.places << parked("Text1") << parked("Combo1") << parked(Key::Font) << parked(Key::Colour) << parked(Key::Parent);
+  row.places << parked(Box::Entry1) << parked(Box::Choice) << parked(Key::Font) << parked(Key::Colour) << parked(Key::Parent);
   return row;
 }
 
@@ -84,7 +84,7 @@ Category behaviour() {
   return {QStringLiteral("動作"),
           {
               {.name = QStringLiteral("Cancel"), .kind = ValueKind::Boolean,
-               .places = {at("Text1", 100), at("Text2", 150)},
+               .places = {at(Box::Entry1, 100), at(Box::Entry2, 150)},
                .setup = [](LessonFrame& f) {
                  f.text(1)->setText({});
                  counters(f).cancelCount = 0;
@@ -97,8 +97,8 @@ Category behaviour() {
                                               vb::CStr(counters(f).cancelCount));
                          }
                        }}}},
-              {.name = QStringLiteral("CausesValidation"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)}},
-              {.name = QStringLiteral("Default"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)},
+              {.name = QStringLiteral("CausesValidation"), .kind = ValueKind::Boolean, .places = {at(Box::Entry1, 100)}},
+              {.name = QStringLiteral("Default"), .kind = ValueKind::Boolean, .places = {at(Box::Entry1, 100)},
                .setup = [](LessonFrame& f) { counters(f).defaultCount = 0; },
                .on = {{RowEvent::DemoClick,
                        [](LessonFrame& f) {
@@ -107,25 +107,25 @@ Category behaviour() {
                                               vb::CStr(counters(f).defaultCount));
                        }}}},
               dragIcon(),
-              {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &twoState("0-手動", "1-自動")},
+              {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &ManualAutomaticList()},
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
                .alsoWrite = {Second}},
-              {.name = QStringLiteral("OLEDropMode"), .kind = ValueKind::List, .list = &twoState("0-なし", "1-手動")},
+              {.name = QStringLiteral("OLEDropMode"), .kind = ValueKind::List, .list = &NoneManualList()},
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .apply = [](LessonFrame&) { vb::MsgBox(rightToLeftText(), vb::vbInformation); }},
-              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .places = {parked("Combo1"), at("Text1", 50)}},
+              {.name = QStringLiteral("TabIndex"), .kind = ValueKind::Integer, .places = {parked(Box::Choice), at(Box::Entry1, 50)}},
               {.name = QStringLiteral("TabStop"), .kind = ValueKind::Boolean},
               {.name = QStringLiteral("Visible"), .kind = ValueKind::Boolean},
           },
-          {.places = {parked("Text1"), at("Combo1", 50)}, .list = &TrueFalseList()}};
+          {.places = {parked(Box::Entry1), at(Box::Choice, 50)}, .list = &TrueFalseList()}};
 }
 
 Category display() {
   return {QStringLiteral("表示"),
           {
-              {.name = QStringLiteral("Appearance"), .kind = ValueKind::List, .list = &twoState("0-フラット", "1-3D")},
+              {.name = QStringLiteral("Appearance"), .kind = ValueKind::List, .list = &FlatThreeDList()},
               colourRow("BackColor", 150, 100, Second),
-              {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .places = {parked("Combo1"), at("Text1", 50)}},
+              {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .places = {parked(Box::Choice), at(Box::Entry1, 50)}},
               pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,
                          [](LessonFrame& f) {
                            f.demo()->setEnabled(false);
@@ -135,8 +135,8 @@ Category display() {
               colourRow("MaskColor", 100, 150, Second),
               pictureRow("Picture", &vb::GraphicalStyle::setPicture, Second),
               {.name = QStringLiteral("Style"), .kind = ValueKind::List,
-               .places = {at("Text1", 120), at("Text2", 270), at("Command10", 150), at("Command20", 300)},
-               .list = &twoState("0-標準", "1-グラフィック"),
+               .places = {at(Box::Entry1, 120), at(Box::Entry2, 270), at("Command10", 150), at("Command20", 300)},
+               .list = &StandardGraphicalList(),
                .readOnly = true,
                .setup = [](LessonFrame& f) {
                  f.text(1)->setText(QStringLiteral("0-標準"));
@@ -144,7 +144,7 @@ Category display() {
                }},
               {.name = QStringLiteral("UseMaskColor"), .kind = ValueKind::Boolean, .alsoWrite = {Second}},
           },
-          {.places = {parked("Text1"), at("Combo1", 50)}, .list = &TrueFalseList()}};
+          {.places = {parked(Box::Entry1), at(Box::Choice, 50)}, .list = &TrueFalseList()}};
 }
 
 String visibility(LessonFrame& f, const String& whenVisible) {
@@ -167,22 +167,21 @@ Category runTime() {
                  // Cls leaves the print position at the window's top-left.
                  printOnDemoParent(f, 20, visibility(f, QStringLiteral("Command10 はVisibleです。")));
                },
-               .key = parentKey().control,
+               .key = Key::Parent,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 7,
                                    visibility(f, QStringLiteral("Command10のCaptionの内容は ") +
                                                      demoButton(f)->Caption() + QStringLiteral(" です。")),
                                    QPointF(400, 150));
                }},
-              {.name = QStringLiteral("Value"), .kind = ValueKind::Boolean, .places = {at("Text1", 100)},
+              {.name = QStringLiteral("Value"), .kind = ValueKind::Boolean, .places = {at(Box::Entry1, 100)},
                .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoButton(f)->Value())); },
                .on = {{RowEvent::DemoClick,
                        [](LessonFrame& f) {
                          f.choiceBox()->setText(vb::CStr(demoButton(f)->Value()));
                          f.text(1)->setText(QStringLiteral("Click イベントが発生しました。"));
                        }}}},
-          },
-          {.extra = [](LessonFrame& f) { f.propertyOption(11)->setCaption({}); }}};
+          }};
 }
 
 vb::CommandButton* makeDemoButton(LessonFrame& f, const String& name) {

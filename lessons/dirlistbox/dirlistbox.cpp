@@ -19,6 +19,7 @@ using vb::String;
 namespace {
 
 const String Demo = QStringLiteral("Dir10");
+const String PathBox = QStringLiteral("Text9");
 
 // The controls the lesson's code works on, found when the lesson is built.
 struct Controls : LessonState {
@@ -28,7 +29,7 @@ struct Controls : LessonState {
   void bind(const LessonFrame& f) override {
     dir = f.need<vb::DirListBox>(Demo);
     drive = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
-    output = f.need<vb::TextBox>(QStringLiteral("Text9"));
+    output = f.need<vb::TextBox>(PathBox);
   }
 };
 
@@ -67,19 +68,19 @@ QList<Category> categories() {
            boolean("FontStrikethru"),
            boolean("FontUnderline"),
            hWndRow(),
-           {.name = QStringLiteral("List"), .places = {at("Text1", 200), at("Text9", 250)},
+           {.name = QStringLiteral("List"), .places = {at(Box::Entry1, 200), at(PathBox, 250)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(QStringLiteral("0"));
               showListEntry(f, 0);
               f.demo()->setTop(50);
             },
             .apply = [](LessonFrame& f) { showListEntry(f, vb::CInt(f.text(1)->Text())); }},
-           {.name = QStringLiteral("ListCount"), .kind = ValueKind::Integer, .places = {at("Text1", 250)},
+           {.name = QStringLiteral("ListCount"), .kind = ValueKind::Integer, .places = {at(Box::Entry1, 250)},
             .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(dir(f)->ListCount())); }},
            {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},
            visibilityParentRow(Demo),
-           pathRow(),
+           pathRow(PathBox),
            topIndexRow("0", 150),
        }},
   };
@@ -124,7 +125,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     // The drive's current folder: its root here (drive C: may be unusable).
     vb::guard([&] { demo->setPath(drive->Drive()); });
     demo->onValidate = f.hook(RowEvent::Validate);
-    auto* out = new vb::TextBox(&f.form(), QStringLiteral("Text9"), true, 1);
+    auto* out = new vb::TextBox(&f.form(), PathBox, true, 1);
     out->Move(400, ParkTop, 200, 35);
   };
   // The park puts Dir10 home (its Enabled stays as set) and parks Drive1 and Text9 unemptied.

@@ -20,6 +20,7 @@ using vb::String;
 namespace {
 
 const String Demo = QStringLiteral("File10");
+const String PathBox = QStringLiteral("Text9");
 
 // The controls the lesson's code works on, found when the lesson is built: the three file lists
 // (File10 the demo), their captions Label1 to Label3, the folder box and the companions it parks.
@@ -32,9 +33,9 @@ struct Controls : LessonState {
     const String names[3] = {Demo, QStringLiteral("File20"), QStringLiteral("File30")};
     for (int i = 0; i < 3; ++i) {
       list[i] = f.need<vb::FileListBox>(names[i]);
-      caption[i] = f.need<vb::Label>(QStringLiteral("Label%1").arg(i + 1));
+      caption[i] = f.entryCaption(i + 1);
     }
-    path = f.need<vb::TextBox>(QStringLiteral("Text9"));
+    path = f.need<vb::TextBox>(PathBox);
     parked[0] = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
     parked[1] = f.need<vb::DirListBox>(QStringLiteral("Dir1"));
     parked[2] = list[1];
@@ -51,12 +52,12 @@ vb::TextBox* pathBox(LessonFrame& f) { return controls(f).path; }
 // the Set key reads again with the new filter.
 PropertyRow attributeRow(const char* name) {
   const String property = QString::fromLatin1(name);
-  return {.name = property, .kind = ValueKind::Boolean, .places = {at("Text9", 100)},
+  return {.name = property, .kind = ValueKind::Boolean, .places = {at(PathBox, 100)},
           .setup = [](LessonFrame& f) { pathBox(f)->setText(files(f)->Path()); },
           .apply = [property](LessonFrame& f) {
             const bool on = vb::CBool(f.choiceBox()->Text());
             files(f)->setPath(pathBox(f)->Text()); // a folder that is not there changes nothing
-            files(f)->setProperty(property.toLatin1().constData(), on);
+            files(f)->writeProperty(property, on); // a misspelt name is the run time's 438
           }};
 }
 
@@ -110,7 +111,7 @@ QList<Category> categories() {
            boolean("FontStrikethru"),
            boolean("FontUnderline"),
            hWndRow(250),
-           {.name = QStringLiteral("List"), .places = {at("Text1", 50), at("Text2", 150)},
+           {.name = QStringLiteral("List"), .places = {at(Box::Entry1, 50), at(Box::Entry2, 150)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(QStringLiteral("0"));
               f.text(2)->setText(files(f)->List(0));
@@ -123,8 +124,8 @@ QList<Category> categories() {
             }},
            {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},
            visibilityParentRow(Demo),
-           pathRow(),
-           {.name = QStringLiteral("Selected"), .places = {at("Text1", 50), at("Combo1", 100)},
+           pathRow(PathBox),
+           {.name = QStringLiteral("Selected"), .places = {at(Box::Entry1, 50), at(Box::Choice, 100)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(QStringLiteral("2"));
               files(f)->setSelected(2, true);
@@ -168,7 +169,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
     demo->onValidate = f.hook(RowEvent::Validate);
     new vb::FileListBox(&f.form(), QStringLiteral("File20"), 1);
     new vb::FileListBox(&f.form(), QStringLiteral("File30"), 2);
-    auto* path = new vb::TextBox(&f.form(), QStringLiteral("Text9"), true, 1);
+    auto* path = new vb::TextBox(&f.form(), PathBox, true, 1);
     path->Move(380, ParkTop, 250, 35);
     new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
     new vb::DirListBox(&f.form(), QStringLiteral("Dir1"));

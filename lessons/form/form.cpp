@@ -22,9 +22,6 @@
 
 namespace form {
 
-std::chrono::milliseconds keyDownHold{1000};
-std::chrono::milliseconds lockOutTime{5000};
-
 using namespace lesson;
 using namespace lesson::rows;
 using vb::String;
@@ -35,7 +32,11 @@ const String Title = QStringLiteral("FormTessalin");
 
 // The window's form-level values, and the controls the lesson's code uses.
 struct State : LessonState {
-  vb::Integer counter1 = 0, counter2 = 0, counter3 = 0, printOffset = 0;
+  Timing timing;
+  vb::Integer keyCount = 0;     // the keys KeyDown has reported
+  vb::Integer lineOffset = 0;   // how far below the first the DrawStyle and DrawWidth lines go
+  vb::Integer foreColorSetLine = 0, foreColorKeyLine = 0; // the ForeColor lines' offsets, Set and key
+  vb::Integer printOffset = 0;
   TagIcon dragIcon; // the icon the window's Tag names, shown on a control dragged over it
   vb::TextBox *text50 = nullptr, *text60 = nullptr;
   vb::PictureBox* picture20 = nullptr;
@@ -91,7 +92,7 @@ const ChoiceList& borderStyleList() {
 
 // A row that only shows Text1 at Top 50 and answers the Set key with a text of its own.
 PropertyRow echo(const char* name, std::function<String(LessonFrame&)> text) {
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, 50)},
           .apply = [text](LessonFrame& f) { f.text(1)->setText(text(f)); }};
 }
 // "Name = True" or "Name = False" of the window's Boolean property.
@@ -191,16 +192,14 @@ Category scaleCategory() {
 
 void keyDown(LessonFrame& f) {
   State& s = state(f);
-  vb::countUp(s.counter1);
-  f.text(1)->setText(QStringLiteral("フォームでKeyDownされました。 ") + vb::CStr(int(s.counter1)));
+  vb::countUp(s.keyCount);
+  f.text(1)->setText(QStringLiteral("フォームでKeyDownされました。 ") + vb::CStr(int(s.keyCount)));
   // The window is held for a fixed time, so the key reaches its control visibly later.
-  f.form().hold(keyDownHold);
-  s.counter2 = 2001;
-  s.counter3 = 10001;
+  f.form().hold(s.timing.keyDownHold);
 }
 
 Category miscCategory() {
-  PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at("Text1", 50)},
+  PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at(Box::Entry1, 50)},
                   .setup = [](LessonFrame& f) {
                     f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
                     win(f).setTag(f.text(1)->Text());
@@ -210,8 +209,8 @@ Category miscCategory() {
   return {QStringLiteral("その他"),
           {booleanEcho("ControlBox"),
            {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
-           {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = iconKey().control, .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { win(f).setIcon(p); })},
-           {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at("Text1", 150), at("Text2", 200)},
+           {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = Key::Picture, .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { win(f).setIcon(p); })},
+           {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at(Box::Entry1, 150), at(Box::Entry2, 200)},
             .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); },
             .on = {{RowEvent::KeyDown, keyDown}}},
            booleanEcho("MaxButton"),
@@ -219,7 +218,7 @@ Category miscCategory() {
            booleanEcho("MinButton"),
            mouseIconRow(),
            {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
-           {.name = QStringLiteral("NegotiateMenus"), .places = {at("Text1", 50)}, .beforeSetup = explainFirst(),
+           {.name = QStringLiteral("NegotiateMenus"), .places = {at(Box::Entry1, 50)}, .beforeSetup = explainFirst(),
             .apply = notAtRunTime("NegotiateMenus")},
            booleanEcho("ShowInTaskbar"),
            tag,
@@ -289,9 +288,10 @@ void growWindow(LessonFrame& f, vb::Single height, vb::Single width) {
 void lockOut(LessonFrame& f) {
   if (win(f).Enabled() && win(f).Visible()) return;
   f.text(1)->setTop(100);
-  f.text(1)->setText(QStringLiteral("%1秒後に元に戻ります。").arg(lockOutTime.count() / 1000));
+  const std::chrono::milliseconds time = state(f).timing.lockOutTime;
+  f.text(1)->setText(QStringLiteral("%1秒後に元に戻ります。").arg(time.count() / 1000));
   vb::Timer* timer = state(f).timer10;
-  timer->setInterval(int(lockOutTime.count()));
+  timer->setInterval(int(time.count()));
   timer->setEnabled(true);
 }
 
@@ -305,8 +305,8 @@ void giveBack(LessonFrame& f) {
 
 // A click on the window under DrawStyle or DrawWidth: a line lower than the last.
 void drawLowerLine(LessonFrame& f) {
-  vb::countUp(state(f).counter1, 10);
-  const vb::Single y = state(f).counter1 + 150;
+  vb::countUp(state(f).lineOffset, 10);
+  const vb::Single y = state(f).lineOffset + 150;
   win(f).Line(380, y, 600, y);
 }
 
@@ -341,7 +341,7 @@ Category behaviourCategory() {
            {.name = QStringLiteral("DrawWidth"), .kind = ValueKind::Integer, .on = {{RowEvent::WindowClick, drawLowerLine}}},
            {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .afterApply = lockOut},
            echo("HasDC", [](LessonFrame& f) { return QStringLiteral("HasDC = ") + vb::CStr(win(f).HasDC()); }),
-           rows::list("OLEDropMode", twoState("0-なし", "1-手動")),
+           rows::list("OLEDropMode", NoneManualList()),
            {.name = QStringLiteral("PaletteMode"), .kind = ValueKind::List, .places = {at("Picture20", 250)},
             .list = &paletteModeList()},
            {.name = QStringLiteral("RightToLeft"),
@@ -378,13 +378,13 @@ void redrawFill(LessonFrame& f) {
   fillCircle(f, 300);
 }
 
-const QList<Place> colourPlaces = {colourKey(), at("Combo1", 100), at("Text1", 150)};
+const QList<Place> colourPlaces = {colourKey(), at(Box::Choice, 100), at(Box::Entry1, 150)};
 
 Category appearanceCategory() {
-  PropertyRow appearance = rows::list("Appearance", twoState("0-フラット", "1-3D"));
+  PropertyRow appearance = rows::list("Appearance", FlatThreeDList());
   appearance.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
   appearance.afterApply = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("0-フラット")) win(f).setBackColor(0xC0FFC0);
+    if (FlatThreeDList().valueFor(f.choiceBox()->Text()) == 0) win(f).setBackColor(0xC0FFC0);
   };
   PropertyRow border = rows::list("BorderStyle", borderStyleList());
   border.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
@@ -397,7 +397,7 @@ Category appearanceCategory() {
           win(f).setDrawWidth(100);
           win(f).PSet(500, 350, vb::QBColor(vb::CInt(double(vb::Rnd() * 15))));
         },
-        .key = colourKey().control,
+        .key = Key::Colour,
         .keyAction = [](LessonFrame& f) {
           f.showColourDialog();
           win(f).setBackColor(f.commonDialog()->Color());
@@ -413,7 +413,7 @@ Category appearanceCategory() {
           f.text(1)->setText(vb::CStr(int(win(f).FillColor())));
           fillCircle(f, 300);
         },
-        .key = colourKey().control,
+        .key = Key::Colour,
         .keyAction = [](LessonFrame& f) {
           f.showColourDialog();
           win(f).setFillColor(f.commonDialog()->Color());
@@ -450,24 +450,24 @@ Category appearanceCategory() {
         .apply = [](LessonFrame& f) {
           if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) win(f).setForeColor(vb::Colour(*c));
           f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
-          vb::countUp(state(f).counter2, 10);
-          printTitle(f, 10, 515, 250 + state(f).counter2);
+          vb::countUp(state(f).foreColorSetLine, 10);
+          printTitle(f, 10, 515, 250 + state(f).foreColorSetLine);
         },
-        .key = colourKey().control,
+        .key = Key::Colour,
         .keyAction = [](LessonFrame& f) {
           f.showColourDialog();
           win(f).setForeColor(f.commonDialog()->Color());
           f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
-          printTitle(f, 10, 365, 260 + state(f).counter3);
-          vb::countUp(state(f).counter3, 10);
+          printTitle(f, 10, 365, 260 + state(f).foreColorKeyLine);
+          vb::countUp(state(f).foreColorKeyLine, 10);
         }},
-       {.name = QStringLiteral("Palette"), .places = {at("Text1", 50)},
+       {.name = QStringLiteral("Palette"), .places = {at(Box::Entry1, 50)},
         .setup = [](LessonFrame& f) { win(f).setPaletteMode(2); },
         .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Form1.Palette = ") + vb::CStr(win(f).Palette())); }},
-       {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 150)}, .beforeSetup = explainFirst(),
+       {.name = QStringLiteral("Picture"), .places = {pictureKey(), at(Box::Entry1, 150)}, .beforeSetup = explainFirst(),
         .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\セットアップ.bmp")); },
         .apply = [](LessonFrame& f) { win(f).setPicture(vb::LoadPicture(f.text(1)->Text())); },
-        .key = pictureKey().control,
+        .key = Key::Picture,
         .keyAction = [](LessonFrame& f) {
           f.showPictureDialog();
           win(f).setPicture(vb::LoadPicture(f.commonDialog()->FileName()));
@@ -549,7 +549,7 @@ void setUpImage(LessonFrame& f) {
 
 Category runTimeCategory() {
   return {QStringLiteral("実行時"),
-          {{.name = QStringLiteral("ActiveControl"), .places = {at("Text1", 50)},
+          {{.name = QStringLiteral("ActiveControl"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               vb::Control* c = vb::Screen::ActiveControl();
               if (!c) return;
@@ -561,7 +561,7 @@ Category runTimeCategory() {
             .apply = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
             .example = [](LessonFrame& f) { f.text(1)->setText(activeControlText()); },
             .on = {{RowEvent::WindowClick, [](LessonFrame& f) { f.text(1)->setText(activeControlText()); }}}},
-           {.name = QStringLiteral("Controls"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("Controls"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("0")); },
             .apply = moveControl},
            echo("Count", [](LessonFrame& f) { return vb::CStr(win(f).Count()); }),
@@ -579,7 +579,7 @@ Category runTimeCategory() {
            fontStyleRow("FontUnderline"),
            echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),
            echo("hWnd", [](LessonFrame& f) { return QStringLiteral("hWnd = ") + vb::CStr(win(f).hWnd()); }),
-           {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture20", 200)}, .setup = setUpImage,
+           {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at("Picture20", 200)}, .setup = setUpImage,
             .apply = [](LessonFrame& f) { state(f).picture20->setPicture(win(f).image()); }},
            echo("StartUpPosition", [](LessonFrame& f) {
              return startUpList().entryFor(win(f).StartUpPosition()).value_or(String());
@@ -599,7 +599,7 @@ void parkWindow(LessonFrame& f) {
     c->setTop(ParkTop);
   w.setDrawMode(13);
   w.setDrawWidth(1);
-  s.counter1 = s.counter2 = s.counter3 = 0;
+  s.keyCount = s.lineOffset = s.foreColorSetLine = s.foreColorKeyLine = 0;
   w.setFontSize(13);
   f.exampleKey()->setCaption(QStringLiteral("実施例"));
   w.setBackColor(0xC0FFC0);
@@ -663,6 +663,8 @@ void startWindow(LessonFrame& f) {
 }
 
 } // namespace
+
+Timing& timing(LessonFrame& f) { return state(f).timing; }
 
 std::unique_ptr<LessonFrame> makeLesson() {
   const FrameGeometry g{.titleLeft = 240,

@@ -9,8 +9,12 @@ namespace form {
 std::unique_ptr<lesson::LessonFrame> makeLesson();
 
 // How long the KeyPreview demonstration holds the window after reporting a key, and how long the
-// window stays locked after Enabled or Visible False before it is given back.
-extern std::chrono::milliseconds keyDownHold;
-extern std::chrono::milliseconds lockOutTime;
+// window stays locked after Enabled or Visible False before it is given back; kept with the
+// lesson's other values, one set per window.
+struct Timing {
+  std::chrono::milliseconds keyDownHold{1000};
+  std::chrono::milliseconds lockOutTime{5000};
+};
+Timing& timing(lesson::LessonFrame& f);
 
 } // namespace form

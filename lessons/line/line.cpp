@@ -160,9 +160,9 @@ QList<Category> categories() {
         {.name = QStringLiteral("Visible"), .kind = ValueKind::Boolean}}},
       {QStringLiteral("表示"),
        {{.name = QStringLiteral("BorderColor"), .kind = ValueKind::Colour,
-         .places = {colourKey(), at("Text1", 100), at("Combo1", 150)},
+         .places = {colourKey(), at(Box::Entry1, 100), at(Box::Choice, 150)},
          .setup = [](LessonFrame& f) { demoLine(f)->setBorderWidth(5); },
-         .key = colourKey().control,
+         .key = Key::Colour,
          .keyAction = [](LessonFrame& f) {
            // The key writes the colour only; Text1 keeps its number.
            f.showColourDialog();
@@ -216,10 +216,10 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* note = new vb::TextBox(&f.form(), QStringLiteral("Text60"), true);
     note->Move(400, ParkTop, 200, 50);
   };
-  content.tabOrder = {"Text1",   "Combo1",   "Text2",    "Text3",    "Option1",  "Option2",  "Option3",
-                      "Option4", "Option5",  "Option11", "Option12", "Option13", "Option14"};
+  content.tabOrder = {boxName(Box::Entry1), boxName(Box::Choice), boxName(Box::Entry2), boxName(Box::Entry3),
+                      "Option1", "Option2", "Option3", "Option4", "Option5", "Option11", "Option12", "Option13", "Option14"};
   for (Key key : {Key::Font, Key::Colour, Key::Parent, Key::Picture, Key::End}) content.tabOrder << keyName(key);
-  content.tabOrder << QStringLiteral("Text4");
+  content.tabOrder << boxName(Box::Entry4);
   for (Key key : {Key::Reset, Key::Set, Key::Notes}) content.tabOrder << keyName(key);
   content.tabOrder << QStringList{"Text200", "Text110", "Text100", "Text60"};
   content.parkDemos = parkLines;

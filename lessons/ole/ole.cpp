@@ -18,7 +18,6 @@
 #include "platform/optionbutton.h"
 #include "platform/report.h"
 #include "platform/textbox.h"
-#include <map>
 
 namespace ole {
 
@@ -154,13 +153,34 @@ const String MethodTable = QStringList{
     QStringLiteral("15-PasteSpecialDlg メソッド"),  QStringLiteral("17-FetchVerbs メソッド"),
     QStringLiteral("18-SaveToOle1File メソッド")}.join(QStringLiteral("\r\n"));
 
-// A numbered list row whose Set writes the container's property of the entry's number. The lists
-// are made once and kept for the run, as the rows point at them.
-PropertyRow numbered(const char* name, std::initializer_list<const char*> entries) {
-  static std::map<String, ChoiceList> lists;
-  auto it = lists.try_emplace(QString::fromLatin1(name), numberedList(entries)).first;
-  return list(name, it->second);
+// The container's numbered lists, each made once and kept for the run, as the rows point at them.
+const ChoiceList& autoActivateList() {
+  static const ChoiceList l = numberedList({"0-手動", "1-フォーカス", "2-ダブルクリック", "3-自動"});
+  return l;
 }
+const ChoiceList& oleTypeAllowedList() {
+  static const ChoiceList l = numberedList({"0-リンク", "1-埋め込み", "2-両方"});
+  return l;
+}
+const ChoiceList& sizeModeList() {
+  static const ChoiceList l = numberedList({"0-クリップ", "1-ストレッチ", "2-自動サイズ", "3-ズーム"});
+  return l;
+}
+const ChoiceList& updateOptionsList() {
+  static const ChoiceList l = numberedList({"0-自動", "1-固定", "2-手動"});
+  return l;
+}
+const ChoiceList& displayTypeList() {
+  static const ChoiceList l = numberedList({"0-データ", "1-アイコン"});
+  return l;
+}
+const ChoiceList& backStyleList() {
+  static const ChoiceList l = numberedList({"0-透明", "1-不透明"});
+  return l;
+}
+
+// Whether the choice box names the entry of this value.
+bool chosen(LessonFrame& f, const ChoiceList& choices, vb::Long value) { return choices.valueFor(f.choiceBox()->Text()) == value; }
 
 // A list property read by index into List1, 0 to count - 1, while the application runs.
 PropertyRow objectList(const char* name, int (vb::OLE::*count)() const, std::function<String(vb::OLE*, int)> entry) {
@@ -174,13 +194,13 @@ PropertyRow objectList(const char* name, int (vb::OLE::*count)() const, std::fun
 
 // A count shown in Text1 while the application runs.
 PropertyRow objectCount(const char* name, int (vb::OLE::*count)() const) {
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, 50)},
           .apply = whenRunning(name, [count](LessonFrame& f, vb::OLE* o) { f.text(1)->setText(vb::CStr((o->*count)())); })};
 }
 
 // A value read back into Text1 by the Set key.
 PropertyRow shown(const char* name, std::function<String(vb::OLE*)> value, vb::Single top = 50) {
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", top)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, top)},
           .apply = [value](LessonFrame& f) { f.text(1)->setText(value(ole10(f))); }};
 }
 
@@ -188,19 +208,19 @@ QList<Category> categories() {
   const Action embedFromSourceDoc = [](LessonFrame& f) { embedPicture(ole10(f)); };
   const Action relink = [](LessonFrame& f) { linkSamplePicture(ole10(f)); };
 
-  PropertyRow autoActivate = numbered("AutoActivate", {"0-手動", "1-フォーカス", "2-ダブルクリック", "3-自動"});
-  autoActivate.places = {at("Combo1", 50)}; // its OLEType line goes into the parked Text1
+  PropertyRow autoActivate = list("AutoActivate", autoActivateList());
+  autoActivate.places = {at(Box::Choice, 50)}; // its OLEType line goes into the parked Text1
   autoActivate.afterApply = [](LessonFrame& f) {
     f.text(1)->setText(QStringLiteral("OLE10.OLEType = ") + vb::CStr(ole10(f)->OLEType()));
   };
   autoActivate.example = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("0-手動")) ole10(f)->DoVerb(vb::vbOLEOpen);
+    if (chosen(f, autoActivateList(), vb::vbOLEActivateManual)) ole10(f)->DoVerb(vb::vbOLEOpen);
   };
   autoActivate.on[RowEvent::GotFocus] = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("1-フォーカス")) ole10(f)->DoVerb(vb::vbOLEOpen);
+    if (chosen(f, autoActivateList(), vb::vbOLEActivateGetFocus)) ole10(f)->DoVerb(vb::vbOLEOpen);
   };
 
-  PropertyRow oleTypeAllowed = numbered("OLETypeAllowed", {"0-リンク", "1-埋め込み", "2-両方"});
+  PropertyRow oleTypeAllowed = list("OLETypeAllowed", oleTypeAllowedList());
   oleTypeAllowed.apply = [list = oleTypeAllowed.list](LessonFrame& f) {
     const std::optional<vb::Long> allowed = list->valueFor(f.choiceBox()->Text());
     if (!allowed) return;
@@ -211,16 +231,16 @@ QList<Category> categories() {
     o->setOLETypeAllowed(int(*allowed));
   };
 
-  PropertyRow sizeMode = numbered("SizeMode", {"0-クリップ", "1-ストレッチ", "2-自動サイズ", "3-ズーム"});
+  PropertyRow sizeMode = list("SizeMode", sizeModeList());
   sizeMode.setup = embedFromSourceDoc;
 
-  PropertyRow updateOptions = numbered("UpdateOptions", {"0-自動", "1-固定", "2-手動"});
+  PropertyRow updateOptions = list("UpdateOptions", updateOptionsList());
   updateOptions.setup = relink;
   updateOptions.example = [](LessonFrame& f) {
-    if (f.choiceBox()->Text() == QStringLiteral("2-手動")) ole10(f)->Update();
+    if (chosen(f, updateOptionsList(), vb::vbOLEManual)) ole10(f)->Update();
   };
 
-  PropertyRow displayType = numbered("DisplayType", {"0-データ", "1-アイコン"});
+  PropertyRow displayType = list("DisplayType", displayTypeList());
   displayType.beforeSetup = [](LessonFrame& f) { park(ole20(f)); };
   displayType.apply = [list = displayType.list](LessonFrame& f) {
     vb::OLE* o = ole10(f);
@@ -232,7 +252,7 @@ QList<Category> categories() {
     if (auto v = list->valueFor(f.choiceBox()->Text())) o->setDisplayType(int(*v));
   };
 
-  PropertyRow backStyle = numbered("BackStyle", {"0-透明", "1-不透明"});
+  PropertyRow backStyle = list("BackStyle", backStyleList());
   backStyle.beforeSetup = [](LessonFrame& f) { park(ole20(f)); };
 
   PropertyRow oleDropAllowed = boolean("OLEDropAllowed");
@@ -253,7 +273,7 @@ QList<Category> categories() {
        {
            autoActivate,
            boolean("AutoVerbMenu"),
-           numbered("BorderStyle", {"0-なし", "1-実線"}),
+           list("BorderStyle", NoneSolidList()),
            [] {
              PropertyRow row = shown("Class", [](vb::OLE* o) { return o->Class(); });
              // After the insert-object key the allowed types show.
@@ -283,7 +303,7 @@ QList<Category> categories() {
               vb::OLE* o = ole10(f);
               withProperty(o, "SourceDoc", f.text(1)->Text(), [o] { o->setAction(vb::vbOLECreateEmbed); });
             }},
-           {.name = QStringLiteral("SourceItem"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("SourceItem"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               const String item = QStringLiteral("ビットマップ10");
@@ -304,7 +324,7 @@ QList<Category> categories() {
       {QStringLiteral("その他-2"),
        {
            updateOptions,
-           {.name = QStringLiteral("Verb"), .kind = ValueKind::Integer, .places = {at("Text9", 250), at("Text1", 50)},
+           {.name = QStringLiteral("Verb"), .kind = ValueKind::Integer, .places = {at("Text9", 250), at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               text9(f)->setText(MethodTable);
               ole10(f)->setTop(100);
@@ -316,7 +336,7 @@ QList<Category> categories() {
        }},
       {QStringLiteral("データ"),
        {
-           {.name = QStringLiteral("DataField"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataField"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               f.text(1)->setText(ole50(f)->DataField());
               park(ole10(f));
@@ -326,14 +346,14 @@ QList<Category> categories() {
               f.text(2)->setTop(380);
             },
             .apply = [](LessonFrame& f) { ole50(f)->setDataField(f.text(1)->Text()); }},
-           {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
             .apply = notAtRunTime("DataSource")},
        }},
       positionCategory(),
       {QStringLiteral("動作"),
        {
-           {.name = QStringLiteral("CausesValidation"), .places = {at("Combo1", 50), at("Text1", 100)},
+           {.name = QStringLiteral("CausesValidation"), .places = {at(Box::Choice, 50), at(Box::Entry1, 100)},
             .beforeSetup = [](LessonFrame& f) {
               park(ole10(f));
               park(ole20(f));
@@ -346,7 +366,7 @@ QList<Category> categories() {
             .apply = [](LessonFrame& f) { ole30(f)->setCausesValidation(vb::CBool(f.choiceBox()->Text())); },
             .on = {{RowEvent::Validate, [](LessonFrame& f) { f.countValidate(); }}}},
            dragIconRow(),
-           list("DragMode", twoState("0-手動", "1-自動")),
+           list("DragMode", ManualAutomaticList()),
            boolean("Enabled"),
            tabIndexRow(),
            boolean("TabStop"),
@@ -356,7 +376,7 @@ QList<Category> categories() {
        {appearanceRow(), colourRow("BackColor", 150, 100), backStyle, displayType}},
       {QStringLiteral("実行時-1"),
        {
-           {.name = QStringLiteral("Action"), .places = {at("Text9", 50), at("Text1", 125)},
+           {.name = QStringLiteral("Action"), .places = {at("Text9", 50), at(Box::Entry1, 125)},
             .setup = [](LessonFrame& f) {
               text9(f)->setText(MethodTable);
               f.text(1)->setText(vb::CStr(ole10(f)->Verb()));
@@ -367,7 +387,7 @@ QList<Category> categories() {
               withProperty(o, "SourceDoc", SamplePicture, [o, action] { o->setAction(action); });
             },
             .example = [](LessonFrame& f) { ole10(f)->setAction(vb::CInt(f.text(1)->Text())); }},
-           {.name = QStringLiteral("AppIsRunning"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("AppIsRunning"), .places = {at(Box::Entry1, 50)},
             .beforeSetup = [](LessonFrame& f) { park(ole20(f)); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->AppIsRunning())); },
             .example = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->AppIsRunning())); }},
@@ -380,7 +400,7 @@ QList<Category> categories() {
              };
              return row;
            }(),
-           {.name = QStringLiteral("Data"), .places = {at("Text1", 50), at("Text3", 170)},
+           {.name = QStringLiteral("Data"), .places = {at(Box::Entry1, 50), at(Box::Entry3, 170)},
             .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               o->Move(350, 200);
@@ -400,7 +420,7 @@ QList<Category> categories() {
               withProperty(o, "Format", QStringLiteral("CF_METAFILEPICT"), [&] { handle = o->Data(); });
               f.text(1)->setText(vb::CStr(handle));
             }},
-           {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
+           {.name = QStringLiteral("DataChanged"), .places = {at(Box::Entry2, 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
             },
@@ -410,7 +430,7 @@ QList<Category> categories() {
             },
             .on = {{RowEvent::DataUpdate, [](LessonFrame& f) { f.text(2)->setText(dataChangedLine(ole10(f))); }},
                    {RowEvent::DataValidate, [](LessonFrame& f) { f.text(2)->setText(dataChangedLine(ole50(f))); }}}},
-           {.name = QStringLiteral("DataText"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataText"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               ole10(f)->Move(350, 200);
               park(ole20(f));
@@ -424,7 +444,7 @@ QList<Category> categories() {
               state(f).grid.clear(); // sent once, ahead of the new row
               o->Update();
             }},
-           {.name = QStringLiteral("FileNumber"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("FileNumber"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               vb::OLE* o = ole10(f);
               embedChart(o);
@@ -441,7 +461,7 @@ QList<Category> categories() {
             },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(ole10(f)->FileNumber())); },
             .example = [](LessonFrame& f) { ole10(f)->setFileNumber(vb::CInt(f.text(1)->Text())); }},
-           {.name = QStringLiteral("Format"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("Format"), .places = {at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) { embedChart(ole10(f)); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(ole10(f)->Format()); },
             .example = [](LessonFrame& f) {
@@ -449,7 +469,7 @@ QList<Category> categories() {
               embedGraph(f);
             }},
            shown("hWnd", [](vb::OLE* o) { return vb::CStr(o->hWnd()); }),
-           {.name = QStringLiteral("LpOleObject"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("LpOleObject"), .places = {at(Box::Entry1, 50)},
             .apply = whenRunning("LpOleObject", [](LessonFrame& f, vb::OLE* o) { f.text(1)->setText(vb::CStr(o->lpOLEObject())); })},
            {.name = QStringLiteral("Object")},
            objectList("ObjectAcceptFormats", &vb::OLE::ObjectAcceptFormatsCount,
@@ -465,14 +485,14 @@ QList<Category> categories() {
        {
            objectList("ObjectVerbs", &vb::OLE::ObjectVerbsCount, [](vb::OLE* o, int i) { return o->ObjectVerbs(i); }),
            objectCount("ObjectVerbsCount", &vb::OLE::ObjectVerbsCount),
-           {.name = QStringLiteral("OLEType"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("OLEType"), .places = {at(Box::Entry1, 50)},
             .apply = [](LessonFrame& f) {
               static const ChoiceList types = numberedList({"0-リンク", "1-埋め込み", "3-なし"});
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
            visibilityParentRow(QStringLiteral("OLE10"), {400, 100}),
-           {.name = QStringLiteral("PasteOK"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("PasteOK"), .places = {at(Box::Entry1, 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.exampleKey()->setCaption(QStringLiteral("Copy"));
               ole10(f)->setTop(150);
@@ -503,7 +523,7 @@ QList<Category> categories() {
               lower->Copy();
               f.text(1)->setText(vb::CStr(ole10(f)->PasteOK()));
             }},
-           {.name = QStringLiteral("Picture"), .places = {at("Text1", 150), pictureKey()},
+           {.name = QStringLiteral("Picture"), .places = {at(Box::Entry1, 150), pictureKey()},
             .setup = [](LessonFrame& f) {
               ole10(f)->setSourceDoc(SamplePicture);
               ole10(f)->setClass(PaintClass);
@@ -516,7 +536,7 @@ QList<Category> categories() {
               }
               f.text(1)->setText(vb::CStr(o->PictureHandle()));
             },
-            .key = pictureKey().control,
+            .key = Key::Picture,
             .keyAction = [](LessonFrame& f) {
               f.showPictureDialog();
               const String file = f.commonDialog()->FileName();
@@ -647,8 +667,6 @@ void createDemos(LessonFrame& f) {
 // Load's own steps after the lists: OLE10 linked to the sample picture, OLE30 without a
 // session. Without the picture OLE10 opens empty, with one error box.
 void startDemos(LessonFrame& f) {
-  f.categoryOption(7)->setWidth(1100);
-  f.categoryOption(8)->setWidth(1100);
   vb::OLE* o = ole10(f);
   o->setMiscFlags(vb::vbOLEMiscFlagMemStorage);
   o->Close();
@@ -668,6 +686,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         .propertyFrameWidth = 195,
                         .propertyFrameHeight = 290,
                         .categoryCount = 8,
+                        .categoryOptionWidths = {1000, 1000, 1000, 1000, 1000, 1000, 1100, 1100}, // the two longest captions
                         .slotCount = 16,
                         .slotWidth = 2500,
                         .entryCaptionLeft = 400,

@@ -32,10 +32,15 @@ struct Options : LessonState {
 Options& options(LessonFrame& f) { return f.state<Options>(); }
 vb::OptionButton* demoOption(LessonFrame& f) { return options(f).demo; }
 
+const ChoiceList& alignments() {
+  static const ChoiceList l = numberedList({"0-左揃え", "1-右揃え"});
+  return l;
+}
+
 Category other() {
   return {QStringLiteral("その他"),
           {
-              list("Alignment", twoState("0-左揃え", "1-右揃え")),
+              list("Alignment", alignments()),
               helpNumberRow("HelpContextID"),
               indexRow(),
               mouseIconRow(),
@@ -53,10 +58,10 @@ Category behaviour() {
           {
               causesValidationRow(),
               dragIconRow(),
-              list("DragMode", twoState("0-手動", "1-自動")),
+              list("DragMode", ManualAutomaticList()),
               {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {{Second, 300}},
                .alsoWrite = {Second}},
-              list("OLEDropMode", twoState("0-なし", "1-手動")),
+              list("OLEDropMode", NoneManualList()),
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .beforeSetup = [](LessonFrame&) { vb::MsgBox(rightToLeftText(), vb::vbInformation); }},
               tabIndexRow(),
@@ -80,7 +85,7 @@ Category display() {
               colourRow("ForeColor", 150, 100, Second),
               colourRow("MaskColor", 100, 150, Second),
               pictureRow("Picture", &vb::GraphicalStyle::setPicture, Second),
-              {.name = QStringLiteral("Style"), .kind = ValueKind::List, .list = &twoState("0-標準", "1-グラフィック"),
+              {.name = QStringLiteral("Style"), .kind = ValueKind::List, .list = &StandardGraphicalList(),
                .apply = [](LessonFrame&) {
                  vb::MsgBox(readOnlyText(QStringLiteral("Style")) +
                                 QStringLiteral("\r\r「OptionButtonMarovin」に例を示していますので参照してください。"),
@@ -108,7 +113,7 @@ Category runTime() {
                  printOnDemoParent(f, 20, f.demo()->Visible() ? QStringLiteral("Option100 はVisibleです。")
                                                                : QStringLiteral("Option100 はVisibleではありません。"));
                },
-               .key = parentKey().control,
+               .key = Key::Parent,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 15, demoOption(f)->Value() ? QStringLiteral("Option100 はオンです。")
                                                                  : QStringLiteral("Option100 はオフです。"),

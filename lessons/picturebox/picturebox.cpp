@@ -32,19 +32,22 @@ using vb::String;
 namespace {
 
 const String CR = QStringLiteral("\r");
+const String Demo = QStringLiteral("Picture10");  // the demo
+const String Shown = QStringLiteral("Picture20"); // the picture the drawing examples show on
+constexpr int DdeCategory = 0; // where makeLesson lists the DDE category
 
-// The lesson's form-level Integers, which several properties use in turn, and the controls its code
-// uses (the Validate count is the frame's).
+// The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
-  vb::Integer sharedM = 0; // the offset of the example lines and the Paint step's counter
+  vb::Integer exampleLineOffset = 0; // how far below the first the Example key's lines go
+  vb::Integer paintCount = 0;        // the ClipControls Paint steps, in steps of 255
   vb::PictureBox *picture10 = nullptr, *picture20 = nullptr, *picture30 = nullptr, *picture40 = nullptr;
   vb::TextBox* text60 = nullptr;
   vb::Data* data1 = nullptr;
   vb::Control *picture50 = nullptr, *picture60 = nullptr, *command105 = nullptr; // shown by no property
 
   void bind(const LessonFrame& f) override {
-    picture10 = f.need<vb::PictureBox>(QStringLiteral("Picture10"));
-    picture20 = f.need<vb::PictureBox>(QStringLiteral("Picture20"));
+    picture10 = f.need<vb::PictureBox>(Demo);
+    picture20 = f.need<vb::PictureBox>(Shown);
     picture30 = f.need<vb::PictureBox>(QStringLiteral("Picture30"));
     picture40 = f.need<vb::PictureBox>(QStringLiteral("Picture40"));
     text60 = f.need<vb::TextBox>(QStringLiteral("Text60"));
@@ -91,8 +94,8 @@ Category ddeCategoryRows() {
 void linkPictures(LessonFrame& f) {
   lesson::dde::linkToSheet(*picture(f), 2);
   lesson::dde::linkToSheet(*shown(f), 3);
-  f.categoryOption(1)->setValue(true);
-  f.propertyOption(1)->setValue(true);
+  f.chooseCategory(DdeCategory);
+  f.chooseSlot(1);
 }
 
 // ---- スケール, その他, データ, 位置 ---------------------------------------------------------------
@@ -120,7 +123,7 @@ Category dataCategory() {
           {{.name = QStringLiteral("DataField"), .kind = ValueKind::Text},
            {.name = QStringLiteral("DataFormat")},
            {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text},
-           {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50)},
+           {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50)},
             .apply = notAtRunTime("DataSource")}}};
 }
 
@@ -138,8 +141,8 @@ Category positionRows() {
 
 // ---- 動作 ---------------------------------------------------------------------------------------
 
-const Place Parked10 = parked("Picture10");
-const Place Shown20 = at("Picture20", 200);
+const Place Parked10 = parked(Demo);
+const Place Shown20 = at(Shown, 200);
 
 void autoRedrawCircle(LessonFrame& f) {
   vb::PictureBox* p = shown(f);
@@ -162,9 +165,9 @@ void clipControlsClick(LessonFrame& f) {
 
 void clipControlsPaint(LessonFrame& f) {
   State& s = state(f);
-  vb::countUp(s.sharedM, 255);
+  vb::countUp(s.paintCount, 255);
   vb::PictureBox* p = picture(f);
-  p->setBackColor(0xFFFFFF - s.sharedM);
+  p->setBackColor(0xFFFFFF - s.paintCount);
   p->setBackColor(randomColour());
 }
 
@@ -215,8 +218,8 @@ void drawModeExample(LessonFrame& f) {
 Action exampleLine(int step) {
   return [step](LessonFrame& f) {
     State& s = state(f);
-    vb::countUp(s.sharedM, step);
-    s.picture20->Line(500, s.sharedM + 10, 3000, s.sharedM + 10);
+    vb::countUp(s.exampleLineOffset, step);
+    s.picture20->Line(500, s.exampleLineOffset + 10, 3000, s.exampleLineOffset + 10);
   };
 }
 
@@ -246,7 +249,7 @@ Category behaviourCategory() {
   return {
       QStringLiteral("動作"),
       {
-          {.name = QStringLiteral("AutoRedraw"), .places = {at("Combo1", 50), Shown20, Parked10},
+          {.name = QStringLiteral("AutoRedraw"), .places = {at(Box::Choice, 50), Shown20, Parked10},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(TrueFalseList());
              f.choiceBox()->setText(vb::CStr(shown(f)->AutoRedraw()));
@@ -270,10 +273,10 @@ Category behaviourCategory() {
                   {RowEvent::DemoClick, clipControlsClick},
                   {RowEvent::Paint, clipControlsPaint}}},
           dragIconRow(),
-          list("DragMode", twoState("0-手動", "1-自動")),
+          list("DragMode", ManualAutomaticList()),
           {.name = QStringLiteral("DrawMode"), .places = {Parked10}, .setup = setUpDrawMode, .apply = applyDrawMode,
            .example = drawModeExample},
-          {.name = QStringLiteral("DrawStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
+          {.name = QStringLiteral("DrawStyle"), .places = {Parked10, Shown20, at(Box::Choice, 50)},
            .setup = [](LessonFrame& f) {
              shown(f)->setDrawStyle(1);
              f.fillChoiceBox(LineStyleList());
@@ -283,7 +286,7 @@ Category behaviourCategory() {
              if (auto style = LineStyleList().valueFor(f.choiceBox()->Text())) shown(f)->setDrawStyle(int(*style));
            },
            .example = exampleLine(50)},
-          {.name = QStringLiteral("DrawWidth"), .places = {Parked10, Shown20, at("Text1", 50)},
+          {.name = QStringLiteral("DrawWidth"), .places = {Parked10, Shown20, at(Box::Entry1, 50)},
            .setup = [](LessonFrame& f) {
              shown(f)->setDrawStyle(1);
              f.text(1)->setText(vb::CStr(shown(f)->DrawWidth()));
@@ -291,11 +294,11 @@ Category behaviourCategory() {
            .apply = [](LessonFrame& f) { shown(f)->setDrawWidth(vb::CInt(f.text(1)->Text())); },
            .example = exampleLine(100)},
           boolean("Enabled"),
-          {.name = QStringLiteral("HasDC"), .places = {Parked10, at("Text1", 50)},
+          {.name = QStringLiteral("HasDC"), .places = {Parked10, at(Box::Entry1, 50)},
            .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("HasDC = ") + vb::CStr(picture(f)->HasDC())); }},
-          {.name = QStringLiteral("IMEMode"), .kind = ValueKind::List, .places = {at("Text1", 150)},
+          {.name = QStringLiteral("IMEMode"), .kind = ValueKind::List, .places = {at(Box::Entry1, 150)},
            .list = &imeModeList(), .apply = imeModePrint},
-          list("OLEDragMode", twoState("0-手動", "1-自動")),
+          list("OLEDragMode", ManualAutomaticList()),
           list("OLEDropMode", OleDropModeList()),
           {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
            .apply = [](LessonFrame& f) {
@@ -357,9 +360,9 @@ Category appearanceCategory() {
              p->setAutoSize(on);
            }},
           colourRow("BackColor", 150, 100),
-          list("BorderStyle", twoState("0-なし", "1-実線")),
+          list("BorderStyle", NoneSolidList()),
           {.name = QStringLiteral("FillColor"),
-           .places = {colourKey(), at("Text1", 100), at("Combo1", 150), Parked10, Shown20},
+           .places = {colourKey(), at(Box::Entry1, 100), at(Box::Choice, 150), Parked10, Shown20},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(SystemColorList());
              showFillColour(f);
@@ -370,7 +373,7 @@ Category appearanceCategory() {
              f.text(1)->setText(vb::CStr(int(shown(f)->FillColor())));
              drawFillCircle(f);
            },
-           .key = colourKey().control,
+           .key = Key::Colour,
            .keyAction = [](LessonFrame& f) {
              f.showColourDialog();
              shown(f)->setFillColor(f.commonDialog()->Color());
@@ -378,7 +381,7 @@ Category appearanceCategory() {
              drawFillCircle(f);
            },
            .example = [](LessonFrame& f) { fillExample(f, true); }},
-          {.name = QStringLiteral("FillStyle"), .places = {Parked10, Shown20, at("Combo1", 50)},
+          {.name = QStringLiteral("FillStyle"), .places = {Parked10, Shown20, at(Box::Choice, 50)},
            .setup = [](LessonFrame& f) {
              f.fillChoiceBox(FillStyleList());
              f.choiceBox()->setText(*FillStyleList().entryFor(shown(f)->FillStyle()));
@@ -395,7 +398,7 @@ Category appearanceCategory() {
             return row;
           }(),
           colourRow("ForeColor", 150, 100),
-          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at("Text1", 170)}, .key = pictureKey().control,
+          {.name = QStringLiteral("Picture"), .places = {pictureKey(), at(Box::Entry1, 170)}, .key = Key::Picture,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              f.text(1)->setText(f.commonDialog()->FileName());
@@ -425,7 +428,7 @@ void printExample(LessonFrame& f, const ExampleLine& e, const std::function<void
 
 PropertyRow currentRow(const char* name, bool horizontal) {
   const ExampleLine clicked{name, horizontal ? 0.f : 30.f, horizontal ? 60.f : 0.f};
-  return {.name = QString::fromLatin1(name), .places = {at("Text1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Entry1, 50)},
           .setup = [clicked](LessonFrame& f) {
             // The box shows the 0 the Click set, before the example line moved the position.
             printExample(f, clicked, [](vb::PictureBox*) {});
@@ -445,7 +448,7 @@ PropertyRow currentRow(const char* name, bool horizontal) {
 PropertyRow fontFlagRow(const char* name, Single x, bool (vb::Control::*get)() const,
                         void (vb::Control::*set)(bool)) {
   const ExampleLine line{name, x, 60};
-  return {.name = QString::fromLatin1(name), .places = {at("Combo1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(Box::Choice, 50)},
           .setup = [line, get](LessonFrame& f) {
             f.fillChoiceBox(TrueFalseList());
             f.choiceBox()->setText(vb::CStr((picture(f)->*get)()));
@@ -459,7 +462,7 @@ PropertyRow fontFlagRow(const char* name, Single x, bool (vb::Control::*get)() c
 
 PropertyRow fontNameRow() {
   const ExampleLine line{"FontName", 30, 60};
-  return {.name = QStringLiteral("FontName"), .places = {at("Text1", 50), at("Text3", 170)},
+  return {.name = QStringLiteral("FontName"), .places = {at(Box::Entry1, 50), at(Box::Entry3, 170)},
           .setup = [line](LessonFrame& f) {
             // Screen font 13 when there is one; with fewer fonts the current one stays.
             constexpr int wanted = 13;
@@ -479,7 +482,7 @@ PropertyRow fontNameRow() {
 }
 
 PropertyRow fontSizeRow() {
-  return {.name = QStringLiteral("FontSize"), .places = {at("Text1", 50)},
+  return {.name = QStringLiteral("FontSize"), .places = {at(Box::Entry1, 50)},
           .setup = [](LessonFrame& f) {
             f.text(1)->setText(vb::CStr(picture(f)->FontSize()));
             printExample(f, {"FontSize", 30, 60}, [](vb::PictureBox*) {});
@@ -522,12 +525,12 @@ Category runTimeCategory() {
           fontSizeRow(),
           fontFlagRow("FontStrikethru", 20, &vb::Control::FontStrikethru, &vb::Control::setFontStrikethru),
           fontFlagRow("FontUnderline", 20, &vb::Control::FontUnderline, &vb::Control::setFontUnderline),
-          {.name = QStringLiteral("hDC"), .places = {at("Text1", 50)},
+          {.name = QStringLiteral("hDC"), .places = {at(Box::Entry1, 50)},
            .setup = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(picture(f)->hDC())); },
            .apply = [](LessonFrame& f) { f.readOnlyMessage(QStringLiteral("hDC")); },
            .example = hDCExample},
           hWndRow(250),
-          {.name = QStringLiteral("Image"), .places = {at("Text1", 50), at("Picture10", 100), at("Picture20", 270)},
+          {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at(Demo, 100), at(Shown, 270)},
            .setup = [](LessonFrame& f) {
              vb::PictureBox* p = picture(f);
              f.text(1)->setText(vb::CStr(p->ImageHandle()));
@@ -538,8 +541,8 @@ Category runTimeCategory() {
            },
            .apply = copyImage,
            .example = copyImage},
-          visibilityParentRow(QStringLiteral("Picture10")),
-          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at("Picture10", 180), at("Text1", 380)},
+          visibilityParentRow(Demo),
+          {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at(Demo, 180), at(Box::Entry1, 380)},
            .setup = [](LessonFrame& f) {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
@@ -548,7 +551,7 @@ Category runTimeCategory() {
              picture(f)->setDataChanged(false);
              showDataChanged(f);
            },
-           .key = pictureKey().control,
+           .key = Key::Picture,
            .keyAction = [](LessonFrame& f) {
              loadPictureInto10(f);
              showDataChanged(f);
@@ -560,9 +563,9 @@ Category runTimeCategory() {
 
 // The window's first screen: the DDE texts, LinkItem chosen, no category on.
 void openFirstScreen(LessonFrame& f) {
-  f.propertyFrame()->setCaption(QStringLiteral("DDEの項目"));
-  for (int k = 1; k <= f.geometry().categoryCount; ++k) f.categoryOption(k)->setValue(false);
-  f.propertyOption(1)->setValue(true);
+  f.listCategory(DdeCategory);
+  for (int k = 0; k < f.geometry().categoryCount; ++k) f.dropCategory(k);
+  f.chooseSlot(1);
   f.selectProperty(1);
 }
 
@@ -575,10 +578,7 @@ void resetKey(LessonFrame& f) {
   f.form().Cls();
   p->setBackColor(vb::systemColour(4));
   p->Cls();
-  f.categoryOption(1)->setValue(true);
-  f.propertyOption(1)->setValue(true);
-  f.categoryOption(1)->raiseClick();
-  f.propertyOption(1)->raiseClick();
+  f.reopenFirst();
 }
 
 void createDemos(LessonFrame& f) {
@@ -586,16 +586,16 @@ void createDemos(LessonFrame& f) {
   w.setForeColor(vb::systemColour(6));
   w.setFillStyle(0);
   w.setFillColor(vb::systemColour(1));
-  auto makePicture = [&](const char* name) {
-    auto* p = new vb::PictureBox(&w, QString::fromLatin1(name));
+  auto makePicture = [&](const String& name) {
+    auto* p = new vb::PictureBox(&w, name);
     p->setBackColor(vb::vbWhite);
     p->Move(400, ParkTop, 200, 50);
     return p;
   };
-  vb::PictureBox* demo = makePicture("Picture10");
-  vb::PictureBox* second = makePicture("Picture20");
-  makePicture("Picture30");
-  makePicture("Picture40");
+  vb::PictureBox* demo = makePicture(Demo);
+  vb::PictureBox* second = makePicture(Shown);
+  makePicture(QStringLiteral("Picture30"));
+  makePicture(QStringLiteral("Picture40"));
   auto* notes = new vb::TextBox(&w, QStringLiteral("Text60"), true);
   notes->setText(QStringLiteral("Text60"));
   notes->Move(400, ParkTop, 200, 50);
@@ -609,7 +609,7 @@ void createDemos(LessonFrame& f) {
   data->setRecordSource(QStringLiteral("table1"));
   data->setDatabaseName(QStringLiteral("C:\\OLEfile10\\DB-Picture10o.mdb"));
   data->setTop(ParkTop);
-  vb::PictureBox* bound = makePicture("Picture60");
+  vb::PictureBox* bound = makePicture(QStringLiteral("Picture60"));
   bound->setBackColor(0x00C0FFFF);
   bound->binding().setDataSource(data);
   vb::guard([&] { bound->setDataField(QStringLiteral("f1")); });
@@ -683,9 +683,9 @@ std::unique_ptr<LessonFrame> makeLesson() {
                         fontCategory(),     positionRows(),      behaviourCategory(),  appearanceCategory(),
                         runTimeCategory()};
   content.makeState = [] { return std::make_unique<State>(); };
-  content.demo = {QStringLiteral("Picture10"), 400, 200, 230, 150};
+  content.demo = {Demo, 400, 200, 230, 150};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = QStringLiteral("Picture10");
+  content.demoToolTip = Demo;
   content.companionLine = QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」");
   captionCategoriesOnRebuild(content);
   content.parkSteps.removeAll(ParkStep::EntrySizes); // Text1 keeps the DrawMode set-up's place

@@ -27,6 +27,7 @@ using vb::String;
 namespace {
 
 const String Demo = QStringLiteral("Text10");
+constexpr int OtherCategory = 1; // where makeLesson lists その他, which Frame2 names as the window is made
 const String CR = QStringLiteral("\r");
 
 // The controls the lesson's code uses.
@@ -148,7 +149,7 @@ Category other() {
 // ---- データ ----
 
 Category data() {
-  const Place id = at("Text5", 200), control = at("Data1", 360), line = at("Text2", 400);
+  const Place id = at("Text5", 200), control = at("Data1", 360), line = at(Box::Entry2, 400);
   auto notShown = [](const char* property) {
     return [property](LessonFrame&) {
       info(QString::fromLatin1(property) + QStringLiteral("の値は") + CR + CR +
@@ -157,22 +158,22 @@ Category data() {
   };
   Category c{QStringLiteral("データ"),
              {
-                 {.name = QStringLiteral("DataField"), .kind = ValueKind::Text, .places = {at("Text1", 50), id},
+                 {.name = QStringLiteral("DataField"), .kind = ValueKind::Text, .places = {at(Box::Entry1, 50), id},
                   .setup = [control, line](LessonFrame& f) {
                     demoBox(f)->setText(QStringLiteral("a1"));
                     f.place(control);
                     f.place(line);
                   }},
                  {.name = QStringLiteral("DataFormat"), .places = {id, control, line}, .setup = notShown("DataFormat")},
-                 {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text, .places = {parked("Text1"), id, control},
+                 {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text, .places = {parked(Box::Entry1), id, control},
                   .readBack = false, .setup = notShown("DataMember")},
-                 {.name = QStringLiteral("DataSource"), .places = {at("Text1", 50), id, control, line},
+                 {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50), id, control, line},
                   .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
                   .apply = notAtRunTime("DataSource")},
              }};
   c.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
-    f.selectCategory(3);
+    f.selectCategory(f.clickedCategory() + 1);
     f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
   };
   return c;
@@ -184,7 +185,7 @@ Category data() {
 PropertyRow oleModeRow(const char* name, const ChoiceList& modes, vb::Single secondTop, bool makeSources) {
   const String property = QString::fromLatin1(name);
   return {.name = property, .kind = ValueKind::List,
-          .places = {at("Text20", secondTop), at("Label8", 35), at("Combo1", 50), at("Label9", 115), at("Combo2", 130)},
+          .places = {at("Text20", secondTop), at("Label8", 35), at(Box::Choice, 50), at("Label9", 115), at("Combo2", 130)},
           .list = &modes,
           .setup = [&modes, property, makeSources](LessonFrame& f) {
             vb::TextBox* second = secondBox(f);
@@ -216,14 +217,14 @@ Category behaviour() {
           {
               causesValidationRow(),
               dragIconRow(),
-              list("DragMode", twoState("0-手動", "1-自動")),
+              list("DragMode", ManualAutomaticList()),
               boolean("Enabled"),
               list("IMEMode", imeModeList()),
               boolean("Locked"),
               {.name = QStringLiteral("MaxLength"), .kind = ValueKind::Long, .emptyWritesNothing = true,
                .setup = [](LessonFrame& f) { demoBox(f)->setText({}); }},
               designOnlyRow("MultiLine", ValueKind::Boolean, {at("Text10", 150), at("Text30", 250)}),
-              oleModeRow("OLEDragMode", twoState("0-手動", "1-自動"), 330, false),
+              oleModeRow("OLEDragMode", ManualAutomaticList(), 330, false),
               oleModeRow("OLEDropMode", OleDropModeList(), 350, true),
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
                .apply = [](LessonFrame&) { info(rightToLeftText()); }},
@@ -241,7 +242,7 @@ Category display() {
           {
               appearanceRow(),
               colourRow("BackColor", 150, 100, {}, 4),
-              list("BorderStyle", twoState("0-なし", "1-実線")),
+              list("BorderStyle", NoneSolidList()),
               colourRow("ForeColor", 150, 100),
               designOnlyRow("HideSelection", ValueKind::Boolean, {at("Text40", 320)}),
           }};
@@ -278,13 +279,13 @@ void searchAndSelect(LessonFrame& f, const String& search, ResultLine result) {
 PropertyRow selectionRow(const char* name, const char* prompt, ResultLine result) {
   const String property = QString::fromLatin1(name);
   const Place runKey{keyName(Key::Parent), 50, property + QStringLiteral("の実行")};
-  return {.name = property, .places = {runKey, at("Text1", 100), at("Text2", 150)},
+  return {.name = property, .places = {runKey, at(Box::Entry1, 100), at(Box::Entry2, 150)},
           .apply = [prompt, result](LessonFrame& f) {
             const String answer = vb::InputBox(QString::fromUtf8(prompt));
             f.text(1)->setText(answer);
             searchAndSelect(f, answer, result);
           },
-          .key = runKey.control,
+          .key = Key::Parent,
           .keyAction = [result](LessonFrame& f) { searchAndSelect(f, f.text(1)->Text(), result); }};
 }
 
@@ -292,7 +293,7 @@ Category runTime() {
   return {QStringLiteral("実行時"),
           {
               containerRow(),
-              {.name = QStringLiteral("DataChanged"), .places = {at("Text2", 50)},
+              {.name = QStringLiteral("DataChanged"), .places = {at(Box::Entry2, 50)},
                .setup = [](LessonFrame& f) { f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ")); },
                .apply = [](LessonFrame& f) {
                  demoBox(f)->setDataChanged(false);
@@ -304,14 +305,14 @@ Category runTime() {
               {.name = QStringLiteral("FontSize"), .kind = ValueKind::Single},
               boolean("FontStrikethru"),
               boolean("FontUnderline"),
-              {.name = QStringLiteral("hWnd"), .places = {at("Text1", 200)},
+              {.name = QStringLiteral("hWnd"), .places = {at(Box::Entry1, 200)},
                .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
                .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(demoBox(f)->hWnd())); }},
               {.name = QStringLiteral("Parent"), .places = {parentKey()},
                .apply = [](LessonFrame& f) {
                  printOnDemoParent(f, 20, visibility(f, QStringLiteral("Text10 はVisibleです。")));
                },
-               .key = parentKey().control,
+               .key = Key::Parent,
                .keyAction = [](LessonFrame& f) {
                  printOnDemoParent(f, 10,
                                    visibility(f, QStringLiteral("Text10の内容は ") + demoBox(f)->Text() +
@@ -356,7 +357,7 @@ vb::TextBox* makeBox(LessonFrame& f, const char* name, bool multiLine, int scrol
 
 void createControls(LessonFrame& f) {
   vb::Form& form = f.form();
-  f.propertyFrame()->setCaption(QStringLiteral("その他の項目"));
+  f.listCategory(OtherCategory);
 
   auto* data = new vb::Data(&form, QStringLiteral("Data1"));
   data->setConnect(QStringLiteral("Access"));

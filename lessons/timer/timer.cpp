@@ -60,7 +60,7 @@ QList<Category> categories() {
       {QStringLiteral("実行時"),
        {{.name = QStringLiteral("Parent"), .places = {parentKey()},
          .apply = [](LessonFrame& f) { printOnDemoParent(f, 10, enabledSentence(f, Demo)); },
-         .key = parentKey().control,
+         .key = Key::Parent,
          .keyAction = [](LessonFrame& f) {
            printOnDemoParent(f, 12, enabledSentence(f, QStringLiteral("Timer")), QPointF(400, 200));
          }}}},

@@ -1,6 +1,7 @@
 // Lesson content as data: the check that runs when a lesson is built, the start without a
 // category and the key-row table, on small lessons built here.
 #include "frame/contentcheck.h"
+#include "frame/dde.h"
 #include "frame/lessonframe.h"
 #include "frame/rows.h"
 #include "lessons/registry.h"
@@ -75,11 +76,11 @@ TEST_F(Content, AFaultStopsTheBuildNamingTheRow) {
                                     .places = {rows::at("Text7", 50)}}}},
        "row 'その他/Tag': no control 'Text7' on the window"},
       {"key on no control",
-       {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = QStringLiteral("Command9"),
+       {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = Key::InsertObject,
                                     .keyAction = [](LessonFrame&) {}}}},
        "row 'その他/MouseIcon': no control 'Command9' on the window"},
       {"key without its action",
-       {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = QStringLiteral("Command8")}}},
+       {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = Key::Picture}}},
        "row 'その他/MouseIcon': key 'Command8' without its action"},
       {"list row without its list",
        {QStringLiteral("動作"), {{.name = QStringLiteral("MousePointer"), .kind = ValueKind::List}}},
@@ -177,4 +178,85 @@ TEST_F(Content, TheKeyRowIsATableALessonEdits) {
   EXPECT_FLOAT_EQ(frame.control(QStringLiteral("Command103"))->Width(), 80.0f);
   EXPECT_FLOAT_EQ(frame.control(QStringLiteral("Command106"))->Top(), 400.0f);
   EXPECT_EQ(frame.control(QStringLiteral("Command106"))->BackColor(), 0x00C0C0FF);
+}
+
+// A row's hook reads what its event brings: the key of a KeyDown, and a Validate's cancel flag,
+// which it may set to keep the focus.
+TEST_F(Content, AHookSeesTheArgumentsOfItsEvent) {
+  EventArgs seen;
+  PropertyRow row{.name = QStringLiteral("Tag"), .kind = ValueKind::Text};
+  row.on[RowEvent::KeyDown] = [&seen](LessonFrame&, EventArgs& args) { seen = args; };
+  row.on[RowEvent::Validate] = [](LessonFrame&, EventArgs& args) { *args.cancel = true; };
+  LessonContent content = smallLesson({{QStringLiteral("その他"), {row}}});
+  content.createDemos = [](LessonFrame& f) {
+    auto* demo = new vb::CommandButton(&f.form(), QStringLiteral("Command10"));
+    demo->onValidate = f.hook(RowEvent::Validate);
+    f.form().onKeyDown = f.hook(RowEvent::KeyDown);
+  };
+  LessonFrame frame(FrameGeometry{}, std::move(content));
+  frame.start();
+  frame.form().onKeyDown(Qt::Key_A, 1);
+  EXPECT_EQ(seen.keyCode, Qt::Key_A);
+  EXPECT_EQ(seen.shift, 1);
+  bool cancel = false;
+  frame.demo()->onValidate(cancel);
+  EXPECT_TRUE(cancel);
+}
+
+// Every slot of every category, an empty one too, after a refusal and after Reset: the hooks that
+// run are those of the category Frame2 names and of the property option that is on, as the window
+// shows them.
+TEST_F(Content, EverySlotOfEveryCategoryRunsTheHooksOfWhatTheWindowShowsChosen) {
+  QStringList ran;
+  auto record = [&ran](const QString& what) { return [&ran, what](LessonFrame&) { ran << what; }; };
+  auto withRowHooks = [&](Category c) {
+    for (PropertyRow& row : c.rows) row.on[RowEvent::WindowClick] = record(c.caption + "/" + row.name);
+    return c;
+  };
+  Category other = withRowHooks({QStringLiteral("その他"),
+                                 {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text},
+                                  {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text}}});
+  other.on[RowEvent::DemoClick] = record(QStringLiteral("その他"));
+  // The DDE category refuses while the spreadsheet has not been started.
+  LessonContent content = smallLesson({withRowHooks(lesson::dde::category({{.name = QStringLiteral("LinkTopic")}}, {})),
+                                       other, withRowHooks(rows::positionCategory())});
+  content.explanation = [](const QString&, const QString&) { return QString(); };
+  LessonFrame frame(FrameGeometry{}, std::move(content));
+  frame.start();
+  const QList<Category>& categories = frame.content().categories;
+  auto click = [](vb::Control* c) { QTest::mouseClick(c->widget(), Qt::LeftButton, {}, c->widget()->rect().center()); };
+  auto expectHooksOfTheWindowsChoice = [&](const QString& when) {
+    int listed = -1;
+    for (int i = 0; i < categories.size(); ++i)
+      if (categories[i].frame2Literal() == frame.propertyFrame()->Caption()) listed = i;
+    ASSERT_GE(listed, 0) << when.toStdString();
+    const Category& c = categories[listed];
+    const int slot = frame.propertyOptionOn();
+    QStringList expected;
+    if (slot >= 1 && slot <= c.rows.size()) expected << c.caption + "/" + c.rows[slot - 1].name;
+    if (c.on.contains(RowEvent::DemoClick)) expected << c.caption;
+    ran.clear();
+    frame.raise(RowEvent::WindowClick);
+    frame.raise(RowEvent::DemoClick);
+    EXPECT_EQ(ran, expected) << when.toStdString();
+  };
+  for (int k = 1; k <= FrameGeometry{}.categoryCount; ++k) {
+    click(frame.categoryOption(k));
+    expectHooksOfTheWindowsChoice(QStringLiteral("category %1").arg(k));
+    if (k == 1) {
+      EXPECT_EQ(frame.categoryOptionOn(), -1); // refused: no option on
+      EXPECT_EQ(frame.propertyOptionOn(), -1);
+    }
+    for (int slot = 1; slot <= FrameGeometry{}.slotCount; ++slot) {
+      click(frame.propertyOption(slot));
+      expectHooksOfTheWindowsChoice(QStringLiteral("category %1, slot %2").arg(k).arg(slot));
+    }
+  }
+  click(frame.categoryOption(2));
+  click(frame.propertyOption(2));
+  click(frame.key(Key::Reset));
+  EXPECT_EQ(frame.categoryOptionOn(), -1); // Reset chooses the DDE category, which refuses
+  expectHooksOfTheWindowsChoice(QStringLiteral("after Reset"));
+  click(frame.propertyOption(1));
+  expectHooksOfTheWindowsChoice(QStringLiteral("a slot after Reset"));
 }

@@ -395,8 +395,8 @@ TEST(FormLesson, LinesFollowTheClicksTenUnitsApart) {
 
 // With KeyPreview True the window hears the key before the box gets it.
 TEST(FormLesson, KeyPreviewReportsTheKeyBeforeTheBoxTakesIt) {
-  form::keyDownHold = std::chrono::milliseconds(0);
   LessonDriver d(K);
+  form::timing(d.frame()).keyDownHold = std::chrono::milliseconds(0);
   d.click("Option3");
   d.click("Option14");
   EXPECT_EQ(d.text("Combo1"), QStringLiteral("True"));
@@ -419,7 +419,6 @@ TEST(FormLesson, KeyPreviewReportsTheKeyBeforeTheBoxTakesIt) {
   QTest::keyClicks(text2, "c");
   EXPECT_EQ(seen.size(), 2);
   EXPECT_EQ(d.text("Text1"), QString());
-  form::keyDownHold = std::chrono::milliseconds(1000);
 }
 
 // Enabled and Visible False lock the user out for a while only: the timer gives the window back.
