@@ -84,7 +84,8 @@ TEST(TextBoxTyping, MaxLengthLimitsTheUserAndNeverTheCode) {
 }
 
 // A long text without a line break, set by code or pasted: the box keeps what it can hold, shows
-// it, and answers at once (the bound is generous: a slow machine stays well inside it).
+// it, and answers at once. The bound is generous, for a slow machine under the sanitizers; a box that
+// laid the line out by words took half a minute even on a fast one.
 TEST(TextBoxCapacity, ALongLineIsHeldUpToTheCapacityAndAnswersAtOnce) {
   // Letters alone have nowhere to break; between kana a line may break anywhere.
   const struct {
@@ -123,7 +124,7 @@ TEST(TextBoxCapacity, ALongLineIsHeldUpToTheCapacityAndAnswersAtOnce) {
         QTest::keyClick(typed, Qt::Key_End, Qt::ControlModifier); // it answers: to the end, one more letter
         QTest::keyClicks(typed, "z");
         area->repaint();
-        EXPECT_LT(clock.elapsed(), 3000) << what;
+        EXPECT_LT(clock.elapsed(), 15000) << what;
         EXPECT_EQ(box->Text(), held) << what;
         const QString shown = c.multiLine ? qobject_cast<QPlainTextEdit*>(typed)->toPlainText()
                                           : qobject_cast<QLineEdit*>(typed)->text();

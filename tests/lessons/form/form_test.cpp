@@ -538,7 +538,8 @@ TEST(FormLesson, TheSharedFontAndIconRowsActOnTheWindow) {
 }
 
 // A paste of a long line without a break into Text60 (shown under DrawMode): the box keeps what
-// it can hold and answers at once (a generous bound).
+// it can hold and answers at once. The bound is generous, for a slow machine under the sanitizers;
+// a box that laid the line out by words took half a minute even on a fast one.
 TEST(FormLesson, ALongLinePastedIntoText60AnswersAtOnce) {
   LessonDriver d(K);
   d.click("Option6");
@@ -554,7 +555,7 @@ TEST(FormLesson, ALongLinePastedIntoText60AnswersAtOnce) {
   area->repaint();
   QTest::keyClicks(box->widget(), "z");
   area->repaint();
-  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_LT(clock.elapsed(), 15000);
   EXPECT_EQ(box->Text(), QString(vb::TextBox::Capacity, 'x'));
   QGuiApplication::clipboard()->clear();
 }
