@@ -159,7 +159,7 @@ Category ddeCategory() {
          placeDdeKey(f);
        },
        .rebuildOnEntry = true});
-  c.example = [](LessonFrame& f) { f.fillPropertyList(0); }; // re-captions the list only
+  c.example = [](LessonFrame& f) { f.fillPropertyList(f.listedCategory()); }; // re-captions the list only
   return c;
 }
 
