@@ -100,6 +100,11 @@ KeyRow& keyRow(QList<KeyRow>& rows, const vb::String& control) {
 
 KeyRow& keyRow(QList<KeyRow>& rows, Key key) { return keyRow(rows, keyName(key)); }
 
+CategoryId LessonContent::addCategory(Category category) {
+  categories.append(std::move(category));
+  return CategoryId(int(categories.size()) - 1);
+}
+
 void captionCategoriesOnRebuild(LessonContent& content) {
   content.loadSteps.removeAll(LoadStep::CaptionCategories);
   content.rebuildSteps.insert(content.rebuildSteps.indexOf(RebuildStep::FillPropertyList),

@@ -184,6 +184,21 @@ struct Category {
   vb::String frame2Literal() const { return caption + QStringLiteral("の項目"); }
 };
 
+// The handle of a category: what LessonContent::addCategory gives back, and how a lesson and the
+// frame name the category (never by its caption or the place of its option). A handle made by the
+// frame for an option without a category, or none, names no category.
+class CategoryId {
+public:
+  CategoryId() = default; // none
+  bool operator==(const CategoryId&) const = default;
+
+private:
+  friend struct LessonContent;
+  friend class LessonFrame;
+  explicit CategoryId(int index) : index(index) {}
+  int index = -1;
+};
+
 struct Home {
   vb::String control;
   vb::Single left, top, width, height;
@@ -321,6 +336,10 @@ struct LessonContent {
   std::function<std::unique_ptr<LessonState>()> makeState;
   // The explanation of a property (empty: none yet).
   std::function<vb::String(const vb::String& category, const vb::String& property)> explanation;
+
+  // Adds a category after the others; its handle.
+  CategoryId addCategory(Category category);
+  const Category& category(CategoryId id) const { return categories[id.index]; }
 };
 
 // The category captions written by every rebuild instead of once by Load.

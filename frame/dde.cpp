@@ -77,8 +77,8 @@ Action gated(Action set) {
 
 namespace {
 // The explanation of the DDE slot that is on, whatever Frame2 names.
-void explainDdeSlot(LessonFrame& f, int ddeIndex) {
-  const Category& dde = f.content().categories[ddeIndex];
+void explainDdeSlot(LessonFrame& f, CategoryId ddeCategory) {
+  const Category& dde = f.content().category(ddeCategory);
   const int slot = f.chosenSlot();
   if (slot >= 1 && slot <= dde.rows.size())
     f.panel()->setText(f.content().explanation(dde.caption, dde.rows[slot - 1].name));
@@ -88,7 +88,7 @@ void explainDdeSlot(LessonFrame& f, int ddeIndex) {
 Category category(QList<PropertyRow> rows, Gate gate) {
   Category c{QStringLiteral("DDE"), std::move(rows)};
   c.click = [gate](LessonFrame& f) {
-    const int self = f.clickedCategory();
+    const CategoryId self = f.clickedCategory();
     f.chooseSlot(1);
     explainDdeSlot(f, self);
     f.dropSlot(1);

@@ -163,13 +163,13 @@ void LessonFrame::buildWindow() {
   // raises again on an option a refusal turned off changes nothing.
   for (int k = 1; k <= m_geometry.categoryCount; ++k)
     categoryOption(k)->onClick = [this, k] {
-      m_clickedCategory = k - 1;
+      m_clickedCategory = CategoryId(k - 1);
       if (categoryOption(k)->Value()) m_choice.categoryOn = k - 1;
       const Category* category = k <= m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
       if (category && category->click)
         category->click(*this);
       else
-        selectCategory(k);
+        selectCategory(CategoryId(k - 1));
     };
   for (int k = 1; k <= m_geometry.slotCount; ++k)
     propertyOption(k)->onClick = [this, k] {
@@ -249,7 +249,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     }
     break;
   case LoadStep::SelectSecondSlot:
-    chooseCategory(0);
+    chooseCategory(CategoryId(0));
     chooseSlot(2);
     break;
   case LoadStep::CaptionFrames: {
@@ -259,8 +259,8 @@ void LessonFrame::runLoadStep(LoadStep step) {
     endKey->setBackColor(vb::vbWhite);
     control(QStringLiteral("Text100"))->setAppearance(0);
     categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
-    listCategory(0);
-    chooseCategory(0);
+    listCategory(CategoryId(0));
+    chooseCategory(CategoryId(0));
     chooseSlot(1); // Option11's Click runs when an earlier step turned it off
     break;
   }
@@ -313,13 +313,13 @@ void LessonFrame::runLoadStep(LoadStep step) {
   case LoadStep::OpenStartCategory:
     if (!m_content.startCategory) {
       // Nothing on: the notes page stays and the first click chooses.
-      dropCategory(0);
+      dropCategory(CategoryId(0));
       dropSlot(1);
       break;
     }
     // The caption is written only when it changes, so nothing is drawn twice.
-    if (m_choice.listed != *m_content.startCategory) listCategory(*m_content.startCategory);
-    chooseCategory(*m_content.startCategory);
+    if (m_choice.listed != *m_content.startCategory) listCategory(CategoryId(*m_content.startCategory));
+    chooseCategory(CategoryId(*m_content.startCategory));
     chooseSlot(1);
     propertyOption(1)->raiseClick();
     break;
@@ -348,14 +348,14 @@ void LessonFrame::captionCategories() {
     categoryOption(k)->setCaption(m_content.categories[k - 1].caption);
 }
 
-void LessonFrame::listCategory(int index) {
-  m_choice.listed = index;
-  propertyFrame()->setCaption(m_content.categories.value(index).frame2Literal());
+void LessonFrame::listCategory(CategoryId category) {
+  m_choice.listed = category.index;
+  propertyFrame()->setCaption(m_content.categories.value(category.index).frame2Literal());
 }
 
-void LessonFrame::chooseCategory(int index) {
-  m_choice.categoryOn = index;
-  categoryOption(index + 1)->setValue(true);
+void LessonFrame::chooseCategory(CategoryId category) {
+  m_choice.categoryOn = category.index;
+  categoryOption(category.index + 1)->setValue(true);
 }
 
 void LessonFrame::chooseSlot(int slot) {
@@ -363,9 +363,13 @@ void LessonFrame::chooseSlot(int slot) {
   propertyOption(slot)->setValue(true);
 }
 
-void LessonFrame::dropCategory(int index) {
-  if (m_choice.categoryOn == index) m_choice.categoryOn = -1;
-  categoryOption(index + 1)->setValue(false);
+void LessonFrame::dropCategory(CategoryId category) {
+  if (m_choice.categoryOn == category.index) m_choice.categoryOn = -1;
+  categoryOption(category.index + 1)->setValue(false);
+}
+
+void LessonFrame::dropCategories() {
+  for (int k = 0; k < m_geometry.categoryCount; ++k) dropCategory(CategoryId(k));
 }
 
 void LessonFrame::dropSlot(int slot) {
@@ -374,7 +378,7 @@ void LessonFrame::dropSlot(int slot) {
 }
 
 void LessonFrame::reopenFirst() {
-  chooseCategory(0);
+  chooseCategory(CategoryId(0));
   chooseSlot(1);
   categoryOption(1)->raiseClick();
   propertyOption(1)->raiseClick();
@@ -392,9 +396,9 @@ int LessonFrame::propertyOptionOn() const {
   return -1;
 }
 
-void LessonFrame::selectCategory(int k) {
-  const Category* category = k - 1 < m_content.categories.size() ? &m_content.categories[k - 1] : nullptr;
-  if (category) listCategory(k - 1);
+void LessonFrame::selectCategory(CategoryId id) {
+  const Category* category = id.index >= 0 && id.index < m_content.categories.size() ? &m_content.categories[id.index] : nullptr;
+  if (category) listCategory(id);
   chooseSlot(1);
   rebuildLists();
   if (category && category->explainInsteadOfClick)
@@ -438,7 +442,7 @@ void LessonFrame::rebuildLists() {
       if (m_geometry.propertyFrameHeightAfterRebuild)
         propertyFrame()->setHeight(*m_geometry.propertyFrameHeightAfterRebuild);
       break;
-    case RebuildStep::FillPropertyList: fillPropertyList(m_choice.listed); break;
+    case RebuildStep::FillPropertyList: fillPropertyList(listedCategory()); break;
     }
   }
 }
@@ -486,9 +490,9 @@ void LessonFrame::parkDemos() {
   for (const Home& h : m_content.secondDemos) control(h.control)->setEnabled(true);
 }
 
-void LessonFrame::fillPropertyList(int categoryIndex) {
+void LessonFrame::fillPropertyList(CategoryId id) {
   // Slots beyond the category's last property, or all of them without a category, stay empty.
-  const Category* category = categoryIndex >= 0 ? &m_content.categories[categoryIndex] : nullptr;
+  const Category* category = id.index >= 0 ? &m_content.categories[id.index] : nullptr;
   for (int k = 1; k <= m_geometry.slotCount; ++k)
     propertyOption(k)->setCaption(category && k <= category->rows.size() ? category->rows[k - 1].name : vb::String());
   if (!category) return;

@@ -69,12 +69,12 @@ public:
 
   // The frame's procedures.
   void load();
-  void selectCategory(int k);
+  void selectCategory(CategoryId category);
   void selectProperty(int slot);
   void rebuildLists();
   void parkInputs();
   void parkInputArea(); // entry boxes and captions, the panel's text, the choice box, the auxiliary keys
-  void fillPropertyList(int categoryIndex); // -1: every slot empty
+  void fillPropertyList(CategoryId category); // none: every slot empty
   void showExplanation();
   void showNotesPage();
   void applyProperty();
@@ -92,15 +92,16 @@ public:
   // from it, never read back. listedCategory: the category whose properties Frame2 lists;
   // chosenCategory: the one whose option is on; chosenSlot: the property option that is on
   // (-1 and 0: none, as after a refused category, which keeps its list and leaves no option on).
-  int listedCategory() const { return m_choice.listed; }
-  int chosenCategory() const { return m_choice.categoryOn; }
+  CategoryId listedCategory() const { return CategoryId(m_choice.listed); }
+  CategoryId chosenCategory() const { return CategoryId(m_choice.categoryOn); }
   int chosenSlot() const { return m_choice.slot; }
   // The category whose option's Click is running (the handle a category's own Click uses).
-  int clickedCategory() const { return m_clickedCategory; }
-  void listCategory(int index);   // Frame2 names the category's properties
-  void chooseCategory(int index); // its option on; its Click runs when it was off
-  void chooseSlot(int slot);      // the slot's option on; its Click runs when it was off
-  void dropCategory(int index);   // its option off
+  CategoryId clickedCategory() const { return m_clickedCategory; }
+  void listCategory(CategoryId category);   // Frame2 names the category's properties
+  void chooseCategory(CategoryId category); // its option on; its Click runs when it was off
+  void chooseSlot(int slot);                // the slot's option on; its Click runs when it was off
+  void dropCategory(CategoryId category);   // its option off
+  void dropCategories();                    // every category option off
   void dropSlot(int slot);
   // The first category and its first property chosen again, and both Clicks run (Reset).
   void reopenFirst();
@@ -158,7 +159,7 @@ private:
     int slot = 1;
   };
   Choice m_choice;
-  int m_clickedCategory = -1;
+  CategoryId m_clickedCategory;
   FrameGeometry m_geometry;
   LessonContent m_content;
   std::unique_ptr<vb::Form> m_form;

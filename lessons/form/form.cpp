@@ -159,7 +159,7 @@ Category ddeCategory() {
          placeDdeKey(f);
        },
        .rebuildOnEntry = true});
-  c.example = [](LessonFrame& f) { f.fillPropertyList(0); }; // re-captions the list only
+  c.example = [](LessonFrame& f) { f.fillPropertyList(f.listedCategory()); }; // re-captions the list only
   return c;
 }
 
@@ -491,7 +491,11 @@ void printSample(LessonFrame& f, const String& property) {
   win(f).Print(property + QStringLiteral(" プロパティの例です。"));
 }
 
-void setUpPosition(LessonFrame& f, const char* property) {
+// The coordinate a CurrentX or CurrentY row sets: its box shows the bare number, the other box
+// says which coordinate it holds.
+enum class Axis { X, Y };
+
+void setUpPosition(LessonFrame& f, const char* property, Axis axis) {
   vb::Form& w = win(f);
   w.Cls();
   w.setDrawWidth(5);
@@ -499,7 +503,7 @@ void setUpPosition(LessonFrame& f, const char* property) {
   f.text(2)->setTop(100);
   w.setCurrentX(400);
   w.setCurrentY(250);
-  const bool x = property[7] == 'X';
+  const bool x = axis == Axis::X;
   f.text(1)->setText(x ? vb::CStr(w.CurrentX()) : QStringLiteral("CurrentX = ") + vb::CStr(w.CurrentX()));
   f.text(2)->setText(x ? QStringLiteral("CurrentY = ") + vb::CStr(w.CurrentY()) : vb::CStr(w.CurrentY()));
   w.Print(QString::fromLatin1(property) + QStringLiteral(" プロパティの例です。"));
@@ -566,10 +570,10 @@ Category runTimeCategory() {
             .apply = moveControl},
            echo("Count", [](LessonFrame& f) { return vb::CStr(win(f).Count()); }),
            {.name = QStringLiteral("CurrentX"),
-            .setup = [](LessonFrame& f) { setUpPosition(f, "CurrentX"); },
+            .setup = [](LessonFrame& f) { setUpPosition(f, "CurrentX", Axis::X); },
             .apply = [](LessonFrame& f) { drawAt(f, "CurrentX", vb::CSng(f.text(1)->Text()), 250); }},
            {.name = QStringLiteral("CurrentY"),
-            .setup = [](LessonFrame& f) { setUpPosition(f, "CurrentY"); },
+            .setup = [](LessonFrame& f) { setUpPosition(f, "CurrentY", Axis::Y); },
             .apply = [](LessonFrame& f) { drawAt(f, "CurrentY", 400, vb::CSng(f.text(2)->Text())); }},
            fontStyleRow("FontBold"),
            fontStyleRow("FontItalic"),

@@ -34,7 +34,6 @@ namespace {
 const String CR = QStringLiteral("\r");
 const String Demo = QStringLiteral("Picture10");  // the demo
 const String Shown = QStringLiteral("Picture20"); // the picture the drawing examples show on
-constexpr int DdeCategory = 0; // where makeLesson lists the DDE category
 
 // The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
@@ -90,11 +89,11 @@ Category ddeCategoryRows() {
        .rebuildOnEntry = true});
 }
 
-// The Excel key's links: Picture10 manual, Picture20 notify; then the category opens.
-void linkPictures(LessonFrame& f) {
+// The Excel key's links: Picture10 manual, Picture20 notify; then the DDE category opens.
+void linkPictures(LessonFrame& f, CategoryId dde) {
   lesson::dde::linkToSheet(*picture(f), 2);
   lesson::dde::linkToSheet(*shown(f), 3);
-  f.chooseCategory(DdeCategory);
+  f.chooseCategory(dde);
   f.chooseSlot(1);
 }
 
@@ -562,9 +561,9 @@ Category runTimeCategory() {
 // ---- keys, events, the window ------------------------------------------------------------------
 
 // The window's first screen: the DDE texts, LinkItem chosen, no category on.
-void openFirstScreen(LessonFrame& f) {
-  f.listCategory(DdeCategory);
-  for (int k = 0; k < f.geometry().categoryCount; ++k) f.dropCategory(k);
+void openFirstScreen(LessonFrame& f, CategoryId dde) {
+  f.listCategory(dde);
+  f.dropCategories();
   f.chooseSlot(1);
   f.selectProperty(1);
 }
@@ -679,9 +678,10 @@ std::unique_ptr<LessonFrame> makeLesson() {
 
   LessonContent content;
   content.controlName = QStringLiteral("Picture");
-  content.categories = {ddeCategoryRows(),  scaleCategory(),     miscCategory(),       dataCategory(),
-                        fontCategory(),     positionRows(),      behaviourCategory(),  appearanceCategory(),
-                        runTimeCategory()};
+  const CategoryId dde = content.addCategory(ddeCategoryRows());
+  for (Category c : {scaleCategory(), miscCategory(), dataCategory(), fontCategory(), positionRows(), behaviourCategory(),
+                     appearanceCategory(), runTimeCategory()})
+    content.addCategory(std::move(c));
   content.makeState = [] { return std::make_unique<State>(); };
   content.demo = {Demo, 400, 200, 230, 150};
   content.demoTagFlag = QStringLiteral("1");
@@ -692,7 +692,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.keyRows = {
       {Key::Example, QStringLiteral("実施例"), 0x00FFFFC0, 370, 430, 60, 30},
       {Key::Set, QStringLiteral("セット"), 0x00C0E0FF, 435, 430, 60, 30},
-      lesson::dde::excelKey(500, 430, 60, 30, linkPictures),
+      lesson::dde::excelKey(500, 430, 60, 30, [dde](LessonFrame& f) { linkPictures(f, dde); }),
       {Key::Reset, QStringLiteral("リセット"), 0x00C0FFFF, 565, 430, 60, 30, resetKey},
   };
   // Load: the window opens on the DDE texts with no category chosen (finishLoad).
@@ -712,13 +712,13 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.createDemos = createDemos;
   content.startDemos = [](LessonFrame& f) { vb::guard([&] { startDemos(f); }); };
   content.parkDemos = parkDemos;
-  content.finishLoad = [](LessonFrame& f) {
+  content.finishLoad = [dde](LessonFrame& f) {
     f.exampleKey()->setCausesValidation(false);
     f.exampleKey()->setMaskColor(0xFFFFFF);
     f.key(Key::Excel)->setTag(QStringLiteral("0"));
     state(f).data1->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
     state(f).data1->setRecordSource(QStringLiteral("table1"));
-    openFirstScreen(f);
+    openFirstScreen(f, dde);
   };
   return std::make_unique<LessonFrame>(g, std::move(content));
 }

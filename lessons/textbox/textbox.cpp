@@ -27,7 +27,6 @@ using vb::String;
 namespace {
 
 const String Demo = QStringLiteral("Text10");
-constexpr int OtherCategory = 1; // where makeLesson lists その他, which Frame2 names as the window is made
 const String CR = QStringLiteral("\r");
 
 // The controls the lesson's code uses.
@@ -173,7 +172,7 @@ Category data() {
              }};
   c.on[RowEvent::DataValidate] = showDataChanged;
   c.click = [](LessonFrame& f) {
-    f.selectCategory(f.clickedCategory() + 1);
+    f.selectCategory(f.clickedCategory());
     f.key(Key::Reset)->setCaption(QStringLiteral("ﾌﾗｸﾞ ｸﾘｱｰ"));
   };
   return c;
@@ -355,9 +354,10 @@ vb::TextBox* makeBox(LessonFrame& f, const char* name, bool multiLine, int scrol
   return new vb::TextBox(&f.form(), QString::fromLatin1(name), multiLine, scrollBars);
 }
 
-void createControls(LessonFrame& f) {
+// Frame2 names the その他 category as the window is made.
+void createControls(LessonFrame& f, CategoryId otherItems) {
   vb::Form& form = f.form();
-  f.listCategory(OtherCategory);
+  f.listCategory(otherItems);
 
   auto* data = new vb::Data(&form, QStringLiteral("Data1"));
   data->setConnect(QStringLiteral("Access"));
@@ -421,7 +421,10 @@ void startDemos(LessonFrame& f) {
 std::unique_ptr<LessonFrame> makeLesson() {
   LessonContent content;
   content.controlName = QStringLiteral("TextBox");
-  content.categories = {dde(), other(), data(), fontCategory(), positionCategory(), behaviour(), display(), runTime()};
+  content.addCategory(dde());
+  const CategoryId otherItems = content.addCategory(other());
+  for (Category c : {data(), fontCategory(), positionCategory(), behaviour(), display(), runTime()})
+    content.addCategory(std::move(c));
   content.demo = {Demo, 400, 250, 200, 50};
   content.secondDemos = {{QStringLiteral("Text20"), 400, 260, 200, 50},
                          {QStringLiteral("Text30"), 400, 360, 200, 50},
@@ -433,7 +436,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.startCategory.reset();
   content.companionLine = QStringLiteral("   - 「TextBox Marovin」「TextBox Quelbrin」");
   content.explanation = explanationsFrom(QStringLiteral(":/textbox/explanations.txt"));
-  content.createDemos = createControls;
+  content.createDemos = [otherItems](LessonFrame& f) { createControls(f, otherItems); };
   content.startDemos = startDemos;
   content.parkDemos = parkDemos;
   content.resetDemo = [](LessonFrame& f) {

@@ -157,6 +157,24 @@ TEST_F(Content, AStartWithoutACategoryLeavesEveryOptionOffOnTheNotesPage) {
   EXPECT_EQ(clicks, 1); // the frame's own Click before the pictures; none for the first screen
 }
 
+TEST_F(Content, ALessonNamesACategoryByTheHandleItsAddingGave) {
+  LessonContent content = smallLesson({});
+  const CategoryId dde = content.addCategory({QStringLiteral("DDE"), {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text}}});
+  const CategoryId position = content.addCategory(rows::positionCategory());
+  content.startCategory.reset();
+  LessonFrame frame(FrameGeometry{}, std::move(content));
+  frame.start();
+  frame.listCategory(position);
+  frame.chooseCategory(position);
+  EXPECT_EQ(frame.propertyFrame()->Caption(), QStringLiteral("位置の項目"));
+  EXPECT_EQ(frame.categoryOptionOn(), 1);
+  EXPECT_TRUE(frame.listedCategory() == position);
+  EXPECT_TRUE(frame.chosenCategory() == position);
+  frame.listCategory(dde);
+  EXPECT_EQ(frame.propertyFrame()->Caption(), QStringLiteral("DDEの項目"));
+  EXPECT_EQ(frame.content().category(dde).caption, QStringLiteral("DDE"));
+}
+
 TEST_F(Content, TheKeyRowIsATableALessonEdits) {
   LessonContent content = smallLesson({rows::positionCategory()});
   int excel = 0;

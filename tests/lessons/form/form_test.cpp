@@ -442,6 +442,21 @@ TEST(FormLesson, ALockedOutWindowIsGivenBack) {
   }
 }
 
+// Each position row shows its own coordinate bare and names the other.
+TEST(FormLesson, ThePositionRowsShowTheirOwnCoordinateBare) {
+  const struct {
+    const char* row;
+    const char* text1;
+    const char* text2;
+  } cases[] = {{"CurrentX", "400", "CurrentY = 250"}, {"CurrentY", "CurrentX = 400", "250"}};
+  LessonDriver d(K);
+  for (const auto& c : cases) {
+    chooseRow(d, c.row);
+    EXPECT_EQ(d.text("Text1"), QString::fromLatin1(c.text1)) << c.row;
+    EXPECT_EQ(d.text("Text2"), QString::fromLatin1(c.text2)) << c.row;
+  }
+}
+
 // The run-time category prints and draws at CurrentX and copies the window's image.
 TEST(FormLesson, CurrentXDrawsAtThePointAndImageCopiesTheWindow) {
   LessonDriver d(K);
