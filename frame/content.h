@@ -29,6 +29,20 @@ public:
 
 using Action = std::function<void(LessonFrame&)>;
 
+// A control of the lesson's window: the name it is made with and its kind. A lesson declares each of
+// its controls once as a ControlId; the frame makes it from that (LessonFrame::create), finds it by
+// it (need) and places, homes and companions name it by it. It stands for its name wherever a
+// name is asked for.
+template <class T> class ControlId {
+public:
+  explicit constexpr ControlId(const char* name) : m_name(name) {}
+  vb::String name() const { return QString::fromLatin1(m_name); }
+  operator vb::String() const { return name(); }
+
+private:
+  const char* m_name;
+};
+
 // The events the frame sends to the category Frame2 names and to its property row that is chosen
 // (the property option that is on): each says what it does with an event in its `on` table.
 enum class RowEvent {
@@ -123,6 +137,8 @@ struct Place {
 };
 
 constexpr vb::Single ParkTop = 700;
+// The slot of a category's first property (its option stands first in Frame2).
+constexpr int FirstSlot = 1;
 
 // How a property's value crosses the input area.
 enum class ValueKind {
@@ -304,7 +320,7 @@ struct LessonContent {
   vb::String controlName;            // "CommandButton"
   std::optional<vb::String> titleText; // the title label, when it is not "<control> Tessalin"
   QList<Category> categories;
-  Home demo;                         // the control the Set key writes to, and its home
+  Home demo;                         // the control the Set key writes to, and its home (no control: the window itself)
   bool demoPlaced = true;            // false: the demo has no place on the window (a timer)
   QList<Home> secondDemos;           // companions, parked by every park
   vb::String demoTagFlag, demoToolTip;

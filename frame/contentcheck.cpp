@@ -17,14 +17,14 @@ public:
     if (!c) fail(QStringLiteral("no control '%1' on the window").arg(name));
     return c;
   }
-  // A control, or the window itself.
+  // A control, or the window itself when no control is named.
   const vb::Object* object(const vb::String& name) const {
-    if (name == m_frame.form().objectName()) return &m_frame.form();
+    if (name.isEmpty()) return &m_frame.form();
     return control(name);
   }
   void property(const vb::String& controlName, const vb::String& name) const {
     if (!object(controlName)->hasProperty(name))
-      fail(QStringLiteral("no property '%1' on %2").arg(name, controlName));
+      fail(QStringLiteral("no property '%1' on %2").arg(name, controlName.isEmpty() ? m_frame.form().objectName() : controlName));
   }
   void places(const QList<Place>& places) const {
     for (const Place& p : places) control(p.control);

@@ -22,6 +22,15 @@ const vb::String CRLF = QStringLiteral("\r\n");
 
 vb::String optionName(int number) { return QStringLiteral("Option%1").arg(number); }
 
+// The frame's own controls besides the keys, the input area's boxes and the list options.
+constexpr ControlId<vb::Label> Title{"Label100"};
+constexpr ControlId<vb::Frame> CategoryFrame{"Frame1"};
+constexpr ControlId<vb::Frame> PropertyFrame{"Frame2"};
+constexpr ControlId<vb::TextBox> Panel{"Text200"};
+constexpr ControlId<vb::TextBox> AddressLine{"Text100"};
+constexpr ControlId<vb::TextBox> VersionLine{"Text110"};
+constexpr ControlId<vb::CommonDialog> Dialog{"CommonDialog1"};
+
 // A property by its platform name; a name the control lacks is the run time's error 438.
 void writeProperty(vb::Object* target, const vb::String& name, const QVariant& value) {
   target->writeProperty(name, value);
@@ -74,26 +83,14 @@ LessonFrame::~LessonFrame() = default;
 
 vb::Control* LessonFrame::control(const vb::String& name) const { return m_form->control(name); }
 
-bool LessonFrame::demoIsWindow() const { return m_content.demo.control == m_form->objectName(); }
-
-vb::Object* LessonFrame::demoObject() const {
-  if (demoIsWindow()) return m_form.get();
-  return demo();
-}
-
-vb::Face* LessonFrame::demoFace() const {
-  if (demoIsWindow()) return m_form.get();
-  return demo();
-}
-
 vb::CommandButton* LessonFrame::key(Key which) const { return get<vb::CommandButton>(keyName(which)); }
 
 vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(boxName(entryBox(i))); }
 vb::Label* LessonFrame::entryCaption(int i) const { return get<vb::Label>(boxName(captionBox(i))); }
 vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(boxName(Box::Choice)); }
-vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(QStringLiteral("Text200")); }
-vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(QStringLiteral("Frame1")); }
-vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(QStringLiteral("Frame2")); }
+vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(Panel); }
+vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(CategoryFrame); }
+vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(PropertyFrame); }
 vb::OptionButton* LessonFrame::categoryOption(int k) const { return get<vb::OptionButton>(optionName(k)); }
 vb::OptionButton* LessonFrame::propertyOption(int slot) const {
   return get<vb::OptionButton>(optionName(10 + slot));
@@ -106,17 +103,17 @@ void LessonFrame::buildWindow() {
   f.setMaxButton(m_geometry.maxButton);
   f.setMinButton(m_geometry.minButton);
 
-  auto* title = new vb::Label(&f, QStringLiteral("Label100"));
+  auto* title = create(Title);
   title->setBackColor(0x00C0FFC0);
 
-  auto* frame1 = new vb::Frame(&f, QStringLiteral("Frame1"));
+  auto* frame1 = create(CategoryFrame);
   frame1->setBackColor(0x00FF8080);
   for (int k = 1; k <= m_geometry.categoryCount; ++k) {
     auto* o = new vb::OptionButton(&f, optionName(k));
     o->setContainer(frame1);
     o->setBackColor(frame1->BackColor());
   }
-  auto* frame2 = new vb::Frame(&f, QStringLiteral("Frame2"));
+  auto* frame2 = create(PropertyFrame);
   frame2->setBackColor(0x0080FF80);
   frame2->setCaption(m_content.categories.value(0).frame2Literal());
   for (int k = 1; k <= m_geometry.slotCount; ++k) {
@@ -148,13 +145,14 @@ void LessonFrame::buildWindow() {
   };
   for (const KeyRow& row : m_content.keyRows)
     if (!control(row.control)) makeKey(row.control, row.backColor);
-  new vb::TextBox(&f, QStringLiteral("Text200"), true, 3);
+  create(Panel, true, 3);
   auto* endKey = makeKey(keyName(Key::End), vb::vbButtonFace);
-  new vb::TextBox(&f, QStringLiteral("Text100"));
-  new vb::TextBox(&f, QStringLiteral("Text110"));
-  new vb::CommonDialog(&f, QStringLiteral("CommonDialog1"));
+  create(AddressLine);
+  create(VersionLine);
+  create(Dialog);
 
   if (m_content.createDemos) m_content.createDemos(*this);
+  m_demo = m_content.demo.control.isEmpty() ? static_cast<vb::Object*>(m_form.get()) : control(m_content.demo.control);
   for (int i = 0; i < m_content.tabOrder.size(); ++i) control(m_content.tabOrder[i])->setTabIndex(i);
 
   // Events.
@@ -214,7 +212,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     break;
   }
   case LoadStep::TitleLine: {
-    auto* title = get<vb::Label>(QStringLiteral("Label100"));
+    auto* title = get<vb::Label>(Title);
     title->Move(g.titleLeft, 10, 350, 20);
     title->setCaption(m_content.titleText.value_or(m_content.controlName + QStringLiteral(" Tessalin")));
     title->setFontUnderline(true);
@@ -227,11 +225,11 @@ void LessonFrame::runLoadStep(LoadStep step) {
     categoryFrame()->Move(g.categoryFrameLeft, 50, 100, g.categoryFrameHeight);
     propertyFrame()->Move(g.propertyFrameLeft, 50, g.propertyFrameWidth, g.propertyFrameHeight);
     control(keyName(Key::End))->Move(2, 485, 50, 20);
-    control(QStringLiteral("Text100"))->Move(60, 485, 280, 5);
-    control(QStringLiteral("Text110"))->Move(610, 485, 40, 5);
+    control(AddressLine)->Move(60, 485, 280, 5);
+    control(VersionLine)->Move(610, 485, 40, 5);
     panel()->Move(20, 350, 320, 120);
-    get<vb::TextBox>(QStringLiteral("Text110"))->setText(QStringLiteral("  V2.0"));
-    get<vb::TextBox>(QStringLiteral("Text100"))->setText(
+    get<vb::TextBox>(VersionLine)->setText(QStringLiteral("  V2.0"));
+    get<vb::TextBox>(AddressLine)->setText(
         QStringLiteral(" 　Brevast-ソフト　ホームアドレス　=  ") + homePageAddress());
     break;
   case LoadStep::PlaceListOptions:
@@ -257,7 +255,7 @@ void LessonFrame::runLoadStep(LoadStep step) {
     endKey->setCaption(QStringLiteral("終了"));
     endKey->setAppearance(0);
     endKey->setBackColor(vb::vbWhite);
-    control(QStringLiteral("Text100"))->setAppearance(0);
+    control(AddressLine)->setAppearance(0);
     categoryFrame()->setCaption(QStringLiteral("プロパティの項目"));
     listCategory(CategoryId(0));
     chooseCategory(CategoryId(0));
@@ -545,7 +543,7 @@ void LessonFrame::setUpProperty(const Category&, const PropertyRow& row) {
   if (row.kind == ValueKind::Colour) fillChoiceBox(SystemColorList());
 
   if (row.readBack && row.kind != ValueKind::None) {
-    const QVariant value = readProperty(demoObject(), row.propertyName());
+    const QVariant value = readProperty(m_demo, row.propertyName());
     switch (row.kind) {
     case ValueKind::Single: text(1)->setText(vb::CStr(value.toFloat())); break;
     case ValueKind::Integer:
@@ -655,7 +653,7 @@ void LessonFrame::applyProperty() {
 }
 
 void LessonFrame::applyRow(const PropertyRow& row) {
-  vb::Object* d = demoObject();
+  vb::Object* d = m_demo;
   const vb::String name = row.propertyName();
   if (row.readOnly) {
     readOnlyMessage(name);
@@ -705,7 +703,7 @@ void LessonFrame::auxKeyClick(Key key) {
 }
 
 vb::CommonDialog* LessonFrame::commonDialog() const {
-  return m_form->findChild<vb::CommonDialog*>(QStringLiteral("CommonDialog1"));
+  return m_form->findChild<vb::CommonDialog*>(Dialog.name());
 }
 
 void LessonFrame::showFontDialog() {
@@ -756,8 +754,8 @@ void LessonFrame::countValidate() {
 }
 
 void LessonFrame::tagToToolTip() {
-  vb::Control* d = demo();
-  d->setToolTipText(d->Tag() == m_content.demoTagFlag ? m_content.demoToolTip : vb::String());
+  // The window has no tooltip: the rule is a control's.
+  if (vb::Control* d = demo()) d->setToolTipText(d->Tag() == m_content.demoTagFlag ? m_content.demoToolTip : vb::String());
 }
 
 void moveDroppedControl(LessonFrame& f, vb::Control* source, vb::Single x, vb::Single y) {

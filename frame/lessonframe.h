@@ -9,6 +9,7 @@
 #include "frame/content.h"
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace vb {
 class ComboBox;
@@ -40,10 +41,21 @@ public:
   const FrameGeometry& geometry() const { return m_geometry; }
   vb::Control* control(const vb::String& name) const;
   template <class T> T* get(const vb::String& name) const { return dynamic_cast<T*>(control(name)); }
-  vb::Control* demo() const { return control(m_content.demo.control); }
-  // A control the lesson's code uses, found by bind(): a name the window lacks, or a control of
-  // another kind, is a fault of the lesson's content.
-  template <class T> T* need(const vb::String& name) const {
+  // The demo: the one the Set key writes to, a control or the window itself, seen as a T (a
+  // control by default; none when the demo is not one, as the window is not a control).
+  template <class T = vb::Control> T* demo() const { return dynamic_cast<T*>(m_demo); }
+  // Makes a lesson's control on the window, with the rest of its constructor's arguments.
+  template <class T, class... A> T* create(ControlId<T> id, A&&... args) {
+    return new T(m_form.get(), id.name(), std::forward<A>(args)...);
+  }
+  // A control the lesson's code uses, found by bind(): a control the window lacks, or of another
+  // kind, is a fault of the lesson's content.
+  template <class T> T* need(ControlId<T> id) const {
+    T* c = get<T>(id.name());
+    if (!c) throw ContentError(QStringLiteral("lesson code: no %1 '%2' on the window").arg(QString::fromLatin1(T::staticMetaObject.className()), id.name()));
+    return c;
+  }
+  template <class T> T* need(const vb::String& name) const { // TRANSITIONAL: goes once every lesson uses ids
     T* c = get<T>(name);
     if (!c) throw ContentError(QStringLiteral("lesson code: no %1 '%2' on the window").arg(QString::fromLatin1(T::staticMetaObject.className()), name));
     return c;
@@ -54,10 +66,6 @@ public:
   // The lesson's state (the frame's own counters when the lesson keeps none of its own).
   LessonState& state() const { return *m_state; }
   template <class S> S& state() const { return dynamic_cast<S&>(*m_state); }
-  // What the property rows read and write: the demo control, or the window when it is the demo;
-  // by property name, or through the face both share.
-  vb::Object* demoObject() const;
-  vb::Face* demoFace() const;
   vb::TextBox* text(int i) const; // Text1..Text4
   vb::Label* entryCaption(int i) const; // Label1..Label4
   vb::ComboBox* choiceBox() const;
@@ -144,7 +152,6 @@ private:
   static EventArgs argumentsOf(int keyCode, int shift) { return {.keyCode = keyCode, .shift = shift}; }
   template <class... A> static EventArgs argumentsOf(A&&...) { return {}; }
 
-  bool demoIsWindow() const;
   void buildWindow();
   void runLoadStep(LoadStep step);
   void loadStartPictures();
@@ -164,6 +171,7 @@ private:
   LessonContent m_content;
   std::unique_ptr<vb::Form> m_form;
   std::unique_ptr<LessonState> m_state;
+  vb::Object* m_demo = nullptr; // a control, or the window
 };
 
 // Runs a lesson program: builds its window with makeLesson, raises Load and shows it.

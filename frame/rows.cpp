@@ -63,7 +63,7 @@ Action fontKeyAction(bool alsoColour) {
   return [alsoColour](LessonFrame& f) {
     f.showFontDialog();
     const vb::CommonDialog* d = f.commonDialog();
-    vb::Face* demo = f.demoFace(); // a control, or the window itself
+    vb::Face* demo = f.demo<vb::Face>(); // a control, or the window itself
     // The dialog's whole answer is checked before any of it is written.
     if (alsoColour) vb::checkColour(d->Color());
     vb::Control::checkFontSize(d->FontSize());
@@ -99,8 +99,8 @@ PropertyRow colourRow(const char* name, vb::Single textTop, vb::Single choiceTop
   row.keyAction = [property, second, dialogFlags](LessonFrame& f) {
     f.showColourDialog(dialogFlags);
     const QVariant colour = f.commonDialog()->Color();
-    write(f.demo(), property, colour);
-    vb::Object* shown = f.demo();
+    vb::Object* shown = f.demo<vb::Object>(); // a control, or the window itself
+    write(shown, property, colour);
     if (!second.isEmpty()) write(shown = f.control(second), property, colour);
     f.text(1)->setText(vb::CStr(read(shown, property).toInt()));
   };
@@ -162,7 +162,7 @@ void applyContainer(LessonFrame& f) {
   f.demo()->MoveInto(container, left, top, width, height);
 }
 
-void setFontByNumber(LessonFrame& f, vb::Integer number) { f.demoFace()->setFontName(vb::Screen::Fonts(number)); }
+void setFontByNumber(LessonFrame& f, vb::Integer number) { f.demo<vb::Face>()->setFontName(vb::Screen::Fonts(number)); }
 } // namespace
 
 PropertyRow containerRow(std::optional<vb::Single> labelLeft) {
@@ -177,11 +177,11 @@ PropertyRow fontNameRow(vb::Single nameTop) {
             // With fewer screen fonts the font stays as it is.
             vb::guard([&] { setFontByNumber(f, 13); });
             f.text(1)->setText(QStringLiteral("13"));
-            f.text(3)->setText(f.demoFace()->FontName());
+            f.text(3)->setText(f.demo<vb::Face>()->FontName());
           },
           .apply = [](LessonFrame& f) {
             setFontByNumber(f, vb::CInt(f.text(1)->Text()));
-            f.text(3)->setText(f.demoFace()->FontName());
+            f.text(3)->setText(f.demo<vb::Face>()->FontName());
           }};
 }
 
@@ -207,7 +207,7 @@ PropertyRow appearanceRow() { return list("Appearance", FlatThreeDList()); }
 
 PropertyRow mouseIconRow() {
   return {.name = QStringLiteral("MouseIcon"), .places = {iconKey()}, .key = Key::Picture,
-          .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demoFace()->setMouseIcon(p); })};
+          .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { f.demo<vb::Face>()->setMouseIcon(p); })};
 }
 
 PropertyRow dragIconRow() {
@@ -255,7 +255,7 @@ PropertyRow pathRow(const String& pathBox) {
 
 PropertyRow nameRow() {
   return {.name = QStringLiteral("Name"), .places = {at(Box::Entry1, 50)},
-          .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo()->Name()); }};
+          .apply = [](LessonFrame& f) { f.text(1)->setText(f.demo<vb::Object>()->Name()); }};
 }
 
 const ChoiceList& imeModeList() {
@@ -267,8 +267,12 @@ const ChoiceList& imeModeList() {
 
 PropertyRow hWndRow(vb::Single textTop) {
   return {.name = QStringLiteral("hWnd"), .places = {at(Box::Entry1, textTop)},
-          .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
-          .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo()->readProperty(QStringLiteral("hWnd")).toInt())); }};
+          .setup = [](LessonFrame& f) {
+            if (auto* control = f.demo()) control->setTop(50); // the window stays where it is
+          },
+          .apply = [](LessonFrame& f) {
+            f.text(1)->setText(QStringLiteral("hWnd = ") + vb::CStr(f.demo<vb::Object>()->readProperty(QStringLiteral("hWnd")).toInt()));
+          }};
 }
 
 PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before) {
@@ -290,7 +294,7 @@ PropertyRow topIndexRow(const char* first, vb::Single sentenceTop, Action before
 Category fontCategory() {
   return {QStringLiteral("フォント"),
           {{.name = QStringLiteral("Font"), .places = {fontKey(50), at(Box::Entry1, 100)},
-            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demoFace()->FontName()); },
+            .setup = [](LessonFrame& f) { f.text(1)->setText(f.demo<vb::Face>()->FontName()); },
             .key = Key::Font, .keyAction = fontKeyAction(true)}}};
 }
 

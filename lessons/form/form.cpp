@@ -682,7 +682,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.controlName = QStringLiteral("Form");
   content.categories = {ddeCategory(),      scaleCategory(),     miscCategory(),       fontCategory(),
                         positionCategory(), behaviourCategory(), appearanceCategory(), runTimeCategory()};
-  content.demo = {QStringLiteral("Form1"), 0, 0, 0, 0};
+  content.demo = {}; // the window itself
   content.demoPlaced = false;
   content.companionLine = QStringLiteral("   - 「FormMarovin」「FormQuelbrin」");
   content.startCategory = std::nullopt;

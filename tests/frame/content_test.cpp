@@ -106,12 +106,12 @@ TEST_F(Content, AFaultStopsTheBuildNamingTheRow) {
 // control of another kind, stops the build as a misspelt property does.
 TEST_F(Content, AControlTheLessonsCodeNamesIsCheckedWhenItIsBuilt) {
   struct Finds : LessonState {
-    QString name;
+    const char* name;
     bool button;
-    Finds(QString n, bool b) : name(std::move(n)), button(b) {}
+    Finds(const char* n, bool b) : name(n), button(b) {}
     void bind(const LessonFrame& f) override {
-      if (button) f.need<vb::CommandButton>(name);
-      else f.need<vb::TextBox>(name);
+      if (button) f.need(ControlId<vb::CommandButton>(name));
+      else f.need(ControlId<vb::TextBox>(name));
     }
   };
   const struct {
@@ -129,7 +129,7 @@ TEST_F(Content, AControlTheLessonsCodeNamesIsCheckedWhenItIsBuilt) {
   };
   for (const auto& c : cases) {
     LessonContent content = smallLesson({rows::positionCategory()});
-    content.makeState = [name = QString::fromLatin1(c.name), button = c.button] {
+    content.makeState = [name = c.name, button = c.button] {
       return std::make_unique<Finds>(name, button);
     };
     EXPECT_EQ(buildFault(std::move(content)), QString::fromUtf8(c.message)) << c.name;
