@@ -30,6 +30,13 @@ namespace {
 
 const String Title = QStringLiteral("FormTessalin");
 
+// The window's own controls besides the frame's.
+constexpr ControlId<vb::TextBox> LinkBox{"Text50"};   // the DDE source's text
+constexpr ControlId<vb::TextBox> Note{"Text60"};      // what the chosen property reports
+constexpr ControlId<vb::PictureBox> ImageShown{"Picture20"}; // the window's Image, and the palette's picture
+constexpr ControlId<vb::Image> Picture{"Image1"};     // the ClipControls demonstration's picture
+constexpr ControlId<vb::Timer> GiveBack{"Timer10"};   // gives the window back after a hold
+
 // The window's form-level values, and the controls the lesson's code uses.
 struct State : LessonState {
   Timing timing;
@@ -44,11 +51,11 @@ struct State : LessonState {
   vb::Timer* timer10 = nullptr;
 
   void bind(const LessonFrame& f) override {
-    text50 = f.need<vb::TextBox>(QStringLiteral("Text50"));
-    text60 = f.need<vb::TextBox>(QStringLiteral("Text60"));
-    picture20 = f.need<vb::PictureBox>(QStringLiteral("Picture20"));
-    image1 = f.need<vb::Image>(QStringLiteral("Image1"));
-    timer10 = f.need<vb::Timer>(QStringLiteral("Timer10"));
+    text50 = f.need(LinkBox);
+    text60 = f.need(Note);
+    picture20 = f.need(ImageShown);
+    image1 = f.need(Picture);
+    timer10 = f.need(GiveBack);
   }
 };
 
@@ -199,16 +206,16 @@ void keyDown(LessonFrame& f) {
 }
 
 Category miscCategory() {
-  PropertyRow tag{.name = QStringLiteral("Tag"), .places = {at(Box::Entry1, 50)},
-                  .setup = [](LessonFrame& f) {
-                    f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
-                    win(f).setTag(f.text(1)->Text());
-                    f.panel()->setDragMode(1);
-                  },
-                  .apply = [](LessonFrame& f) { win(f).setTag(f.text(1)->Text()); }};
+  // The window's Tag names the icon a control dragged over it shows: the set-up proposes one.
+  PropertyRow tag = tagRow();
+  tag.setup = [](LessonFrame& f) {
+    f.text(1)->setText(QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
+    win(f).setTag(f.text(1)->Text());
+    f.panel()->setDragMode(1);
+  };
   return {QStringLiteral("その他"),
           {booleanEcho("ControlBox"),
-           {.name = QStringLiteral("HelpContextID"), .kind = ValueKind::Long, .emptyWritesNothing = true},
+           helpNumberRow("HelpContextID"),
            {.name = QStringLiteral("Icon"), .places = {iconKey()}, .key = Key::Picture, .keyAction = iconKeyAction([](LessonFrame& f, const vb::Picture& p) { win(f).setIcon(p); })},
            {.name = QStringLiteral("KeyPreview"), .kind = ValueKind::Boolean, .places = {at(Box::Entry1, 150), at(Box::Entry2, 200)},
             .afterApply = [](LessonFrame& f) { f.text(1)->setText({}); },
@@ -217,7 +224,7 @@ Category miscCategory() {
            booleanEcho("MDIChild"),
            booleanEcho("MinButton"),
            mouseIconRow(),
-           {.name = QStringLiteral("MousePointer"), .kind = ValueKind::List, .list = &MousePointerList()},
+           rows::list("MousePointer", MousePointerList()),
            {.name = QStringLiteral("NegotiateMenus"), .places = {at(Box::Entry1, 50)}, .beforeSetup = explainFirst(),
             .apply = notAtRunTime("NegotiateMenus")},
            booleanEcho("ShowInTaskbar"),
@@ -225,7 +232,7 @@ Category miscCategory() {
            booleanEcho("WhatsThisButton"),
            booleanEcho("WhatsThisHelp"),
            {.name = QStringLiteral("WindowState"), .kind = ValueKind::List, .list = &windowStateList()},
-           echo("Name", [](LessonFrame& f) { return f.form().Name(); })}};
+           nameRow()}};
 }
 
 // ---- フォント and 位置
@@ -325,7 +332,7 @@ Category behaviourCategory() {
                       w.setFillStyle(0);
                       w.Circle(500, 250, 80);
                     }}}},
-           {.name = QStringLiteral("ClipControls"), .kind = ValueKind::Boolean, .places = {at("Image1", 200)},
+           {.name = QStringLiteral("ClipControls"), .kind = ValueKind::Boolean, .places = {at(Picture, 200)},
             .afterApply = [](LessonFrame& f) {
               growWindow(f, -40, -80);
               nudgeSetKey(f, 10, 1, 5, -1);
@@ -342,7 +349,7 @@ Category behaviourCategory() {
            {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .afterApply = lockOut},
            echo("HasDC", [](LessonFrame& f) { return QStringLiteral("HasDC = ") + vb::CStr(win(f).HasDC()); }),
            rows::list("OLEDropMode", NoneManualList()),
-           {.name = QStringLiteral("PaletteMode"), .kind = ValueKind::List, .places = {at("Picture20", 250)},
+           {.name = QStringLiteral("PaletteMode"), .kind = ValueKind::List, .places = {at(ImageShown, 250)},
             .list = &paletteModeList()},
            {.name = QStringLiteral("RightToLeft"),
             .beforeSetup = [](LessonFrame& f) {
@@ -388,21 +395,31 @@ Category appearanceCategory() {
   };
   PropertyRow border = rows::list("BorderStyle", borderStyleList());
   border.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
+  PropertyRow backColor = colourRow("BackColor", 150, 100);
+  backColor.setup = [](LessonFrame& f) {
+    printTitle(f, 18, 365, 250);
+    win(f).setDrawWidth(100);
+    win(f).PSet(500, 350, vb::QBColor(vb::CInt(double(vb::Rnd() * 15))));
+  };
+  // ForeColor prints a line in the new colour after each Set and each colour from the key.
+  PropertyRow foreColor = colourRow("ForeColor", 150, 100);
+  foreColor.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
+  foreColor.setup = [](LessonFrame& f) { printTitle(f, 15, 365, 250); };
+  foreColor.apply = [](LessonFrame& f) {
+    if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) win(f).setForeColor(vb::Colour(*c));
+    f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
+    vb::countUp(state(f).foreColorSetLine, 10);
+    printTitle(f, 10, 515, 250 + state(f).foreColorSetLine);
+  };
+  foreColor.keyAction = [colourKey = foreColor.keyAction](LessonFrame& f) {
+    colourKey(f);
+    printTitle(f, 10, 365, 260 + state(f).foreColorKeyLine);
+    vb::countUp(state(f).foreColorKeyLine, 10);
+  };
   return {
       QStringLiteral("表示"),
       {appearance,
-       {.name = QStringLiteral("BackColor"), .kind = ValueKind::Colour, .places = colourPlaces,
-        .setup = [](LessonFrame& f) {
-          printTitle(f, 18, 365, 250);
-          win(f).setDrawWidth(100);
-          win(f).PSet(500, 350, vb::QBColor(vb::CInt(double(vb::Rnd() * 15))));
-        },
-        .key = Key::Colour,
-        .keyAction = [](LessonFrame& f) {
-          f.showColourDialog();
-          win(f).setBackColor(f.commonDialog()->Color());
-          f.text(1)->setText(vb::CStr(int(win(f).BackColor())));
-        }},
+       backColor,
        border,
        {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .beforeSetup = [](LessonFrame& f) { win(f).Cls(); }},
        {.name = QStringLiteral("FillColor"), .kind = ValueKind::Colour, .places = colourPlaces,
@@ -444,23 +461,7 @@ Category appearanceCategory() {
           win(f).setCurrentY(200 + state(f).printOffset);
           win(f).Print(QStringLiteral("FontTransparent プロパティの例です。"));
         }},
-       {.name = QStringLiteral("ForeColor"), .kind = ValueKind::Colour, .places = colourPlaces,
-        .beforeSetup = [](LessonFrame& f) { win(f).Cls(); },
-        .setup = [](LessonFrame& f) { printTitle(f, 15, 365, 250); },
-        .apply = [](LessonFrame& f) {
-          if (auto c = SystemColorList().valueFor(f.choiceBox()->Text())) win(f).setForeColor(vb::Colour(*c));
-          f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
-          vb::countUp(state(f).foreColorSetLine, 10);
-          printTitle(f, 10, 515, 250 + state(f).foreColorSetLine);
-        },
-        .key = Key::Colour,
-        .keyAction = [](LessonFrame& f) {
-          f.showColourDialog();
-          win(f).setForeColor(f.commonDialog()->Color());
-          f.text(1)->setText(vb::CStr(int(win(f).ForeColor())));
-          printTitle(f, 10, 365, 260 + state(f).foreColorKeyLine);
-          vb::countUp(state(f).foreColorKeyLine, 10);
-        }},
+       foreColor,
        {.name = QStringLiteral("Palette"), .places = {at(Box::Entry1, 50)},
         .setup = [](LessonFrame& f) { win(f).setPaletteMode(2); },
         .apply = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Form1.Palette = ") + vb::CStr(win(f).Palette())); }},
@@ -582,8 +583,8 @@ Category runTimeCategory() {
            fontStyleRow("FontStrikethru", true),
            fontStyleRow("FontUnderline"),
            echo("hDC", [](LessonFrame& f) { return QStringLiteral("hDC = ") + vb::CStr(win(f).hDC()); }),
-           echo("hWnd", [](LessonFrame& f) { return QStringLiteral("hWnd = ") + vb::CStr(win(f).hWnd()); }),
-           {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at("Picture20", 200)}, .setup = setUpImage,
+           hWndRow(50),
+           {.name = QStringLiteral("Image"), .places = {at(Box::Entry1, 50), at(ImageShown, 200)}, .setup = setUpImage,
             .apply = [](LessonFrame& f) { state(f).picture20->setPicture(win(f).image()); }},
            echo("StartUpPosition", [](LessonFrame& f) {
              return startUpList().entryFor(win(f).StartUpPosition()).value_or(String());
@@ -619,21 +620,21 @@ void createControls(LessonFrame& f) {
   f.exampleKey()->setMaskColor(0xFFFFFF);
   f.panel()->setBackColor(vb::vbWhite);
   f.key(Key::Parent)->setBackColor(0xFFC0C0);
-  auto* text50 = new vb::TextBox(&w, QStringLiteral("Text50"));
+  auto* text50 = f.create(LinkBox);
   text50->Move(400, 200, 200, 20);
   auto* dde = new vb::CommandButton(&w, keyName(Key::Dde));
   dde->setStyle(1);
   dde->setBackColor(0x80FF80);
   dde->Move(460, ParkTop, 80, 30);
-  auto* text60 = new vb::TextBox(&w, QStringLiteral("Text60"), true);
+  auto* text60 = f.create(Note, true);
   text60->Move(400, ParkTop, 200, 50);
-  auto* picture = new vb::PictureBox(&w, QStringLiteral("Picture20"));
+  auto* picture = f.create(ImageShown);
   picture->Move(400, ParkTop, 200, 100);
   picture->setBackColor(0xFFFFC0);
-  auto* image = new vb::Image(&w, QStringLiteral("Image1"));
+  auto* image = f.create(Picture);
   image->Move(400, 200, 230, 150);
   vb::guard([&] { image->setPicture(vb::designPicture(QStringLiteral("Image1.bmp"))); });
-  auto* timer = new vb::Timer(&w, QStringLiteral("Timer10"));
+  auto* timer = f.create(GiveBack);
 
   // Events: the chosen property decides what the window's do.
   w.onClick = f.hook(RowEvent::WindowClick);

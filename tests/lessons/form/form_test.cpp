@@ -4,6 +4,7 @@
 #include "lessons/form/form.h"
 #include "platform/application.h"
 #include "platform/colors.h"
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/toolbox.h"
 #include "tests/support/driver.h"
@@ -549,6 +550,45 @@ TEST(FormLesson, TheSharedFontAndIconRowsActOnTheWindow) {
   d.dialogs.file = QStringLiteral("C:\\WINDOWS\\Winupd.ico");
   d.click("Command8");
   EXPECT_EQ(d.form().Icon().type, vb::Picture::Icon);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
+// The colour, Tag, Name and hWnd rows every lesson shares act on the window here: the colour key
+// colours the window (ForeColor then prints its line), Tag proposes the icon a dragged control
+// shows, Name and hWnd answer for the window, which stays where it is.
+TEST(FormLesson, TheSharedColourTagNameAndHWndRowsActOnTheWindow) {
+  LessonDriver d(K);
+  chooseRow(d, "BackColor");
+  d.dialogs.colour = vb::vbRed;
+  d.click("Command6");
+  EXPECT_EQ(d.form().BackColor(), vb::vbRed);
+  EXPECT_EQ(d.text("Text1"), vb::CStr(int(vb::vbRed)));
+
+  chooseRow(d, "ForeColor");
+  const auto lines = d.form().printed().size();
+  d.dialogs.colour = vb::vbBlue;
+  d.click("Command6");
+  EXPECT_EQ(d.form().ForeColor(), vb::vbBlue);
+  EXPECT_EQ(d.text("Text1"), vb::CStr(int(vb::vbBlue)));
+  ASSERT_EQ(d.form().printed().size(), lines + 1);
+  EXPECT_EQ(d.form().printed().last().colour, vb::vbBlue);
+
+  chooseRow(d, "Tag");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("C:\\WINDOWS\\Winupd.ico"));
+  EXPECT_EQ(d.form().Tag(), d.text("Text1"));
+  d.type("Text1", "C:\\WINDOWS\\Other.ico");
+  d.click("Command102");
+  EXPECT_EQ(d.form().Tag(), QStringLiteral("C:\\WINDOWS\\Other.ico"));
+
+  chooseRow(d, "Name");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("Form1"));
+
+  const auto top = d.form().Top();
+  chooseRow(d, "hWnd");
+  d.click("Command102");
+  EXPECT_EQ(d.text("Text1"), QStringLiteral("hWnd = ") + vb::CStr(d.form().hWnd()));
+  EXPECT_FLOAT_EQ(d.form().Top(), top);
   EXPECT_TRUE(d.dialogs.boxes.empty());
 }
 
