@@ -27,6 +27,17 @@ using vb::String;
 
 namespace {
 
+// The window's controls, in the order they are made (the tab order). OLE10 is the demo.
+constexpr ControlId<vb::OLE> Demo{"OLE10"};
+constexpr ControlId<vb::OLE> OLE20{"OLE20"};
+constexpr ControlId<vb::OLE> OLE30{"OLE30"};
+constexpr ControlId<vb::OLE> OLE50{"OLE50"};
+constexpr ControlId<vb::Data> Data1{"Data1"};
+constexpr ControlId<vb::TextBox> Text5{"Text5"};
+constexpr ControlId<vb::ListBox> List1{"List1"};
+constexpr ControlId<vb::TextBox> Text9{"Text9"};
+constexpr ControlId<vb::CheckBox> Check10{"Check10"};
+
 const String SamplePicture = QStringLiteral("C:\\Quibbet_file12\\OLEF10.bmp");
 const String SecondPicture = QStringLiteral("C:\\Quibbet_file12\\OLEF20.bmp");
 const String ObjectFile = QStringLiteral("C:\\Quibbet_file12\\OLEF10.ole");
@@ -50,15 +61,15 @@ struct State : LessonState {
   vb::CheckBox* check10 = nullptr;
 
   void bind(const LessonFrame& f) override {
-    ole10 = f.need<vb::OLE>(QStringLiteral("OLE10"));
-    ole20 = f.need<vb::OLE>(QStringLiteral("OLE20"));
-    ole30 = f.need<vb::OLE>(QStringLiteral("OLE30"));
-    ole50 = f.need<vb::OLE>(QStringLiteral("OLE50"));
-    list1 = f.need<vb::ListBox>(QStringLiteral("List1"));
-    text5 = f.need<vb::TextBox>(QStringLiteral("Text5"));
-    text9 = f.need<vb::TextBox>(QStringLiteral("Text9"));
-    data1 = f.need<vb::Data>(QStringLiteral("Data1"));
-    check10 = f.need<vb::CheckBox>(QStringLiteral("Check10"));
+    ole10 = f.need(Demo);
+    ole20 = f.need(OLE20);
+    ole30 = f.need(OLE30);
+    ole50 = f.need(OLE50);
+    list1 = f.need(List1);
+    text5 = f.need(Text5);
+    text9 = f.need(Text9);
+    data1 = f.need(Data1);
+    check10 = f.need(Check10);
   }
 };
 
@@ -184,7 +195,7 @@ bool chosen(LessonFrame& f, const ChoiceList& choices, vb::Long value) { return 
 
 // A list property read by index into List1, 0 to count - 1, while the application runs.
 PropertyRow objectList(const char* name, int (vb::OLE::*count)() const, std::function<String(vb::OLE*, int)> entry) {
-  return {.name = QString::fromLatin1(name), .places = {at("List1", 50)},
+  return {.name = QString::fromLatin1(name), .places = {at(List1, 50)},
           .setup = [](LessonFrame& f) { list1(f)->Clear(); },
           .apply = whenRunning(name, [count, entry](LessonFrame& f, vb::OLE* o) {
             const int n = (o->*count)();
@@ -324,7 +335,7 @@ QList<Category> categories() {
       {QStringLiteral("その他-2"),
        {
            updateOptions,
-           {.name = QStringLiteral("Verb"), .kind = ValueKind::Integer, .places = {at("Text9", 250), at(Box::Entry1, 50)},
+           {.name = QStringLiteral("Verb"), .kind = ValueKind::Integer, .places = {at(Text9, 250), at(Box::Entry1, 50)},
             .setup = [](LessonFrame& f) {
               text9(f)->setText(MethodTable);
               ole10(f)->setTop(100);
@@ -376,7 +387,7 @@ QList<Category> categories() {
        {appearanceRow(), colourRow("BackColor", 150, 100), backStyle, displayType}},
       {QStringLiteral("実行時-1"),
        {
-           {.name = QStringLiteral("Action"), .places = {at("Text9", 50), at(Box::Entry1, 125)},
+           {.name = QStringLiteral("Action"), .places = {at(Text9, 50), at(Box::Entry1, 125)},
             .setup = [](LessonFrame& f) {
               text9(f)->setText(MethodTable);
               f.text(1)->setText(vb::CStr(ole10(f)->Verb()));
@@ -491,7 +502,7 @@ QList<Category> categories() {
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
-           visibilityParentRow(QStringLiteral("OLE10"), {400, 100}),
+           visibilityParentRow(Demo, {400, 100}),
            {.name = QStringLiteral("PasteOK"), .places = {at(Box::Entry1, 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.exampleKey()->setCaption(QStringLiteral("Copy"));
@@ -602,13 +613,13 @@ void createDemos(LessonFrame& f) {
   f.exampleKey()->setCausesValidation(false);
 
   // The design's objects: a new picture in each of OLE10 and OLE20, a worksheet in OLE50.
-  auto* o10 = new vb::OLE(&form, QStringLiteral("OLE10"));
+  auto* o10 = f.create(Demo);
   o10->setBackColor(0x00FFFF80);
-  auto* o20 = new vb::OLE(&form, QStringLiteral("OLE20"));
+  auto* o20 = f.create(OLE20);
   o20->setBackColor(0x0080FFFF);
-  auto* o30 = new vb::OLE(&form, QStringLiteral("OLE30"));
+  auto* o30 = f.create(OLE30);
   o30->setBackColor(0x008080FF);
-  auto* o50 = new vb::OLE(&form, QStringLiteral("OLE50"));
+  auto* o50 = f.create(OLE50);
   vb::guard([&] {
     o10->CreateEmbed({}, PaintClass);
     o20->CreateEmbed({}, PaintClass);
@@ -616,23 +627,23 @@ void createDemos(LessonFrame& f) {
   });
   o20->setOLETypeAllowed(vb::vbOLELinked);
 
-  auto* data = new vb::Data(&form, QStringLiteral("Data1"));
+  auto* data = f.create(Data1);
   data->setCaption(QStringLiteral("Data1"));
   data->setConnect(QStringLiteral("Access"));
   data->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-OLE10o.mdb"));
   data->setRecordSource(QStringLiteral("oletable300"));
   o50->binding().setDataSource(data);
   o50->setDataField(QStringLiteral("f1"));
-  auto* text5 = new vb::TextBox(&form, QStringLiteral("Text5"));
+  auto* text5 = f.create(Text5);
   text5->setText(QStringLiteral("Text5"));
   text5->binding().setDataSource(data);
   text5->setDataField(QStringLiteral("ID"));
 
-  new vb::ListBox(&form, QStringLiteral("List1"));
-  auto* text9 = new vb::TextBox(&form, QStringLiteral("Text9"), true, 2);
+  f.create(List1);
+  auto* text9 = f.create(Text9, true, 2);
   text9->setText(QStringLiteral("Text9\r\n"));
   // Never shown: reached only by Tab, and each time the focus leaves it the count shows.
-  auto* check = new vb::CheckBox(&form, QStringLiteral("Check10"));
+  auto* check = f.create(Check10);
   check->setBackColor(0x80000016);
   check->setForeColor(0x0000FF00);
   const vb::Picture icon = vb::designPicture(QStringLiteral("Check10.ico"));
@@ -696,11 +707,10 @@ std::unique_ptr<LessonFrame> makeLesson() {
   LessonContent content;
   content.controlName = QStringLiteral("OLE");
   content.categories = categories();
-  content.demo = {QStringLiteral("OLE10"), 380, 200, 240, 100};
-  content.secondDemos = {{QStringLiteral("OLE20"), 380, 280, 240, 100}, {QStringLiteral("OLE30"), 380, 380, 240, 100},
-                         {QStringLiteral("OLE50"), 380, 380, 240, 200}, {QStringLiteral("Data1"), 400, 320, 200, 30},
-                         {QStringLiteral("Text5"), 400, ParkTop, 200, 20},  {QStringLiteral("List1"), 380, 50, 240, 80},
-                         {QStringLiteral("Text9"), 380, 50, 240, 60},       {QStringLiteral("Check10"), 380, 370, 240, 40}};
+  content.demo = {Demo, 380, 200, 240, 100};
+  content.secondDemos = {{OLE20, 380, 280, 240, 100}, {OLE30, 380, 380, 240, 100},  {OLE50, 380, 380, 240, 200},
+                         {Data1, 400, 320, 200, 30},  {Text5, 400, ParkTop, 200, 20}, {List1, 380, 50, 240, 80},
+                         {Text9, 380, 50, 240, 60},   {Check10, 380, 370, 240, 40}};
   content.companionLine = QStringLiteral("   - 「OLEMarovin」「OLEQuelbrin」");
   content.notesRemarkLine = QStringLiteral("   - また、その他の重要ポイントを列挙します(有る時)。");
   captionCategoriesOnRebuild(content);
