@@ -59,6 +59,9 @@ vb::String boxName(Box box) {
   return {};
 }
 
+vb::String categoryOptionName(int k) { return QStringLiteral("Option%1").arg(k); }
+vb::String propertyOptionName(int slot) { return QStringLiteral("Option%1").arg(10 + slot); }
+
 Box entryBox(int i) { return Box(int(Box::Entry1) + i - 1); }
 Box captionBox(int i) { return Box(int(Box::Caption1) + i - 1); }
 

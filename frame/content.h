@@ -14,7 +14,8 @@
 
 namespace vb {
 class Control;
-}
+class TextBox;
+} // namespace vb
 
 namespace lesson {
 
@@ -109,6 +110,14 @@ enum class Box {
 vb::String boxName(Box box);
 Box entryBox(int i);   // Entry1..Entry4 by number
 Box captionBox(int i); // Caption1..Caption4 by number
+
+// The list options: category option k (1-based) and the property option of a slot.
+vb::String categoryOptionName(int k);
+vb::String propertyOptionName(int slot);
+// The frame's own texts: the explanation panel and the bottom lines.
+constexpr ControlId<vb::TextBox> Panel{"Text200"};
+constexpr ControlId<vb::TextBox> AddressLine{"Text100"};
+constexpr ControlId<vb::TextBox> VersionLine{"Text110"};
 
 // The auxiliary keys of the input area, in the order they stand (Command5..Command8).
 constexpr Key AuxiliaryKeys[] = {Key::Font, Key::Colour, Key::Parent, Key::Picture};

@@ -20,15 +20,10 @@ namespace {
 const vb::String CR = QStringLiteral("\r");
 const vb::String CRLF = QStringLiteral("\r\n");
 
-vb::String optionName(int number) { return QStringLiteral("Option%1").arg(number); }
-
-// The frame's own controls besides the keys, the input area's boxes and the list options.
+// The frame's own controls besides the keys, the input area, the list options and the texts.
 constexpr ControlId<vb::Label> Title{"Label100"};
 constexpr ControlId<vb::Frame> CategoryFrame{"Frame1"};
 constexpr ControlId<vb::Frame> PropertyFrame{"Frame2"};
-constexpr ControlId<vb::TextBox> Panel{"Text200"};
-constexpr ControlId<vb::TextBox> AddressLine{"Text100"};
-constexpr ControlId<vb::TextBox> VersionLine{"Text110"};
 constexpr ControlId<vb::CommonDialog> Dialog{"CommonDialog1"};
 
 // A property by its platform name; a name the control lacks is the run time's error 438.
@@ -91,9 +86,9 @@ vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(boxName(
 vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(Panel); }
 vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(CategoryFrame); }
 vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(PropertyFrame); }
-vb::OptionButton* LessonFrame::categoryOption(int k) const { return get<vb::OptionButton>(optionName(k)); }
+vb::OptionButton* LessonFrame::categoryOption(int k) const { return get<vb::OptionButton>(categoryOptionName(k)); }
 vb::OptionButton* LessonFrame::propertyOption(int slot) const {
-  return get<vb::OptionButton>(optionName(10 + slot));
+  return get<vb::OptionButton>(propertyOptionName(slot));
 }
 
 // The window's controls with their design settings, in the order of their tab stops.
@@ -109,7 +104,7 @@ void LessonFrame::buildWindow() {
   auto* frame1 = create(CategoryFrame);
   frame1->setBackColor(0x00FF8080);
   for (int k = 1; k <= m_geometry.categoryCount; ++k) {
-    auto* o = new vb::OptionButton(&f, optionName(k));
+    auto* o = new vb::OptionButton(&f, categoryOptionName(k));
     o->setContainer(frame1);
     o->setBackColor(frame1->BackColor());
   }
@@ -117,7 +112,7 @@ void LessonFrame::buildWindow() {
   frame2->setBackColor(0x0080FF80);
   frame2->setCaption(m_content.categories.value(0).frame2Literal());
   for (int k = 1; k <= m_geometry.slotCount; ++k) {
-    auto* o = new vb::OptionButton(&f, optionName(10 + k));
+    auto* o = new vb::OptionButton(&f, propertyOptionName(k));
     o->setContainer(frame2);
     o->setBackColor(frame2->BackColor());
   }
