@@ -18,8 +18,9 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("Dir10");
-const String PathBox = QStringLiteral("Text9");
+constexpr ControlId<vb::DirListBox> Demo{"Dir10"};
+constexpr ControlId<vb::DriveListBox> DriveList{"Drive1"};
+constexpr ControlId<vb::TextBox> PathBox{"Text9"};
 
 // The controls the lesson's code works on, found when the lesson is built.
 struct Controls : LessonState {
@@ -27,9 +28,9 @@ struct Controls : LessonState {
   vb::DriveListBox* drive = nullptr;
   vb::TextBox* output = nullptr;
   void bind(const LessonFrame& f) override {
-    dir = f.need<vb::DirListBox>(Demo);
-    drive = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
-    output = f.need<vb::TextBox>(PathBox);
+    dir = f.need(Demo);
+    drive = f.need(DriveList);
+    output = f.need(PathBox);
   }
 };
 
@@ -103,7 +104,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.categories = categories();
   content.demo = {Demo, 400, 200, 200, 120};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = Demo;
+  content.demoToolTip = Demo.name();
   content.companionLine = QStringLiteral("   - 「DirListBoxMarovin」「DirListBoxQuelbrin」");
   captionCategoriesOnRebuild(content);
   {
@@ -119,13 +120,13 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.makeState = [] { return std::make_unique<Controls>(); };
   content.validateCountOverflows = true;
   content.createDemos = [](LessonFrame& f) {
-    auto* drive = new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
+    auto* drive = f.create(DriveList);
     drive->Move(400, ParkTop, 200, 20);
-    auto* demo = new vb::DirListBox(&f.form(), Demo);
+    auto* demo = f.create(Demo);
     // The drive's current folder: its root here (drive C: may be unusable).
     vb::guard([&] { demo->setPath(drive->Drive()); });
     demo->onValidate = f.hook(RowEvent::Validate);
-    auto* out = new vb::TextBox(&f.form(), PathBox, true, 1);
+    auto* out = f.create(PathBox, true, 1);
     out->Move(400, ParkTop, 200, 35);
   };
   // The park puts Dir10 home (its Enabled stays as set) and parks Drive1 and Text9 unemptied.

@@ -19,8 +19,13 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("File10");
-const String PathBox = QStringLiteral("Text9");
+constexpr ControlId<vb::FileListBox> Demo{"File10"};
+// The MultiSelect row shows these two under the demo: MultiSelect 1 and 2.
+constexpr ControlId<vb::FileListBox> StandardSelectList{"File20"};
+constexpr ControlId<vb::FileListBox> ExtendedSelectList{"File30"};
+constexpr ControlId<vb::TextBox> PathBox{"Text9"};
+constexpr ControlId<vb::DriveListBox> DriveList{"Drive1"};
+constexpr ControlId<vb::DirListBox> FolderList{"Dir1"};
 
 // The controls the lesson's code works on, found when the lesson is built: the three file lists
 // (File10 the demo), their captions Label1 to Label3, the folder box and the companions it parks.
@@ -30,14 +35,14 @@ struct Controls : LessonState {
   vb::TextBox* path = nullptr;
   vb::Control* parked[5] = {};
   void bind(const LessonFrame& f) override {
-    const String names[3] = {Demo, QStringLiteral("File20"), QStringLiteral("File30")};
+    const ControlId<vb::FileListBox> lists[3] = {Demo, StandardSelectList, ExtendedSelectList};
     for (int i = 0; i < 3; ++i) {
-      list[i] = f.need<vb::FileListBox>(names[i]);
+      list[i] = f.need(lists[i]);
       caption[i] = f.entryCaption(i + 1);
     }
-    path = f.need<vb::TextBox>(PathBox);
-    parked[0] = f.need<vb::DriveListBox>(QStringLiteral("Drive1"));
-    parked[1] = f.need<vb::DirListBox>(QStringLiteral("Dir1"));
+    path = f.need(PathBox);
+    parked[0] = f.need(DriveList);
+    parked[1] = f.need(FolderList);
     parked[2] = list[1];
     parked[3] = list[2];
     parked[4] = path;
@@ -155,24 +160,24 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.categories = categories();
   content.demo = {Demo, 380, 200, 250, 150};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = Demo;
+  content.demoToolTip = Demo.name();
   content.companionLine = QStringLiteral("   - 「FileListBoxMarovin」「FileListBoxQuelbrin」");
   captionCategoriesOnRebuild(content);
   content.loadSteps.removeAll(LoadStep::ClickFirstSlot);
   content.explanation = explanationsFrom(QStringLiteral(":/filelistbox/explanations.txt"));
   content.makeState = [] { return std::make_unique<Controls>(); };
   content.createDemos = [](LessonFrame& f) {
-    auto* demo = new vb::FileListBox(&f.form(), Demo);
+    auto* demo = f.create(Demo);
     demo->setNormal(false);
     demo->setArchive(false);
     vb::guard([&] { demo->setPath(QStringLiteral("C:\\\\")); }); // drive C: may be unusable
     demo->onValidate = f.hook(RowEvent::Validate);
-    new vb::FileListBox(&f.form(), QStringLiteral("File20"), 1);
-    new vb::FileListBox(&f.form(), QStringLiteral("File30"), 2);
-    auto* path = new vb::TextBox(&f.form(), PathBox, true, 1);
+    f.create(StandardSelectList, 1);
+    f.create(ExtendedSelectList, 2);
+    auto* path = f.create(PathBox, true, 1);
     path->Move(380, ParkTop, 250, 35);
-    new vb::DriveListBox(&f.form(), QStringLiteral("Drive1"));
-    new vb::DirListBox(&f.form(), QStringLiteral("Dir1"));
+    f.create(DriveList);
+    f.create(FolderList);
   };
   // The park puts File10 home with its four attribute filters off, and parks its companions.
   content.parkDemos = [](LessonFrame& f) {

@@ -16,16 +16,16 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("Option100");
-const String Second = QStringLiteral("Option200");
+constexpr ControlId<vb::OptionButton> Demo{"Option100"};
+constexpr ControlId<vb::OptionButton> Second{"Option200"};
 
 // The two option buttons the lesson's code works on.
 struct Options : LessonState {
   vb::OptionButton* demo = nullptr;
   vb::OptionButton* second = nullptr;
   void bind(const LessonFrame& f) override {
-    demo = f.need<vb::OptionButton>(Demo);
-    second = f.need<vb::OptionButton>(Second);
+    demo = f.need(Demo);
+    second = f.need(Second);
   }
 };
 
@@ -139,7 +139,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.makeState = [] { return std::make_unique<Options>(); };
   content.secondDemos = {{Second, 400, 340, 200, 50}};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = Demo;
+  content.demoToolTip = Demo.name();
   const String folder = QStringLiteral("C:\\Quibbet_file12\\");
   content.startPictures = {{Second, StartPicture::Picture, folder + QStringLiteral("OLEFi30.bmp")},
                            {Second, StartPicture::DownPicture, folder + QStringLiteral("OLEFi20.bmp")},
@@ -150,10 +150,10 @@ std::unique_ptr<LessonFrame> makeLesson() {
   keyRow(content.keyRows, Key::Set).backColor = 0x00C0E0FF;
   content.explanation = explanationsFrom(QStringLiteral(":/optionbutton/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
-    auto* demo = new vb::OptionButton(&f.form(), Demo);
-    demo->setCaption(Demo);
-    auto* second = new vb::OptionButton(&f.form(), Second);
-    second->setCaption(Second);
+    auto* demo = f.create(Demo);
+    demo->setCaption(Demo.name());
+    auto* second = f.create(Second);
+    second->setCaption(Second.name());
     second->setStyle(1);
     second->setBackColor(0x00FFFF00);
     second->setMaskColor(0x00000000);

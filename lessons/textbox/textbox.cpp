@@ -26,31 +26,40 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("Text10");
+constexpr ControlId<vb::TextBox> Demo{"Text10"};
+constexpr ControlId<vb::TextBox> Second{"Text20"};           // the demo's partner in the links and OLE modes
+constexpr ControlId<vb::TextBox> IdBox{"Text5"};             // bound to the ID field
+constexpr ControlId<vb::TextBox> MultiLineBox{"Text30"};
+constexpr ControlId<vb::TextBox> HideSelectionBox{"Text40"};
+constexpr ControlId<vb::Data> DataControl{"Data1"};
+constexpr ControlId<vb::Label> DemoModeCaption{"Label8"};    // over Combo1 in the OLE mode rows
+constexpr ControlId<vb::Label> SecondModeCaption{"Label9"};  // over SecondChoice
+constexpr ControlId<vb::ComboBox> SecondChoice{"Combo2"};    // Second's OLE mode
+constexpr ControlId<vb::Timer> Timer10{"Timer10"};           // no part in the lesson
 const String CR = QStringLiteral("\r");
 
 // The controls the lesson's code uses.
 struct State : LessonState {
-  vb::TextBox *demo = nullptr, *text20 = nullptr, *text30 = nullptr;
-  vb::ComboBox* combo2 = nullptr;
-  QList<vb::Control*> parkedByEveryPark; // the companions, the data control, the DDE key, Combo2's captions
+  vb::TextBox *demo = nullptr, *second = nullptr, *multiLine = nullptr;
+  vb::ComboBox* secondChoice = nullptr;
+  QList<vb::Control*> parkedByEveryPark; // the companions, the data control, the DDE key, the OLE mode captions
 
   void bind(const LessonFrame& f) override {
-    demo = f.need<vb::TextBox>(Demo);
-    text20 = f.need<vb::TextBox>(QStringLiteral("Text20"));
-    text30 = f.need<vb::TextBox>(QStringLiteral("Text30"));
-    combo2 = f.need<vb::ComboBox>(QStringLiteral("Combo2"));
-    parkedByEveryPark = {f.need<vb::TextBox>(QStringLiteral("Text5")), text20,
-                         text30, f.need<vb::TextBox>(QStringLiteral("Text40")),
-                         f.need<vb::Data>(QStringLiteral("Data1")),     f.key(Key::Dde),
-                         f.need<vb::Label>(QStringLiteral("Label8")),  f.need<vb::Label>(QStringLiteral("Label9")),
-                         combo2};
+    demo = f.need(Demo);
+    second = f.need(Second);
+    multiLine = f.need(MultiLineBox);
+    secondChoice = f.need(SecondChoice);
+    parkedByEveryPark = {f.need(IdBox),           second,
+                         multiLine,               f.need(HideSelectionBox),
+                         f.need(DataControl),     f.key(Key::Dde),
+                         f.need(DemoModeCaption), f.need(SecondModeCaption),
+                         secondChoice};
   }
 };
 
 vb::TextBox* demoBox(LessonFrame& f) { return f.state<State>().demo; }
-vb::TextBox* secondBox(LessonFrame& f) { return f.state<State>().text20; }
-vb::ComboBox* secondChoiceBox(LessonFrame& f) { return f.state<State>().combo2; }
+vb::TextBox* secondBox(LessonFrame& f) { return f.state<State>().second; }
+vb::ComboBox* secondChoiceBox(LessonFrame& f) { return f.state<State>().secondChoice; }
 
 void lockPanel(LessonFrame& f) { f.panel()->setLocked(true); }
 
@@ -102,13 +111,13 @@ Category dde() {
        }});
 }
 
-// The Excel key's links: both boxes at once, the demo manual and Text20 notify; a failed step is
+// The Excel key's links: both boxes at once, the demo manual and Second notify; a failed step is
 // reported and ends the key.
 void linkBoxes(LessonFrame& f) {
   lesson::dde::linkToSheet(*demoBox(f), 2);
   lesson::dde::linkToSheet(*secondBox(f), 3);
-  demoBox(f)->setText(Demo);
-  secondBox(f)->setText(QStringLiteral("Text20"));
+  demoBox(f)->setText(Demo.name());
+  secondBox(f)->setText(Second.name());
 }
 
 void ddeKeyClick(LessonFrame& f) {
@@ -148,7 +157,7 @@ Category other() {
 // ---- データ ----
 
 Category data() {
-  const Place id = at("Text5", 200), control = at("Data1", 360), line = at(Box::Entry2, 400);
+  const Place id = at(IdBox, 200), control = at(DataControl, 360), line = at(Box::Entry2, 400);
   auto notShown = [](const char* property) {
     return [property](LessonFrame&) {
       info(QString::fromLatin1(property) + QStringLiteral("の値は") + CR + CR +
@@ -167,7 +176,7 @@ Category data() {
                  {.name = QStringLiteral("DataMember"), .kind = ValueKind::Text, .places = {parked(Box::Entry1), id, control},
                   .readBack = false, .setup = notShown("DataMember")},
                  {.name = QStringLiteral("DataSource"), .places = {at(Box::Entry1, 50), id, control, line},
-                  .setup = [](LessonFrame& f) { f.text(1)->setText(QStringLiteral("Data1")); },
+                  .setup = [](LessonFrame& f) { f.text(1)->setText(DataControl.name()); },
                   .apply = notAtRunTime("DataSource")},
              }};
   c.on[RowEvent::DataValidate] = showDataChanged;
@@ -180,11 +189,12 @@ Category data() {
 
 // ---- 動作 ----
 
-// OLEDragMode and OLEDropMode: Combo1 for the demo, Combo2 for Text20, each written on its own.
+// OLEDragMode and OLEDropMode: Combo1 for the demo, SecondChoice for Second, each written on its own.
 PropertyRow oleModeRow(const char* name, const ChoiceList& modes, vb::Single secondTop, bool makeSources) {
   const String property = QString::fromLatin1(name);
   return {.name = property, .kind = ValueKind::List,
-          .places = {at("Text20", secondTop), at("Label8", 35), at(Box::Choice, 50), at("Label9", 115), at("Combo2", 130)},
+          .places = {at(Second, secondTop), at(DemoModeCaption, 35), at(Box::Choice, 50), at(SecondModeCaption, 115),
+                     at(SecondChoice, 130)},
           .list = &modes,
           .setup = [&modes, property, makeSources](LessonFrame& f) {
             vb::TextBox* second = secondBox(f);
@@ -222,7 +232,7 @@ Category behaviour() {
               boolean("Locked"),
               {.name = QStringLiteral("MaxLength"), .kind = ValueKind::Long, .emptyWritesNothing = true,
                .setup = [](LessonFrame& f) { demoBox(f)->setText({}); }},
-              designOnlyRow("MultiLine", ValueKind::Boolean, {at("Text10", 150), at("Text30", 250)}),
+              designOnlyRow("MultiLine", ValueKind::Boolean, {at(Demo, 150), at(MultiLineBox, 250)}),
               oleModeRow("OLEDragMode", ManualAutomaticList(), 330, false),
               oleModeRow("OLEDropMode", OleDropModeList(), 350, true),
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
@@ -243,7 +253,7 @@ Category display() {
               colourRow("BackColor", 150, 100, {}, 4),
               list("BorderStyle", NoneSolidList()),
               colourRow("ForeColor", 150, 100),
-              designOnlyRow("HideSelection", ValueKind::Boolean, {at("Text40", 320)}),
+              designOnlyRow("HideSelection", ValueKind::Boolean, {at(HideSelectionBox, 320)}),
           }};
 }
 
@@ -343,36 +353,31 @@ void parkDemos(LessonFrame& f) {
   const State& s = f.state<State>();
   for (vb::Control* c : s.parkedByEveryPark) c->setTop(ParkTop);
   d->Move(400, 250, 200, 50);
-  for (vb::Control* c : {s.text20, s.text30}) c->Move(400, ParkTop, 200, 50);
+  for (vb::Control* c : {s.second, s.multiLine}) c->Move(400, ParkTop, 200, 50);
   secondChoiceBox(f)->Clear();
   demoBox(f)->setText({});
   f.text(1)->setMaxLength(0); // the PasswordChar slot's limit ends with the slot
   f.panel()->setLocked(false);
 }
 
-vb::TextBox* makeBox(LessonFrame& f, const char* name, bool multiLine, int scrollBars = 0) {
-  return new vb::TextBox(&f.form(), QString::fromLatin1(name), multiLine, scrollBars);
-}
-
 // Frame2 names the その他 category as the window is made.
 void createControls(LessonFrame& f, CategoryId otherItems) {
-  vb::Form& form = f.form();
   f.listCategory(otherItems);
 
-  auto* data = new vb::Data(&form, QStringLiteral("Data1"));
+  auto* data = f.create(DataControl);
   data->setConnect(QStringLiteral("Access"));
   data->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Text10o.mdb"));
   data->setRecordSource(QStringLiteral("table1"));
 
-  auto* demo = makeBox(f, "Text10", false, 3);
-  demo->setText(Demo);
+  auto* demo = f.create(Demo, false, 3);
+  demo->setText(Demo.name());
   demo->setIMEMode(3);
-  auto* second = makeBox(f, "Text20", true);
-  second->setText(QStringLiteral("Text20"));
-  auto* id = makeBox(f, "Text5", false);
-  makeBox(f, "Text30", true)->setText(QStringLiteral("Text30"));
-  auto* hiding = makeBox(f, "Text40", false);
-  hiding->setText(QStringLiteral("Text40"));
+  auto* second = f.create(Second, true);
+  second->setText(Second.name());
+  auto* id = f.create(IdBox, false);
+  f.create(MultiLineBox, true)->setText(MultiLineBox.name());
+  auto* hiding = f.create(HideSelectionBox, false);
+  hiding->setText(HideSelectionBox.name());
   hiding->setHideSelection(false);
   const struct {
     vb::TextBox* box;
@@ -384,21 +389,22 @@ void createControls(LessonFrame& f, CategoryId otherItems) {
   }
   demo->setTabIndex(4);
 
-  for (const auto& [name, caption] : {std::pair{"Label8", "Text10"}, std::pair{"Label9", "Text20"}}) {
-    auto* label = new vb::Label(&form, QString::fromLatin1(name));
-    label->setCaption(QString::fromLatin1(caption));
+  // Each OLE mode caption names the box its choice is for.
+  for (const auto& [captionId, box] : {std::pair{DemoModeCaption, Demo}, std::pair{SecondModeCaption, Second}}) {
+    auto* label = f.create(captionId);
+    label->setCaption(box.name());
     label->setBackColor(0x00C0FFC0);
     label->setForeColor(0x00FF0000);
     label->Move(380, ParkTop, 40, 15);
   }
-  auto* choice = new vb::ComboBox(&form, QStringLiteral("Combo2"));
+  auto* choice = f.create(SecondChoice);
   choice->Move(430, ParkTop);
   choice->setWidth(140);
-  auto* ddeKey = new vb::CommandButton(&form, keyName(Key::Dde));
+  auto* ddeKey = new vb::CommandButton(&f.form(), keyName(Key::Dde));
   ddeKey->setStyle(1);
   ddeKey->setBackColor(0x0080FF80);
   ddeKey->Move(460, ParkTop, 80, 30);
-  new vb::Timer(&form, QStringLiteral("Timer10")); // no part in the lesson
+  f.create(Timer10);
 
   demo->onChange = [&f] { showDataChanged(f); };
   demo->onValidate = f.hook(RowEvent::Validate);
@@ -411,8 +417,8 @@ void createControls(LessonFrame& f, CategoryId otherItems) {
 void startDemos(LessonFrame& f) {
   demoBox(f)->setPasswordChar({});
   secondBox(f)->setPasswordChar({});
-  demoBox(f)->setText(Demo);
-  secondBox(f)->setText(QStringLiteral("Text20"));
+  demoBox(f)->setText(Demo.name());
+  secondBox(f)->setText(Second.name());
   f.key(Key::Excel)->setTag(QStringLiteral("0"));
 }
 
@@ -426,13 +432,13 @@ std::unique_ptr<LessonFrame> makeLesson() {
   for (Category c : {data(), fontCategory(), positionCategory(), behaviour(), display(), runTime()})
     content.addCategory(std::move(c));
   content.demo = {Demo, 400, 250, 200, 50};
-  content.secondDemos = {{QStringLiteral("Text20"), 400, 260, 200, 50},
-                         {QStringLiteral("Text30"), 400, 360, 200, 50},
-                         {QStringLiteral("Text40"), 400, 360, 200, 50},
-                         {QStringLiteral("Text5"), 400, ParkTop, 200, 20},
-                         {QStringLiteral("Data1"), 400, 360, 200, 30}};
+  content.secondDemos = {{Second, 400, 260, 200, 50},
+                         {MultiLineBox, 400, 360, 200, 50},
+                         {HideSelectionBox, 400, 360, 200, 50},
+                         {IdBox, 400, ParkTop, 200, 20},
+                         {DataControl, 400, 360, 200, 30}};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = Demo;
+  content.demoToolTip = Demo.name();
   content.startCategory.reset();
   content.companionLine = QStringLiteral("   - 「TextBox Marovin」「TextBox Quelbrin」");
   content.explanation = explanationsFrom(QStringLiteral(":/textbox/explanations.txt"));

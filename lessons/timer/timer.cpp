@@ -15,12 +15,13 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("Timer10");
+constexpr ControlId<vb::Timer> Demo{"Timer10"};
+constexpr ControlId<vb::Timer> Timer20{"Timer20"}; // ticks; nothing listens
 
 // The demo timer, found when the lesson is built.
 struct TimerState : LessonState {
   vb::Timer* demo = nullptr;
-  void bind(const LessonFrame& f) override { demo = f.need<vb::Timer>(Demo); }
+  void bind(const LessonFrame& f) override { demo = f.need(Demo); }
 };
 
 vb::Timer* demoTimer(LessonFrame& f) { return f.state<TimerState>().demo; }
@@ -59,7 +60,7 @@ QList<Category> categories() {
       {QStringLiteral("動作"), {{.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .on = {{RowEvent::Tick, drawDisc}}}}},
       {QStringLiteral("実行時"),
        {{.name = QStringLiteral("Parent"), .places = {parentKey()},
-         .apply = [](LessonFrame& f) { printOnDemoParent(f, 10, enabledSentence(f, Demo)); },
+         .apply = [](LessonFrame& f) { printOnDemoParent(f, 10, enabledSentence(f, Demo.name())); },
          .key = Key::Parent,
          .keyAction = [](LessonFrame& f) {
            printOnDemoParent(f, 12, enabledSentence(f, QStringLiteral("Timer")), QPointF(400, 200));
@@ -102,10 +103,10 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.explanation = explanationsFrom(QStringLiteral(":/timer/explanations.txt"));
   content.createDemos = [](LessonFrame& f) {
     f.form().setFillColor(vb::vbDesktop); // so the first disc is red
-    auto* demo = new vb::Timer(&f.form(), Demo);
+    auto* demo = f.create(Demo);
     demo->setInterval(100);
     demo->onTimer = f.hook(RowEvent::Tick);
-    (new vb::Timer(&f.form(), QStringLiteral("Timer20")))->setInterval(100); // ticks; nothing listens
+    f.create(Timer20)->setInterval(100);
   };
   return std::make_unique<LessonFrame>(g, std::move(content));
 }
