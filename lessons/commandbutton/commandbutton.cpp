@@ -23,8 +23,8 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("Command10");
-const String Second = QStringLiteral("Command20");
+constexpr ControlId<vb::CommandButton> Demo{"Command10"};
+constexpr ControlId<vb::CommandButton> Second{"Command20"};
 
 // The Integers of the window that the demo's Click counts with, and the two buttons.
 struct Counters : LessonState {
@@ -33,8 +33,8 @@ struct Counters : LessonState {
   vb::CommandButton* demo = nullptr;
   vb::CommandButton* second = nullptr;
   void bind(const LessonFrame& f) override {
-    demo = f.need<vb::CommandButton>(Demo);
-    second = f.need<vb::CommandButton>(Second);
+    demo = f.need(Demo);
+    second = f.need(Second);
   }
 };
 
@@ -108,7 +108,7 @@ Category behaviour() {
                        }}}},
               dragIcon(),
               {.name = QStringLiteral("DragMode"), .kind = ValueKind::List, .list = &ManualAutomaticList()},
-              {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at("Command20", 300)},
+              {.name = QStringLiteral("Enabled"), .kind = ValueKind::Boolean, .places = {at(Second, 300)},
                .alsoWrite = {Second}},
               {.name = QStringLiteral("OLEDropMode"), .kind = ValueKind::List, .list = &NoneManualList()},
               {.name = QStringLiteral("RightToLeft"), .kind = ValueKind::Boolean,
@@ -135,7 +135,7 @@ Category display() {
               colourRow("MaskColor", 100, 150, Second),
               pictureRow("Picture", &vb::GraphicalStyle::setPicture, Second),
               {.name = QStringLiteral("Style"), .kind = ValueKind::List,
-               .places = {at(Box::Entry1, 120), at(Box::Entry2, 270), at("Command10", 150), at("Command20", 300)},
+               .places = {at(Box::Entry1, 120), at(Box::Entry2, 270), at(Demo, 150), at(Second, 300)},
                .list = &StandardGraphicalList(),
                .readOnly = true,
                .setup = [](LessonFrame& f) {
@@ -184,9 +184,9 @@ Category runTime() {
           }};
 }
 
-vb::CommandButton* makeDemoButton(LessonFrame& f, const String& name) {
-  auto* b = new vb::CommandButton(&f.form(), name);
-  b->setCaption(name);
+vb::CommandButton* makeDemoButton(LessonFrame& f, ControlId<vb::CommandButton> id) {
+  auto* b = f.create(id);
+  b->setCaption(id.name());
   b->setStyle(1);
   b->setBackColor(0x0000FF00);
   b->setMaskColor(0x000000FF);
@@ -210,7 +210,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.demo = {Demo, 400, 200, 200, 60};
   content.secondDemos = {{Second, 400, 300, 200, 60}};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = Demo;
+  content.demoToolTip = Demo.name();
   const String folder = QStringLiteral("C:\\Quibbet_file12\\");
   content.startPictures = {{Second, StartPicture::Picture, folder + QStringLiteral("OLEFL10.bmp")},
                            {Second, StartPicture::DownPicture, folder + QStringLiteral("OLEFL20.bmp")},

@@ -10,6 +10,7 @@
 #include "platform/frame.h"
 #include "platform/line.h"
 #include "platform/textbox.h"
+#include <iterator>
 
 namespace line {
 
@@ -19,15 +20,20 @@ using vb::String;
 
 namespace {
 
-const String Demo = QStringLiteral("Line10");
+using LineId = ControlId<vb::Line>;
+constexpr LineId Demo{"Line10"};
+// The demo, the border-style samples and the drawing-mode pair, in the order they are made.
+constexpr LineId AllLines[] = {Demo, LineId{"Line20"}, LineId{"Line30"}, LineId{"Line40"},
+                               LineId{"Line50"}, LineId{"Line60"}, LineId{"Line70"}, LineId{"Line80"}};
+constexpr ControlId<vb::TextBox> Note{"Text60"}; // describes the chosen drawing mode
 
-// The lines Line10 to Line80 and the drawing-mode note, found when the lesson is built.
+// The lines and the drawing-mode note, found when the lesson is built.
 struct Lines : LessonState {
-  vb::Line* line[8] = {};
+  vb::Line* line[std::size(AllLines)] = {};
   vb::TextBox* note = nullptr;
   void bind(const LessonFrame& f) override {
-    for (int k = 1; k <= 8; ++k) line[k - 1] = f.need<vb::Line>(QStringLiteral("Line%1").arg(k * 10));
-    note = f.need<vb::TextBox>(QStringLiteral("Text60"));
+    for (std::size_t k = 0; k < std::size(AllLines); ++k) line[k] = f.need(AllLines[k]);
+    note = f.need(Note);
   }
 };
 
@@ -209,11 +215,11 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.makeState = [] { return std::make_unique<Lines>(); };
   content.createDemos = [](LessonFrame& f) {
     for (int k = 1; k <= 8; ++k) {
-      auto* l = new vb::Line(&f.form(), QStringLiteral("Line%1").arg(k * 10));
+      auto* l = f.create(AllLines[k - 1]);
       l->setBorderColor(vb::vbDesktop);
       if (k >= 2 && k <= 6) l->setBorderStyle(k);
     }
-    auto* note = new vb::TextBox(&f.form(), QStringLiteral("Text60"), true);
+    auto* note = f.create(Note, true);
     note->Move(400, ParkTop, 200, 50);
   };
   content.tabOrder = {boxName(Box::Entry1), boxName(Box::Choice), boxName(Box::Entry2), boxName(Box::Entry3),

@@ -32,34 +32,45 @@ using vb::String;
 namespace {
 
 const String CR = QStringLiteral("\r");
-const String Demo = QStringLiteral("Picture10");  // the demo
-const String Shown = QStringLiteral("Picture20"); // the picture the drawing examples show on
+constexpr ControlId<vb::PictureBox> Demo{"Picture10"};
+constexpr ControlId<vb::PictureBox> Shown{"Picture20"}; // the picture the drawing examples show on
+// The drawing-mode pair: the upper draws plainly, the lower in the chosen mode, which Note describes.
+constexpr ControlId<vb::PictureBox> UpperPicture{"Picture30"};
+constexpr ControlId<vb::PictureBox> LowerPicture{"Picture40"};
+constexpr ControlId<vb::TextBox> Note{"Text60"};
+// A picture inside another, shown by no property.
+constexpr ControlId<vb::PictureBox> Holder{"Picture50"};
+constexpr ControlId<vb::PictureBox> Held{"Picture1"};
+constexpr ControlId<vb::Data> Records{"Data1"};
+constexpr ControlId<vb::PictureBox> Bound{"Picture60"}; // bound to Records
+constexpr ControlId<vb::CommandButton> Command105{"Command105"};
+constexpr ControlId<vb::Timer> Timer10{"Timer10"};
 
 // The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
   vb::Integer exampleLineOffset = 0; // how far below the first the Example key's lines go
   vb::Integer paintCount = 0;        // the ClipControls Paint steps, in steps of 255
-  vb::PictureBox *picture10 = nullptr, *picture20 = nullptr, *picture30 = nullptr, *picture40 = nullptr;
-  vb::TextBox* text60 = nullptr;
-  vb::Data* data1 = nullptr;
-  vb::Control *picture50 = nullptr, *picture60 = nullptr, *command105 = nullptr; // shown by no property
+  vb::PictureBox *demo = nullptr, *shown = nullptr, *upper = nullptr, *lower = nullptr;
+  vb::TextBox* note = nullptr;
+  vb::Data* records = nullptr;
+  vb::Control *holder = nullptr, *bound = nullptr, *command105 = nullptr; // shown by no property
 
   void bind(const LessonFrame& f) override {
-    picture10 = f.need<vb::PictureBox>(Demo);
-    picture20 = f.need<vb::PictureBox>(Shown);
-    picture30 = f.need<vb::PictureBox>(QStringLiteral("Picture30"));
-    picture40 = f.need<vb::PictureBox>(QStringLiteral("Picture40"));
-    text60 = f.need<vb::TextBox>(QStringLiteral("Text60"));
-    data1 = f.need<vb::Data>(QStringLiteral("Data1"));
-    picture50 = f.need<vb::PictureBox>(QStringLiteral("Picture50"));
-    picture60 = f.need<vb::PictureBox>(QStringLiteral("Picture60"));
-    command105 = f.need<vb::CommandButton>(QStringLiteral("Command105"));
+    demo = f.need(Demo);
+    shown = f.need(Shown);
+    upper = f.need(UpperPicture);
+    lower = f.need(LowerPicture);
+    note = f.need(Note);
+    records = f.need(Records);
+    holder = f.need(Holder);
+    bound = f.need(Bound);
+    command105 = f.need(Command105);
   }
 };
 
 State& state(LessonFrame& f) { return f.state<State>(); }
-vb::PictureBox* picture(LessonFrame& f) { return state(f).picture10; }
-vb::PictureBox* shown(LessonFrame& f) { return state(f).picture20; }
+vb::PictureBox* picture(LessonFrame& f) { return state(f).demo; }
+vb::PictureBox* shown(LessonFrame& f) { return state(f).shown; }
 
 vb::Colour randomColour() { return vb::Colour(vb::CLng(double(vb::Rnd()) * 16777215)); }
 vb::Colour randomQBColour() { return vb::QBColor(int(vb::Rnd() * 15)); }
@@ -94,7 +105,7 @@ void linkPictures(LessonFrame& f, CategoryId dde) {
   lesson::dde::linkToSheet(*picture(f), 2);
   lesson::dde::linkToSheet(*shown(f), 3);
   f.chooseCategory(dde);
-  f.chooseSlot(1);
+  f.chooseSlot(FirstSlot);
 }
 
 // ---- スケール, その他, データ, 位置 ---------------------------------------------------------------
@@ -177,7 +188,7 @@ void applyDrawMode(LessonFrame& f) {
   if (number > 15) return;
   const vb::Colour colour = vb::QBColor(number);
   const auto mode = DrawModeList().valueFor(f.choiceBox()->Text());
-  vb::PictureBox *upper = s.picture30, *lower = s.picture40;
+  vb::PictureBox *upper = s.upper, *lower = s.lower;
   upper->Cls();
   lower->Cls();
   upper->setDrawWidth(30);
@@ -185,7 +196,7 @@ void applyDrawMode(LessonFrame& f) {
   upper->PSet(500, 250, colour);
   if (mode) {
     lower->setDrawMode(int(*mode));
-    s.text60->setText(drawModeNote(int(*mode)));
+    s.note->setText(drawModeNote(int(*mode)));
   }
   lower->setDrawWidth(30);
   lower->PSet(500, 250, colour);
@@ -193,16 +204,16 @@ void applyDrawMode(LessonFrame& f) {
 
 void setUpDrawMode(LessonFrame& f) {
   State& s = state(f);
-  s.picture30->setTop(100);
-  s.picture40->setTop(330);
-  showDrawModeInputs(f, DrawModeList(), s.picture40->DrawMode(), s.text60);
+  s.upper->setTop(100);
+  s.lower->setTop(330);
+  showDrawModeInputs(f, DrawModeList(), s.lower->DrawMode(), s.note);
   applyDrawMode(f);
 }
 
 // The DrawMode example: concentric circles in random colours on the lower picture, in pixels
 // counted on its own scale.
 void drawModeExample(LessonFrame& f) {
-  vb::PictureBox* p = state(f).picture40;
+  vb::PictureBox* p = state(f).lower;
   const int mode = p->ScaleMode();
   auto x = [&](Single px) { return p->ScaleX(px, 3, mode); };
   auto y = [&](Single px) { return p->ScaleY(px, 3, mode); };
@@ -218,7 +229,7 @@ Action exampleLine(int step) {
   return [step](LessonFrame& f) {
     State& s = state(f);
     vb::countUp(s.exampleLineOffset, step);
-    s.picture20->Line(500, s.exampleLineOffset + 10, 3000, s.exampleLineOffset + 10);
+    s.shown->Line(500, s.exampleLineOffset + 10, 3000, s.exampleLineOffset + 10);
   };
 }
 
@@ -564,8 +575,8 @@ Category runTimeCategory() {
 void openFirstScreen(LessonFrame& f, CategoryId dde) {
   f.listCategory(dde);
   f.dropCategories();
-  f.chooseSlot(1);
-  f.selectProperty(1);
+  f.chooseSlot(FirstSlot);
+  f.selectProperty(FirstSlot);
 }
 
 // Reset: the demo back on the window, the window cleared, then the first category's Click twice
@@ -585,44 +596,45 @@ void createDemos(LessonFrame& f) {
   w.setForeColor(vb::systemColour(6));
   w.setFillStyle(0);
   w.setFillColor(vb::systemColour(1));
-  auto makePicture = [&](const String& name) {
-    auto* p = new vb::PictureBox(&w, name);
+  auto makePicture = [&](ControlId<vb::PictureBox> id) {
+    auto* p = f.create(id);
     p->setBackColor(vb::vbWhite);
     p->Move(400, ParkTop, 200, 50);
     return p;
   };
   vb::PictureBox* demo = makePicture(Demo);
   vb::PictureBox* second = makePicture(Shown);
-  makePicture(QStringLiteral("Picture30"));
-  makePicture(QStringLiteral("Picture40"));
-  auto* notes = new vb::TextBox(&w, QStringLiteral("Text60"), true);
+  makePicture(UpperPicture);
+  makePicture(LowerPicture);
+  auto* notes = f.create(Note, true);
   notes->setText(QStringLiteral("Text60"));
   notes->Move(400, ParkTop, 200, 50);
-  auto* holder = new vb::PictureBox(&w, QStringLiteral("Picture50"));
+  auto* holder = f.create(Holder);
   holder->Move(400, ParkTop, 200, 50);
-  auto* inner = new vb::PictureBox(&w, QStringLiteral("Picture1"));
+  auto* inner = f.create(Held);
   inner->MoveInto(holder, 240, 120, 1215, 255);
 
-  auto* data = new vb::Data(&w, QStringLiteral("Data1"));
+  auto* data = f.create(Records);
   data->setCaption(QStringLiteral("Data1"));
   data->setRecordSource(QStringLiteral("table1"));
   data->setDatabaseName(QStringLiteral("C:\\OLEfile10\\DB-Picture10o.mdb"));
   data->setTop(ParkTop);
-  vb::PictureBox* bound = makePicture(QStringLiteral("Picture60"));
+  vb::PictureBox* bound = makePicture(Bound);
   bound->setBackColor(0x00C0FFFF);
   bound->binding().setDataSource(data);
   vb::guard([&] { bound->setDataField(QStringLiteral("f1")); });
 
-  vb::CommandButton* ddeKey = nullptr;
-  for (const String& name : {keyName(Key::Dde), QStringLiteral("Command105")}) {
-    auto* b = new vb::CommandButton(&w, name);
-    b->setCaption(name);
+  // The DDE key and Command105, captioned with their names.
+  auto styleKey = [](vb::CommandButton* b) {
+    b->setCaption(b->Name());
     b->setBackColor(0x0080FF80);
     b->setStyle(1);
     b->setTop(ParkTop);
-    if (!ddeKey) ddeKey = b;
-  }
-  new vb::Timer(&w, QStringLiteral("Timer10"));
+    return b;
+  };
+  vb::CommandButton* ddeKey = styleKey(new vb::CommandButton(&w, keyName(Key::Dde)));
+  styleKey(f.create(Command105));
+  f.create(Timer10);
   demo->setTabIndex(59); // the demo comes last in the window's tab order
 
   // Events: the chosen property decides what they do.
@@ -645,14 +657,14 @@ void createDemos(LessonFrame& f) {
 // the Example key's caption back. The Set key stays wherever the ClipControls clicks moved it.
 void parkDemos(LessonFrame& f) {
   const State& s = state(f);
-  vb::PictureBox* demo = s.picture10;
+  vb::PictureBox* demo = s.demo;
   demo->setContainer(&f.form());
   demo->Move(400, 200, 230, 150);
   demo->setBackColor(vb::vbCyan);
   demo->setDragMode(0);
-  s.picture20->Move(400, ParkTop, 230, 150);
-  for (vb::Control* c : std::initializer_list<vb::Control*>{s.picture30, s.picture40, s.picture50}) c->Move(400, ParkTop, 200, 50);
-  for (vb::Control* c : std::initializer_list<vb::Control*>{s.text60, f.key(Key::Dde), s.command105, s.data1, s.picture60})
+  s.shown->Move(400, ParkTop, 230, 150);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.upper, s.lower, s.holder}) c->Move(400, ParkTop, 200, 50);
+  for (vb::Control* c : std::initializer_list<vb::Control*>{s.note, f.key(Key::Dde), s.command105, s.records, s.bound})
     c->setTop(ParkTop);
   f.exampleKey()->setCaption(QStringLiteral("実施例"));
 }
@@ -685,7 +697,7 @@ std::unique_ptr<LessonFrame> makeLesson() {
   content.makeState = [] { return std::make_unique<State>(); };
   content.demo = {Demo, 400, 200, 230, 150};
   content.demoTagFlag = QStringLiteral("1");
-  content.demoToolTip = Demo;
+  content.demoToolTip = Demo.name();
   content.companionLine = QStringLiteral("   - 「PictureBoxMarovin」「PictureBoxQuelbrin」");
   captionCategoriesOnRebuild(content);
   content.parkSteps.removeAll(ParkStep::EntrySizes); // Text1 keeps the DrawMode set-up's place
@@ -716,8 +728,8 @@ std::unique_ptr<LessonFrame> makeLesson() {
     f.exampleKey()->setCausesValidation(false);
     f.exampleKey()->setMaskColor(0xFFFFFF);
     f.key(Key::Excel)->setTag(QStringLiteral("0"));
-    state(f).data1->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
-    state(f).data1->setRecordSource(QStringLiteral("table1"));
+    state(f).records->setDatabaseName(QStringLiteral("C:\\Quibbet_file12\\DB-Picture10o.mdb"));
+    state(f).records->setRecordSource(QStringLiteral("table1"));
     openFirstScreen(f, dde);
   };
   return std::make_unique<LessonFrame>(g, std::move(content));
