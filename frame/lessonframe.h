@@ -55,11 +55,6 @@ public:
     if (!c) throw ContentError(QStringLiteral("lesson code: no %1 '%2' on the window").arg(QString::fromLatin1(T::staticMetaObject.className()), id.name()));
     return c;
   }
-  template <class T> T* need(const vb::String& name) const { // TRANSITIONAL: goes once every lesson uses ids
-    T* c = get<T>(name);
-    if (!c) throw ContentError(QStringLiteral("lesson code: no %1 '%2' on the window").arg(QString::fromLatin1(T::staticMetaObject.className()), name));
-    return c;
-  }
   vb::CommandButton* key(Key which) const;
   vb::CommandButton* setKey() const { return key(Key::Set); }
   vb::CommandButton* exampleKey() const { return key(Key::Example); }

@@ -19,8 +19,6 @@ namespace lesson::rows {
 
 using vb::String;
 
-Place at(const char* control, vb::Single top) { return {QString::fromLatin1(control), top}; }
-Place parked(const char* control) { return at(control, ParkTop); }
 Place parked(Key key) { return {keyName(key), ParkTop}; }
 Place at(const String& control, vb::Single top) { return {control, top}; }
 Place parked(const String& control) { return at(control, ParkTop); }
@@ -245,7 +243,7 @@ PropertyRow visibilityParentRow(const String& demoName, QPointF keyAt) {
           .keyAction = [sentence, keyAt](LessonFrame& f) { printOnDemoParent(f, 15, sentence(f), keyAt); }};
 }
 
-PropertyRow pathRow(const String& pathBox) {
+PropertyRow pathRow(ControlId<vb::TextBox> pathBox) {
   return {.name = QStringLiteral("Path"), .places = {at(pathBox, 50)},
           .setup = [pathBox](LessonFrame& f) { f.get<vb::TextBox>(pathBox)->setText(read(f.demo(), QStringLiteral("Path")).toString()); },
           .apply = [pathBox](LessonFrame& f) {

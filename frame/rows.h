@@ -9,12 +9,11 @@
 namespace vb {
 class Control;
 class GraphicalStyle;
+class TextBox;
 } // namespace vb
 
 namespace lesson::rows {
 
-Place at(const char* control, vb::Single top);
-Place parked(const char* control);
 Place at(const vb::String& control, vb::Single top);
 Place parked(const vb::String& control);
 Place at(Box box, vb::Single top);
@@ -77,7 +76,7 @@ Action notAtRunTime(const char* property);
 // same in size 15 at keyAt.
 PropertyRow visibilityParentRow(const vb::String& demoName, QPointF keyAt = {400, 150});
 // Path of a file-system list, shown and typed in the lesson's path box.
-PropertyRow pathRow(const vb::String& pathBox);
+PropertyRow pathRow(ControlId<vb::TextBox> pathBox);
 // Name: Set shows the demo's name.
 PropertyRow nameRow();
 // hWnd: Set shows "hWnd = " and the handle; the demo moves up to Top 50.

@@ -222,12 +222,13 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* note = f.create(Note, true);
     note->Move(400, ParkTop, 200, 50);
   };
-  content.tabOrder = {boxName(Box::Entry1), boxName(Box::Choice), boxName(Box::Entry2), boxName(Box::Entry3),
-                      "Option1", "Option2", "Option3", "Option4", "Option5", "Option11", "Option12", "Option13", "Option14"};
+  content.tabOrder = {boxName(Box::Entry1), boxName(Box::Choice), boxName(Box::Entry2), boxName(Box::Entry3)};
+  for (int k = 1; k <= g.categoryCount; ++k) content.tabOrder << categoryOptionName(k);
+  for (int slot = 1; slot <= g.slotCount; ++slot) content.tabOrder << propertyOptionName(slot);
   for (Key key : {Key::Font, Key::Colour, Key::Parent, Key::Picture, Key::End}) content.tabOrder << keyName(key);
   content.tabOrder << boxName(Box::Entry4);
   for (Key key : {Key::Reset, Key::Set, Key::Notes}) content.tabOrder << keyName(key);
-  content.tabOrder << QStringList{"Text200", "Text110", "Text100", "Text60"};
+  content.tabOrder << QStringList{Panel, VersionLine, AddressLine, Note};
   content.parkDemos = parkLines;
   content.resetDemo = [](LessonFrame& f) {
     f.demo()->setContainer(&f.form());
