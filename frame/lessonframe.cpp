@@ -6,8 +6,11 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/olecontainer.h"
+#include "platform/picturebox.h"
 #include "platform/program.h"
 #include "platform/report.h"
+#include "platform/timer.h"
 #include "platform/toolbox.h"
 #include <cstdio>
 
@@ -148,6 +151,7 @@ void LessonFrame::buildWindow() {
 
   if (m_content.createDemos) m_content.createDemos(*this);
   m_demo = m_content.demo.control.isEmpty() ? static_cast<vb::Object*>(m_form.get()) : control(m_content.demo.control);
+  wireEvents();
   for (int i = 0; i < m_content.tabOrder.size(); ++i) control(m_content.tabOrder[i])->setTabIndex(i);
 
   // Events.
@@ -177,6 +181,30 @@ void LessonFrame::buildWindow() {
   endKey->onClick = [] { vb::End(); };
   if (m_content.windowDragDrop)
     f.onDragDrop = [this](vb::Control* s, vb::Single x, vb::Single y) { m_content.windowDragDrop(*this, s, x, y); };
+}
+
+// The window's Click and the demo's events go to the listed category and its chosen row, each wired
+// here once. A lesson that answers a demo event itself (its handler made with the demo) keeps it.
+void LessonFrame::wireEvents() {
+  auto wire = [this](auto& handler, RowEvent event) {
+    if (!handler) handler = hook(event);
+  };
+  vb::Form& w = *m_form;
+  wire(w.onClick, RowEvent::WindowClick);
+  if (m_demo == &w) {
+    wire(w.onPaint, RowEvent::Paint);
+    wire(w.onKeyDown, RowEvent::KeyDown);
+    return;
+  }
+  vb::Control* d = demo();
+  wire(d->onClick, RowEvent::DemoClick);
+  wire(d->onValidate, RowEvent::Validate);
+  if (auto* picture = demo<vb::PictureBox>()) wire(picture->onPaint, RowEvent::Paint);
+  if (auto* object = demo<vb::OLE>()) {
+    wire(object->onGotFocus, RowEvent::GotFocus);
+    wire(object->onUpdated, RowEvent::DataUpdate);
+  }
+  if (auto* timer = demo<vb::Timer>()) wire(timer->onTimer, RowEvent::Tick);
 }
 
 void LessonFrame::start() {

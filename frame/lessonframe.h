@@ -148,6 +148,7 @@ private:
   template <class... A> static EventArgs argumentsOf(A&&...) { return {}; }
 
   void buildWindow();
+  void wireEvents();
   void runLoadStep(LoadStep step);
   void loadStartPictures();
   void captionCategories();

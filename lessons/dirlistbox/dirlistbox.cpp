@@ -125,7 +125,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
     auto* demo = f.create(Demo);
     // The drive's current folder: its root here (drive C: may be unusable).
     vb::guard([&] { demo->setPath(drive->Drive()); });
-    demo->onValidate = f.hook(RowEvent::Validate);
     auto* out = f.create(PathBox, true, 1);
     out->Move(400, ParkTop, 200, 35);
   };

@@ -171,7 +171,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
     demo->setNormal(false);
     demo->setArchive(false);
     vb::guard([&] { demo->setPath(QStringLiteral("C:\\\\")); }); // drive C: may be unusable
-    demo->onValidate = f.hook(RowEvent::Validate);
     f.create(StandardSelectList, 1);
     f.create(ExtendedSelectList, 2);
     auto* path = f.create(PathBox, true, 1);

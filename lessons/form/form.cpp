@@ -637,9 +637,6 @@ void createControls(LessonFrame& f) {
   auto* timer = f.create(GiveBack);
 
   // Events: the chosen property decides what the window's do.
-  w.onClick = f.hook(RowEvent::WindowClick);
-  w.onPaint = f.hook(RowEvent::Paint);
-  w.onKeyDown = f.hook(RowEvent::KeyDown);
   w.onDragOver = [&f, &w](vb::Control* source, vb::Single, vb::Single, int) { state(f).dragIcon.showOn(source, w.Tag()); };
   w.onOLEDragDrop = [&w](const String& text, vb::Single, vb::Single) { w.setCaption(text.left(1024)); };
   dde->onClick = [&w, text50] {

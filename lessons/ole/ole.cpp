@@ -655,8 +655,6 @@ void createDemos(LessonFrame& f) {
   };
 
   // The demos' own events.
-  o10->onGotFocus = f.hook(RowEvent::GotFocus);
-  o10->onUpdated = f.hook(RowEvent::DataUpdate);
   o10->onValidate = [&f](vb::Boolean&) { f.text(2)->setText(dataChangedLine(ole10(f))); };
   o10->onDragDrop = [](vb::Control*, vb::Single, vb::Single) {}; // a control dropped on OLE10 stays
   // Over OLE10 a dragged control shows the icon its Tag names; over Frame2 and the window the

@@ -157,7 +157,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
     second->setStyle(1);
     second->setBackColor(0x00FFFF00);
     second->setMaskColor(0x00000000);
-    demo->onValidate = f.hook(RowEvent::Validate);
   };
   content.startDemos = [](LessonFrame& f) {
     demoOption(f)->setUseMaskColor(true);

@@ -638,11 +638,7 @@ void createDemos(LessonFrame& f) {
   demo->setTabIndex(59); // the demo comes last in the window's tab order
 
   // Events: the chosen property decides what they do.
-  demo->onClick = f.hook(RowEvent::DemoClick);
-  demo->onPaint = f.hook(RowEvent::Paint);
-  demo->onValidate = f.hook(RowEvent::Validate);
   second->onClick = f.hook(RowEvent::SecondClick);
-  w.onClick = f.hook(RowEvent::WindowClick);
   demo->link().onNotify = [] {
     vb::MsgBox(QStringLiteral("LinkMode = 3 :Picture10 にLinkNotifyイベントが発生しました。") + CR + CR +
                    QStringLiteral("[DDE]スイッチを押すと LinkRequest メソッド が実行されます。"),

@@ -407,7 +407,6 @@ void createControls(LessonFrame& f, CategoryId otherItems) {
   f.create(Timer10);
 
   demo->onChange = [&f] { showDataChanged(f); };
-  demo->onValidate = f.hook(RowEvent::Validate);
   demo->link().onNotify = [&f] { linkNotify(f); };
   data->onValidate = f.hook(RowEvent::DataValidate);
   ddeKey->onClick = [&f] { ddeKeyClick(f); };

@@ -105,7 +105,6 @@ std::unique_ptr<LessonFrame> makeLesson() {
     f.form().setFillColor(vb::vbDesktop); // so the first disc is red
     auto* demo = f.create(Demo);
     demo->setInterval(100);
-    demo->onTimer = f.hook(RowEvent::Tick);
     f.create(Timer20)->setInterval(100);
   };
   return std::make_unique<LessonFrame>(g, std::move(content));
