@@ -123,7 +123,7 @@ Category behaviour() {
 Category display() {
   return {QStringLiteral("表示"),
           {
-              {.name = QStringLiteral("Appearance"), .kind = ValueKind::List, .list = &FlatThreeDList()},
+              appearanceRow(),
               colourRow("BackColor", 150, 100, Second),
               {.name = QStringLiteral("Caption"), .kind = ValueKind::Text, .places = {parked(Box::Choice), at(Box::Entry1, 50)}},
               pictureRow("DisabledPicture", &vb::GraphicalStyle::setDisabledPicture, Second,

@@ -388,7 +388,7 @@ void redrawFill(LessonFrame& f) {
 const QList<Place> colourPlaces = {colourKey(), at(Box::Choice, 100), at(Box::Entry1, 150)};
 
 Category appearanceCategory() {
-  PropertyRow appearance = rows::list("Appearance", FlatThreeDList());
+  PropertyRow appearance = appearanceRow();
   appearance.beforeSetup = [](LessonFrame& f) { win(f).Cls(); };
   appearance.afterApply = [](LessonFrame& f) {
     if (FlatThreeDList().valueFor(f.choiceBox()->Text()) == 0) win(f).setBackColor(0xC0FFC0);
