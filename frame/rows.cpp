@@ -20,8 +20,6 @@ namespace lesson::rows {
 using vb::String;
 
 Place parked(Key key) { return {keyName(key), ParkTop}; }
-Place at(const String& control, vb::Single top) { return {control, top}; }
-Place parked(const String& control) { return at(control, ParkTop); }
 Place at(Box box, vb::Single top) { return {boxName(box), top}; }
 Place parked(Box box) { return at(box, ParkTop); }
 

@@ -14,8 +14,9 @@ class TextBox;
 
 namespace lesson::rows {
 
-Place at(const vb::String& control, vb::Single top);
-Place parked(const vb::String& control);
+// A control of the lesson's at a Top, or parked.
+template <class T> Place at(ControlId<T> control, vb::Single top) { return {control.name(), top}; }
+template <class T> Place parked(ControlId<T> control) { return at(control, ParkTop); }
 Place at(Box box, vb::Single top);
 Place parked(Box box);
 Place parked(Key key);

@@ -73,7 +73,7 @@ TEST_F(Content, AFaultStopsTheBuildNamingTheRow) {
        "row '表示/Caption': no property 'Caption' on Text1"},
       {"place on no control",
        {QStringLiteral("その他"), {{.name = QStringLiteral("Tag"), .kind = ValueKind::Text,
-                                    .places = {rows::at("Text7", 50)}}}},
+                                    .places = {rows::at(ControlId<vb::TextBox>("Text7"), 50)}}}},
        "row 'その他/Tag': no control 'Text7' on the window"},
       {"key on no control",
        {QStringLiteral("その他"), {{.name = QStringLiteral("MouseIcon"), .key = Key::InsertObject,
