@@ -81,18 +81,21 @@ LessonFrame::~LessonFrame() = default;
 
 vb::Control* LessonFrame::control(const vb::String& name) const { return m_form->control(name); }
 
-vb::CommandButton* LessonFrame::key(Key which) const { return get<vb::CommandButton>(keyName(which)); }
-
-vb::TextBox* LessonFrame::text(int i) const { return get<vb::TextBox>(boxName(entryBox(i))); }
-vb::Label* LessonFrame::entryCaption(int i) const { return get<vb::Label>(boxName(captionBox(i))); }
-vb::ComboBox* LessonFrame::choiceBox() const { return get<vb::ComboBox>(boxName(Box::Choice)); }
-vb::TextBox* LessonFrame::panel() const { return get<vb::TextBox>(Panel); }
-vb::Frame* LessonFrame::categoryFrame() const { return get<vb::Frame>(CategoryFrame); }
-vb::Frame* LessonFrame::propertyFrame() const { return get<vb::Frame>(PropertyFrame); }
-vb::OptionButton* LessonFrame::categoryOption(int k) const { return get<vb::OptionButton>(categoryOptionName(k)); }
-vb::OptionButton* LessonFrame::propertyOption(int slot) const {
-  return get<vb::OptionButton>(propertyOptionName(slot));
+vb::CommandButton* LessonFrame::key(Key which) const {
+  // A lesson makes some keys with its demos: each is found once, then held.
+  vb::CommandButton*& held = m_parts.keys[which];
+  if (!held) held = get<vb::CommandButton>(keyName(which));
+  return held;
 }
+
+vb::TextBox* LessonFrame::text(int i) const { return m_parts.entries[i - 1]; }
+vb::Label* LessonFrame::entryCaption(int i) const { return m_parts.captions[i - 1]; }
+vb::ComboBox* LessonFrame::choiceBox() const { return m_parts.choice; }
+vb::TextBox* LessonFrame::panel() const { return m_parts.panel; }
+vb::Frame* LessonFrame::categoryFrame() const { return m_parts.categoryFrame; }
+vb::Frame* LessonFrame::propertyFrame() const { return m_parts.propertyFrame; }
+vb::OptionButton* LessonFrame::categoryOption(int k) const { return m_parts.categoryOptions[k - 1]; }
+vb::OptionButton* LessonFrame::propertyOption(int slot) const { return m_parts.propertyOptions[slot - 1]; }
 
 // The window's controls with their design settings, in the order of their tab stops.
 void LessonFrame::buildWindow() {
@@ -104,28 +107,30 @@ void LessonFrame::buildWindow() {
   auto* title = create(Title);
   title->setBackColor(0x00C0FFC0);
 
-  auto* frame1 = create(CategoryFrame);
+  auto* frame1 = m_parts.categoryFrame = create(CategoryFrame);
   frame1->setBackColor(0x00FF8080);
   for (int k = 1; k <= m_geometry.categoryCount; ++k) {
     auto* o = new vb::OptionButton(&f, categoryOptionName(k));
+    m_parts.categoryOptions.append(o);
     o->setContainer(frame1);
     o->setBackColor(frame1->BackColor());
   }
-  auto* frame2 = create(PropertyFrame);
+  auto* frame2 = m_parts.propertyFrame = create(PropertyFrame);
   frame2->setBackColor(0x0080FF80);
   frame2->setCaption(m_content.categories.value(0).frame2Literal());
   for (int k = 1; k <= m_geometry.slotCount; ++k) {
     auto* o = new vb::OptionButton(&f, propertyOptionName(k));
+    m_parts.propertyOptions.append(o);
     o->setContainer(frame2);
     o->setBackColor(frame2->BackColor());
   }
   categoryOption(1)->setValue(true);
   propertyOption(1)->setValue(true);
 
-  new vb::ComboBox(&f, boxName(Box::Choice));
-  for (int i = 1; i <= 4; ++i) new vb::TextBox(&f, boxName(entryBox(i)), i == 1);
+  m_parts.choice = new vb::ComboBox(&f, boxName(Box::Choice));
+  for (int i = 1; i <= 4; ++i) m_parts.entries[i - 1] = new vb::TextBox(&f, boxName(entryBox(i)), i == 1);
   for (int i = 1; i <= 4; ++i) {
-    auto* l = new vb::Label(&f, boxName(captionBox(i)));
+    auto* l = m_parts.captions[i - 1] = new vb::Label(&f, boxName(captionBox(i)));
     l->setBackColor(0x00C0FFC0);
     l->setForeColor(i == 1 ? 0x00C00000 : 0x00FF0000);
   }
@@ -143,11 +148,11 @@ void LessonFrame::buildWindow() {
   };
   for (const KeyRow& row : m_content.keyRows)
     if (!control(row.control)) makeKey(row.control, row.backColor);
-  create(Panel, true, 3);
+  m_parts.panel = create(Panel, true, 3);
   auto* endKey = makeKey(keyName(Key::End), vb::vbButtonFace);
   create(AddressLine);
   create(VersionLine);
-  create(Dialog);
+  m_parts.dialog = create(Dialog);
 
   if (m_content.createDemos) m_content.createDemos(*this);
   m_demo = m_content.demo.control.isEmpty() ? static_cast<vb::Object*>(m_form.get()) : control(m_content.demo.control);
@@ -726,7 +731,7 @@ void LessonFrame::auxKeyClick(Key key) {
 }
 
 vb::CommonDialog* LessonFrame::commonDialog() const {
-  return m_form->findChild<vb::CommonDialog*>(Dialog.name());
+  return m_parts.dialog;
 }
 
 void LessonFrame::showFontDialog() {

@@ -7,7 +7,9 @@
 // options that are on) and writes the window from it; the property Clicks read the category
 // option's part, the Set key, the explanation and the events the listed category's.
 #include "frame/content.h"
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -16,7 +18,6 @@ class ComboBox;
 class CommandButton;
 class CommonDialog;
 class Control;
-class Face;
 class Form;
 class Frame;
 class Label;
@@ -168,6 +169,18 @@ private:
   std::unique_ptr<vb::Form> m_form;
   std::unique_ptr<LessonState> m_state;
   vb::Object* m_demo = nullptr; // a control, or the window
+  // The frame's own controls, held as they are made; the keys as they are first asked for.
+  struct Parts {
+    std::array<vb::TextBox*, 4> entries{};
+    std::array<vb::Label*, 4> captions{};
+    vb::ComboBox* choice = nullptr;
+    vb::TextBox* panel = nullptr;
+    vb::Frame *categoryFrame = nullptr, *propertyFrame = nullptr;
+    QList<vb::OptionButton*> categoryOptions, propertyOptions;
+    vb::CommonDialog* dialog = nullptr;
+    std::map<Key, vb::CommandButton*> keys;
+  };
+  mutable Parts m_parts;
 };
 
 // Runs a lesson program: builds its window with makeLesson, raises Load and shows it.
