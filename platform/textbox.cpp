@@ -149,6 +149,7 @@ public:
   // fills, so a box that holds one wraps anywhere instead; until code sets a new text (new: true),
   // so that an undo brings such a stretch back into a box that wraps it cheaply.
   void wrapFor(const QString& text, bool isNew) {
+    if (!isNew && wordWrapMode() == QTextOption::WrapAnywhere) return; // an edit never wraps it back
     if (hasLongUnbreakableStretch(text))
       setWordWrapMode(QTextOption::WrapAnywhere);
     else if (isNew)

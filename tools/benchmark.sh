@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source ./setup.sh
-PACKAGES+=(xvfb xauth)
+PACKAGES+=(xauth) # xvfb comes with every set-up
 ensure_packages
 build build --target tessalin-bench
 exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/tessalin-bench "$@"

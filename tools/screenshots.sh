@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source ./setup.sh
-PACKAGES+=(xvfb xauth imagemagick)
+PACKAGES+=(xauth imagemagick) # xvfb comes with every set-up
 ensure_packages
 build build
 mkdir -p docs/screenshots

@@ -207,7 +207,8 @@ void treatAsUntrusted(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   for (const auto& [limit, value] : UntrustedLimits) sqlite3_limit(db, limit, value);
   sqlite3_progress_handler(db, 1000, &pastStatementEnd, nullptr);
-  sqlite3_hard_heap_limit64(SqliteMemory);
+  // The heap bound holds for every connection of the process: set once.
+  [[maybe_unused]] static const bool heapBounded = (sqlite3_hard_heap_limit64(SqliteMemory), true);
 }
 
 // SQLite's type affinity of a declared column type.

@@ -97,15 +97,15 @@ QByteArray SheetGrid::save() const {
 
 void SheetGrid::load(ByteReader& reader) {
   QHash<quint32, String> cells;
-  qsizetype textLength = 0;
   const quint32 count = reader.u32();
   for (quint32 i = 0; i < count; ++i) {
     const quint32 row = reader.u32(), column = reader.u32();
     if (row >= quint32(Rows) || column >= quint32(Columns)) throw RuntimeError(31037);
     const String text = QString::fromUtf8(reader.bytes(reader.u32(), MaxCellLength * 4));
-    textLength += text.size() - cells.value(key(int(row), int(column))).size();
     cells.insert(key(int(row), int(column)), text);
   }
+  qsizetype textLength = 0;
+  for (const String& text : cells) textLength += text.size();
   beginResetModel();
   m_cells = cells;
   m_textLength = textLength;
