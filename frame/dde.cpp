@@ -89,9 +89,9 @@ Category category(QList<PropertyRow> rows, Gate gate) {
   Category c{QStringLiteral("DDE"), std::move(rows)};
   c.click = [gate](LessonFrame& f) {
     const CategoryId self = f.clickedCategory();
-    f.chooseSlot(1);
+    f.chooseSlot(FirstSlot);
     explainDdeSlot(f, self);
-    f.dropSlot(1);
+    f.dropSlot(FirstSlot);
     f.fillPropertyList(self);
     if (!started(f)) {
       if (gate.refused) gate.refused(f);
@@ -100,9 +100,9 @@ Category category(QList<PropertyRow> rows, Gate gate) {
       return;
     }
     f.listCategory(self);
-    f.chooseSlot(1);
+    f.chooseSlot(FirstSlot);
     if (gate.rebuildOnEntry) f.rebuildLists();
-    f.selectProperty(1);
+    f.selectProperty(FirstSlot);
     if (gate.opened) gate.opened(f);
   };
   return c;

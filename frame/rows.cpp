@@ -231,9 +231,9 @@ Action notAtRunTime(const char* property) {
 
 PropertyRow toolTipRow() { return {.name = QStringLiteral("ToolTipText"), .kind = ValueKind::Text}; }
 
-PropertyRow visibilityParentRow(const String& demoName, QPointF keyAt) {
-  auto sentence = [demoName](LessonFrame& f) {
-    return demoName + (f.demo()->Visible() ? QStringLiteral(" はVisibleです。") : QStringLiteral(" はVisibleではありません。"));
+PropertyRow visibilityParentRow(QPointF keyAt) {
+  auto sentence = [](LessonFrame& f) {
+    return f.demo()->Name() + (f.demo()->Visible() ? QStringLiteral(" はVisibleです。") : QStringLiteral(" はVisibleではありません。"));
   };
   return {.name = QStringLiteral("Parent"), .places = {parentKey()},
           .apply = [sentence](LessonFrame& f) { printOnDemoParent(f, 20, sentence(f)); },

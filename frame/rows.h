@@ -75,7 +75,7 @@ void showDrawModeInputs(LessonFrame& f, const ChoiceList& modes, int current, vb
 Action notAtRunTime(const char* property);
 // Parent: Set prints whether the demo is visible in size 20 at the top-left; the Parent key the
 // same in size 15 at keyAt.
-PropertyRow visibilityParentRow(const vb::String& demoName, QPointF keyAt = {400, 150});
+PropertyRow visibilityParentRow(QPointF keyAt = {400, 150});
 // Path of a file-system list, shown and typed in the lesson's path box.
 PropertyRow pathRow(ControlId<vb::TextBox> pathBox);
 // Name: Set shows the demo's name.

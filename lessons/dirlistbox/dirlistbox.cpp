@@ -80,7 +80,7 @@ QList<Category> categories() {
             .setup = [](LessonFrame& f) { f.demo()->setTop(50); },
             .apply = [](LessonFrame& f) { f.text(1)->setText(vb::CStr(dir(f)->ListCount())); }},
            {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},
-           visibilityParentRow(Demo),
+           visibilityParentRow(),
            pathRow(PathBox),
            topIndexRow("0", 150),
        }},

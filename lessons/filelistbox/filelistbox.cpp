@@ -128,7 +128,7 @@ QList<Category> categories() {
               f.text(1)->setText(vb::CStr(files(f)->ListCount()));
             }},
            {.name = QStringLiteral("ListIndex"), .kind = ValueKind::Integer},
-           visibilityParentRow(Demo),
+           visibilityParentRow(),
            pathRow(PathBox),
            {.name = QStringLiteral("Selected"), .places = {at(Box::Entry1, 50), at(Box::Choice, 100)},
             .setup = [](LessonFrame& f) {

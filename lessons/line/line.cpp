@@ -179,7 +179,7 @@ QList<Category> categories() {
         {.name = QStringLiteral("BorderWidth"), .setup = setUpBorderWidth, .apply = applyBorderWidth}}},
       {QStringLiteral("実行時"),
        {{.name = QStringLiteral("Container"), .setup = setUpContainer, .apply = applyContainer},
-        visibilityParentRow(Demo)}},
+        visibilityParentRow()}},
   };
 }
 

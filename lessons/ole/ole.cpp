@@ -502,7 +502,7 @@ QList<Category> categories() {
               f.text(1)->setText(types.entryFor(ole10(f)->OLEType()).value_or(String()));
             },
             .example = relink},
-           visibilityParentRow(Demo, {400, 100}),
+           visibilityParentRow({400, 100}),
            {.name = QStringLiteral("PasteOK"), .places = {at(Box::Entry1, 50)},
             .beforeSetup = [](LessonFrame& f) {
               f.exampleKey()->setCaption(QStringLiteral("Copy"));

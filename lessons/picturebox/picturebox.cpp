@@ -551,7 +551,7 @@ Category runTimeCategory() {
            },
            .apply = copyImage,
            .example = copyImage},
-          visibilityParentRow(Demo),
+          visibilityParentRow(),
           {.name = QStringLiteral("DataChanged"), .places = {pictureKey(), at(Demo, 180), at(Box::Entry1, 380)},
            .setup = [](LessonFrame& f) {
              picture(f)->setDataChanged(false);
