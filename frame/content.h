@@ -201,6 +201,9 @@ struct Category {
   // The category option's Click of its own (an entry gate, a caption more), in place of the frame's
   // SelectCategory; it may run that itself.
   Action click = {};
+  // The category's own check before the Set key's action, whichever property is chosen, or none:
+  // false when it has answered in the action's place.
+  std::function<bool(LessonFrame&)> setGate = {};
   // The Example key while the category is shown and the chosen row has no example of its own.
   Action example = {};
   // What the window's and the demos' events do while Frame2 names the category, whichever

@@ -68,13 +68,6 @@ void setModeFromChoice(vb::dde::Destination& d, const vb::String& choice) {
   d.changeLink([&] { d.setLinkMode(int(*mode)); });
 }
 
-Action gated(Action set) {
-  return [set](LessonFrame& f) {
-    if (!started(f)) return notStartedMessage();
-    set(f);
-  };
-}
-
 namespace {
 // The explanation of the DDE slot that is on, whatever Frame2 names.
 void explainDdeSlot(LessonFrame& f, CategoryId ddeCategory) {
@@ -105,6 +98,12 @@ Category category(QList<PropertyRow> rows, Gate gate) {
     f.selectProperty(FirstSlot);
     if (gate.opened) gate.opened(f);
   };
+  if (gate.gatesSet)
+    c.setGate = [](LessonFrame& f) {
+      if (started(f)) return true;
+      notStartedMessage();
+      return false;
+    };
   return c;
 }
 

@@ -36,17 +36,16 @@ void setTopicAndSelect(vb::dde::Destination& d, const vb::String& topic);
 // any other text writes nothing.
 void setModeFromChoice(vb::dde::Destination& d, const vb::String& choice);
 
-// A Set action that runs only once the spreadsheet has been started.
-Action gated(Action set);
-
 // The DDE category. Its option's Click writes the explanation of the slot that is on
 // and the DDE captions; before the Excel key it answers with the message (after `refused`) and
 // leaves no option on; after it the category opens (rebuilt once more when `rebuildOnEntry`), its
-// first property is chosen and `opened` shows the lesson's DDE controls.
+// first property is chosen and `opened` shows the lesson's DDE controls. With `gatesSet` the Set
+// key too answers with the message before the Excel key, whichever property is chosen, or none.
 struct Gate {
   Action refused = {};
   Action opened = {};
   bool rebuildOnEntry = false;
+  bool gatesSet = false;
 };
 Category category(QList<PropertyRow> rows, Gate gate);
 

@@ -672,6 +672,10 @@ void LessonFrame::runExample() {
 }
 
 void LessonFrame::applyProperty() {
+  if (const int c = m_choice.listed; c >= 0 && c < m_content.categories.size()) {
+    const auto& gate = m_content.categories[c].setGate;
+    if (gate && !gate(*this)) return;
+  }
   const PropertyRow* chosen = chosenRow();
   if (!chosen) return;
   const PropertyRow& row = *chosen;

@@ -48,8 +48,10 @@ constexpr ControlId<vb::Timer> Timer10{"Timer10"};
 
 // The lesson's form-level Integers and the controls its code uses (the Validate count is the frame's).
 struct State : LessonState {
-  vb::Integer exampleLineOffset = 0; // how far below the first the Example key's lines go
-  vb::Integer paintCount = 0;        // the ClipControls Paint steps, in steps of 255
+  // One counter for the Example key's lines and the ClipControls Paint steps: every line lies lower
+  // than the one drawn before it, whichever advanced it. It stops at the Integer's maximum, where
+  // the lines are long out of sight, so a repaint never ends in an overflow box.
+  vb::Integer sharedM = 0;
   vb::PictureBox *demo = nullptr, *shown = nullptr, *upper = nullptr, *lower = nullptr;
   vb::TextBox* note = nullptr;
   vb::Data* records = nullptr;
@@ -81,23 +83,20 @@ Category ddeCategoryRows() {
   return lesson::dde::category(
       {
           {.name = QStringLiteral("LinkItem"), .kind = ValueKind::Text,
-           .apply = lesson::dde::gated(
-               [](LessonFrame& f) { lesson::dde::setItemAndSelect(*picture(f), f.text(1)->Text()); })},
+           .apply = [](LessonFrame& f) { lesson::dde::setItemAndSelect(*picture(f), f.text(1)->Text()); }},
           {.name = QStringLiteral("LinkMode"), .kind = ValueKind::List, .list = &lesson::dde::linkModeList(),
-           .apply = lesson::dde::gated(
-               [](LessonFrame& f) { lesson::dde::setModeFromChoice(*picture(f), f.choiceBox()->Text()); })},
-          {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer,
-           .apply = lesson::dde::gated([](LessonFrame& f) { picture(f)->setLinkTimeout(vb::CInt(f.text(1)->Text())); })},
+           .apply = [](LessonFrame& f) { lesson::dde::setModeFromChoice(*picture(f), f.choiceBox()->Text()); }},
+          {.name = QStringLiteral("LinkTimeout"), .kind = ValueKind::Integer},
           {.name = QStringLiteral("LinkTopic"), .kind = ValueKind::Text,
-           .apply = lesson::dde::gated(
-               [](LessonFrame& f) { lesson::dde::setTopicAndSelect(*picture(f), f.text(1)->Text()); })},
+           .apply = [](LessonFrame& f) { lesson::dde::setTopicAndSelect(*picture(f), f.text(1)->Text()); }},
       },
       {.opened = [](LessonFrame& f) {
          vb::CommandButton* dde = f.key(Key::Dde);
          dde->Move(455, 380, 80, 30);
          dde->setCaption(QStringLiteral("DDE"));
        },
-       .rebuildOnEntry = true});
+       .rebuildOnEntry = true,
+       .gatesSet = true});
 }
 
 // The Excel key's links: Picture10 manual, Picture20 notify; then the DDE category opens.
@@ -175,9 +174,9 @@ void clipControlsClick(LessonFrame& f) {
 
 void clipControlsPaint(LessonFrame& f) {
   State& s = state(f);
-  vb::countUp(s.paintCount, 255);
+  vb::countUp(s.sharedM, 255);
   vb::PictureBox* p = picture(f);
-  p->setBackColor(0xFFFFFF - s.paintCount);
+  p->setBackColor(0xFFFFFF - s.sharedM);
   p->setBackColor(randomColour());
 }
 
@@ -228,8 +227,8 @@ void drawModeExample(LessonFrame& f) {
 Action exampleLine(int step) {
   return [step](LessonFrame& f) {
     State& s = state(f);
-    vb::countUp(s.exampleLineOffset, step);
-    s.shown->Line(500, s.exampleLineOffset + 10, 3000, s.exampleLineOffset + 10);
+    vb::countUp(s.sharedM, step);
+    s.shown->Line(500, s.sharedM + 10, 3000, s.sharedM + 10);
   };
 }
 

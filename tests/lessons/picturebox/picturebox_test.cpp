@@ -100,6 +100,44 @@ TEST(PictureBoxLesson, TheDdeCategoryStaysClosedUntilTheSpreadsheetIsStarted) {
   EXPECT_EQ(d.text("Text200"), QString());
 }
 
+// The Set key with the DDE category named and nothing chosen is refused like any other Set before
+// the Excel key: the gate is the category's, not a property's.
+TEST(PictureBoxLesson, TheSetKeyBeforeTheExcelKeyIsRefusedWithNothingChosen) {
+  LessonDriver d(B);
+  d.click("Option1");
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  ASSERT_EQ(d.text("Frame2"), QStringLiteral("DDEの項目"));
+  ASSERT_EQ(d.frame().propertyOptionOn(), -1);
+  d.click("Command102");
+  ASSERT_EQ(d.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(d.dialogs.boxes[1].prompt, NotStarted);
+  EXPECT_EQ(d.dialogs.boxes[1].style, vb::vbInformation);
+  EXPECT_EQ(d.prop("Picture10", "LinkMode").toInt(), 0);
+}
+
+// The Example key's lines and the ClipControls Paint steps move one offset down: each line lies
+// lower than the one before, whichever moved it; past the Integer's range the lines stay out of
+// sight and no repaint or press gives a box.
+TEST(PictureBoxLesson, ExampleLinesGoOnBelowThePaintSteps) {
+  LessonDriver d(B);
+  vb::PictureBox* lines = picture(d, "Picture20");
+  d.choose(7, 3); // ClipControls
+  d.click("Command102"); // the proposed value; the picture grows and is painted once
+  d.choose(7, 7);        // DrawStyle
+  d.click("Command104");
+  EXPECT_FLOAT_EQ(lines->CurrentY(), 315.0f);
+  d.click("Command104");
+  EXPECT_FLOAT_EQ(lines->CurrentY(), 365.0f);
+  d.choose(7, 8); // DrawWidth
+  d.click("Command104");
+  EXPECT_FLOAT_EQ(lines->CurrentY(), 465.0f);
+  for (int i = 0; i < 330; ++i) d.click("Command104");
+  EXPECT_FLOAT_EQ(lines->CurrentY(), 32777.0f);
+  d.choose(7, 3);
+  d.click("Command102");
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+}
+
 // Every text: its heading, its line count and its ending; the texts that depart from the layout
 // are named with their counts.
 TEST(PictureBoxLesson, EveryPropertyHasItsText) {
