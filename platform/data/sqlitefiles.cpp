@@ -228,6 +228,7 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
     struct stat info {};
     if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
       return SQLITE_CANTOPEN;
+    if (mode & O_CREAT) ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
   }
   if (fd.fd < 0) return SQLITE_CANTOPEN;
   if (database) self->m_served = true;
