@@ -746,6 +746,23 @@ TEST(DataEngine, TwoDatabasesInOneFolderAreOpenTogether) {
   }
 }
 
+// An exclusive record set keeps everyone else out of its database, other programs and another
+// record set of this one alike, until it is closed.
+TEST(DataEngine, AnExclusiveSetKeepsOthersOutUntilItCloses) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  const QString file = dir.path() + "/x.mdb";
+  ASSERT_TRUE(Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v); INSERT INTO t VALUES (1, 'x')"));
+  auto exclusive = data::engine().open(file, "t", true, false);
+  EXPECT_EQ(errorOf([&] { data::engine().open(file, "t", false, false); }), 3218);
+  OtherProgram other(file);
+  EXPECT_FALSE(other.exec("UPDATE t SET v = 'other'"));
+  ASSERT_EQ(errorOf([&] { exclusive->update(0, {{1, QStringLiteral("mine")}}); }), 0);
+  exclusive.reset();
+  EXPECT_TRUE(other.exec("UPDATE t SET v = v || ', other'"));
+  EXPECT_EQ(Connection(file).value("SELECT v FROM t"), "mine, other");
+}
+
 // Changing the INTEGER PRIMARY KEY moves the row, and the record set follows it there.
 TEST(DataEngine, AChangedKeyIsFollowed) {
   QTemporaryDir dir;
