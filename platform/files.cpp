@@ -25,13 +25,6 @@ RuntimeError openError(int error) {
 // Kernel views that look like regular files but are generated on each read.
 bool generated(const struct statfs& fs) { return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC; }
 
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 } // namespace
 
 void checkRegularFile(const String& localPath, RuntimeError refused, RuntimeError tooLarge, qint64 maxBytes) {
@@ -54,7 +47,7 @@ int openRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBy
   // Again on what was opened: the name may have been replaced in between.
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(file.fd, &fs) != 0 || generated(fs))
     throw RuntimeError::badFileName();
-  return std::exchange(file.fd, -1);
+  return file.release();
 }
 
 QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
@@ -145,9 +138,9 @@ int openFolderBelow(const String& root, const QStringList& folders, bool makeFol
       next = ::openat(folder.fd, name.constData(), flags);
     }
     if (next < 0) throw errno == ENOENT ? RuntimeError::pathNotFound() : RuntimeError::pathFileAccess();
-    ::close(std::exchange(folder.fd, next));
+    folder.reset(next);
   }
-  return std::exchange(folder.fd, -1);
+  return folder.release();
 }
 
 // Every byte written, or the errno of the write that failed.
@@ -168,6 +161,17 @@ int writeAll(int fd, const QByteArray& bytes) {
 
 void failWritesAt(WriteStep step, int error) { injected = {step, error}; }
 
+int writeAt(int fd, const void* bytes, size_t size, off_t offset) {
+  if (injectedAt(WriteStep::Write)) return errno;
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::pwrite(fd, static_cast<const char*>(bytes) + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += size_t(n);
+  }
+  return 0;
+}
+
 namespace {
 bool insideDriveC(const String& resolved) { return resolved.startsWith(drives::driveC() + QLatin1Char('/')); }
 } // namespace
@@ -176,45 +180,34 @@ OpenedFile::OpenedFile(const String& localPath, qint64 maxBytes) {
   const RuntimeError refused = RuntimeError::pathFileAccess();
   // A missing file, a path through a file and a special file are told apart before opening anything.
   checkRegularFile(localPath, refused, refused, maxBytes);
-  try {
-    m_path = QFileInfo(localPath).canonicalFilePath();
-    QStringList folders = m_path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (folders.isEmpty()) throw refused;
-    m_name = QFile::encodeName(folders.takeLast());
-    m_folder = openFolderBelow(QStringLiteral("/"), folders, false);
-    struct stat named {};
-    struct statfs fs {};
-    if (::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
-      throw refused;
-    m_file = ::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (m_file < 0 || ::fstat(m_file, &m_info) != 0 || m_info.st_dev != named.st_dev ||
-        m_info.st_ino != named.st_ino || ::fstatfs(m_file, &fs) != 0 || generated(fs) || m_info.st_size > maxBytes)
-      throw refused;
-  } catch (const RuntimeError&) {
-    release();
-    throw;
-  }
-}
-
-OpenedFile::~OpenedFile() { release(); }
-
-void OpenedFile::release() {
-  if (m_file >= 0) ::close(std::exchange(m_file, -1));
-  if (m_folder >= 0) ::close(std::exchange(m_folder, -1));
+  m_path = QFileInfo(localPath).canonicalFilePath();
+  QStringList folders = m_path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  if (folders.isEmpty()) throw refused;
+  m_name = QFile::encodeName(folders.takeLast());
+  m_folder.reset(openFolderBelow(QStringLiteral("/"), folders, false));
+  struct stat named {};
+  struct statfs fs {};
+  if (::fstatat(folder(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    throw refused;
+  m_file.reset(::openat(folder(), m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file() < 0 || ::fstat(file(), &m_info) != 0 || m_info.st_dev != named.st_dev || m_info.st_ino != named.st_ino ||
+      ::fstatfs(file(), &fs) != 0 || generated(fs) || m_info.st_size > maxBytes)
+    throw refused;
 }
 
 bool OpenedFile::writable() const {
   struct stat now {};
-  return ::fstat(m_file, &now) == 0 && anyWriteBit(now.st_mode) && now.st_nlink == 1 && folderWritable(m_folder) &&
+  return ::fstat(file(), &now) == 0 && anyWriteBit(now.st_mode) && now.st_nlink == 1 && folderWritable(folder()) &&
          insideDriveC(m_path);
 }
 
 bool OpenedFile::reopenForWriting() {
-  FileDescriptor file{::openat(m_folder, m_name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  FileDescriptor reopened{::openat(folder(), m_name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   struct stat info {};
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || info.st_dev != m_info.st_dev || info.st_ino != m_info.st_ino)
+  if (reopened.fd < 0 || ::fstat(reopened.fd, &info) != 0 || info.st_dev != m_info.st_dev ||
+      info.st_ino != m_info.st_ino)
     return false;
-  ::close(std::exchange(m_file, std::exchange(file.fd, -1)));
+  m_file.reset(reopened.release());
   return true;
 }
 

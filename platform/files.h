@@ -8,8 +8,24 @@
 #include <QByteArray>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+#include <utility>
 
 namespace vb {
+
+// A descriptor, closed when it goes.
+struct FileDescriptor {
+  int fd = -1;
+  explicit FileDescriptor(int fd = -1) : fd(fd) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  void reset(int next = -1) {
+    if (fd >= 0) ::close(fd);
+    fd = next;
+  }
+  int release() { return std::exchange(fd, -1); }
+};
 
 // No picture, database or object file of the lessons comes near this.
 constexpr qint64 FileReadLimit = 32 * 1024 * 1024;
@@ -47,12 +63,9 @@ void writeWholeFile(const String& localPath, const QByteArray& bytes, mode_t new
 class OpenedFile {
 public:
   OpenedFile(const String& localPath, qint64 maxBytes);
-  ~OpenedFile();
-  OpenedFile(const OpenedFile&) = delete;
-  OpenedFile& operator=(const OpenedFile&) = delete;
 
-  int folder() const { return m_folder; }
-  int file() const { return m_file; }
+  int folder() const { return m_folder.fd; }
+  int file() const { return m_file.fd; }
   const String& path() const { return m_path; } // with no link in it
   // May be written in place: on drive C:, one name only, and neither it nor its folder without a
   // write bit (read-only is the file's own attribute, the same for every user, root included).
@@ -62,9 +75,8 @@ public:
   bool reopenForWriting();
 
 private:
-  void release();
-  int m_folder = -1;
-  int m_file = -1;
+  FileDescriptor m_folder;
+  FileDescriptor m_file;
   String m_path;
   QByteArray m_name; // the file's name in its folder
   struct stat m_info {};
@@ -73,6 +85,10 @@ private:
 // Removes the temporary files of writes that were cut off (a program killed between the write
 // and the rename) anywhere under folder; those of writes still running are left alone.
 void removeUnfinishedWrites(const String& folder);
+
+// Writes size bytes at offset of an open file, all of them: 0, or the errno of the write that
+// failed (as failWritesAt below makes it fail).
+int writeAt(int fd, const void* bytes, size_t size, off_t offset);
 
 // For tests: every following write fails at this step with this errno, as a full disk or a
 // failing device would, until it is set back to None.

@@ -1,16 +1,12 @@
 #include "platform/data/database.h"
+#include "platform/data/sqlitefiles.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
+#include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
-#include <vector>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace vb::data {
 
@@ -39,140 +35,29 @@ RuntimeError sqlError(int code, int fallback) {
   case SQLITE_MISMATCH: return RuntimeError::typeMismatch();
   case SQLITE_NOTADB:
   case SQLITE_CORRUPT:
+  case SQLITE_ERROR: // the database's own SQL is wrong: ours is not
+  case SQLITE_AUTH:  // it would run what a database may not carry
     return RuntimeError(UnrecognizedDatabase);
   case SQLITE_FULL: return RuntimeError::diskFull();
   case SQLITE_NOMEM:
   case SQLITE_TOOBIG:
     return RuntimeError::outOfMemory();
   case SQLITE_INTERRUPT: return RuntimeError(QueryTooComplex); // ran past its time
-  case SQLITE_IOERR: return RuntimeError::pathFileAccess();
+  case SQLITE_IOERR:
+  case SQLITE_CANTOPEN: // a file beside it that is not a regular file with one name
+    return RuntimeError::pathFileAccess();
   default: return RuntimeError(fallback);
   }
 }
 
-// What SQLite would open beside the database on its own (journal, WAL, shared memory) must be
-// absent or a regular file: a FIFO or a device there never gets opened. Then the database must
-// begin as an SQLite file.
-void checkDatabaseFile(const OpenedFile& file) {
-  const QByteArray name = QFile::encodeName(QFileInfo(file.path()).fileName());
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    struct stat info {};
-    if (::fstatat(file.folder(), (name + suffix).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
-            ? !S_ISREG(info.st_mode)
-            : errno != ENOENT)
-      throw RuntimeError::pathFileAccess();
-  }
+// The database must begin as an SQLite file. True when SQLite keeps it in WAL mode.
+bool checkDatabaseFile(const OpenedFile& file) {
   static const QByteArray magic("SQLite format 3\0", 16);
-  QByteArray head(magic.size(), '\0');
-  if (::pread(file.file(), head.data(), size_t(head.size()), 0) != head.size() || head != magic)
+  QByteArray head(20, '\0');
+  if (::pread(file.file(), head.data(), size_t(head.size()), 0) != head.size() || !head.startsWith(magic))
     throw RuntimeError(UnrecognizedDatabase);
+  return head[18] == 2 || head[19] == 2; // the versions that read and write it
 }
-
-// SQLite opens its files by name, and a name may lead elsewhere a moment after it was checked. So
-// while a database is open, SQLite's own "open" and "unlink" calls are answered from descriptors
-// taken when it was checked: the database file itself, and its folder, in which the files beside
-// it are opened and removed without following a link. A connection whose database SQLite did not
-// get from here is not used.
-struct PinnedDatabase {
-  QByteArray folder;   // the folder's path, with no link in it
-  QByteArray database; // the file's name in it
-  int folderFd = -1;   // owned
-  int databaseFd = -1; // not owned; only while SQLite opens the database
-  bool served = false;
-};
-
-std::mutex s_pinsLock;
-std::vector<PinnedDatabase*> s_pins;
-sqlite3_syscall_ptr s_realOpen = nullptr;
-sqlite3_syscall_ptr s_realUnlink = nullptr;
-
-// The pinned folder path lies in and path's name in it; nullptr when none holds it. Locked by the caller.
-PinnedDatabase* pinHolding(const QByteArray& path, QByteArray& name) {
-  const qsizetype slash = path.lastIndexOf('/');
-  for (PinnedDatabase* pin : s_pins)
-    if (slash > 0 && path.left(slash) == pin->folder) {
-      name = path.mid(slash + 1);
-      return pin;
-    }
-  return nullptr;
-}
-
-int pinnedOpen(const char* path, int flags, int mode) {
-  {
-    const std::lock_guard lock(s_pinsLock);
-    for (PinnedDatabase* pin : s_pins)
-      if (pin->folder == path) return ::fcntl(pin->folderFd, F_DUPFD_CLOEXEC, 3); // to sync the folder
-    QByteArray name;
-    if (PinnedDatabase* pin = pinHolding(path, name)) {
-      if (name != pin->database || pin->databaseFd < 0)
-        return ::openat(pin->folderFd, name.constData(), flags | O_NOFOLLOW, mode);
-      if ((flags & O_ACCMODE) != (::fcntl(pin->databaseFd, F_GETFL) & O_ACCMODE)) {
-        errno = EACCES;
-        return -1;
-      }
-      pin->served = true;
-      return ::fcntl(pin->databaseFd, F_DUPFD_CLOEXEC, 3);
-    }
-  }
-  return reinterpret_cast<int (*)(const char*, int, int)>(s_realOpen)(path, flags, mode);
-}
-
-int pinnedUnlink(const char* path) {
-  {
-    const std::lock_guard lock(s_pinsLock);
-    QByteArray name;
-    if (PinnedDatabase* pin = pinHolding(path, name)) return ::unlinkat(pin->folderFd, name.constData(), 0);
-  }
-  return reinterpret_cast<int (*)(const char*)>(s_realUnlink)(path);
-}
-
-// Puts the two calls in place (again, should something have set SQLite's calls back meanwhile).
-void pinSqliteCalls() {
-  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  const std::pair<const char*, std::pair<sqlite3_syscall_ptr*, sqlite3_syscall_ptr>> calls[] = {
-      {"open", {&s_realOpen, reinterpret_cast<sqlite3_syscall_ptr>(&pinnedOpen)}},
-      {"unlink", {&s_realUnlink, reinterpret_cast<sqlite3_syscall_ptr>(&pinnedUnlink)}}};
-  for (const auto& [name, call] : calls) {
-    const sqlite3_syscall_ptr current = vfs->xGetSystemCall(vfs, name);
-    if (current == call.second) continue;
-    *call.first = current;
-    vfs->xSetSystemCall(vfs, name, call.second);
-  }
-}
-
-class Pin {
-public:
-  explicit Pin(const OpenedFile& file) {
-    const QFileInfo info(file.path());
-    m_pin.folder = QFile::encodeName(info.path());
-    m_pin.database = QFile::encodeName(info.fileName());
-    m_pin.folderFd = ::fcntl(file.folder(), F_DUPFD_CLOEXEC, 3);
-    m_pin.databaseFd = file.file();
-    if (m_pin.folderFd < 0) throw RuntimeError::pathFileAccess();
-    pinSqliteCalls();
-    const std::lock_guard lock(s_pinsLock);
-    s_pins.push_back(&m_pin);
-  }
-  ~Pin() {
-    {
-      const std::lock_guard lock(s_pinsLock);
-      std::erase(s_pins, &m_pin);
-    }
-    ::close(m_pin.folderFd);
-  }
-  Pin(const Pin&) = delete;
-  Pin& operator=(const Pin&) = delete;
-  QByteArray path() const { return m_pin.folder + '/' + m_pin.database; }
-  // After SQLite's open: true when what it opened is the checked file.
-  bool served() {
-    const std::lock_guard lock(s_pinsLock);
-    m_pin.databaseFd = -1;
-    return m_pin.served;
-  }
-
-private:
-  PinnedDatabase m_pin;
-};
 
 // A database file comes from anywhere: its schema is not trusted (no function it names may do
 // more than compute), it cannot change SQLite's own structures, and nothing it runs grows past
@@ -201,6 +86,28 @@ void startStatement() { t_statementEnd = std::chrono::steady_clock::now() + Stat
 
 // Called by SQLite as a statement runs; non-zero interrupts it.
 int pastStatementEnd(void*) { return std::chrono::steady_clock::now() > t_statementEnd; }
+
+// What runs on our connection: our own statements, calling no function but count(), and nothing
+// a trigger or a view of the database would run (those are compiled into a statement as it is
+// prepared, so a database changed meanwhile is caught here too).
+int ourStatementsOnly(void*, int action, const char*, const char* function, const char*, const char* inside) {
+  if (inside) return SQLITE_DENY;
+  return action != SQLITE_FUNCTION || qstricmp(function, "count") == 0 ? SQLITE_OK : SQLITE_DENY;
+}
+
+// Making the schema again: tables and indexes only, calling no function.
+int tablesAndIndexesOnly(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+  case SQLITE_CREATE_TABLE:
+  case SQLITE_CREATE_INDEX:
+  case SQLITE_INSERT: // into the schema
+  case SQLITE_UPDATE:
+  case SQLITE_READ:
+  case SQLITE_REINDEX: // of the new, empty index
+    return SQLITE_OK;
+  default: return SQLITE_DENY;
+  }
+}
 
 void treatAsUntrusted(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -309,17 +216,66 @@ int bind(sqlite3_stmt* q, int i, const QVariant& value) {
   }
 }
 
+qlonglong schemaVersion(sqlite3* db) {
+  const Statement q = prepare(db, QStringLiteral("PRAGMA schema_version"), UnrecognizedDatabase);
+  next(q.get(), UnrecognizedDatabase);
+  return sqlite3_column_int64(q.get(), 0);
+}
+
+// What a database carries beyond plain tables and plain indexes (views, triggers, CHECK
+// constraints, generated columns, default expressions, indexes on expressions or with a WHERE)
+// would run inside SQLite's single calls, where the time bound cannot stop it; the lessons need
+// none of it. Each table and index is made again in an empty database in memory that allows no
+// function call; a database carrying anything else is taken for damaged.
+void checkPlainSchema(sqlite3* db) {
+  const RuntimeError damaged(UnrecognizedDatabase);
+  sqlite3* made = nullptr;
+  const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
+  const Connection scratch(made);
+  if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
+  treatAsUntrusted(made);
+  sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
+  // Made by SQLite itself when a table counts its keys or the database was analysed.
+  static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
+                                          "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
+  const auto end = std::chrono::steady_clock::now() + StatementTime;
+  Statement q = prepare(db, QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"),
+                        UnrecognizedDatabase);
+  while (next(q.get(), UnrecognizedDatabase)) {
+    const String type = column(q.get(), 0).toString();
+    const QByteArray sql = column(q.get(), 1).toString().toUtf8();
+    if (type != QLatin1String("table") && type != QLatin1String("index")) throw damaged;
+    if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
+    startStatement();
+    if (sqlite3_exec(made, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
+    if (std::chrono::steady_clock::now() > end) throw RuntimeError(QueryTooComplex);
+  }
+  // A default is a plain value (a number, a text, bytes, a name), never an expression.
+  static const QRegularExpression plainValue(QStringLiteral(
+      R"(^(?:[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?|[+-]?0[xX][0-9a-fA-F]+|'(?:[^']|'')*'|)"
+      R"([xX]'[0-9a-fA-F]*'|[A-Za-z_][A-Za-z0-9_]*|"(?:[^"]|"")*")$)"));
+  q = prepare(db,
+              QStringLiteral("SELECT x.dflt_value FROM sqlite_schema AS t, pragma_table_xinfo(t.name) AS x "
+                             "WHERE t.type = 'table'"),
+              UnrecognizedDatabase);
+  while (next(q.get(), UnrecognizedDatabase)) {
+    const QVariant value = column(q.get(), 0);
+    if (value.isValid() && !plainValue.match(value.toString()).hasMatch()) throw damaged;
+  }
+}
+
 class SqliteRecordSet : public RecordSet {
 public:
-  // file: opened for reading and writing unless readOnly.
-  SqliteRecordSet(const OpenedFile& file, bool readOnly) : m_pin(file) {
+  // file: opened for reading and writing when writing.
+  SqliteRecordSet(const OpenedFile& file, bool writing, bool immutable) : m_files(file, writing, immutable) {
     sqlite3* db = nullptr;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
-    const int rc = sqlite3_open_v2(m_pin.path().constData(), &db, flags, nullptr);
+    const int flags = writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(m_files.path(), &db, flags, m_files.vfs());
     m_db.reset(db); // closed even when the open failed
-    if (!m_pin.served()) throw RuntimeError::pathFileAccess();
+    if (!m_files.served()) throw RuntimeError::pathFileAccess();
     if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
     treatAsUntrusted(db);
+    sqlite3_set_authorizer(db, &ourStatementsOnly, nullptr);
     // A file locked by another program is reported after a short wait, not after seconds.
     sqlite3_busy_timeout(db, 300);
   }
@@ -328,10 +284,13 @@ public:
   void load(const String& table, bool exclusive) {
     sqlite3* db = m_db.get();
     run(db, QStringLiteral("PRAGMA cell_size_check = ON"), UnrecognizedDatabase);
+    run(db, QStringLiteral("PRAGMA temp_store = MEMORY"), UnrecognizedDatabase); // the file layer opens no other file
     if (exclusive) {
       for (const char* sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
         run(db, QLatin1String(sql), RecordLocked);
     }
+    checkPlainSchema(db);
+    m_schema = schemaVersion(db);
     // A damaged file is not taken for a database, however much of it still reads.
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
@@ -407,6 +366,11 @@ public:
     run(db, QStringLiteral("BEGIN IMMEDIATE"), RecordLocked);
     qlonglong key = 0;
     try {
+      // Another program may have changed the schema since it was checked.
+      if (const qlonglong schema = schemaVersion(db); schema != m_schema) {
+        checkPlainSchema(db);
+        m_schema = schema;
+      }
       {
         // The row's key as it is after the change: a changed INTEGER PRIMARY KEY moves the row.
         const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3");
@@ -427,7 +391,7 @@ public:
   }
 
 private:
-  Pin m_pin;       // declared first: held until the connection is closed
+  SqliteFiles m_files; // declared first: held until the connection is closed
   Connection m_db; // closed after the statement below is finalized
   Statement m_row;
   String m_table;
@@ -435,6 +399,7 @@ private:
   QList<Affinity> m_affinities;
   QList<qlonglong> m_keys;
   String m_key; // what names a row's key in SQL, quoted; empty: the rows have no identity
+  qlonglong m_schema = 0; // the schema's version as it was checked
 
   // A row's identity as the engine keeps it: the table's INTEGER PRIMARY KEY (the rowid under the
   // table's own name for it), else the rowid under one of its names no field hides. A table
@@ -467,12 +432,14 @@ public:
     std::unique_ptr<SqliteRecordSet> set;
     {
       OpenedFile file(localPath, MaxDatabaseBytes);
-      checkDatabaseFile(file);
-      // A file with more than one name, or outside drive C:, is read, never written.
-      const bool writing = !readOnly && file.writable();
+      // A file with more than one name, or outside drive C:, is read as it stands (immutable),
+      // never written; so is a database in WAL mode, whose shared memory is never opened.
+      const bool wal = checkDatabaseFile(file);
+      const bool immutable = wal || !file.writable();
+      const bool writing = !readOnly && !immutable;
       if (writing && !file.reopenForWriting()) throw RuntimeError::pathFileAccess();
-      set = std::make_unique<SqliteRecordSet>(file, !writing);
-    } // closed before SQLite locks the file: closing any descriptor of it would drop SQLite's locks
+      set = std::make_unique<SqliteRecordSet>(file, writing, immutable);
+    }
     set->load(table, exclusive); // on failure the connection goes with set
     return set;
   }

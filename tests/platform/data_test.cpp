@@ -3,12 +3,15 @@
 #include "platform/datacontrol.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include "tests/support/errorof.h"
+#include "tests/support/fifowatchdog.h"
 #include "tests/support/otherprogram.h"
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,40 +50,26 @@ private:
   sqlite3* m_db = nullptr;
 };
 
-// A disk whose writes fail while `failure` is set (to ENOSPC: full, EIO: broken): SQLite's own
-// writes fail as they fail on such a disk.
-class FailingDisk {
-public:
-  static inline int failure = 0;
-  FailingDisk() {
-    realWrite = vfs->xGetSystemCall(vfs, "write");
-    realPwrite = vfs->xGetSystemCall(vfs, "pwrite");
-    realPwrite64 = vfs->xGetSystemCall(vfs, "pwrite64");
-    vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&write));
-    vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite));
-    vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&pwrite64));
+// Puts crafted in the schema as the definition of name (made from plain first, unless plain is
+// empty) without SQLite running it, as a file made elsewhere may hold it; the schema's version
+// moves on, as it does when another program changes a schema.
+void putInSchema(const QString& file, const QString& plain, const QString& name, QString crafted) {
+  Connection c(file);
+  if (!plain.isEmpty()) {
+    ASSERT_TRUE(c.exec(plain)) << plain.toStdString();
   }
-  ~FailingDisk() {
-    vfs->xSetSystemCall(vfs, nullptr, nullptr); // every call as it was
-    failure = 0;
-  }
+  const int version = c.value("PRAGMA schema_version").toInt();
+  ASSERT_TRUE(c.exec("PRAGMA writable_schema = ON"));
+  ASSERT_TRUE(c.exec(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = '%2'")
+                         .arg(crafted.replace(QLatin1Char('\''), QStringLiteral("''")), name)));
+  ASSERT_TRUE(c.exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1)));
+}
 
-private:
-  static inline sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  static inline sqlite3_syscall_ptr realWrite, realPwrite, realPwrite64;
-  static ssize_t refused() {
-    errno = failure;
-    return -1;
-  }
-  static ssize_t write(int fd, const void* data, size_t size) {
-    return failure ? refused() : reinterpret_cast<decltype(&::write)>(realWrite)(fd, data, size);
-  }
-  static ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
-    return failure ? refused() : reinterpret_cast<decltype(&::pwrite)>(realPwrite)(fd, data, size, at);
-  }
-  static ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at) {
-    return failure ? refused() : reinterpret_cast<decltype(&::pwrite64)>(realPwrite64)(fd, data, size, at);
-  }
+// A disk whose writes fail while it is set to fail (ENOSPC: full, EIO: broken): the database's
+// writes fail as they fail on such a disk.
+struct FailingDisk {
+  static void fail(int error) { failWritesAt(error ? WriteStep::Write : WriteStep::None, error); }
+  ~FailingDisk() { fail(0); }
 };
 
 // A window with a data control on a temporary database of three records, and three bound boxes.
@@ -281,7 +270,6 @@ TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
       {"a FIFO as its journal",
        [](Fixture& f) { ::mkfifo(QFile::encodeName(f.file + "-journal").constData(), 0600); }, "75"},
       {"a folder as its WAL", [](Fixture& f) { QDir().mkpath(f.file + "-wal"); }, "75"},
-      {"a link as its shared memory", [](Fixture& f) { QFile::link("/dev/zero", f.file + "-shm"); }, "75"},
       {"a damaged page",
        [](Fixture& f) {
          int page = 0;
@@ -311,7 +299,7 @@ TEST(DataControl, DatabasesThatCannotBeOpenedLeaveTheControlEmpty) {
 
 TEST(DataControl, LockedFileIsReportedAtOpening) {
   Fixture f;
-  Connection other(f.file);
+  OtherProgram other(f.file);
   ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE"));
   f.load();
   EXPECT_FALSE(f.data->isOpen());
@@ -323,7 +311,7 @@ TEST(DataControl, LockedFileIsReportedAtOpening) {
 // next move writes that same record once nothing stands in the way any more.
 TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
   FailingDisk disk;
-  const auto mended = [](Fixture&) { FailingDisk::failure = 0; };
+  const auto mended = [](Fixture&) { FailingDisk::fail(0); };
   std::unique_ptr<OtherProgram> other;
   // What the database file is before the window opens.
   enum class Setup { AsMade, ReadOnlyFile, ReadOnlyFolder, LinkOutOfDrive, HardLinkOutOfDrive };
@@ -354,8 +342,8 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
        [&](Fixture&) { other.reset(); }},
       {"letters in the number key", "13", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "abc"},
       {"a key another record has", "3022", [](Fixture&) {}, [](Fixture& f) { f.typeInto(f.id, "1"); }, "2"},
-      {"a full disk", "61", [](Fixture&) { FailingDisk::failure = ENOSPC; }, mended},
-      {"a failing disk", "75", [](Fixture&) { FailingDisk::failure = EIO; }, mended},
+      {"a full disk", "61", [](Fixture&) { FailingDisk::fail(ENOSPC); }, mended},
+      {"a failing disk", "75", [](Fixture&) { FailingDisk::fail(EIO); }, mended},
       {"a file without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1", Setup::ReadOnlyFile},
       {"a folder without a write bit, for every user", "3027", [](Fixture&) {}, nullptr, "1",
        Setup::ReadOnlyFolder},
@@ -363,13 +351,24 @@ TEST(DataControl, AFailedWriteBackKeepsTheRecordAndTheUsersTexts) {
       {"a second name of a file outside drive C:", "3027", [](Fixture&) {}, nullptr, "1",
        Setup::HardLinkOutOfDrive},
       // A database is a file from anywhere: what it runs is bounded in time and in size.
-      {"a trigger that never ends", "3360",
+      // A trigger is refused as it is prepared, before it runs: the database is taken for damaged.
+      {"a trigger that never ends", "3343",
        trigger("SELECT (WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)"),
        dropTrigger},
-      {"a trigger building a huge text", "7",
+      {"a trigger building a huge text", "3343",
        trigger("SELECT (WITH RECURSIVE c(s, n) AS (VALUES('x', 0) UNION ALL SELECT s || s, n + 1 FROM c "
                "WHERE n < 29) SELECT max(length(s)) FROM c)"),
        dropTrigger},
+      {"a trigger calling one long function", "3343", trigger("SELECT length(printf('%.*c', 2000000000, 'x'))"),
+       dropTrigger},
+      {"a trigger naming a table the database lacks (no lock stands in the way)", "3343",
+       trigger("INSERT INTO missing VALUES (1)"), dropTrigger},
+      {"a CHECK constraint another program puts in", "3343",
+       [](Fixture& f) {
+         putInSchema(f.file, "CREATE TABLE other (x); INSERT INTO other VALUES (1)", "other",
+                     "CREATE TABLE other (x CHECK (length(printf('%.*c', 2000000000, 'x')) > 0))");
+       },
+       [](Fixture& f) { putInSchema(f.file, "", "other", "CREATE TABLE other (x)"); }},
       {"deleted by another program", "3167",
        [&](Fixture& f) {
          other = std::make_unique<OtherProgram>(f.file);
@@ -477,6 +476,154 @@ TEST(DataControl, ARecordAnotherProgramDeletedIsReportedNotShownEmpty) {
   EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 3"), "still here");
 }
 
+// What SQLite opens beside a database (its journal, its WAL, its shared memory) is taken only when
+// it is a regular file with no other name, opened without waiting: a second name of a file outside
+// drive C: is never written, and a FIFO never holds the lesson up.
+TEST(DataControl, FilesBesideTheDatabaseAreUsedOnlyWhenTheyAreItsOwn) {
+  QTemporaryDir outside;
+  const QString outsideFile = outside.path() + "/elsewhere";
+  const QByteArray outsideBytes = QByteArray(1, '\0') + QByteArray(99, 'o'); // no journal to play back
+  struct Case {
+    const char* what;
+    const char* companion;
+    bool wal;          // the database in WAL mode
+    bool readOnlyFile; // without a write bit
+    bool afterOpening; // put there once the database is open, else before
+    bool fifo;         // a FIFO, else a second name of the outside file
+    const char* error; // of the save
+  };
+  const Case cases[] = {
+      {"a journal, a second name of an outside file", "-journal", false, false, true, false, "75"},
+      {"a WAL, a second name of an outside file", "-wal", true, false, false, false, "3027"},
+      {"shared memory, a second name of an outside file", "-shm", true, false, false, false, "3027"},
+      {"the same, the database without a write bit", "-shm", true, true, false, false, "3027"},
+      {"a journal that turns into a FIFO", "-journal", false, false, true, true, "75"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const QByteArray companion = QFile::encodeName(f.file + c.companion);
+    const QByteArray elsewhere = QFile::encodeName(outsideFile);
+    QFile::remove(outsideFile);
+    {
+      QFile file(outsideFile);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(outsideBytes);
+    }
+    ::chmod(elsewhere.constData(), 0600);
+    if (c.wal) {
+      ASSERT_TRUE(Connection(f.file).exec("PRAGMA journal_mode = WAL")) << c.what;
+    }
+    if (c.readOnlyFile) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+    const auto place = [&] {
+      ASSERT_EQ(c.fifo ? ::mkfifo(companion.constData(), 0600) : ::link(elsewhere.constData(), companion.constData()),
+                0)
+          << c.what;
+    };
+    if (!c.afterOpening) place();
+    f.load();
+    EXPECT_TRUE(f.data->isOpen()) << c.what;
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << c.what;
+    if (c.afterOpening) place();
+    f.typeInto(f.demo, "kept");
+    FifoWatchdog watchdog(companion);
+    f.press("Next");
+    EXPECT_FALSE(watchdog.finished()) << c.what; // answered without waiting
+    EXPECT_EQ(f.boxNumbers(), QStringList{c.error}) << c.what;
+    EXPECT_EQ(f.data->AbsolutePosition(), 0) << c.what;
+    EXPECT_EQ(f.demo->Text(), "kept") << c.what;
+    QFile file(outsideFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), outsideBytes) << c.what;
+    struct stat info {};
+    ::stat(elsewhere.constData(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << c.what;
+    ::unlink(companion.constData()); // before the test's own connection reads the database
+    EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "a-1") << c.what;
+  }
+}
+
+// A database outside drive C: is read as it stands: nothing is made or written beside it, whether
+// the lesson only reads it or tries to save.
+TEST(DataControl, ADatabaseOutsideDriveCGetsNoFileBesideIt) {
+  for (const bool wal : {false, true})
+    for (const bool readOnly : {false, true}) {
+      const std::string what = std::string(wal ? "WAL mode" : "a journal") + (readOnly ? ", read only" : "");
+      QTemporaryDir outside;
+      Fixture f(false);
+      const QString folder = f.drive.path() + "/db";
+      ASSERT_TRUE(QDir(folder).removeRecursively());
+      ASSERT_TRUE(QFile::link(outside.path(), folder)); // the drive's folder, a link out of it
+      f.createDatabase();
+      if (wal) {
+        ASSERT_TRUE(Connection(f.file).exec("PRAGMA journal_mode = WAL")) << what;
+      }
+      f.data->setReadOnly(readOnly);
+      f.load();
+      EXPECT_TRUE(f.data->isOpen()) << what;
+      f.typeInto(f.demo, "kept");
+      f.press("Next");
+      EXPECT_EQ(f.boxNumbers(), readOnly ? QStringList{} : QStringList{"3027"}) << what;
+      const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+      EXPECT_EQ(QDir(outside.path()).entryList(all), QStringList{"test.mdb"}) << what;
+    }
+}
+
+// What a database carries runs nothing that its time bound cannot stop (one long function call
+// is never stopped from outside): a database holding more than plain tables and plain indexes is
+// taken for damaged at once, however long what it holds would run.
+TEST(DataControl, WhatADatabaseCarriesRunsNothingTheBoundCannotStop) {
+  QStringList tenCalls;
+  for (int i = 0; i < 10; ++i) tenCalls << QStringLiteral("length(printf('%.*c', 2000000000, 'x'))");
+  const QString calls[] = {
+      QStringLiteral("length(printf('%.*c', 2000000000, 'x'))"),
+      QStringLiteral("instr(printf('%.*c', 2400000, 'x'), printf('%.*c', 2400000, 'y'))"),
+      tenCalls.join(QStringLiteral(" + ")),
+  };
+  struct Place {
+    const char* what;
+    const char* plain; // made first, then its text replaced by crafted
+    const char* name;
+    const char* crafted;
+  };
+  const Place places[] = {
+      {"a trigger", "CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN SELECT 1; END", "t",
+       "CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN SELECT %1; END"},
+      {"a CHECK constraint, checked at the start", "CREATE TABLE other (x); INSERT INTO other VALUES (1)", "other",
+       "CREATE TABLE other (x CHECK (%1 > 0))"},
+      {"a view", "CREATE VIEW v AS SELECT 1 AS c", "v", "CREATE VIEW v AS SELECT %1 AS c"},
+      {"a generated column", "CREATE TABLE other (x, g); INSERT INTO other VALUES (1, 1)", "other",
+       "CREATE TABLE other (x, g AS (%1))"},
+      {"a default", "CREATE TABLE other (x, d)", "other", "CREATE TABLE other (x, d DEFAULT (%1))"},
+      {"an index on an expression", "CREATE INDEX i ON table1 (フィールド1)", "i", "CREATE INDEX i ON table1 ((%1))"},
+      {"a partial index", "CREATE INDEX i ON table1 (フィールド1)", "i",
+       "CREATE INDEX i ON table1 (フィールド1) WHERE %1 > 0"},
+  };
+  for (const Place& p : places)
+    for (const QString& call : calls) {
+      const std::string what = std::string(p.what) + ": " + call.left(60).toStdString();
+      Fixture f;
+      putInSchema(f.file, QString::fromUtf8(p.plain), p.name, QString::fromUtf8(p.crafted).arg(call));
+      QElapsedTimer clock;
+      clock.start();
+      f.load();
+      f.typeInto(f.demo, "kept");
+      f.press("Next");
+      EXPECT_LT(clock.elapsed(), 20000) << what; // far from the moment it takes
+      EXPECT_FALSE(f.data->isOpen()) << what;
+      EXPECT_EQ(f.boxNumbers(), QStringList{"3343"}) << what;
+    }
+  // What SQLite itself keeps beside plain tables and indexes is no reason to refuse a database.
+  Fixture f;
+  ASSERT_TRUE(Connection(f.file).exec("CREATE TABLE other (k INTEGER PRIMARY KEY AUTOINCREMENT, x DEFAULT 'd' "
+                                      "NOT NULL UNIQUE, y DEFAULT -1); INSERT INTO other (x) VALUES (1); "
+                                      "CREATE INDEX i ON table1 (フィールド1 DESC, フィールド2); ANALYZE"));
+  f.load();
+  f.typeInto(f.demo, "kept");
+  f.press("Next");
+  EXPECT_EQ(f.boxNumbers(), QStringList{});
+  EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "kept");
+}
+
 TEST(DataControl, SampleDatabasesHoldTheirTables) {
   QTemporaryDir drive;
   qputenv("TESSALIN_DRIVE_C", drive.path().toLocal8Bit());
@@ -580,6 +727,40 @@ TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
     EXPECT_EQ(stored, c.writable ? "Bac" : "abc") << c.what;
     EXPECT_EQ(records->row(1).at(v).toString(), c.writable ? "B" : "b") << c.what;
   }
+}
+
+// Two record sets, each on a database of its own in one folder, are open and written together.
+TEST(DataEngine, TwoDatabasesInOneFolderAreOpenTogether) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  std::unique_ptr<data::RecordSet> sets[2];
+  const QString files[2] = {dir.path() + "/a.mdb", dir.path() + "/b.mdb"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Connection(files[i]).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v); INSERT INTO t VALUES (1, 'x')"));
+    ASSERT_EQ(errorOf([&] { sets[i] = data::engine().open(files[i], "t", false, false); }), 0) << i;
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(errorOf([&] { sets[i]->update(0, {{1, QString::number(i)}}); }), 0) << i;
+    EXPECT_EQ(sets[i]->row(0).at(1).toString(), QString::number(i)) << i;
+    EXPECT_EQ(Connection(files[i]).value("SELECT v FROM t"), QString::number(i)) << i;
+  }
+}
+
+// An exclusive record set keeps everyone else out of its database, other programs and another
+// record set of this one alike, until it is closed.
+TEST(DataEngine, AnExclusiveSetKeepsOthersOutUntilItCloses) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  const QString file = dir.path() + "/x.mdb";
+  ASSERT_TRUE(Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v); INSERT INTO t VALUES (1, 'x')"));
+  auto exclusive = data::engine().open(file, "t", true, false);
+  EXPECT_EQ(errorOf([&] { data::engine().open(file, "t", false, false); }), 3218);
+  OtherProgram other(file);
+  EXPECT_FALSE(other.exec("UPDATE t SET v = 'other'"));
+  ASSERT_EQ(errorOf([&] { exclusive->update(0, {{1, QStringLiteral("mine")}}); }), 0);
+  exclusive.reset();
+  EXPECT_TRUE(other.exec("UPDATE t SET v = v || ', other'"));
+  EXPECT_EQ(Connection(file).value("SELECT v FROM t"), "mine, other");
 }
 
 // Changing the INTEGER PRIMARY KEY moves the row, and the record set follows it there.

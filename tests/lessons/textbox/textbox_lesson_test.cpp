@@ -595,42 +595,64 @@ TEST(TextBoxLesson, ADatabaseSwappedForALinkWhileOpeningNeverLeadsAWriteOutside)
   EXPECT_EQ(contents(outsideFile), before);
 }
 
-// A database from elsewhere may carry a trigger that never ends or one that builds a huge text:
-// the edit and the next arrow answer within seconds with the run time's error box, and the record
-// stays, with the typed text.
+// Another program may put a trigger into the database while the lesson has it open, one that
+// would never end, build a huge text or make one long function call: the edit and the next arrow
+// answer with the run time's error for a damaged database before anything of it runs, and the
+// record stays, with the typed text.
 TEST(TextBoxLesson, ATriggerPastItsBoundsIsAnErrorBoxAndTheRecordStays) {
   const struct {
     const char* what;
     const char* body;
-    int error;
   } cases[] = {
-      {"never ends", "SELECT (WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)",
-       3360},
+      {"never ends", "SELECT (WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c)"},
       {"a huge text",
        "SELECT (WITH RECURSIVE c(s, n) AS (VALUES('x', 0) UNION ALL SELECT s || s, n + 1 FROM c WHERE n < 29) "
-       "SELECT max(length(s)) FROM c)",
-       7},
+       "SELECT max(length(s)) FROM c)"},
+      {"one long call", "SELECT length(printf('%.*c', 2000000000, 'x'))"},
   };
   for (const auto& c : cases) {
-    LessonDriver d(Z, [&] {
+    LessonDriver d(Z);
+    d.click("Option3");
+    d.type("Text10", "edited");
+    {
       OtherProgram other(lessonDatabase());
       const QString sql = QStringLiteral("CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN %1; END");
       ASSERT_TRUE(other.exec(sql.arg(QLatin1String(c.body))));
-    });
-    d.click("Option3");
-    d.type("Text10", "edited");
+    }
     d.dialogs.boxes.clear();
     QElapsedTimer clock;
     clock.start();
     clickDataButton(d, "Next");
-    EXPECT_LT(clock.elapsed(), 30000) << c.what;
+    EXPECT_LT(clock.elapsed(), 60000) << c.what; // only that it answers: the refusal takes milliseconds
     ASSERT_EQ(d.dialogs.boxes.size(), 1u) << c.what;
-    EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), c.error) << c.what;
+    EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 3343) << c.what;
     EXPECT_EQ(d.text("Text10"), QStringLiteral("edited")) << c.what;
     EXPECT_EQ(d.text("Text5"), QStringLiteral("1")) << c.what;
     EXPECT_EQ(d.text("Text2"), QStringLiteral("DataChanged = True")) << c.what;
     EXPECT_EQ(d.form().find<vb::Data>("Data1")->AbsolutePosition(), 0) << c.what;
   }
+}
+
+// A database whose table carries a CHECK constraint of long function calls (checked with the rest
+// of the file when the data control opens it) is the run time's error for a damaged database at
+// once: the lesson's start does not wait on it.
+TEST(TextBoxLesson, ADatabaseCarryingLongWorkIsRefusedWithoutFreezingTheStart) {
+  QStringList calls;
+  for (int i = 0; i < 10; ++i) calls << QStringLiteral("length(printf('%.*c', 2000000000, 'x'))");
+  QElapsedTimer clock;
+  LessonDriver d(Z, [&] {
+    OtherProgram other(lessonDatabase());
+    ASSERT_TRUE(other.exec("CREATE TABLE other (x); INSERT INTO other VALUES (1); PRAGMA writable_schema = ON"));
+    const QString check = QStringLiteral("CREATE TABLE other (x CHECK (%1 > 0))").arg(calls.join(" + "));
+    ASSERT_TRUE(other.exec(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = 'other'")
+                               .arg(QString(check).replace("'", "''"))));
+    clock.start();
+  });
+  d.click("Option3");
+  EXPECT_LT(clock.elapsed(), 60000); // only that it answers: the refusal takes milliseconds
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 3343);
+  EXPECT_FALSE(d.form().find<vb::Data>("Data1")->isOpen());
 }
 
 // What the lesson writes into the bound boxes itself (the Excel key's texts, DDE fills) shows as

@@ -1,0 +1,260 @@
+#include "platform/data/sqlitefiles.h"
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vb::data {
+
+struct SqliteFiles::Opened {
+  sqlite3_file base;
+  int fd;
+  int lock; // SQLITE_LOCK_NONE .. SQLITE_LOCK_EXCLUSIVE
+  const SqliteFiles* layer;
+  bool database; // the database file itself, not a companion
+};
+
+namespace {
+
+using Opened = SqliteFiles::Opened;
+Opened* opened(sqlite3_file* f) { return reinterpret_cast<Opened*>(f); }
+
+// SQLite's locks, as its own Unix layer takes them on the same bytes, so that other programs'
+// connections and ours exclude each other. They are locks of the open file (not of the process):
+// two connections of this program exclude each other too, and closing one drops no other's.
+constexpr off_t PendingByte = 0x40000000;
+constexpr off_t ReservedByte = PendingByte + 1;
+constexpr off_t SharedFirst = PendingByte + 2;
+constexpr off_t SharedSize = 510;
+
+// SQLITE_OK, SQLITE_BUSY when another holds a lock in the way, or an I/O error.
+int setLock(int fd, short type, off_t start, off_t length) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = start;
+  l.l_len = length;
+  if (::fcntl(fd, F_OFD_SETLK, &l) == 0) return SQLITE_OK;
+  return errno == EAGAIN || errno == EACCES || errno == EINTR ? SQLITE_BUSY : SQLITE_IOERR_LOCK;
+}
+
+int lockFile(sqlite3_file* f, int level) {
+  Opened* p = opened(f);
+  if (p->lock >= level) return SQLITE_OK;
+  if (level == SQLITE_LOCK_SHARED) {
+    // No new reader while a writer waits for the readers to go.
+    if (const int rc = setLock(p->fd, F_RDLCK, PendingByte, 1); rc != SQLITE_OK) return rc;
+    const int rc = setLock(p->fd, F_RDLCK, SharedFirst, SharedSize);
+    setLock(p->fd, F_UNLCK, PendingByte, 1);
+    if (rc == SQLITE_OK) p->lock = level;
+    return rc;
+  }
+  if (level == SQLITE_LOCK_RESERVED) {
+    const int rc = setLock(p->fd, F_WRLCK, ReservedByte, 1);
+    if (rc == SQLITE_OK) p->lock = level;
+    return rc;
+  }
+  if (p->lock < SQLITE_LOCK_PENDING) {
+    if (const int rc = setLock(p->fd, F_WRLCK, PendingByte, 1); rc != SQLITE_OK) return rc;
+    p->lock = SQLITE_LOCK_PENDING;
+  }
+  const int rc = setLock(p->fd, F_WRLCK, SharedFirst, SharedSize);
+  if (rc == SQLITE_OK) p->lock = SQLITE_LOCK_EXCLUSIVE;
+  return rc;
+}
+
+int unlockFile(sqlite3_file* f, int level) {
+  Opened* p = opened(f);
+  if (p->lock <= level) return SQLITE_OK;
+  if (level == SQLITE_LOCK_SHARED) {
+    if (p->lock == SQLITE_LOCK_EXCLUSIVE && setLock(p->fd, F_RDLCK, SharedFirst, SharedSize) != SQLITE_OK)
+      return SQLITE_IOERR_RDLOCK;
+    if (setLock(p->fd, F_UNLCK, PendingByte, 2) != SQLITE_OK) return SQLITE_IOERR_UNLOCK;
+  } else if (setLock(p->fd, F_UNLCK, 0, 0) != SQLITE_OK) {
+    return SQLITE_IOERR_UNLOCK;
+  }
+  p->lock = level;
+  return SQLITE_OK;
+}
+
+int reservedByAnyone(sqlite3_file* f, int* result) {
+  Opened* p = opened(f);
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = ReservedByte;
+  l.l_len = 1;
+  if (p->lock < SQLITE_LOCK_RESERVED && ::fcntl(p->fd, F_OFD_GETLK, &l) != 0) return SQLITE_IOERR_CHECKRESERVEDLOCK;
+  *result = p->lock >= SQLITE_LOCK_RESERVED || l.l_type != F_UNLCK;
+  return SQLITE_OK;
+}
+
+int readFile(sqlite3_file* f, void* data, int size, sqlite3_int64 offset) {
+  auto* bytes = static_cast<char*>(data);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(opened(f)->fd, bytes + done, size_t(size - done), off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SQLITE_IOERR_READ;
+    if (n == 0) break;
+    done += int(n);
+  }
+  if (done == size) return SQLITE_OK;
+  std::memset(bytes + done, 0, size_t(size - done)); // SQLite reads past the end as zeros
+  return SQLITE_IOERR_SHORT_READ;
+}
+
+int writeFile(sqlite3_file* f, const void* data, int size, sqlite3_int64 offset) {
+  const int error = writeAt(opened(f)->fd, data, size_t(size), off_t(offset));
+  if (error == ENOSPC || error == EDQUOT) return SQLITE_FULL;
+  return error ? SQLITE_IOERR_WRITE : SQLITE_OK;
+}
+
+int fileSize(sqlite3_file* f, sqlite3_int64* size) {
+  struct stat info {};
+  if (::fstat(opened(f)->fd, &info) != 0) return SQLITE_IOERR_FSTAT;
+  *size = info.st_size;
+  return SQLITE_OK;
+}
+
+// Only this request is answered (SQLite then writes no journal for a database renamed meanwhile).
+int control(sqlite3_file* f, int op, void* arg) {
+  const Opened* p = opened(f);
+  if (op != SQLITE_FCNTL_HAS_MOVED || !p->database) return SQLITE_NOTFOUND;
+  *static_cast<int*>(arg) = p->layer->moved();
+  return SQLITE_OK;
+}
+
+int characteristics(sqlite3_file* f) {
+  return SQLITE_IOCAP_POWERSAFE_OVERWRITE | (opened(f)->layer->immutable() ? SQLITE_IOCAP_IMMUTABLE : 0);
+}
+
+const sqlite3_io_methods Methods = {
+    1, // no shared memory, no mapping
+    [](sqlite3_file* f) {
+      ::close(opened(f)->fd);
+      return SQLITE_OK;
+    },
+    &readFile,
+    &writeFile,
+    [](sqlite3_file* f, sqlite3_int64 size) {
+      return ::ftruncate(opened(f)->fd, off_t(size)) == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+    },
+    [](sqlite3_file* f, int) { return ::fsync(opened(f)->fd) == 0 ? SQLITE_OK : SQLITE_IOERR_FSYNC; },
+    &fileSize,
+    &lockFile,
+    &unlockFile,
+    &reservedByAnyone,
+    &control,
+    [](sqlite3_file*) { return 4096; },
+    &characteristics,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+} // namespace
+
+SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
+    : m_path(QFile::encodeName(file.path())), m_name(QFile::encodeName(QFileInfo(file.path()).fileName())),
+      m_folder(::fcntl(file.folder(), F_DUPFD_CLOEXEC, 3)), m_database(::fcntl(file.file(), F_DUPFD_CLOEXEC, 3)),
+      m_writing(writing), m_immutable(immutable) {
+  struct stat info {};
+  if (m_folder.fd < 0 || m_database.fd < 0 || ::fstat(m_database.fd, &info) != 0)
+    throw RuntimeError::pathFileAccess();
+  m_device = info.st_dev;
+  m_inode = info.st_ino;
+  // What SQLite asks of the system beyond files (time, chance, sleep) the standard layer answers.
+  const sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
+  m_vfsName = "tessalin-" + QByteArray::number(quintptr(this), 16);
+  m_vfs.iVersion = 2;
+  m_vfs.szOsFile = sizeof(Opened);
+  m_vfs.mxPathname = 4096;
+  m_vfs.zName = m_vfsName.constData();
+  m_vfs.pAppData = this;
+  m_vfs.xOpen = &SqliteFiles::open;
+  m_vfs.xDelete = &SqliteFiles::remove;
+  m_vfs.xAccess = &SqliteFiles::access;
+  m_vfs.xFullPathname = [](sqlite3_vfs*, const char* name, int size, char* out) {
+    if (int(std::strlen(name)) >= size) return SQLITE_CANTOPEN;
+    std::strcpy(out, name); // the path given is already whole, without links
+    return SQLITE_OK;
+  };
+  m_vfs.xRandomness = standard->xRandomness;
+  m_vfs.xSleep = standard->xSleep;
+  m_vfs.xCurrentTime = standard->xCurrentTime;
+  m_vfs.xGetLastError = standard->xGetLastError;
+  m_vfs.xCurrentTimeInt64 = standard->xCurrentTimeInt64;
+  if (sqlite3_vfs_register(&m_vfs, 0) != SQLITE_OK) throw RuntimeError::outOfMemory();
+}
+
+SqliteFiles::~SqliteFiles() { sqlite3_vfs_unregister(&m_vfs); }
+
+bool SqliteFiles::served() {
+  m_database.reset();
+  return m_served;
+}
+
+bool SqliteFiles::moved() const {
+  struct stat now {};
+  return ::fstatat(m_folder.fd, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != m_device ||
+         now.st_ino != m_inode;
+}
+
+QByteArray SqliteFiles::companion(const char* name) const {
+  for (const char* suffix : {"-journal", "-wal"})
+    if (name && QByteArray(name) == m_path + suffix) return m_name + suffix;
+  return {};
+}
+
+int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+  auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
+  Opened* p = opened(f);
+  p->base.pMethods = nullptr;
+  const bool writing = flags & SQLITE_OPEN_READWRITE;
+  if (writing && !self->m_writing) return SQLITE_CANTOPEN;
+  FileDescriptor fd;
+  const bool database = flags & SQLITE_OPEN_MAIN_DB;
+  if (database) {
+    if (!name || self->m_path != name || self->m_database.fd < 0) return SQLITE_CANTOPEN;
+    fd.reset(::fcntl(self->m_database.fd, F_DUPFD_CLOEXEC, 3));
+  } else {
+    // A journal or a WAL beside the database; no other file (temporary ones stay in memory).
+    const QByteArray companion = self->companion(name);
+    if (companion.isEmpty() || !(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
+    const int mode = (writing ? O_RDWR : O_RDONLY) | (flags & SQLITE_OPEN_CREATE ? O_CREAT : 0);
+    fd.reset(::openat(self->m_folder.fd, companion.constData(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                      0644));
+    struct stat info {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+      return SQLITE_CANTOPEN;
+    if (mode & O_CREAT) ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
+  }
+  if (fd.fd < 0) return SQLITE_CANTOPEN;
+  if (database) self->m_served = true;
+  *p = {{&Methods}, fd.release(), SQLITE_LOCK_NONE, self, database};
+  if (outFlags) *outFlags = flags;
+  return SQLITE_OK;
+}
+
+int SqliteFiles::remove(sqlite3_vfs* vfs, const char* name, int syncFolder) {
+  auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
+  const QByteArray companion = self->companion(name);
+  if (companion.isEmpty() || !self->m_writing) return SQLITE_IOERR_DELETE;
+  if (::unlinkat(self->m_folder.fd, companion.constData(), 0) != 0)
+    return errno == ENOENT ? SQLITE_IOERR_DELETE_NOENT : SQLITE_IOERR_DELETE;
+  if (syncFolder) ::fsync(self->m_folder.fd);
+  return SQLITE_OK;
+}
+
+int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
+  auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
+  const QByteArray companion = self->companion(name);
+  struct stat info {};
+  *result = !companion.isEmpty() && ::fstatat(self->m_folder.fd, companion.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  // As SQLite's own layer answers: an empty journal is as good as none.
+  if (flags == SQLITE_ACCESS_EXISTS && *result && S_ISREG(info.st_mode) && info.st_size == 0) *result = 0;
+  return SQLITE_OK;
+}
+
+} // namespace vb::data

@@ -1,0 +1,54 @@
+#pragma once
+// The files SQLite works on for one connection, given to it as a file layer of ours (a VFS under a
+// name of its own): the database file that was checked, and beside it only its journal and its
+// WAL, each opened when SQLite opens it, in the checked folder, without following a link and
+// without waiting, and taken only when it is a regular file with no other name. Nothing else
+// is opened: no shared memory (a database in WAL mode is read as it stands, never written), no
+// temporary file. A database that is not written is opened immutable: SQLite then takes no lock
+// on it and opens nothing beside it.
+#include "platform/files.h"
+#include <QByteArray>
+#include <sqlite3.h>
+
+namespace vb::data {
+
+class SqliteFiles {
+public:
+  // file: opened for reading and writing when writing. Until served(), the layer hands SQLite
+  // this very file when it opens the database.
+  SqliteFiles(const OpenedFile& file, bool writing, bool immutable);
+  ~SqliteFiles();
+  SqliteFiles(const SqliteFiles&) = delete;
+  SqliteFiles& operator=(const SqliteFiles&) = delete;
+
+  const char* vfs() const { return m_vfs.zName; }
+  const char* path() const { return m_path.constData(); }
+  // After SQLite's open: true when it opened the checked file. It is not handed out again.
+  bool served();
+  bool immutable() const { return m_immutable; }
+  // The database's name in its folder no longer leads to the file opened.
+  bool moved() const;
+
+  struct Opened; // one file SQLite opened through the layer
+
+private:
+  sqlite3_vfs m_vfs{};
+  QByteArray m_vfsName;
+  QByteArray m_path;      // the database's path, with no link in it, as SQLite names it
+  QByteArray m_name;      // its name in the folder
+  FileDescriptor m_folder;
+  FileDescriptor m_database; // until served
+  bool m_served = false;
+  bool m_writing;
+  bool m_immutable;
+  dev_t m_device;
+  ino_t m_inode;
+
+  static int open(sqlite3_vfs*, const char* name, sqlite3_file*, int flags, int* outFlags);
+  static int remove(sqlite3_vfs*, const char* name, int syncFolder);
+  static int access(sqlite3_vfs*, const char* name, int flags, int* result);
+  // The companion's name in the folder; empty when name is none of the database's companions.
+  QByteArray companion(const char* name) const;
+};
+
+} // namespace vb::data
