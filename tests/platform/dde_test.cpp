@@ -687,13 +687,14 @@ TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(sendAll(fd, openFrame()));
   ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
-  // Far more cells than the bound lets through, in batches so that the sheet is never waiting.
+  // More cells than the bound lets through, in batches so that the sheet is never waiting; five
+  // to a row, so that the sheet, showing each poked cell, scrolls little.
   constexpr int Batch = 4096, Cells = 300 * 1024;
   qsizetype taken = 0, refused = 0, firstRefused = -1;
   for (int cell = 0; cell < Cells; cell += Batch) {
     QByteArray pokes;
     for (int i = cell; i < cell + Batch; ++i)
-      pokes += pokeFrame(quint32(i + 2), QStringLiteral("R%1C%2").arg(i / 200 + 1).arg(i % 200 + 1), QStringLiteral("x"));
+      pokes += pokeFrame(quint32(i + 2), QStringLiteral("R%1C%2").arg(i / 5 + 1).arg(i % 5 + 1), QStringLiteral("x"));
     ASSERT_TRUE(sendAll(fd, pokes));
     const QList<dde::Kind> kinds = answers(fd, Batch);
     ASSERT_EQ(kinds.size(), Batch);
