@@ -225,13 +225,18 @@ QList<dde::Kind> answers(int fd, int count) {
   return kinds;
 }
 
-// A peer of our own making that opened Sheet1 and watches a cell; -1 when the sheet took no
-// connection or did not answer.
-int watchingPeer(const QString& item) {
+// A peer of our own making that opened Sheet1 and, given an item, watches it; -1 when the sheet
+// took no connection or did not answer.
+int openedPeer(const QString& watched = {}) {
   const int fd = rawPeer();
   if (fd < 0) return -1;
-  if (!sendAll(fd, openFrame() + dde::encode({dde::Kind::Advise, 2, {item, QStringLiteral("auto")}})) ||
-      answers(fd, 2) != QList{dde::Kind::Ack, dde::Kind::Data}) {
+  QByteArray frames = openFrame();
+  QList<dde::Kind> expected{dde::Kind::Ack};
+  if (!watched.isEmpty()) {
+    frames += dde::encode({dde::Kind::Advise, 2, {watched, QStringLiteral("auto")}});
+    expected << dde::Kind::Data;
+  }
+  if (!sendAll(fd, frames) || answers(fd, int(expected.size())) != expected) {
     ::close(fd);
     return -1;
   }
@@ -527,12 +532,10 @@ TEST(DdeSpreadsheetPeers, WhatPeersPokeIntoCellsIsBoundedInTotal) {
   Runtime runtime;
   Spreadsheet sheet;
   const qint64 before = sheet.memoryMiB();
-  const int fd = rawPeer();
+  const int fd = openedPeer();
   ASSERT_GE(fd, 0);
   const QString longest = longText().left(32767);
   constexpr int Pokes = 400;
-  ASSERT_TRUE(sendAll(fd, openFrame()));
-  ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
   QList<dde::Kind> kinds;
   for (int row = 1; row <= Pokes; ++row) {
     ASSERT_TRUE(sendAll(fd, pokeFrame(quint32(row + 1), QStringLiteral("R%1C1").arg(row), longest)));
@@ -610,7 +613,7 @@ TEST(DdeSpreadsheetPeers, WhenEveryPlaceHoldsALinkANewcomerIsRefused) {
   Spreadsheet sheet(128); // room for 64 peers
   QList<int> linked;
   for (int i = 0; i < 64; ++i) {
-    const int fd = watchingPeer(QStringLiteral("R%1C1").arg(i + 1));
+    const int fd = openedPeer(QStringLiteral("R%1C1").arg(i + 1));
     ASSERT_GE(fd, 0) << i;
     linked << fd;
   }
@@ -651,10 +654,8 @@ TEST(DdeLinks, ALinkWhoseConversationEndsIsGoneAndSaysSo) {
     QList<int> crowd;
     if (c.crowd) {
       for (int i = 0; i < 64; ++i) {
-        const int fd = rawPeer();
+        const int fd = openedPeer();
         ASSERT_GE(fd, 0) << c.what;
-        ASSERT_TRUE(sendAll(fd, openFrame()));
-        ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack}) << c.what;
         crowd << fd;
       }
     } else {
@@ -683,10 +684,8 @@ TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
   Runtime runtime;
   Spreadsheet sheet;
   const qint64 before = sheet.memoryMiB();
-  const int fd = rawPeer();
+  const int fd = openedPeer();
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(sendAll(fd, openFrame()));
-  ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
   // More cells than the bound lets through, in batches so that the sheet is never waiting; five
   // to a row, so that the sheet, showing each poked cell, scrolls little.
   constexpr int Batch = 4096, Cells = 300 * 1024;
@@ -716,10 +715,8 @@ TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
 TEST(DdeSpreadsheetPeers, ThePeersAdviseLoopsAreBounded) {
   Runtime runtime;
   Spreadsheet sheet;
-  const int fd = rawPeer();
+  const int fd = openedPeer();
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(sendAll(fd, openFrame()));
-  ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
   constexpr int Advises = 4096;
   QByteArray advises;
   for (int i = 0; i < Advises; ++i)
