@@ -689,7 +689,7 @@ TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
   // More cells than the bound lets through, in batches so that the sheet is never waiting; five
   // to a row, so that the sheet, showing each poked cell, scrolls little.
   constexpr int Batch = 4096, Cells = 300 * 1024;
-  qsizetype taken = 0, refused = 0, firstRefused = -1;
+  qsizetype taken = 0, firstRefused = -1;
   for (int cell = 0; cell < Cells; cell += Batch) {
     QByteArray pokes;
     for (int i = cell; i < cell + Batch; ++i)
@@ -699,11 +699,14 @@ TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
     ASSERT_EQ(kinds.size(), Batch);
     if (firstRefused < 0 && kinds.contains(dde::Kind::Refused)) firstRefused = taken + kinds.indexOf(dde::Kind::Refused);
     taken += kinds.count(dde::Kind::Ack);
-    refused += kinds.count(dde::Kind::Refused);
   }
   EXPECT_GT(firstRefused, 0);
   EXPECT_EQ(taken, firstRefused); // none taken after the first refused
-  EXPECT_LT(sheet.memoryMiB() - before, 60);
+  // As many cells as the memory bound lets in, each counted as the grid counts it.
+  EXPECT_LE(taken, sheet::SheetWindow::PokedMemoryBound / (ole::SheetGrid::CellCost + 2));
+  EXPECT_GT(taken, sheet::SheetWindow::PokedMemoryBound / (ole::SheetGrid::CellCost + 2) - 10);
+  // A liveness margin: the sanitizers' blocks take about twice as much.
+  EXPECT_LT(sheet.memoryMiB() - before, 120) << sheet.memoryMiB() - before << " MiB";
   // A poke into a cell that holds text already still replaces it.
   ASSERT_TRUE(sendAll(fd, pokeFrame(1, QStringLiteral("R1C1"), QStringLiteral("y"))));
   EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
