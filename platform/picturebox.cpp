@@ -184,7 +184,7 @@ void PictureBox::PaintPicture(const Picture& p, Single x, Single y, std::optiona
 
 void PictureBox::setText(const String& text) {
   // The item's text is shown as a picture of it, in the box's font and colours.
-  const String shown = text.left(LinkTextLimit);
+  const String shown = leftWhole(text, LinkTextLimit);
   Picture p;
   if (!shown.isEmpty()) {
     const QFont font = fonts::toQFont(FontName(), FontSize(), FontBold(), FontItalic(), FontStrikethru(), FontUnderline());

@@ -66,7 +66,7 @@ protected:
     const int left = std::max(room(), 0);
     if (e->commitString().size() <= left) return Edit::inputMethodEvent(e);
     QInputMethodEvent cut(e->preeditString(), e->attributes());
-    cut.setCommitString(e->commitString().left(left), e->replacementStart(), e->replacementLength());
+    cut.setCommitString(leftWhole(e->commitString(), left), e->replacementStart(), e->replacementLength());
     Edit::inputMethodEvent(&cut);
   }
 };
@@ -75,7 +75,7 @@ class LineWidget : public LimitedEdit<QLineEdit> {
 protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (!isReadOnly() && e->matches(QKeySequence::Paste)) {
-      insert(QGuiApplication::clipboard()->text().left(std::max(room(), 0)));
+      insert(leftWhole(QGuiApplication::clipboard()->text(), room()));
       return;
     }
     if (refuses(e, false)) return;
@@ -118,7 +118,7 @@ QString fittingPaste(const QString& text, int room) {
     used += cost;
     if (crLf) ++i;
   }
-  return text.left(i);
+  return leftWhole(text, i);
 }
 
 // Whether a text has a stretch longer than any line a box shows with nowhere to break it.
@@ -227,7 +227,7 @@ QLineEdit* TextBox::lineEdit() const { return qobject_cast<QLineEdit*>(widget())
 QPlainTextEdit* TextBox::multiLineEdit() const { return qobject_cast<QPlainTextEdit*>(widget()); }
 
 void TextBox::setText(const String& text) {
-  const String held = text.left(Capacity);
+  const String held = leftWhole(text, Capacity);
   if (held == m_text) return;
   m_text = held;
   m_settingText = true;

@@ -27,6 +27,7 @@ int Link::timeoutMs() const {
 }
 
 void Link::setTopic(const String& topic) {
+  dropEnded();
   if (topic == m_topic) return;
   const String old = m_topic;
   m_topic = topic;
@@ -48,10 +49,11 @@ void Link::restore(const Settings& s) {
   if (s.topic != m_topic) m_conversation.reset();
   m_topic = s.topic;
   m_item = s.item;
-  m_mode = s.mode;
+  if (!ended()) m_mode = s.mode; // else the conversation's end says what the mode is
 }
 
 void Link::setItem(const String& item) {
+  dropEnded();
   if (item == m_item) return;
   const String old = m_item;
   if (m_conversation && m_conversation->alive() && (m_mode == Automatic || m_mode == Notify) && !old.isEmpty())
@@ -62,6 +64,7 @@ void Link::setItem(const String& item) {
 
 void Link::setMode(int mode) {
   if (mode < None || mode > Notify) throw RuntimeError::invalidPropertyValue();
+  dropEnded();
   if (mode == m_mode && (mode == None || m_conversation)) return;
   if (mode == None) {
     close();
@@ -84,8 +87,9 @@ void Link::open() {
   const auto [application, topic] = splitTopic(m_topic);
   m_conversation = service().open(application, topic, timeoutMs());
   m_conversation->onChanged = [this](const String& item, const String& value) { changed(item, value); };
+  // Told outside any wait: the conversation is let go at the next step, not under its own feet.
   m_conversation->onLost = [this] {
-    guard(onClose);
+    if (ended()) closedByPeer();
   };
   guard(onOpen);
 }
@@ -96,10 +100,22 @@ void Link::close() {
   guard(onClose);
 }
 
+void Link::closedByPeer() {
+  if (m_mode == None) return;
+  m_mode = None;
+  guard(onClose);
+}
+
+void Link::dropEnded() {
+  if (!ended()) return;
+  m_conversation.reset();
+  closedByPeer();
+}
+
 Conversation& Link::conversation() {
+  dropEnded();
   if (m_mode == None) throw RuntimeError(NoChannelOpen);
-  if (!m_conversation || !m_conversation->alive()) {
-    m_conversation.reset();
+  if (!m_conversation) { // a topic refused after a step moved the link: the old one opens again
     open();
     if (m_mode == Automatic || m_mode == Notify) watch();
   }

@@ -2,7 +2,10 @@
 // A control's DDE link as a destination, as the run time keeps it: LinkTopic "application|topic",
 // LinkItem, LinkMode (0 none, 1 automatic, 2 manual, 3 notify), LinkTimeout in tenths of a second.
 // Writing a mode of 1 to 3 opens the conversation, 0 closes it; a new topic or item on an open
-// link moves the link there. The control that owns the link gives it its text to show and to poke.
+// link moves the link there. A conversation that the other side ends takes the link with it, as
+// there: LinkMode reads 0, LinkClose is raised, and LinkRequest, LinkPoke and LinkExecute are
+// error 293 until a mode is written again. The control that owns the link gives it its text to
+// show and to poke.
 #include "platform/dde/conversation.h"
 #include <QObject>
 
@@ -22,7 +25,7 @@ public:
   void setTopic(const String& topic);
   String item() const { return m_item; }
   void setItem(const String& item);
-  int mode() const { return m_mode; }
+  int mode() const { return ended() ? None : m_mode; }
   void setMode(int mode);
   int timeout() const { return m_timeout; }
   void setTimeout(int tenths) { m_timeout = tenths; }
@@ -33,7 +36,7 @@ public:
     String topic, item;
     int mode;
   };
-  Settings settings() const { return {m_topic, m_item, m_mode}; }
+  Settings settings() const { return {m_topic, m_item, mode()}; }
   void restore(const Settings& s);
 
   void request();               // LinkRequest
@@ -48,9 +51,12 @@ public:
 
 private:
   int timeoutMs() const;
-  Conversation& conversation(); // the open conversation, opened again when it was lost
+  Conversation& conversation(); // the open conversation; 293 when there is none
   void open();
   void close();
+  bool ended() const { return m_conversation && !m_conversation->alive(); }
+  void closedByPeer(); // the link is gone: the mode is 0 and LinkClose raised, once
+  void dropEnded();    // and the ended conversation let go, before a step that may open another
   void watch();
   void changed(const String& item, const String& value);
   void raiseNotify();

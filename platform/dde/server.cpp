@@ -11,6 +11,8 @@ bool samePeerUser(qintptr fd) { return peerAllowed(fd); }
 // read yet: three of the longest messages. All peers together keep no more than the budget.
 constexpr qsizetype PeerBound = 3 * qsizetype(MessageReader::MaxBody);
 constexpr qsizetype PeersBudget = 32 << 20;
+// Items one peer may watch at once: each is kept, and told of every change, until it lets it go.
+constexpr qsizetype MostWatched = 256;
 
 // Peers at the most: far below the descriptors a program may have, so that a crowd of them
 // never leaves us unable to accept, open a file or talk to the display.
@@ -44,12 +46,11 @@ bool Server::listening() const { return m_server->listening(); }
 
 void Server::accept() {
   while (LocalSocket* socket = m_server->nextPendingConnection()) {
-    if (!m_peerCheck(socket->descriptor())) {
+    if (!m_peerCheck(socket->descriptor()) || !makeRoom()) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
-    makeRoom();
     Peer peer;
     peer.heard = ++m_turns;
     m_peers.insert(socket, std::move(peer));
@@ -61,22 +62,28 @@ void Server::accept() {
   }
 }
 
-// Full: a peer gives way to the newcomer, the one silent longest of those that have not opened a
-// topic, or else of all: a place is kept by talking, and no crowd that only waits shuts others out.
-void Server::makeRoom() {
+// Full: a peer without a live link gives way to the newcomer, the one silent longest of those that
+// have not opened a topic, or else of all; a place is kept by talking, and no crowd that only waits
+// shuts others out. A live link (an item watched) is never pushed out: when every place holds one,
+// the newcomer is refused.
+bool Server::makeRoom() {
   int live = 0;
   LocalSocket* leaving = nullptr;
   std::pair<bool, quint64> leavingRank;
   for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
     if (it->dropped) continue;
     ++live;
+    if (!it->watched.isEmpty()) continue;
     const std::pair<bool, quint64> rank{!it->topic.isEmpty(), it->heard};
     if (!leaving || rank < leavingRank) {
       leaving = it.key();
       leavingRank = rank;
     }
   }
-  if (live >= mostPeers()) leaving->abort();
+  if (live < mostPeers()) return true;
+  if (!leaving) return false;
+  leaving->abort();
+  return true;
 }
 
 void Server::readFrom(LocalSocket* socket) {
@@ -125,12 +132,14 @@ void Server::answer(LocalSocket* socket, Peer& peer, const Message& m) {
   switch (m.kind) {
   case Kind::Request:
   case Kind::Advise: {
-    const std::optional<String> value = m_source->request(peer.topic, m.field(0));
+    const String watch = m.field(0).toLower();
+    const bool room = m.kind != Kind::Advise || peer.watched.size() < MostWatched || peer.watched.contains(watch);
+    const std::optional<String> value = room ? m_source->request(peer.topic, m.field(0)) : std::nullopt;
     if (!value) {
       send(socket, refused);
       return;
     }
-    if (m.kind == Kind::Advise) peer.watched.insert(m.field(0).toLower(), m.field(1) == QLatin1String("notify"));
+    if (m.kind == Kind::Advise) peer.watched.insert(watch, m.field(1) == QLatin1String("notify"));
     send(socket, Message{Kind::Data, m.id, {*value}});
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The source side of DDE: one server per application name answers the conversations that peers
 // of the same user open on its topics. What a topic holds comes from its Source. What the peers
-// may keep with us is bounded, and so is their number: one peer cannot take the others' answers.
+// may keep with us is bounded, and so are their number and the items each watches: one peer
+// cannot take the others' answers, and a crowd never pushes out a peer that watches an item.
 #include "platform/dde/protocol.h"
 #include <QHash>
 #include <QObject>
@@ -46,7 +47,7 @@ private:
     bool dropped = false;        // going: nothing more is read or sent
   };
   void accept();
-  void makeRoom();
+  bool makeRoom(); // false: the newcomer is refused
   void readFrom(LocalSocket* socket);
   void answer(LocalSocket* socket, Peer& peer, const Message& m);
   void send(LocalSocket* socket, const Message& m);

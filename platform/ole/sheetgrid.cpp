@@ -72,9 +72,14 @@ void SheetGrid::store(quint32 key, const String& text) {
     m_cells.remove(key);
     return;
   }
-  const String kept = text.left(MaxCellLength);
+  const String kept = leftWhole(text, MaxCellLength);
   m_cells.insert(key, kept);
   m_textLength += kept.size();
+}
+
+qsizetype SheetGrid::memoryOf(const String& text) {
+  const qsizetype length = leftWhole(text, MaxCellLength).size();
+  return length == 0 ? 0 : CellCost + length * 2;
 }
 
 void SheetGrid::clear() {

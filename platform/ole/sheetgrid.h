@@ -28,8 +28,12 @@ public:
   void setCell(int row, int column, const String& text);
   // The smallest range holding every filled cell; empty when none is.
   QRect usedRange() const;
-  // The characters of all cells together.
-  qsizetype textLength() const { return m_textLength; }
+  // About the memory the cells take: each filled cell CellCost bytes (its entry and the block of
+  // its text) beside two bytes a character.
+  static constexpr qsizetype CellCost = 64;
+  qsizetype memoryHeld() const { return qsizetype(m_cells.size()) * CellCost + m_textLength * 2; }
+  // What a cell holding the text would take of that, the text cut as a cell keeps it.
+  static qsizetype memoryOf(const String& text);
   // A range as text: cells by TAB, rows by LF.
   String text(const QRect& range) const;
   // Text pasted at a cell (CR LF, CR or LF between rows); refused (380) beyond the sheet.

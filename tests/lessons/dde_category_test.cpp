@@ -1,12 +1,16 @@
 // The DDE category the TextBox and PictureBox lessons share, through their real windows with the
-// stand-in spreadsheet started for real: where the spreadsheet opens, and a LinkMode Set the
-// spreadsheet does not answer.
+// stand-in spreadsheet started for real: where the spreadsheet opens, a LinkMode Set the
+// spreadsheet does not answer, and a crowd of other peers of the spreadsheet.
+#include "platform/dde/conversation.h"
+#include "platform/dde/localsocket.h"
+#include "platform/dde/protocol.h"
 #include "platform/form.h"
 #include "platform/shell.h"
 #include "tests/support/driver.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -104,4 +108,33 @@ TEST(DdeCategory, TheSpreadsheetIsToldTheLessonWindowActiveOrNot) {
     EXPECT_TRUE(argumentsOf(vb::startedPrograms().last()).contains(beside))
         << program << ": " << argumentsOf(vb::startedPrograms().last()).join(QLatin1Char(' ')).toStdString();
   }
+}
+
+// The TextBox lesson's automatic link on R1C1, then a crowd of peers, more than the spreadsheet
+// has places for, each opening Sheet1 and waiting for its answer: the lesson's link keeps its
+// place, Text10 follows the next edit, and LinkMode still reads 1.
+TEST(DdeCategory, ACrowdOfPeersNeverCutsTheLessonsAutomaticLink) {
+  LessonDriver d(QStringLiteral("zenthric"));
+  d.click("Command103");
+  d.click("Option1");
+  d.click("Option12");
+  setChoice(d, QStringLiteral("1-自動"));
+  ASSERT_TRUE(d.dialogs.boxes.empty());
+  ASSERT_EQ(d.prop("Text10", "LinkMode").toInt(), 1);
+  const QString sheet = vb::dde::socketPath(QStringLiteral("Excel"));
+  std::vector<std::unique_ptr<vb::dde::LocalSocket>> crowd;
+  for (int i = 0; i < 300; ++i) {
+    auto peer = std::make_unique<vb::dde::LocalSocket>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->connectTo(sheet); }, 20000)) << i;
+    peer->write(vb::dde::encode({vb::dde::Kind::Open, 1, {QStringLiteral("Sheet1")}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer->readAll().isEmpty() || !peer->connected(); }, 20000)) << i;
+    crowd.push_back(std::move(peer));
+  }
+  vb::dde::service().open(QStringLiteral("Excel"), QStringLiteral("Sheet1"), 20000)
+      ->poke(QStringLiteral("R1C1"), QStringLiteral("after the crowd"), 20000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d.prop("Text10", "Text").toString() == QLatin1String("after the crowd"); },
+                              20000))
+      << d.prop("Text10", "Text").toString().toStdString();
+  EXPECT_EQ(d.prop("Text10", "LinkMode").toInt(), 1);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
 }

@@ -225,6 +225,24 @@ QList<dde::Kind> answers(int fd, int count) {
   return kinds;
 }
 
+// A peer of our own making that opened Sheet1 and, given an item, watches it; -1 when the sheet
+// took no connection or did not answer.
+int openedPeer(const QString& watched = {}) {
+  const int fd = rawPeer();
+  if (fd < 0) return -1;
+  QByteArray frames = openFrame();
+  QList<dde::Kind> expected{dde::Kind::Ack};
+  if (!watched.isEmpty()) {
+    frames += dde::encode({dde::Kind::Advise, 2, {watched, QStringLiteral("auto")}});
+    expected << dde::Kind::Data;
+  }
+  if (!sendAll(fd, frames) || answers(fd, int(expected.size())) != expected) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 } // namespace
 
 TEST(DdeWire, MessagesSurviveSplittingAndBadFramesSpoilTheReader) {
@@ -514,12 +532,10 @@ TEST(DdeSpreadsheetPeers, WhatPeersPokeIntoCellsIsBoundedInTotal) {
   Runtime runtime;
   Spreadsheet sheet;
   const qint64 before = sheet.memoryMiB();
-  const int fd = rawPeer();
+  const int fd = openedPeer();
   ASSERT_GE(fd, 0);
   const QString longest = longText().left(32767);
   constexpr int Pokes = 400;
-  ASSERT_TRUE(sendAll(fd, openFrame()));
-  ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
   QList<dde::Kind> kinds;
   for (int row = 1; row <= Pokes; ++row) {
     ASSERT_TRUE(sendAll(fd, pokeFrame(quint32(row + 1), QStringLiteral("R%1C1").arg(row), longest)));
@@ -566,6 +582,162 @@ TEST(DdeSpreadsheetPeers, IdlePeersGiveWayToANewcomer) {
     EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Data});
   }
   for (int fd : idle) ::close(fd);
+}
+
+// The lesson's automatic link on R1C1, then a crowd of peers that each open Sheet1, more than the
+// sheet has places for: the link keeps its place and follows the next edit.
+TEST(DdeSpreadsheetPeers, ALiveLinkIsNeverPushedOutByACrowd) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  Destination d;
+  d.link("Excel|Sheet1", "R1C1", 1);
+  QList<int> crowd;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = rawPeer();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, openFrame()));
+    answers(fd, 1); // opened, or pushed out already by the next ones
+    crowd << fd;
+  }
+  EXPECT_EQ(errorOf([] { openSheet1()->poke(QStringLiteral("R1C1"), QStringLiteral("after the crowd"), 20000); }), 0);
+  EXPECT_TRUE(waitFor([&] { return d.box->Text() == QLatin1String("after the crowd"); })) << d.box->Text().toStdString();
+  EXPECT_EQ(d.box->LinkMode(), 1);
+  EXPECT_TRUE(d.dialogs.boxes.empty());
+  for (int fd : crowd) ::close(fd);
+}
+
+// Every place held by a peer with a live link: a newcomer is refused as when nobody answers, and
+// the links stay. A place whose link ends can be taken again.
+TEST(DdeSpreadsheetPeers, WhenEveryPlaceHoldsALinkANewcomerIsRefused) {
+  Runtime runtime;
+  Spreadsheet sheet(128); // room for 64 peers
+  QList<int> linked;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = openedPeer(QStringLiteral("R%1C1").arg(i + 1));
+    ASSERT_GE(fd, 0) << i;
+    linked << fd;
+  }
+  EXPECT_EQ(errorOf([] { openSheet1(); }), dde::NoApplicationResponded);
+  for (int fd : linked) {
+    ASSERT_TRUE(sendAll(fd, dde::encode({dde::Kind::Request, 3, {QStringLiteral("R1C1")}})));
+    ASSERT_EQ(answers(fd, 1), QList{dde::Kind::Data});
+  }
+  ASSERT_TRUE(sendAll(linked[5], dde::encode({dde::Kind::Unadvise, 4, {QStringLiteral("R6C1")}})));
+  ASSERT_EQ(answers(linked[5], 1), QList{dde::Kind::Ack});
+  EXPECT_EQ(errorOf([] { openSheet1()->poke(QStringLiteral("R1C1"), QStringLiteral("newcomer"), 5000); }), 0);
+  EXPECT_TRUE(droppedBy(linked[5]));
+  for (int fd : linked) ::close(fd);
+}
+
+// However the conversation of a link ends, the link knows it: LinkMode reads 0, LinkClose is raised
+// once, and the next LinkPoke, LinkRequest or LinkExecute is the run time's error, not a new
+// conversation that is taken without a word.
+TEST(DdeLinks, ALinkWhoseConversationEndsIsGoneAndSaysSo) {
+  const struct {
+    const char* what;
+    int mode;
+    bool crowd; // pushed out by peers of the sheet; else the sheet ends
+  } cases[] = {
+      {"automatic, the sheet ends", 1, false},
+      {"notify, the sheet ends", 3, false},
+      {"manual, the sheet ends", 2, false},
+      {"manual, pushed out by a crowd", 2, true},
+  };
+  for (const auto& c : cases) {
+    Runtime runtime;
+    Spreadsheet sheet(128); // room for 64 peers
+    Destination d;
+    int closes = 0;
+    d.box->link().onClose = [&] { ++closes; };
+    d.link("Excel|Sheet1", "R1C1", c.mode);
+    d.box->setText(QStringLiteral("kept"));
+    QList<int> crowd;
+    if (c.crowd) {
+      for (int i = 0; i < 64; ++i) {
+        const int fd = openedPeer();
+        ASSERT_GE(fd, 0) << c.what;
+        crowd << fd;
+      }
+    } else {
+      sheet.process.kill();
+      sheet.process.waitForFinished();
+    }
+    EXPECT_TRUE(waitFor([&] { return d.box->LinkMode() == 0; })) << c.what;
+    EXPECT_TRUE(waitFor([&] { return closes == 1; })) << c.what;
+    EXPECT_EQ(d.errorOf([&] { d.box->LinkPoke(); }), dde::NoChannelOpen) << c.what;
+    EXPECT_EQ(d.errorOf([&] { d.box->LinkRequest(); }), dde::NoChannelOpen) << c.what;
+    EXPECT_EQ(d.errorOf([&] { d.box->LinkExecute(dde::selectCommand(QStringLiteral("R2C2"))); }), dde::NoChannelOpen)
+        << c.what;
+    EXPECT_EQ(d.box->Text(), QStringLiteral("kept")) << c.what;
+    EXPECT_EQ(closes, 1) << c.what;
+    if (c.crowd) { // set again, the link opens again in a place that a silent peer gives up
+      EXPECT_EQ(d.errorOf([&] { d.box->setLinkMode(c.mode); }), 0) << c.what;
+      EXPECT_EQ(d.box->LinkMode(), c.mode) << c.what;
+    }
+    for (int fd : crowd) ::close(fd);
+  }
+}
+
+// Peers poke one character into one cell after another: the cells they make the sheet hold are
+// bounded by what they take in memory, not only by their characters.
+TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  const qint64 before = sheet.memoryMiB();
+  const int fd = openedPeer();
+  ASSERT_GE(fd, 0);
+  // More cells than the bound lets through, in batches so that the sheet is never waiting; five
+  // to a row, so that the sheet, showing each poked cell, scrolls little.
+  constexpr int Batch = 4096, Cells = 300 * 1024;
+  qsizetype taken = 0, firstRefused = -1;
+  for (int cell = 0; cell < Cells; cell += Batch) {
+    QByteArray pokes;
+    for (int i = cell; i < cell + Batch; ++i)
+      pokes += pokeFrame(quint32(i + 2), QStringLiteral("R%1C%2").arg(i / 5 + 1).arg(i % 5 + 1), QStringLiteral("x"));
+    ASSERT_TRUE(sendAll(fd, pokes));
+    const QList<dde::Kind> kinds = answers(fd, Batch);
+    ASSERT_EQ(kinds.size(), Batch);
+    if (firstRefused < 0 && kinds.contains(dde::Kind::Refused)) firstRefused = taken + kinds.indexOf(dde::Kind::Refused);
+    taken += kinds.count(dde::Kind::Ack);
+  }
+  EXPECT_GT(firstRefused, 0);
+  EXPECT_EQ(taken, firstRefused); // none taken after the first refused
+  // As many cells as the memory bound lets in, each counted as the grid counts it.
+  EXPECT_LE(taken, sheet::SheetWindow::PokedMemoryBound / (ole::SheetGrid::CellCost + 2));
+  EXPECT_GT(taken, sheet::SheetWindow::PokedMemoryBound / (ole::SheetGrid::CellCost + 2) - 10);
+  // A liveness margin: the sanitizers' blocks take about twice as much.
+  EXPECT_LT(sheet.memoryMiB() - before, 120) << sheet.memoryMiB() - before << " MiB";
+  // A poke into a cell that holds text already still replaces it.
+  ASSERT_TRUE(sendAll(fd, pokeFrame(1, QStringLiteral("R1C1"), QStringLiteral("y"))));
+  EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
+  ::close(fd);
+}
+
+// One peer watches one cell after another: past its bound an advise is refused like a poke into
+// no cell, the conversation goes on, and a cell given up makes room for another.
+TEST(DdeSpreadsheetPeers, ThePeersAdviseLoopsAreBounded) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  const int fd = openedPeer();
+  ASSERT_GE(fd, 0);
+  constexpr int Advises = 4096;
+  QByteArray advises;
+  for (int i = 0; i < Advises; ++i)
+    advises += dde::encode({dde::Kind::Advise, quint32(i + 2), {QStringLiteral("R%1C1").arg(i + 1), QStringLiteral("auto")}});
+  ASSERT_TRUE(sendAll(fd, advises));
+  const QList<dde::Kind> kinds = answers(fd, Advises);
+  ASSERT_EQ(kinds.size(), Advises);
+  const qsizetype watched = kinds.indexOf(dde::Kind::Refused);
+  EXPECT_GT(watched, 0);
+  EXPECT_LT(watched, 1024);
+  EXPECT_EQ(kinds.count(dde::Kind::Data), watched);
+  // A cell watched already may be advised again; a new one only once another is given up.
+  ASSERT_TRUE(sendAll(fd, dde::encode({dde::Kind::Advise, 9000, {QStringLiteral("R1C1"), QStringLiteral("auto")}}) +
+                              dde::encode({dde::Kind::Unadvise, 9001, {QStringLiteral("R2C1")}}) +
+                              dde::encode({dde::Kind::Advise, 9002, {QStringLiteral("R9000C1"), QStringLiteral("auto")}}) +
+                              dde::encode({dde::Kind::Advise, 9003, {QStringLiteral("R9001C1"), QStringLiteral("auto")}})));
+  EXPECT_EQ(answers(fd, 4), (QList{dde::Kind::Data, dde::Kind::Ack, dde::Kind::Data, dde::Kind::Refused}));
+  ::close(fd);
 }
 
 TEST(DdeSpreadsheetPeers, AThousandConnectionsNeitherSpinItNorShutOthersOut) {
@@ -787,8 +959,9 @@ TEST(DdeLinks, AServerThatEndsGivesAnErrorBoxNotAHang) {
   e.link("Excel|Sheet1", "R1C1", 2);
   sheet.process.kill();
   sheet.process.waitForFinished();
+  // Ended while we ask (291), or known to have ended before: the link is gone (293).
   const int error = e.errorOf([&] { e.box->LinkRequest(); });
-  EXPECT_TRUE(error == 282 || error == 291) << error;
+  EXPECT_TRUE(error == dde::ApplicationQuit || error == dde::NoChannelOpen) << error;
 }
 
 TEST(DdeSource, AFormServesItsControlsTextsWhileLinkModeIsOne) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -154,6 +155,48 @@ TEST(TextBoxCapacity, APasteFillsTheBoxUpToItsCapacity) {
   QTest::keyClick(b.multi->widget(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(b.multi->Text(), QString(TextBox::Capacity - 6, 'x') + "a\r\nb\r\n");
   QGuiApplication::clipboard()->clear();
+}
+
+// A text cut at a box's capacity, set by code, pasted or committed by an input method, is cut on
+// a whole character: never between the halves of a surrogate pair, never between CR and LF.
+TEST(TextBoxCapacity, ACutTextEndsOnAWholeCharacter) {
+  const QString face = QStringLiteral("\U0001F600"); // one character, two units of text
+  const QString fill(TextBox::Capacity - 1, 'x'), shorter(TextBox::Capacity - 2, 'x');
+  const struct {
+    const char* what;
+    QString text, held;
+  } cases[] = {
+      {"a surrogate pair across the capacity", fill + face, fill},
+      {"CR LF across the capacity", fill + "\r\n", fill},
+      {"a surrogate pair just within", shorter + face + "y", shorter + face},
+      {"CR LF just within", shorter + "\r\ny", shorter + "\r\n"},
+      {"the capacity exactly", fill + "z", fill + "z"},
+  };
+  Boxes b;
+  for (const auto& c : cases) {
+    for (TextBox* box : {b.line, b.multi}) {
+      box->setText(QString());
+      box->setText(c.text);
+      EXPECT_EQ(box->Text(), c.held) << c.what << (box == b.line ? ", one line" : ", multi-line");
+    }
+    b.multi->setText(QString());
+    b.focus(b.multi);
+    QGuiApplication::clipboard()->setText(c.text);
+    QTest::keyClick(b.multi->widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(b.multi->Text(), c.held) << c.what << ", pasted";
+  }
+  QGuiApplication::clipboard()->clear();
+  // An input method's text where the box has room for one unit more: the pair is not halved.
+  for (const int room : {1, 2}) {
+    b.line->setText(QString());
+    b.line->setMaxLength(room);
+    b.focus(b.line);
+    QInputMethodEvent commit;
+    commit.setCommitString(face);
+    QCoreApplication::sendEvent(b.line->widget(), &commit);
+    EXPECT_EQ(b.line->Text(), room == 2 ? face : QString()) << room;
+  }
+  b.line->setMaxLength(0);
 }
 
 TEST(TextBoxTyping, PasswordCharHidesWhatIsShownOnly) {

@@ -126,7 +126,7 @@ bool SheetWindow::poke(const QString& topic, const QString& item, const QString&
   const auto at = vb::dde::parseCell(item);
   if (!at) return false;
   const int s = sheetOf(topic);
-  if (heldAfterPoke(s, at->first, at->second, text) > PokedTextBound) return false;
+  if (heldAfterPoke(s, at->first, at->second, text) > PokedMemoryBound) return false;
   m_tabs->setCurrentIndex(s); // the poked cell is shown
   const QModelIndex index = m_models[s]->index(at->first - 1, at->second - 1);
   m_views[s]->scrollTo(index);
@@ -135,8 +135,9 @@ bool SheetWindow::poke(const QString& topic, const QString& item, const QString&
 
 qsizetype SheetWindow::heldAfterPoke(int sheet, int row, int column, const QString& text) const {
   qsizetype held = 0;
-  for (const vb::ole::SheetGrid* model : m_models) held += model->textLength();
-  return held - cell(sheet, row, column).size() + std::min<qsizetype>(text.size(), vb::ole::SheetGrid::MaxCellLength);
+  for (const vb::ole::SheetGrid* model : m_models) held += model->memoryHeld();
+  using vb::ole::SheetGrid;
+  return held - SheetGrid::memoryOf(cell(sheet, row, column)) + SheetGrid::memoryOf(text);
 }
 
 bool SheetWindow::execute(const QString& topic, const QString& command) {

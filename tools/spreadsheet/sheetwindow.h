@@ -23,8 +23,9 @@ public:
   static constexpr int Rows = vb::ole::SheetGrid::Rows, Columns = vb::ole::SheetGrid::Columns, SheetCount = 3;
   // What a second start of the spreadsheet asks of the copy that runs: come forward.
   static const QString ActivateCommand;
-  // A poke that would leave the cells of all sheets holding more characters than this is refused.
-  static constexpr qsizetype PokedTextBound = 8 << 20;
+  // A poke that would leave the cells of all sheets taking more memory than this is refused
+  // (cells counted as the grid counts them); what the user types is not limited.
+  static constexpr qsizetype PokedMemoryBound = 16 << 20;
 
   SheetWindow();
   // Starts answering as "Excel"; false when another copy answers already.
@@ -45,7 +46,7 @@ public:
 
 private:
   void showActiveCell();
-  // The characters the cells hold together once the text is poked into the cell (rows and columns from 1).
+  // The memory the cells take together once the text is poked into the cell (rows and columns from 1).
   qsizetype heldAfterPoke(int sheet, int row, int column, const QString& text) const;
 
   QTabWidget* m_tabs;
