@@ -104,6 +104,11 @@ void Link::closedByPeer() {
   if (m_mode == None) return;
   m_mode = None;
   guard(onClose);
+  // A lesson may look at nothing but LinkMode before its next step: the learner is told at once
+  // that the link has gone, through LinkError where the owner handles it.
+  const RuntimeError quit(ApplicationQuit);
+  if (onError) guard([&] { onError(quit.number); });
+  else showRuntimeError(quit);
 }
 
 void Link::dropEnded() {

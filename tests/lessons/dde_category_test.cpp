@@ -138,3 +138,22 @@ TEST(DdeCategory, ACrowdOfPeersNeverCutsTheLessonsAutomaticLink) {
   EXPECT_EQ(d.prop("Text10", "LinkMode").toInt(), 1);
   EXPECT_TRUE(d.dialogs.boxes.empty());
 }
+
+// The spreadsheet ends under the lesson's automatic link: the learner is told at once, once for
+// each of the lesson's two links, and LinkMode reads 0.
+TEST(DdeCategory, TheSpreadsheetEndingUnderALiveLinkIsToldAtOnce) {
+  LessonDriver d(QStringLiteral("zenthric"));
+  d.click("Command103");
+  d.click("Option1");
+  d.click("Option12");
+  setChoice(d, QStringLiteral("1-自動"));
+  ASSERT_TRUE(d.dialogs.boxes.empty());
+  ASSERT_EQ(d.prop("Text10", "LinkMode").toInt(), 1);
+  const QList<qint64> started = vb::startedPrograms();
+  ASSERT_FALSE(started.isEmpty());
+  ::kill(pid_t(started.last()), SIGKILL);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d.dialogs.boxes.size() == 2; }, 20000));
+  for (const auto& box : d.dialogs.boxes) EXPECT_EQ(errorNumber(box.prompt), 291);
+  EXPECT_EQ(d.prop("Text10", "LinkMode").toInt(), 0);
+  EXPECT_EQ(d.prop("Text20", "LinkMode").toInt(), 0);
+}

@@ -664,6 +664,9 @@ TEST(DdeLinks, ALinkWhoseConversationEndsIsGoneAndSaysSo) {
     }
     EXPECT_TRUE(waitFor([&] { return d.box->LinkMode() == 0; })) << c.what;
     EXPECT_TRUE(waitFor([&] { return closes == 1; })) << c.what;
+    // The learner is told once, when the link goes.
+    ASSERT_EQ(d.dialogs.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(d.dialogs.boxes[0].prompt.section(QLatin1Char('\''), 1, 1).toInt(), dde::ApplicationQuit) << c.what;
     EXPECT_EQ(d.errorOf([&] { d.box->LinkPoke(); }), dde::NoChannelOpen) << c.what;
     EXPECT_EQ(d.errorOf([&] { d.box->LinkRequest(); }), dde::NoChannelOpen) << c.what;
     EXPECT_EQ(d.errorOf([&] { d.box->LinkExecute(dde::selectCommand(QStringLiteral("R2C2"))); }), dde::NoChannelOpen)
