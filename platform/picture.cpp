@@ -47,6 +47,13 @@ QByteArray formatOf(const QByteArray& data) {
 constexpr int PartLimit = 8192;        // JPEG segments, PNG chunks, GIF frames and extensions
 constexpr int SubBlockLimit = 1 << 20; // GIF sub-blocks
 
+// The pixels one picture may decode: a document and every bitmap it embeds share them.
+constexpr qint64 PixelLimit = (qint64(PictureAllocationLimitMB) << 20) / 4;
+
+// A JPEG decoder passes over the whole frame once for every scan. libjpeg writes ten scans and
+// optimisers some dozens; a frame of the largest size may take 64.
+constexpr qint64 ScanPixelLimit = 64 * PixelLimit;
+
 // Walks a picture's bytes in order, for the checks that go through its structure to its end. Any
 // read past the end, or a part past its bound, marks the walk failed.
 class Walk {
@@ -237,7 +244,8 @@ bool wholeGif(Walk& in) {
 
 // A JPEG is its segments up to the end-of-image marker; the coded data after a start-of-scan runs
 // to the next marker that is neither a stuffed zero nor a restart. Its scans give every
-// component: in a progressive one, every coefficient of each down to its last bit.
+// component: in a progressive one, every coefficient of each down to its last bit. Its scans pass
+// over at most ScanPixelLimit pixels.
 bool wholeJpeg(Walk& in) {
   if (in.bigEndian(2) != 0xFFD8) return false;
   struct Component {
@@ -246,6 +254,7 @@ bool wholeJpeg(Walk& in) {
   };
   QVarLengthArray<Component, 4> components;
   bool progressive = false;
+  qint64 framePixels = 0, scanPixels = 0;
   int marker = 0, segments = 0;
   while (in.ok()) {
     if (marker == 0) {
@@ -263,7 +272,8 @@ bool wholeJpeg(Walk& in) {
       const qint64 length = in.bigEndian(2), segmentEnd = in.at() - 2 + length;
       if (frame) {
         progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-        in.skip(5);
+        in.skip(1);
+        framePixels = qint64(in.bigEndian(2)) * in.bigEndian(2);
         components.clear();
         for (int n = in.byte(); n > 0 && in.ok(); --n) {
           components.append({in.byte(), 0});
@@ -272,7 +282,7 @@ bool wholeJpeg(Walk& in) {
       }
       if (scan) {
         const int n = in.byte();
-        if (n < 1 || n > 4) return false;
+        if (n < 1 || n > 4 || (scanPixels += framePixels) > ScanPixelLimit) return false;
         int ids[4];
         for (int i = 0; i < n; ++i) {
           ids[i] = in.byte();
@@ -308,9 +318,6 @@ bool wholePicture(const QByteArray& data, const QByteArray& format) {
   if (format == "jpeg") return wholeJpeg(in);
   return true;
 }
-
-// The pixels one picture may decode: a document and every bitmap it embeds share them.
-constexpr qint64 PixelLimit = (qint64(PictureAllocationLimitMB) << 20) / 4;
 
 // The characters an SVG lays out: a drawing's labels hold some hundreds, a page of text some
 // thousands; the renderer's work grows with each.

@@ -546,11 +546,32 @@ QByteArray svgOfImages(int side, int count, const QByteArray& address) {
          ("<image xlink:href='" + address + "' width='" + s + "' height='" + s + "'/>").repeated(count) + "</svg>";
 }
 
-// The most memory the process has held so far, in bytes.
+// The most memory the process has held so far, and what it holds now, in bytes.
 qint64 peakMemory() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return qint64(usage.ru_maxrss) * 1024;
+}
+
+qint64 memoryNow() {
+  QFile statm("/proc/self/statm");
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A progressive JPEG of side x side pixels of one colour whose last scan comes `scans` times.
+QByteArray progressiveJpegOf(int side, int scans) {
+  QImage img(side, side, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  writer.write(img);
+  const qsizetype last = bytes.lastIndexOf("\xFF\xDA");
+  const QByteArray scan = bytes.mid(last, bytes.size() - 2 - last);
+  return bytes.left(bytes.size() - 2) + scan.repeated(scans - 10) + "\xFF\xD9";
 }
 
 } // namespace
@@ -582,6 +603,8 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
   } cases[] = {
       {"JPEG, 200,000 empty comments", comments(200'000), 481},
       {"JPEG, 1,000 empty comments", comments(1000), 0},
+      {"JPEG of 4000 x 4000, 1,000 progressive scans", progressiveJpegOf(4000, 1000), 481},
+      {"JPEG of 100 x 100, 1,000 progressive scans", progressiveJpegOf(100, 1000), 0},
       {"GIF, a comment of 15,000,000 sub-blocks of 1 byte",
        gif("\x21\xFE" + QByteArray::fromHex("0141").repeated(15'000'000) + QByteArray(1, '\0') + frame), 481},
       {"GIF, a comment of 100,000 sub-blocks of 1 byte",
@@ -599,11 +622,12 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
   const QString file = h.dir.path() + "/picture";
   for (const auto& c : cases) {
     put(file, c.bytes);
-    const qint64 peak = peakMemory();
+    const qint64 before = memoryNow();
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(errorOf([&] { LoadPicture(file); }), c.error) << c.what;
     EXPECT_LT(timer.elapsed(), 20'000) << c.what;
-    EXPECT_LT(peakMemory() - peak, qint64(1) << 30) << c.what;
+    EXPECT_LT(peakMemory() - before, qint64(1) << 30) << c.what;
   }
 }
+
