@@ -188,7 +188,9 @@ bool wholeGifImage(Walk& in, qint64 pixels, int& subBlocks) {
   for (int size = in.byte(); size > 0 && in.ok(); size = in.byte()) {
     in.count(subBlocks, SubBlockLimit);
     for (int i = 0; i < size && in.ok(); ++i) {
-      held |= quint32(in.byte()) << heldBits;
+      const int byte = in.byte();
+      if (ended) continue; // the rest is walked, not read
+      held |= quint32(byte) << heldBits;
       for (heldBits += 8; !ended && heldBits >= bits; heldBits -= bits) {
         const int code = int(held & ((1u << bits) - 1));
         held >>= bits;
