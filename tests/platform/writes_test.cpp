@@ -18,7 +18,6 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace vb;
@@ -546,17 +545,19 @@ QByteArray svgOfImages(int side, int count, const QByteArray& address) {
          ("<image xlink:href='" + address + "' width='" + s + "' height='" + s + "'/>").repeated(count) + "</svg>";
 }
 
-// The most memory the process has held so far, and what it holds now, in bytes.
+// The most memory the process has held since the count began afresh, in bytes.
 qint64 peakMemory() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return qint64(usage.ru_maxrss) * 1024;
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray text = status.readAll();
+  const qsizetype at = text.indexOf("VmHWM:");
+  return at < 0 ? 0 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong() * 1024;
 }
 
-qint64 memoryNow() {
-  QFile statm("/proc/self/statm");
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+// Begins that count afresh, from what the process holds now.
+void resetPeakMemory() {
+  QFile clear("/proc/self/clear_refs");
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
 // A progressive JPEG of side x side pixels of one colour whose last scan comes `scans` times.
@@ -622,7 +623,8 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
   const QString file = h.dir.path() + "/picture";
   for (const auto& c : cases) {
     put(file, c.bytes);
-    const qint64 before = memoryNow();
+    resetPeakMemory();
+    const qint64 before = peakMemory();
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(errorOf([&] { LoadPicture(file); }), c.error) << c.what;
