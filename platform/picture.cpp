@@ -321,8 +321,8 @@ bool wholePicture(const QByteArray& data, const QByteArray& format) {
   return true;
 }
 
-// The characters an SVG lays out: a drawing's labels hold some hundreds, a page of text some
-// thousands; the renderer's work grows with each.
+// The characters and spans an SVG lays out as text: a drawing's labels hold some hundreds, a page
+// of text some thousands; the renderer's work grows with each.
 constexpr qint64 SvgTextLimit = 65536;
 
 QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels);
@@ -424,7 +424,8 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
   bool rootWritten = false;
   int skippedDepth = 0; // inside an element not carried over: its whole content goes with it
   EmbeddedImages images(pixels);
-  qint64 text = 0;
+  qint64 text = 0;   // characters and spans laid out
+  int textDepth = 0; // inside a text element written out
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
     case QXmlStreamReader::DTD:
@@ -476,6 +477,10 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
         ++skippedDepth;
         break;
       }
+      if (textDepth > 0 || xml.name() == QLatin1String("text") || xml.name() == QLatin1String("textArea")) {
+        ++textDepth;
+        if (++text > SvgTextLimit) return {};
+      }
       writer.writeStartElement(xml.name().toString());
       if (!rootWritten) {
         rootWritten = true;
@@ -486,15 +491,17 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
       break;
     }
     case QXmlStreamReader::EndElement:
-      if (skippedDepth > 0)
+      if (skippedDepth > 0) {
         --skippedDepth;
-      else
-        writer.writeEndElement();
+        break;
+      }
+      if (textDepth > 0) --textDepth;
+      writer.writeEndElement();
       break;
     case QXmlStreamReader::Characters:
       if (!inlineUrls(xml.text())) return {};
       if (skippedDepth > 0) break;
-      if (!xml.isWhitespace() && (text += xml.text().size()) > SvgTextLimit) return {};
+      if (textDepth > 0 && (text += xml.text().size()) > SvgTextLimit) return {};
       writer.writeCharacters(xml.text().toString());
       break;
     default: break;

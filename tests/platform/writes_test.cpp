@@ -619,6 +619,10 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
       {"SVG, 16 images of one 1000 x 1000 bitmap", svgOfImages(20, 16, medium), 0},
       {"SVG, a text area of 2,000,000 characters", textArea(400'000), 481},
       {"SVG, a text area of 10,000 characters", textArea(2000), 0},
+      {"SVG, a text of 1,000,000 spans of a space",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><text>" +
+           QByteArray("<tspan> </tspan>").repeated(1'000'000) + "</text></svg>",
+       481},
   };
   const QString file = h.dir.path() + "/picture";
   for (const auto& c : cases) {
@@ -632,4 +636,3 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
     EXPECT_LT(peakMemory() - before, qint64(1) << 30) << c.what;
   }
 }
-
