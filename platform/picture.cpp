@@ -191,9 +191,10 @@ bool wholeGifImage(Walk& in, qint64 pixels, int& subBlocks) {
       const int byte = in.byte();
       if (ended) continue; // the rest is walked, not read
       held |= quint32(byte) << heldBits;
-      for (heldBits += 8; !ended && heldBits >= bits; heldBits -= bits) {
+      for (heldBits += 8; !ended && heldBits >= bits;) {
         const int code = int(held & ((1u << bits) - 1));
         held >>= bits;
+        heldBits -= bits;
         if (code == clear) {
           next = end + 1;
           bits = rootBits + 1;

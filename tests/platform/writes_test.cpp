@@ -422,20 +422,28 @@ QByteArray runLengthBitmap(bool fourBits, const QByteArray& runs = QByteArray::f
 }
 
 // A GIF of one frame of side x side pixels in two colours (Qt writes no GIF): its first `coded`
-// pixels as literal LZW codes of 9 bits (a clear code before the table would widen them), then
-// the end code, in sub-blocks of 255 bytes.
-QByteArray gifOf(int side, int coded) {
+// pixels as literal LZW codes, then the end code, in sub-blocks of 255 bytes. The codes widen
+// from 9 bits as the decoder's table grows, up to 12 bits and a full table, or with `clears`
+// a clear code comes before the table would widen them.
+QByteArray gifOf(int side, int coded, bool clears = false) {
   QByteArray codes;
   quint32 held = 0;
-  int heldBits = 0;
+  int heldBits = 0, bits = 9, next = 258;
   const auto put = [&](int code) {
     held |= quint32(code) << heldBits;
-    for (heldBits += 9; heldBits >= 8; heldBits -= 8, held >>= 8) codes += char(held & 0xFF);
+    for (heldBits += bits; heldBits >= 8; heldBits -= 8, held >>= 8) codes += char(held & 0xFF);
   };
   put(256);
+  bool first = true; // the first code after a clear adds nothing to the table
   for (int i = 0; i < coded; ++i) {
-    if (i > 0 && i % 254 == 0) put(256);
+    if (clears && next == 511) {
+      put(256);
+      next = 258;
+      first = true;
+    }
     put(i / 3 % 2);
+    if (!first && next < 4096 && ++next == 1 << bits && bits < 12) ++bits;
+    first = false;
   }
   put(257);
   if (heldBits > 0) codes += char(held);
@@ -506,7 +514,8 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
       {"BMP, 8-bit runs ended early", rle8, {runLengthBitmap(false, rowEnds), runLengthBitmap(false, rowCut)}},
       {"BMP, 4-bit runs ended early", rle4, {runLengthBitmap(true, rowEnds)}},
       {"BMP, pixels inside its header", bmp, {pixelsInHeader}},
-      {"GIF, half its image data", gifOf(32, 32 * 32), {gifOf(32, 32 * 32 / 2), gifOf(32, 32 * 32 - 1)}},
+      {"GIF, half its image data", gifOf(32, 32 * 32, true), {gifOf(32, 32 * 32 / 2, true), gifOf(32, 32 * 32 - 1, true)}},
+      {"GIF, codes widening to a full table", gifOf(80, 80 * 80), {gifOf(80, 80 * 80 / 2), gifOf(80, 80 * 80 - 1)}},
       {"JPEG, half its scan", baseline, {jpegCut(baseline, 0.5)}},
       {"JPEG, progressive, 1 of its scans", progressive, {jpegCut(progressive, 1)}},
   };
@@ -636,3 +645,4 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
     EXPECT_LT(peakMemory() - before, qint64(1) << 30) << c.what;
   }
 }
+
