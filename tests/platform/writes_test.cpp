@@ -331,7 +331,8 @@ TEST(Pictures, AnImageAddressedByANameIsNoPicture) {
       {svgWith("<image href='#a' width='5' height='5'/>"), 481},
       {svgWith("<image xlink:href='#a' width='5' height='5'/>"), 481},
       {svgWith("<image xlink:href=' #b' width='5' height='5'/>"), 481},
-      {svgWith("<defs><image id='a' xlink:href='" + inlinePng + "' width='5' height='5'/></defs><use xlink:href='#a'/>"),
+      {svgWith("<defs><image id='a' xlink:href='" + inlinePng +
+               "' width='5' height='5'/></defs><use xlink:href='#a'/>"),
        0},
   };
   for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
@@ -456,11 +457,8 @@ QByteArray gifOf(int side, int coded, bool clears = false) {
          QByteArray(1, '\0') + data + QByteArray(1, '\0') + ";";
 }
 
-// A JPEG of 64 x 64 pixels of many colours, baseline or progressive (libjpeg's ten scans).
-QByteArray jpegOf(bool progressive) {
-  QImage img(64, 64, QImage::Format_RGB32);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) img.setPixel(x, y, qRgb(x * 7 + y * 13, x * x + y, y * y * 3 + x));
+// A picture as a JPEG, baseline or progressive (libjpeg's ten scans).
+QByteArray jpegOf(const QImage& img, bool progressive) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -468,6 +466,14 @@ QByteArray jpegOf(bool progressive) {
   writer.setProgressiveScanWrite(progressive);
   writer.write(img);
   return bytes;
+}
+
+// A picture of 64 x 64 pixels of many colours.
+QImage manyColours() {
+  QImage img(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) img.setPixel(x, y, qRgb(x * 7 + y * 13, x * x + y, y * y * 3 + x));
+  return img;
 }
 
 // A JPEG with only part of its scans: the first scan's data up to `part` of it, then the end marker.
@@ -492,7 +498,8 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
   HostileFiles h;
   const QByteArray jpeg = pictureBytes("JPEG", {32, 32}), png = pictureBytes("PNG", {32, 32}), gif = twoFrameGif();
   const QByteArray os2 = bitmapWithHeader(12, {16, 16}), rle8 = runLengthBitmap(false), rle4 = runLengthBitmap(true);
-  const QByteArray baseline = jpegOf(false), progressive = jpegOf(true), bmp = bitmapWithHeader(40, {16, 16});
+  const QByteArray baseline = jpegOf(manyColours(), false), progressive = jpegOf(manyColours(), true);
+  const QByteArray bmp = bitmapWithHeader(40, {16, 16});
   QByteArray pixelsInHeader = bmp;
   qToLittleEndian<quint32>(14, pixelsInHeader.data() + 10);
   // Cut inside the data, the end put back: the data is missing, not the end.
@@ -514,7 +521,9 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
       {"BMP, 8-bit runs ended early", rle8, {runLengthBitmap(false, rowEnds), runLengthBitmap(false, rowCut)}},
       {"BMP, 4-bit runs ended early", rle4, {runLengthBitmap(true, rowEnds)}},
       {"BMP, pixels inside its header", bmp, {pixelsInHeader}},
-      {"GIF, half its image data", gifOf(32, 32 * 32, true), {gifOf(32, 32 * 32 / 2, true), gifOf(32, 32 * 32 - 1, true)}},
+      {"GIF, half its image data",
+       gifOf(32, 32 * 32, true),
+       {gifOf(32, 32 * 32 / 2, true), gifOf(32, 32 * 32 - 1, true)}},
       {"GIF, codes widening to a full table", gifOf(80, 80 * 80), {gifOf(80, 80 * 80 / 2), gifOf(80, 80 * 80 - 1)}},
       {"JPEG, half its scan", baseline, {jpegCut(baseline, 0.5)}},
       {"JPEG, progressive, 1 of its scans", progressive, {jpegCut(progressive, 1)}},
@@ -558,9 +567,9 @@ QByteArray svgOfImages(int side, int count, const QByteArray& address) {
 qint64 peakMemory() {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray text = status.readAll();
-  const qsizetype at = text.indexOf("VmHWM:");
-  return at < 0 ? 0 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
 }
 
 // Begins that count afresh, from what the process holds now.
@@ -573,12 +582,7 @@ void resetPeakMemory() {
 QByteArray progressiveJpegOf(int side, int scans) {
   QImage img(side, side, QImage::Format_RGB32);
   img.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setProgressiveScanWrite(true);
-  writer.write(img);
+  const QByteArray bytes = jpegOf(img, true);
   const qsizetype last = bytes.lastIndexOf("\xFF\xDA");
   const QByteArray scan = bytes.mid(last, bytes.size() - 2 - last);
   return bytes.left(bytes.size() - 2) + scan.repeated(scans - 10) + "\xFF\xD9";
