@@ -4,14 +4,16 @@
 #include "platform/files.h"
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
+#include <QHash>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QVarLengthArray>
 #include <QtEndian>
-#include <unistd.h>
+#include <algorithm>
 
 namespace vb {
 namespace {
@@ -38,16 +40,30 @@ QByteArray formatOf(const QByteArray& data) {
   return {};
 }
 
-// Reads a picture's bytes in order, for the checks that walk its structure to its end. Any read
-// past the end marks the walk failed.
+// Real pictures hold tens of segments or chunks (a PNG of 32 MB written in 8 KB data chunks holds
+// 4,096) and animations some hundreds of frames, their data in sub-blocks of 255 bytes (130,000
+// in a GIF of 32 MB). The readers' work grows with these numbers, not only with the bytes, so
+// each is bounded far above any real picture.
+constexpr int PartLimit = 8192;        // JPEG segments, PNG chunks, GIF frames and extensions
+constexpr int SubBlockLimit = 1 << 20; // GIF sub-blocks
+
+// The pixels one picture may decode: a document and every bitmap it embeds share them.
+constexpr qint64 PixelLimit = (qint64(PictureAllocationLimitMB) << 20) / 4;
+
+// A JPEG decoder passes over the whole frame once for every scan. libjpeg writes ten scans and
+// optimisers some dozens; a frame of the largest size may take 64.
+constexpr qint64 ScanPixelLimit = 64 * PixelLimit;
+
+// Walks a picture's bytes in order, for the checks that go through its structure to its end. Any
+// read past the end, or a part past its bound, marks the walk failed.
 class Walk {
 public:
-  explicit Walk(QIODevice* device) : m_device(device) {}
+  explicit Walk(const QByteArray& data) : m_data(data) {}
   bool ok() const { return m_ok; }
+  qint64 at() const { return m_at; }
   int byte() {
-    char c = 0;
-    if (!m_device->getChar(&c)) m_ok = false;
-    return m_ok ? uchar(c) : 0;
+    if (m_at >= m_data.size()) m_ok = false;
+    return m_ok ? uchar(m_data[m_at++]) : 0;
   }
   quint32 bigEndian(int bytes) {
     quint32 v = 0;
@@ -59,25 +75,41 @@ public:
     for (int shift = 0; shift < bytes * 8; shift += 8) v |= quint32(byte()) << shift;
     return v;
   }
-  void skip(qint64 n) { seek(m_device->pos() + n); }
-  void seek(qint64 at) {
-    if (!m_ok || at < m_device->pos() || at > m_device->size() || !m_device->seek(at)) m_ok = false;
+  void skip(qint64 n) { seek(m_at + n); }
+  void seek(qint64 to) {
+    if (!m_ok || to < m_at || to > m_data.size()) m_ok = false;
+    else m_at = to;
   }
-  qint64 size() const { return m_device->size(); }
+  qint64 size() const { return m_data.size(); }
+  // One more part of a kind the picture may hold at most limit of.
+  void count(int& parts, int limit) {
+    if (++parts > limit) m_ok = false;
+  }
 
 private:
-  QIODevice* m_device;
+  const QByteArray& m_data;
+  qint64 m_at = 0;
   bool m_ok = true;
 };
 
-// Run-length rows end in the end-of-bitmap escape (0, 1): without it the data was cut short.
-bool wholeRunLengths(Walk& in, bool fourBits) {
+// Run-length rows end in the end-of-bitmap escape (0, 1), reached once the runs, row ends and
+// moves have come to the last pixel: ending before, or without it, the data was cut short.
+bool wholeRunLengths(Walk& in, bool fourBits, qint64 width, qint64 height) {
+  qint64 x = 0, y = 0;
   while (in.ok()) {
     const int count = in.byte(), value = in.byte();
-    if (count > 0) continue; // a run of one value
-    if (value == 1) return in.ok();
-    if (value == 2) in.skip(2); // a move
-    if (value > 2) {            // literal pixels, padded to a word
+    if (count > 0) { // a run of one value
+      x = qMin(x + count, width);
+    } else if (value == 0) { // the end of a row
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      return in.ok() && y * width + x >= width * height;
+    } else if (value == 2) { // a move
+      x = qMin(x + in.byte(), width);
+      y += in.byte();
+    } else { // literal pixels, padded to a word
+      x = qMin(x + value, width);
       const int bytes = fourBits ? (value + 1) / 2 : value;
       in.skip((bytes + 1) / 2 * 2);
     }
@@ -87,38 +119,45 @@ bool wholeRunLengths(Walk& in, bool fourBits) {
 
 // A bitmap holds every row its header counts, whichever header it has (the old 12-byte one or a
 // 40-byte or longer one): one cut short is no picture (the reader would give missing rows blank).
+// Its pixels begin after its headers, colour table and masks, never inside them.
 bool wholeBitmap(Walk& in) {
   in.skip(10);
   const quint32 dataAt = in.littleEndian(4), headerSize = in.littleEndian(4);
   qint64 width = 0, height = 0;
-  quint32 bits = 0, compression = 0;
+  quint32 bits = 0, compression = 0, colours = 0;
   if (headerSize == 12) {
     width = in.littleEndian(2);
     height = in.littleEndian(2);
     in.skip(2);
     bits = in.littleEndian(2);
   } else if (headerSize >= 40) {
-    width = qint32(in.littleEndian(4));
-    height = qint32(in.littleEndian(4));
+    width = qAbs(qint64(qint32(in.littleEndian(4))));
+    height = qAbs(qint64(qint32(in.littleEndian(4))));
     in.skip(2);
     bits = in.littleEndian(2);
     compression = in.littleEndian(4);
+    in.skip(12);
+    colours = in.littleEndian(4);
   } else {
     return false;
   }
-  if (!in.ok()) return false;
+  qint64 tableEnd = 14 + qint64(headerSize);
+  if (bits <= 8) tableEnd += qint64(colours > 0 ? colours : 1u << bits) * (headerSize == 12 ? 3 : 4);
+  else if (headerSize == 40 && (compression == 3 || compression == 6)) tableEnd += compression == 3 ? 12 : 16;
+  if (!in.ok() || dataAt < tableEnd) return false;
   if (compression == 1 || compression == 2) {
     in.seek(dataAt);
-    return wholeRunLengths(in, compression == 2);
+    return wholeRunLengths(in, compression == 2, width, height);
   }
-  const qint64 rowBytes = (qAbs(width) * bits + 31) / 32 * 4, held = in.size() - qint64(dataAt);
-  return held >= 0 && (rowBytes == 0 || qAbs(height) <= held / rowBytes); // no product to overflow
+  const qint64 rowBytes = (width * bits + 31) / 32 * 4, held = in.size() - qint64(dataAt);
+  return held >= 0 && (rowBytes == 0 || height <= held / rowBytes); // no product to overflow
 }
 
 // A PNG is its chunks up to and with the end chunk.
 bool wholePng(Walk& in) {
   in.skip(8);
-  while (in.ok()) {
+  for (int chunks = 0; in.ok();) {
+    in.count(chunks, PartLimit);
     const quint32 length = in.bigEndian(4), type = in.bigEndian(4);
     in.skip(qint64(length) + 4); // data and check sum
     if (type == 0x49454E44) return in.ok(); // "IEND"
@@ -127,29 +166,77 @@ bool wholePng(Walk& in) {
 }
 
 // The sub-blocks of a GIF: sizes up to a zero one.
-void skipGifBlocks(Walk& in) {
-  for (int size = in.byte(); size > 0 && in.ok(); size = in.byte()) in.skip(size);
+void skipGifBlocks(Walk& in, int& subBlocks) {
+  for (int size = in.byte(); size > 0 && in.ok(); size = in.byte()) {
+    in.count(subBlocks, SubBlockLimit);
+    in.skip(size);
+  }
 }
 
-// A GIF is its frames and extensions up to the trailer byte.
+// A GIF frame's image data: LZW codes in sub-blocks. Whether they give the frame's pixels before
+// their end code (or a code the table cannot hold yet): the pixels are counted, never made.
+bool wholeGifImage(Walk& in, qint64 pixels, int& subBlocks) {
+  const int rootBits = in.byte();
+  if (rootBits < 2 || rootBits > 8) return false;
+  const int clear = 1 << rootBits, end = clear + 1;
+  quint16 lengths[4096]; // of the string each code stands for
+  int next = end + 1, bits = rootBits + 1, previous = 0; // previous: the last string's length, 0 after a clear
+  quint32 held = 0;
+  int heldBits = 0;
+  qint64 counted = 0;
+  bool ended = false;
+  for (int size = in.byte(); size > 0 && in.ok(); size = in.byte()) {
+    in.count(subBlocks, SubBlockLimit);
+    for (int i = 0; i < size && in.ok(); ++i) {
+      const int byte = in.byte();
+      if (ended) continue; // the rest is walked, not read
+      held |= quint32(byte) << heldBits;
+      for (heldBits += 8; !ended && heldBits >= bits;) {
+        const int code = int(held & ((1u << bits) - 1));
+        held >>= bits;
+        heldBits -= bits;
+        if (code == clear) {
+          next = end + 1;
+          bits = rootBits + 1;
+          previous = 0;
+          continue;
+        }
+        ended = code == end || code > next || (previous == 0 && code >= clear);
+        if (ended) break;
+        const int length = code < clear ? 1 : code < next ? lengths[code] : previous + 1;
+        if (previous > 0 && next < 4096) {
+          lengths[next++] = quint16(previous + 1);
+          if (next == 1 << bits && bits < 12) ++bits;
+        }
+        counted += length;
+        previous = length;
+      }
+    }
+  }
+  return in.ok() && counted >= pixels;
+}
+
+// A GIF is its frames and extensions up to the trailer byte, each frame's data whole.
 bool wholeGif(Walk& in) {
   in.skip(10);
   const int flags = in.byte();
   in.skip(2);
   if (flags & 0x80) in.skip(3 << ((flags & 7) + 1)); // the global colour table
+  int parts = 0, subBlocks = 0;
   while (in.ok()) {
+    in.count(parts, PartLimit);
     switch (in.byte()) {
     case 0x3B: return in.ok(); // the trailer
     case 0x21:                 // an extension
       in.skip(1);
-      skipGifBlocks(in);
+      skipGifBlocks(in, subBlocks);
       break;
     case 0x2C: { // a frame
-      in.skip(8);
+      in.skip(4);
+      const qint64 width = in.littleEndian(2), height = in.littleEndian(2);
       const int frameFlags = in.byte();
       if (frameFlags & 0x80) in.skip(3 << ((frameFlags & 7) + 1));
-      in.skip(1); // the code size
-      skipGifBlocks(in);
+      if (!wholeGifImage(in, width * height, subBlocks)) return false;
       break;
     }
     default: return false;
@@ -159,19 +246,61 @@ bool wholeGif(Walk& in) {
 }
 
 // A JPEG is its segments up to the end-of-image marker; the coded data after a start-of-scan runs
-// to the next marker that is neither a stuffed zero nor a restart.
+// to the next marker that is neither a stuffed zero nor a restart. Its scans give every
+// component: in a progressive one, every coefficient of each down to its last bit. Its scans pass
+// over at most ScanPixelLimit pixels.
 bool wholeJpeg(Walk& in) {
   if (in.bigEndian(2) != 0xFFD8) return false;
-  int marker = 0;
+  struct Component {
+    int id;
+    quint64 finished; // the coefficients a scan gave to their last bit
+  };
+  QVarLengthArray<Component, 4> components;
+  bool progressive = false;
+  qint64 framePixels = 0, scanPixels = 0;
+  int marker = 0, segments = 0;
   while (in.ok()) {
     if (marker == 0) {
       if (in.byte() != 0xFF) return false;
       do marker = in.byte();
       while (marker == 0xFF && in.ok());
     }
-    if (marker == 0xD9) return in.ok();
+    if (marker == 0xD9)
+      return in.ok() && !components.isEmpty() &&
+             std::all_of(components.begin(), components.end(), [](const Component& c) { return c.finished == ~0ull; });
+    in.count(segments, PartLimit);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     const bool scan = marker == 0xDA;
-    if (marker != 0x01 && (marker < 0xD0 || marker > 0xD7)) in.skip(qint64(in.bigEndian(2)) - 2);
+    if (marker != 0x01 && (marker < 0xD0 || marker > 0xD7)) {
+      const qint64 length = in.bigEndian(2), segmentEnd = in.at() - 2 + length;
+      if (frame) {
+        progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        in.skip(1);
+        framePixels = qint64(in.bigEndian(2)) * in.bigEndian(2);
+        components.clear();
+        for (int n = in.byte(); n > 0 && in.ok(); --n) {
+          components.append({in.byte(), 0});
+          in.skip(2);
+        }
+      }
+      if (scan) {
+        const int n = in.byte();
+        if (n < 1 || n > 4 || (scanPixels += framePixels) > ScanPixelLimit) return false;
+        int ids[4];
+        for (int i = 0; i < n; ++i) {
+          ids[i] = in.byte();
+          in.skip(1);
+        }
+        const int first = in.byte(), last = qMin(in.byte(), 63), lastBit = in.byte() & 15;
+        const quint64 given = !progressive ? ~0ull
+                              : lastBit > 0 || first > last ? 0
+                                  : (~0ull >> (63 - last)) & (~0ull << first);
+        for (int i = 0; i < n; ++i)
+          for (Component& c : components)
+            if (c.id == ids[i]) c.finished |= given;
+      }
+      in.seek(segmentEnd);
+    }
     marker = 0;
     while (scan && marker == 0 && in.ok()) {
       if (in.byte() != 0xFF) continue;
@@ -183,19 +312,21 @@ bool wholeJpeg(Walk& in) {
   return false;
 }
 
-// Whether the bytes of a common format hold the whole picture, not one cut short. The device is
-// left at its start.
-bool wholePicture(QIODevice* device, const QByteArray& format) {
-  Walk in(device);
-  bool whole = true;
-  if (format == "bmp") whole = wholeBitmap(in);
-  if (format == "png") whole = wholePng(in);
-  if (format == "gif") whole = wholeGif(in);
-  if (format == "jpeg") whole = wholeJpeg(in);
-  return device->seek(0) && whole;
+// Whether the bytes of a common format hold the whole picture, not one cut short.
+bool wholePicture(const QByteArray& data, const QByteArray& format) {
+  Walk in(data);
+  if (format == "bmp") return wholeBitmap(in);
+  if (format == "png") return wholePng(in);
+  if (format == "gif") return wholeGif(in);
+  if (format == "jpeg") return wholeJpeg(in);
+  return true;
 }
 
-QImage decode(QByteArray data, const QByteArray& format);
+// The characters and spans an SVG lays out as text: a drawing's labels hold some hundreds, a page
+// of text some thousands; the renderer's work grows with each.
+constexpr qint64 SvgTextLimit = 65536;
+
+QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels);
 
 // The data of a "data:" address: after the first comma, in base64 where the address says so.
 // Empty when it is no such address or its base64 does not decode whole.
@@ -212,17 +343,40 @@ QByteArray dataOfAddress(QStringView address) {
   return decoded ? *decoded : QByteArray();
 }
 
-// An embedded bitmap as a PNG of our own, decoded by the one decoder whatever its address says;
-// empty when it is no whole picture of a common format (an SVG inside is never read).
-QString embeddedPng(QStringView address) {
-  const QByteArray bytes = dataOfAddress(address);
-  const QByteArray format = formatOf(bytes);
-  const QImage image = format.isEmpty() ? QImage() : decode(bytes, format);
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-}
+// The bitmaps an SVG document embeds, each decoded once by the one decoder whatever its address
+// says and embedded again as a PNG of our own.
+class EmbeddedImages {
+public:
+  explicit EmbeddedImages(qint64& pixels) : m_pixels(pixels) {}
+  // The address of the PNG standing for a bitmap's address; empty when it is no whole picture of
+  // a common format (an SVG inside is never read) or past the document's pixels. The renderer
+  // decodes every image element again, so each takes its pixels from the bound.
+  QString png(QStringView address) {
+    const QByteArray bytes = dataOfAddress(address);
+    auto found = m_done.constFind(bytes);
+    if (found == m_done.cend()) {
+      const QByteArray format = formatOf(bytes);
+      qint64 room = m_pixels;
+      const QImage image = format.isEmpty() ? QImage() : decode(bytes, format, room);
+      QByteArray png;
+      QBuffer buffer(&png);
+      Done done{image.size(), {}};
+      if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
+        done.address = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+      found = m_done.insert(bytes, done);
+    }
+    m_pixels -= qint64(found->size.width()) * found->size.height();
+    return m_pixels < 0 ? QString() : found->address;
+  }
+
+private:
+  struct Done {
+    QSize size;
+    QString address;
+  };
+  qint64& m_pixels;
+  QHash<QByteArray, Done> m_done;
+};
 
 // Every url(...) in a text names a part of the document ("#id"), and it imports no style sheet.
 bool inlineUrls(QStringView text) {
@@ -259,9 +413,10 @@ bool drawingAttribute(QStringView name) {
 // drawing elements with their drawing attributes (a style attribute's declarations among them),
 // references only inside the document, every embedded bitmap decoded and embedded again as a PNG.
 // No declaration, processing instruction, style sheet or other element is carried over. Empty
-// when the document names anything outside itself (a file, a style sheet, an entity) or is no
-// well-formed document; the reader resolves and loads nothing itself.
-QByteArray rewrittenSvg(const QByteArray& data) {
+// when the document names anything outside itself (a file, a style sheet, an entity; an image
+// whose address is no bitmap in the document), is no well-formed document, or its images or
+// text pass their bounds; the reader resolves and loads nothing itself.
+QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
   static const QString svgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
   QXmlStreamReader xml(data);
   QByteArray out;
@@ -269,6 +424,9 @@ QByteArray rewrittenSvg(const QByteArray& data) {
   writer.writeStartDocument();
   bool rootWritten = false;
   int skippedDepth = 0; // inside an element not carried over: its whole content goes with it
+  EmbeddedImages images(pixels);
+  qint64 text = 0;   // characters and spans laid out
+  int textDepth = 0; // inside a text element written out
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
     case QXmlStreamReader::DTD:
@@ -280,6 +438,8 @@ QByteArray rewrittenSvg(const QByteArray& data) {
         return {};
       break;
     case QXmlStreamReader::StartElement: {
+      const bool written = skippedDepth == 0 && drawingElement(xml.name()) &&
+                           (xml.namespaceUri() == svgNamespace || xml.namespaceUri().isEmpty());
       QList<std::pair<QString, QString>> kept;
       const auto keep = [&](const QString& name, const QString& value) {
         kept.removeIf([&](const auto& a) { return a.first == name; });
@@ -290,13 +450,18 @@ QByteArray rewrittenSvg(const QByteArray& data) {
         const QString value = a.value().toString();
         if (!inlineUrls(value)) return {};
         if (a.name().compare(QLatin1String("href"), Qt::CaseInsensitive) == 0) {
-          if (value.trimmed().startsWith(QLatin1Char('#'))) {
-            keep(QStringLiteral("xlink:href"), value.trimmed());
-            continue;
+          // The renderer takes an image's address that is no "data:" one for a file's name;
+          // other elements refer to parts of the document. Data in what is left out is not read.
+          const QString address = value.trimmed();
+          if (written && xml.name() == QLatin1String("image")) {
+            const QString png = images.png(address);
+            if (png.isEmpty()) return {};
+            keep(QStringLiteral("xlink:href"), png);
+          } else if (address.startsWith(QLatin1Char('#'))) {
+            keep(QStringLiteral("xlink:href"), address);
+          } else if (written || !address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+            return {};
           }
-          const QString png = embeddedPng(value.trimmed());
-          if (png.isEmpty()) return {};
-          keep(QStringLiteral("xlink:href"), png);
         } else if (a.namespaceUri().isEmpty() && a.name() == QLatin1String("style")) {
           style = value;
         } else if (a.namespaceUri().isEmpty() && drawingAttribute(a.name())) {
@@ -309,11 +474,13 @@ QByteArray rewrittenSvg(const QByteArray& data) {
         const QString name = declaration.left(colon).trimmed();
         if (colon > 0 && drawingAttribute(name)) keep(name, declaration.mid(colon + 1).trimmed());
       }
-      const bool drawing = (xml.namespaceUri() == svgNamespace || xml.namespaceUri().isEmpty()) &&
-                           drawingElement(xml.name());
-      if (skippedDepth > 0 || !drawing) {
+      if (!written) {
         ++skippedDepth;
         break;
+      }
+      if (textDepth > 0 || xml.name() == QLatin1String("text") || xml.name() == QLatin1String("textArea")) {
+        ++textDepth;
+        if (++text > SvgTextLimit) return {};
       }
       writer.writeStartElement(xml.name().toString());
       if (!rootWritten) {
@@ -325,14 +492,18 @@ QByteArray rewrittenSvg(const QByteArray& data) {
       break;
     }
     case QXmlStreamReader::EndElement:
-      if (skippedDepth > 0)
+      if (skippedDepth > 0) {
         --skippedDepth;
-      else
-        writer.writeEndElement();
+        break;
+      }
+      if (textDepth > 0) --textDepth;
+      writer.writeEndElement();
       break;
     case QXmlStreamReader::Characters:
       if (!inlineUrls(xml.text())) return {};
-      if (skippedDepth == 0) writer.writeCharacters(xml.text().toString());
+      if (skippedDepth > 0) break;
+      if (textDepth > 0 && (text += xml.text().size()) > SvgTextLimit) return {};
+      writer.writeCharacters(xml.text().toString());
       break;
     default: break;
     }
@@ -341,35 +512,68 @@ QByteArray rewrittenSvg(const QByteArray& data) {
   return xml.hasError() ? QByteArray() : out;
 }
 
+// libjpeg tells of a scan whose data ran out (cut short, the end marker put back) only by a
+// warning, which Qt's reader logs under its category before it gives the image, the rest grey.
+// While a JPEG is read, that category's warnings come here whatever the log's rules say.
+constexpr char JpegCategory[] = "qt.gui.imageio.jpeg";
+QLoggingCategory::CategoryFilter jpegPreviousFilter = nullptr;
+QtMessageHandler jpegPreviousHandler = nullptr;
+bool jpegDataMissing = false;
+
+void keepJpegWarnings(QLoggingCategory* category) {
+  if (jpegPreviousFilter) jpegPreviousFilter(category);
+  if (qstrcmp(category->categoryName(), JpegCategory) == 0) category->setEnabled(QtWarningMsg, true);
+}
+
+void watchJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (qstrcmp(context.category, JpegCategory) == 0)
+    jpegDataMissing = jpegDataMissing || message.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+  else if (jpegPreviousHandler)
+    jpegPreviousHandler(type, context, message);
+}
+
+QImage readJpeg(QImageReader& reader) {
+  static const bool filtered = (jpegPreviousFilter = QLoggingCategory::installFilter(keepJpegWarnings), true);
+  Q_UNUSED(filtered);
+  jpegDataMissing = false;
+  jpegPreviousHandler = qInstallMessageHandler(watchJpegWarnings);
+  const QImage image = reader.read();
+  qInstallMessageHandler(jpegPreviousHandler);
+  return jpegDataMissing ? QImage() : image;
+}
+
 // The one decoder of every picture, whatever brought it: a picture of a common format is decoded
-// only when whole, and the pixels are bounded before anything is allocated.
-QImage decode(QIODevice* device, const QByteArray& format) {
-  if (!wholePicture(device, format)) return {};
+// only when whole, and its pixels are taken from the bound before anything is allocated.
+QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) {
+  if (!wholePicture(data, format)) return {};
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
   QImageReader::setAllocationLimit(PictureAllocationLimitMB);
-  QImageReader reader(device, format);
+  QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(format.isEmpty());
   if (format.isEmpty() && reader.format().startsWith("svg")) return {};
+  const auto take = [&](QSize size) {
+    pixels -= qint64(size.width()) * size.height();
+    return pixels >= 0;
+  };
   const QSize size = reader.size();
-  if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(PictureAllocationLimitMB) << 20) return {};
-  return reader.read();
+  if (size.isValid() && !take(size)) return {};
+  const QImage image = format == "jpeg" ? readJpeg(reader) : reader.read();
+  return size.isValid() || take(image.size()) ? image : QImage();
 }
 
-QImage decode(QByteArray data, const QByteArray& format) {
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  return decode(&buffer, format);
-}
-
-// Picture bytes held whole (a file that is no common bitmap, a field, the clipboard): its type
-// and, for a cursor, its hot spot. Error 481 for anything that is no whole picture.
+// Picture bytes held whole, whatever brought them (a file, a field, the clipboard): its type and,
+// for a cursor, its hot spot. Error 481 for anything that is no whole picture.
 Picture decodeHeld(QByteArray data) {
   if (data.size() > FileReadLimit) throw RuntimeError::invalidPicture();
+  qint64 pixels = PixelLimit;
   Picture pic;
   pic.type = Picture::Bitmap;
   quint16 iconType = 0;
   QPoint hot;
   if (const QByteArray format = formatOf(data); !format.isEmpty()) {
-    pic.image = decode(data, format);
+    pic.image = decode(data, format, pixels);
   } else if (iconHeader(data, &iconType, &hot)) {
     if (iconType == 2) {
       // Qt reads cursor files as icons once the type word says icon.
@@ -378,16 +582,16 @@ Picture decodeHeld(QByteArray data) {
     } else {
       pic.type = Picture::Icon;
     }
-    pic.image = decode(data, "ico");
+    pic.image = decode(data, "ico", pixels);
     pic.hotSpot = iconType == 2 ? hot : QPoint(pic.image.width() / 2, pic.image.height() / 2);
   } else if (data.contains("<svg")) {
     pic.type = Picture::Metafile;
     // Only the document written again is rendered, never the bytes as they came.
-    const QByteArray document = rewrittenSvg(data);
+    const QByteArray document = rewrittenSvg(data, pixels);
     if (document.isEmpty()) throw RuntimeError::invalidPicture();
-    pic.image = decode(document, "svg");
+    pic.image = decode(document, "svg", pixels);
   } else {
-    pic.image = decode(data, QByteArray());
+    pic.image = decode(data, QByteArray(), pixels);
   }
   if (pic.image.isNull()) throw RuntimeError::invalidPicture();
   return pic;
@@ -415,24 +619,9 @@ Picture designPicture(const String& fileName) {
 Picture LoadPicture(const String& windowsPath) {
   if (windowsPath.isEmpty()) return {};
   const String local = drives::toLocal(windowsPath);
-  QFile file;
-  const int fd = openRegularFile(local, RuntimeError::invalidPicture());
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    throw RuntimeError::badFileName();
-  }
-
-  const String path = drives::toWindows(local);
-  Picture pic;
-  if (const QByteArray format = formatOf(file.peek(4)); !format.isEmpty()) {
-    // A bitmap of a common format is decoded as it is read, without the whole file held first.
-    pic.type = Picture::Bitmap;
-    pic.image = decode(&file, format);
-    if (pic.image.isNull()) throw RuntimeError::invalidPicture();
-  } else {
-    pic = decodeHeld(file.read(FileReadLimit + 1));
-  }
-  pic.path = path;
+  // Held whole and walked in memory: the bytes checked are the bytes decoded.
+  Picture pic = decodeHeld(readRegularFile(local, RuntimeError::invalidPicture()));
+  pic.path = drives::toWindows(local);
   return pic;
 }
 

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QtEndian>
 #include <QTemporaryDir>
 #include <chrono>
@@ -308,6 +310,34 @@ TEST(Pictures, AnSvgReadsNoOtherFileWhicheverWayItNamesOne) {
   for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
 }
 
+// An image's address is a bitmap inside the document: "#a" names no part the renderer draws but
+// the file "#a" of the working folder, so it is no picture and that file is never read. Other
+// elements still refer to parts of the document.
+TEST(Pictures, AnImageAddressedByANameIsNoPicture) {
+  HostileFiles h;
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(h.dir.path()));
+  const struct Back {
+    QString path;
+    ~Back() { QDir::setCurrent(path); }
+  } back{before};
+  ASSERT_TRUE(QFile::link(h.fifo, "#a"));
+  put("#b", pictureBytes("PNG"));
+  const QByteArray inlinePng = "data:image/png;base64," + pictureBytes("PNG").toBase64();
+  const struct {
+    QByteArray svg;
+    int error;
+  } cases[] = {
+      {svgWith("<image href='#a' width='5' height='5'/>"), 481},
+      {svgWith("<image xlink:href='#a' width='5' height='5'/>"), 481},
+      {svgWith("<image xlink:href=' #b' width='5' height='5'/>"), 481},
+      {svgWith("<defs><image id='a' xlink:href='" + inlinePng +
+               "' width='5' height='5'/></defs><use xlink:href='#a'/>"),
+       0},
+  };
+  for (const auto& c : cases) expectSvgError(h, c.svg, c.error);
+}
+
 // An SVG that stands alone is drawn as the renderer draws the document as it came: shapes,
 // styles, gradients, uses, groups and embedded bitmaps of each common format.
 TEST(Pictures, AnSvgThatStandsAloneLooksAsBefore) {
@@ -367,10 +397,10 @@ QByteArray bitmapWithHeader(int headerSize, QSize size) {
   return file + header + bits;
 }
 
-// A run-length bitmap (8 or 4 bits) of 4 x 2 pixels: two rows of runs, each ended, and the end.
-QByteArray runLengthBitmap(bool fourBits) {
+// A run-length bitmap (8 or 4 bits) of 4 x 2 pixels: by default two rows of runs, each ended,
+// and the end.
+QByteArray runLengthBitmap(bool fourBits, const QByteArray& runs = QByteArray::fromHex("0401 0000 0402 0000 0001")) {
   const int colours = fourBits ? 16 : 256;
-  const QByteArray runs = QByteArray::fromHex("0401 0000 0402 0000 0001");
   QByteArray header(40, '\0');
   auto* p = reinterpret_cast<uchar*>(header.data());
   qToLittleEndian<quint32>(40, p);
@@ -392,6 +422,69 @@ QByteArray runLengthBitmap(bool fourBits) {
   return file + header + palette + runs;
 }
 
+// A GIF of one frame of side x side pixels in two colours (Qt writes no GIF): its first `coded`
+// pixels as literal LZW codes, then the end code, in sub-blocks of 255 bytes. The codes widen
+// from 9 bits as the decoder's table grows, up to 12 bits and a full table, or with `clears`
+// a clear code comes before the table would widen them.
+QByteArray gifOf(int side, int coded, bool clears = false) {
+  QByteArray codes;
+  quint32 held = 0;
+  int heldBits = 0, bits = 9, next = 258;
+  const auto put = [&](int code) {
+    held |= quint32(code) << heldBits;
+    for (heldBits += bits; heldBits >= 8; heldBits -= 8, held >>= 8) codes += char(held & 0xFF);
+  };
+  put(256);
+  bool first = true; // the first code after a clear adds nothing to the table
+  for (int i = 0; i < coded; ++i) {
+    if (clears && next == 511) {
+      put(256);
+      next = 258;
+      first = true;
+    }
+    put(i / 3 % 2);
+    if (!first && next < 4096 && ++next == 1 << bits && bits < 12) ++bits;
+    first = false;
+  }
+  put(257);
+  if (heldBits > 0) codes += char(held);
+  QByteArray data(1, 8);
+  for (int at = 0; at < codes.size(); at += 255) data += char(codes.mid(at, 255).size()) + codes.mid(at, 255);
+  QByteArray size(4, '\0');
+  qToLittleEndian<quint16>(side, size.data());
+  qToLittleEndian<quint16>(side, size.data() + 2);
+  return "GIF89a" + size + QByteArray::fromHex("800000" "000000ffffff") + QByteArray::fromHex("2c00000000") + size +
+         QByteArray(1, '\0') + data + QByteArray(1, '\0') + ";";
+}
+
+// A picture as a JPEG, baseline or progressive (libjpeg's ten scans).
+QByteArray jpegOf(const QImage& img, bool progressive) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(progressive);
+  writer.write(img);
+  return bytes;
+}
+
+// A picture of 64 x 64 pixels of many colours.
+QImage manyColours() {
+  QImage img(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) img.setPixel(x, y, qRgb(x * 7 + y * 13, x * x + y, y * y * 3 + x));
+  return img;
+}
+
+// A JPEG with only part of its scans: the first scan's data up to `part` of it, then the end marker.
+QByteArray jpegCut(const QByteArray& jpeg, double part) {
+  const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+  const qsizetype data = scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2);
+  qsizetype end = jpeg.indexOf("\xFF\xDA", data);
+  if (end < 0) end = jpeg.size() - 2;
+  return jpeg.left(data + qsizetype((end - data) * part)) + "\xFF\xD9";
+}
+
 // A GIF of two 1 x 1 frames (Qt writes no GIF): header, colour table, the frames, the trailer.
 QByteArray twoFrameGif() {
   const QByteArray frame = QByteArray::fromHex("21f90400000000002c0000000001000100000202440100");
@@ -405,6 +498,12 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
   HostileFiles h;
   const QByteArray jpeg = pictureBytes("JPEG", {32, 32}), png = pictureBytes("PNG", {32, 32}), gif = twoFrameGif();
   const QByteArray os2 = bitmapWithHeader(12, {16, 16}), rle8 = runLengthBitmap(false), rle4 = runLengthBitmap(true);
+  const QByteArray baseline = jpegOf(manyColours(), false), progressive = jpegOf(manyColours(), true);
+  const QByteArray bmp = bitmapWithHeader(40, {16, 16});
+  QByteArray pixelsInHeader = bmp;
+  qToLittleEndian<quint32>(14, pixelsInHeader.data() + 10);
+  // Cut inside the data, the end put back: the data is missing, not the end.
+  const QByteArray rowEnds = QByteArray::fromHex("0401 0000 0001"), rowCut = QByteArray::fromHex("0401 0000 0201 0001");
   const struct {
     const char* what;
     QByteArray whole;
@@ -419,6 +518,15 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
       {"JPEG", jpeg, {jpeg.chopped(2), jpeg.left(jpeg.size() * 2 / 3)}},
       {"GIF, two frames", gif, {gif.chopped(1), gif.chopped(3), gif.left(gif.size() - 23)}},
       {"PNG", png, {png.chopped(12), png.left(png.size() * 2 / 3)}},
+      {"BMP, 8-bit runs ended early", rle8, {runLengthBitmap(false, rowEnds), runLengthBitmap(false, rowCut)}},
+      {"BMP, 4-bit runs ended early", rle4, {runLengthBitmap(true, rowEnds)}},
+      {"BMP, pixels inside its header", bmp, {pixelsInHeader}},
+      {"GIF, half its image data",
+       gifOf(32, 32 * 32, true),
+       {gifOf(32, 32 * 32 / 2, true), gifOf(32, 32 * 32 - 1, true)}},
+      {"GIF, codes widening to a full table", gifOf(80, 80 * 80), {gifOf(80, 80 * 80 / 2), gifOf(80, 80 * 80 - 1)}},
+      {"JPEG, half its scan", baseline, {jpegCut(baseline, 0.5)}},
+      {"JPEG, progressive, 1 of its scans", progressive, {jpegCut(progressive, 1)}},
   };
   const QString file = h.dir.path() + "/picture";
   for (const auto& c : cases) {
@@ -432,3 +540,113 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
     }
   }
 }
+
+namespace {
+
+// An empty chunk of a type PNG readers skip, with its check sum.
+QByteArray emptyPngChunk(const char* type) {
+  quint32 crc = 0xFFFFFFFF;
+  for (const char* p = type; *p; ++p) {
+    crc ^= uchar(*p);
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320 & (0u - (crc & 1)));
+  }
+  QByteArray sum(4, '\0');
+  qToBigEndian<quint32>(~crc, sum.data());
+  return QByteArray(4, '\0') + type + sum;
+}
+
+// An SVG of side x side pixels holding `count` images of the bitmap at a data address.
+QByteArray svgOfImages(int side, int count, const QByteArray& address) {
+  const QByteArray s = QByteArray::number(side);
+  return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='" + s +
+         "' height='" + s + "'>" +
+         ("<image xlink:href='" + address + "' width='" + s + "' height='" + s + "'/>").repeated(count) + "</svg>";
+}
+
+// The most memory the process has held since the count began afresh, in bytes.
+qint64 peakMemory() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
+
+// Begins that count afresh, from what the process holds now.
+void resetPeakMemory() {
+  QFile clear("/proc/self/clear_refs");
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// A progressive JPEG of side x side pixels of one colour whose last scan comes `scans` times.
+QByteArray progressiveJpegOf(int side, int scans) {
+  QImage img(side, side, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  const QByteArray bytes = jpegOf(img, true);
+  const qsizetype last = bytes.lastIndexOf("\xFF\xDA");
+  const QByteArray scan = bytes.mid(last, bytes.size() - 2 - last);
+  return bytes.left(bytes.size() - 2) + scan.repeated(scans - 10) + "\xFF\xD9";
+}
+
+} // namespace
+
+// A picture's work is bounded where it lies, not only by its bytes: segments, chunks, frames,
+// sub-blocks, the pixels of a document and all it embeds, the characters it lays out. Each
+// picture is decided within a liveness bound far above that work and within the pixel bound;
+// one past a bound is no picture, real ones well within them are drawn.
+TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
+  HostileFiles h;
+  const QByteArray jpeg = pictureBytes("JPEG"), png = pictureBytes("PNG");
+  const QByteArray frame = QByteArray::fromHex("2c0000000001000100000202440100");
+  const auto gif = [](const QByteArray& blocks) {
+    return QByteArray::fromHex("474946383961010001008000" "00ff0000000000") + blocks + ";";
+  };
+  const auto comments = [&](int n) { return jpeg.left(2) + QByteArray::fromHex("fffe0002").repeated(n) + jpeg.mid(2); };
+  const auto chunks = [&](int n) { return png.left(33) + emptyPngChunk("aaAa").repeated(n) + png.mid(33); };
+  const auto textArea = [](int words) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><textArea width='200' "
+           "height='auto'>" +
+           QByteArray("word ").repeated(words) + "</textArea></svg>";
+  };
+  const QByteArray large = "data:image/png;base64," + pictureBytes("PNG", {4000, 4000}).toBase64();
+  const QByteArray medium = "data:image/png;base64," + pictureBytes("PNG", {1000, 1000}).toBase64();
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    int error;
+  } cases[] = {
+      {"JPEG, 200,000 empty comments", comments(200'000), 481},
+      {"JPEG, 1,000 empty comments", comments(1000), 0},
+      {"JPEG of 4000 x 4000, 1,000 progressive scans", progressiveJpegOf(4000, 1000), 481},
+      {"JPEG of 100 x 100, 1,000 progressive scans", progressiveJpegOf(100, 1000), 0},
+      {"GIF, a comment of 15,000,000 sub-blocks of 1 byte",
+       gif("\x21\xFE" + QByteArray::fromHex("0141").repeated(15'000'000) + QByteArray(1, '\0') + frame), 481},
+      {"GIF, a comment of 100,000 sub-blocks of 1 byte",
+       gif("\x21\xFE" + QByteArray::fromHex("0141").repeated(100'000) + QByteArray(1, '\0') + frame), 0},
+      {"GIF, 1,200,000 frames", gif(frame.repeated(1'200'000)), 481},
+      {"GIF, 1,000 frames", gif(frame.repeated(1000)), 0},
+      {"PNG, 2,600,000 empty chunks", chunks(2'600'000), 481},
+      {"PNG, 4,000 empty chunks", chunks(4000), 0},
+      {"SVG, 40 images of one 4000 x 4000 bitmap", svgOfImages(20, 40, large), 481},
+      {"SVG of 4000 x 4000, an image of 4000 x 4000", svgOfImages(4000, 1, large), 481},
+      {"SVG, 16 images of one 1000 x 1000 bitmap", svgOfImages(20, 16, medium), 0},
+      {"SVG, a text area of 2,000,000 characters", textArea(400'000), 481},
+      {"SVG, a text area of 10,000 characters", textArea(2000), 0},
+      {"SVG, a text of 1,000,000 spans of a space",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><text>" +
+           QByteArray("<tspan> </tspan>").repeated(1'000'000) + "</text></svg>",
+       481},
+  };
+  const QString file = h.dir.path() + "/picture";
+  for (const auto& c : cases) {
+    put(file, c.bytes);
+    resetPeakMemory();
+    const qint64 before = peakMemory();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf([&] { LoadPicture(file); }), c.error) << c.what;
+    EXPECT_LT(timer.elapsed(), 20'000) << c.what;
+    EXPECT_LT(peakMemory() - before, qint64(1) << 30) << c.what;
+  }
+}
+
