@@ -8,6 +8,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/xserver.h"
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -67,6 +68,11 @@ std::optional<QMargins> frameExtents(const VirtualDisplay& x, const QString& win
 }
 
 // The window's frame on the screen, once it is shown with the frame the window manager gives it.
+// Whether the window has the keyboard.
+bool hasKeyboard(const VirtualDisplay& x, const QString& window) {
+  return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == window;
+}
+
 QRect shownFrame(const VirtualDisplay& x, const QString& title, bool windowManager, QString* id = nullptr) {
   QString window;
   std::optional<QMargins> frame;
@@ -116,6 +122,14 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   QProcessEnvironment env = x.environment();
   env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  // In the sanitizer build: the system's D-Bus library, which Qt loads on X11 (not headless), keeps
+  // a buffer to the end; that one is not ours to report.
+  QFile suppressions(runtime.filePath(QStringLiteral("leaks.supp")));
+  ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+  suppressions.write("leak:libdbus-1.so\n");
+  suppressions.close();
+  env.insert(QStringLiteral("LSAN_OPTIONS"),
+             env.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":suppressions=") + suppressions.fileName());
   QProcess lesson;
   lesson.setProcessEnvironment(env);
   lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/zenthric"), {});
@@ -143,8 +157,10 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   // F1 on a control with a topic opens the help window; Esc, pressed at once, closes it.
   click(helped);
   x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F1")});
-  const QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager);
+  QString helpId;
+  const QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
   expectClear("help", help, keys + lists);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
   x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
   EXPECT_TRUE(waitUntil([&] { return shownWindow(x, QStringLiteral("Windows\\.hlp$")).isEmpty(); }))
       << "Esc left the help window open";
@@ -155,6 +171,7 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   const QRect sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager, &sheetId);
   const pid_t sheetPid = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), sheetId}).trimmed().toInt();
   expectClear("sheet", sheet, keys);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the sheet did not take the keyboard";
   x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
   EXPECT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
   if (sheetPid > 0) ::kill(sheetPid, SIGKILL);
@@ -166,7 +183,7 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   click(endKey);
   EXPECT_TRUE(lesson.waitForFinished(60000)) << "終了 did not end the lesson";
   EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(lesson.exitCode(), 0);
+  EXPECT_EQ(lesson.exitCode(), 0) << lesson.readAllStandardError().toStdString();
   if (lesson.state() != QProcess::NotRunning) lesson.kill();
   lesson.waitForFinished();
 }
