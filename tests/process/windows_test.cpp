@@ -8,6 +8,7 @@
 #include "tests/support/driver.h"
 #include "tests/support/xserver.h"
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -118,7 +119,10 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
 
   VirtualDisplay x(screen.size, screen.windowManager);
   if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
-  QTemporaryDir drive, runtime; // a DDE folder of its own: no other test's spreadsheet answers
+  QTemporaryDir drive;
+  // A DDE folder of its own, so that no other test's spreadsheet answers; named without the space
+  // that the lesson's name puts in a temporary folder's (the sanitizer's options are split at spaces).
+  QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/windows-test-XXXXXX"));
   QProcessEnvironment env = x.environment();
   env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -128,8 +132,9 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
   suppressions.write("leak:libdbus-1.so\n");
   suppressions.close();
-  env.insert(QStringLiteral("LSAN_OPTIONS"),
-             env.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":suppressions=") + suppressions.fileName());
+  const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
+  env.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
+                                                 QStringLiteral("suppressions=") + suppressions.fileName());
   QProcess lesson;
   lesson.setProcessEnvironment(env);
   lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/zenthric"), {});
