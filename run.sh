@@ -11,6 +11,25 @@ case "${QT_QPA_PLATFORM:-}" in
       exit 1
     fi ;;
 esac
+# An X display named but not answering: its socket is tried as the X library would (the local one,
+# else TCP port 6000+n), with perl, which every Debian has. A form of name not known here is left to Qt.
+case "${QT_QPA_PLATFORM:-}" in
+  "" | xcb*)
+    if [ -n "${DISPLAY:-}" ] && command -v perl >/dev/null && ! perl -MIO::Socket::UNIX -MIO::Socket::IP -e '
+        my ($host, $n) = $ARGV[0] =~ /^([^:\/]*):(\d+)(?:\.\d+)?$/ or exit 0;
+        if ($host eq "" || $host eq "unix") {
+          for my $socket ("\0/tmp/.X11-unix/X$n", "/tmp/.X11-unix/X$n") {
+            exit 0 if IO::Socket::UNIX->new(Peer => $socket);
+          }
+          exit 1 if $host eq "unix";
+          $host = "localhost";
+        }
+        exit(IO::Socket::IP->new(PeerHost => $host, PeerPort => 6000 + $n, Timeout => 5) ? 0 : 1);
+      ' "$DISPLAY"; then
+      echo "run.sh: the display $DISPLAY does not answer: no X server runs there; start it from a desktop session" >&2
+      exit 1
+    fi ;;
+esac
 source ./setup.sh
 program=${1:-hollimar}
 ensure_packages

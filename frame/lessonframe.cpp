@@ -158,6 +158,10 @@ void LessonFrame::buildWindow() {
   m_demo = m_content.demo.control.isEmpty() ? static_cast<vb::Object*>(m_form.get()) : control(m_content.demo.control);
   wireEvents();
   for (int i = 0; i < m_content.tabOrder.size(); ++i) control(m_content.tabOrder[i])->setTabIndex(i);
+  // The help window and the spreadsheet leave the keys and the lists in sight where they can.
+  QList<vb::Control*> inSight{endKey, frame1, frame2};
+  for (const KeyRow& row : m_content.keyRows) inSight << control(row.control);
+  f.keepInSight(inSight);
 
   // Events.
   f.onLoad = [this] { load(); };

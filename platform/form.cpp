@@ -25,6 +25,7 @@ public:
   explicit FormWindow(Form* form) : m_form(form) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
+  Form* form() const { return m_form; }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -70,12 +71,35 @@ Form::~Form() {
 
 QWidget* Form::window() const { return m_window; }
 
-// Declared with the placement of windows; here, where a form's window is known as such.
+void Form::keepInSight(const QList<Control*>& controls) {
+  m_inSight.clear();
+  for (Control* c : controls) m_inSight << c;
+}
+
 QWidget* programWindow() {
   if (QWidget* active = QApplication::activeWindow()) return active;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && dynamic_cast<FormWindow*>(w)) return w;
   return nullptr;
+}
+
+std::optional<Beside> besideProgramWindow() {
+  const QWidget* w = programWindow();
+  if (!w) return std::nullopt;
+  const QRect frame = w->frameGeometry(), inner = w->geometry();
+  Beside beside{frame, QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                frame.bottom() - inner.bottom())};
+  const auto* form = dynamic_cast<const FormWindow*>(w);
+  if (!form) return beside;
+  // Only what shows: a control parked out of the window's area is not there to cover.
+  const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+  for (const Control* c : std::as_const(form->form()->m_inSight)) {
+    const QWidget* shown = c ? c->widget() : nullptr;
+    if (!shown || !shown->isVisibleTo(w)) continue;
+    const QRect r = QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()) & area;
+    if (!r.isEmpty()) beside.inSight << r;
+  }
+  return beside;
 }
 
 QWidget* Form::area() const { return m_window; }

@@ -6,6 +6,7 @@
 #include "platform/dragging.h"
 #include "platform/drawingmethods.h"
 #include "platform/face.h"
+#include "platform/placement.h"
 #include "platform/scale.h"
 #include "platform/surface.h"
 #include "platform/types.h"
@@ -89,6 +90,9 @@ public:
   ~Form() override;
 
   QWidget* window() const;
+  // The controls that a window of its own (the help window, the spreadsheet) leaves in sight where
+  // the screen allows: the keys and lists the user works with.
+  void keepInSight(const QList<Control*>& controls);
   Control* control(const String& name) const;
   template <class T> T* find(const String& name) const { return qobject_cast<T*>(control(name)); }
   QList<Control*> controls() const override;
@@ -263,7 +267,10 @@ private:
   bool windowlessHover(QObject* watched, QEvent* event);
   void raisePaint(const QRegion& region);
 
+  friend std::optional<Beside> besideProgramWindow();
+
   FormWindow* m_window;
+  QList<QPointer<Control>> m_inSight;
   // The outer size as last written in twips, and the pixels it gave: while the window keeps those
   // pixels it reads back in twips as written, so small steps are not lost to rounding.
   struct WrittenSize {
@@ -298,5 +305,12 @@ private:
 };
 
 inline Form* Control::Parent() const { return static_cast<Form*>(m_host); }
+
+// The window the user works in: the active window, else (as without a window manager, where no
+// window is active) the first form window shown; none while neither is.
+QWidget* programWindow();
+// What a window of its own is placed beside: the program's window, with the parts of a form's
+// window kept in sight that show on it.
+std::optional<Beside> besideProgramWindow();
 
 } // namespace vb

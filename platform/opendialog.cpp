@@ -17,6 +17,8 @@ namespace vb {
 
 namespace {
 constexpr int MaxPathLength = 259; // without the terminating null of the platform's 260
+// The folder column (its caption, list and drive) stands left of the keys, clear of them.
+constexpr int FolderLeft = 210, FolderWidth = 130, KeysLeft = 352;
 
 template <class T> T* add(Form& f, const char* name, int left, int top, int width, int height) {
   auto* c = new T(&f, QString::fromLatin1(name));
@@ -50,15 +52,16 @@ void OpenDialog::build(const OpenChoice& choice) {
   auto* files = add<FileListBox>(f, "File1", 8, 50, 190, 150);
   caption(f, "Label2", 8, 206, "ファイルの種類(T):");
   auto* types = add<ComboBox>(f, "Combo1", 8, 224, 190, 22);
-  caption(f, "Label3", 210, 6, "フォルダ(D):");
-  auto* folderName = caption(f, "Label4", 210, 26, "");
-  auto* folders = add<DirListBox>(f, "Dir1", 210, 50, 130, 150);
-  caption(f, "Label5", 210, 206, "ドライブ(V):");
-  auto* drive = add<DriveListBox>(f, "Drive1", 210, 224, 130, 22);
-  auto* ok = add<CommandButton>(f, "Command1", 352, 24, 80, 26);
+  caption(f, "Label3", FolderLeft, 6, "フォルダ(D):");
+  // The folder's path has the room beside the keys: a long one is shortened, never drawn under OK.
+  auto* folderName = add<Label>(f, "Label4", FolderLeft, 26, FolderWidth, 18);
+  auto* folders = add<DirListBox>(f, "Dir1", FolderLeft, 50, FolderWidth, 150);
+  caption(f, "Label5", FolderLeft, 206, "ドライブ(V):");
+  auto* drive = add<DriveListBox>(f, "Drive1", FolderLeft, 224, FolderWidth, 22);
+  auto* ok = add<CommandButton>(f, "Command1", KeysLeft, 24, 80, 26);
   ok->setCaption(QStringLiteral("OK"));
   ok->setDefault(true);
-  auto* cancel = add<CommandButton>(f, "Command2", 352, 56, 80, 26);
+  auto* cancel = add<CommandButton>(f, "Command2", KeysLeft, 56, 80, 26);
   cancel->setCaption(QStringLiteral("キャンセル"));
   cancel->setCancel(true);
 

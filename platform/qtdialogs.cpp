@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/fontdialog.h"
 #include "platform/opendialog.h"
+#include "platform/form.h"
 #include "platform/placement.h"
 #include "platform/ole/objectdialogs.h"
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QWhatsThis>
 #include <QCursor>
@@ -85,18 +87,17 @@ public:
       window->setAttribute(Qt::WA_QuitOnClose, false);
       QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
       window->setOpenLinks(false); // our help has no links to follow
+      // Esc closes it, as help windows do, also where no window manager gives it a close key.
+      QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, window, &QWidget::close);
       window->resize(480, 360);
-      // It opens where it hides least of the program's window, with a frame like that window's
-      // (the frame is known only once a window is shown).
-      if (const QWidget* program = programWindow()) {
-        const QSize frame = window->size() + program->frameGeometry().size() - program->size();
-        window->move(placeBeside(program->frameGeometry(), frame));
-      }
+      // Beside the program's window, with a frame like that window's (known only once shown).
+      if (const auto beside = besideProgramWindow()) placeBeside(window, *beside);
     }
     window->setWindowTitle(QStringLiteral("ヘルプ - ") + App::HelpFile());
     window->setPlainText(topic.title + QStringLiteral("\n\n") + topic.body);
     window->show();
     window->raise();
+    window->activateWindow(); // the keyboard goes to it, Esc included, also without a window manager
   }
 };
 

@@ -2,6 +2,7 @@
 #include "platform/dde/conversation.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/form.h"
 #include "platform/placement.h"
 #include <QApplication>
 #include <QFileInfo>
@@ -37,10 +38,7 @@ double Shell(const String& path, int /*windowStyle: the stand-in opens normal, w
   // The spreadsheet places itself beside the program's window, active or not; a copy that runs
   // already comes forward instead.
   QStringList arguments;
-  if (const QWidget* window = programWindow()) {
-    const QRect r = window->frameGeometry();
-    arguments << QStringLiteral("--beside=%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-  }
+  if (const auto beside = besideProgramWindow()) arguments = besideArguments(*beside);
   qint64 pid = 0;
   if (!QProcess::startDetached(program, arguments, QString(), &pid)) throw RuntimeError::fileNotFound();
   started().append(pid);

@@ -365,16 +365,24 @@ TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
 }
 
 // The open dialog's folder caption: a path that fits whole, condensed where it must be, stays
-// whole; one too long even condensed is shortened in the middle with an ellipsis, never cut.
+// whole; one too long even condensed is shortened in the middle with an ellipsis, never cut, its
+// end in sight. Its room is what it has beside the dialog's keys: nothing is drawn under OK.
 TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
   QTemporaryDir tmp;
-  const QString medium = tmp.path() + "/" + QString(20, 'm');
+  const QString medium = tmp.path() + "/" + QString(4, 'm');
   const QString longer = medium + "/" + QString(150, 'l') + "/tail";
   ASSERT_TRUE(QDir().mkpath(longer));
+  QString japanese = tmp.path(); // four levels of long Japanese names, each first shown whole
+  QStringList levels;
+  for (const char* number : {"一", "二", "三", "四"})
+    levels << (japanese += QStringLiteral("/とても長いフォルダの名前その") + QString::fromUtf8(number) + "_" + QString(20, 'A'));
+  ASSERT_TRUE(QDir().mkpath(japanese));
   OpenDialog dialog(OpenChoice{});
   auto* folders = dialog.form().find<DirListBox>("Dir1");
   auto* caption = dialog.form().find<Label>("Label4");
-  const QSize room(190, 18); // the caption's room, in pixels
+  auto* ok = dialog.form().find<CommandButton>("Command1");
+  EXPECT_LE(caption->Left() + caption->Width(), ok->Left()) << "the caption's room runs under OK";
+  const QSize room(int(caption->Width() / TwipsPerPixel), 18); // the caption's room, in pixels
   const QFont font = fonts::toQFont(caption->FontName(), caption->FontSize(), false, false, false, false);
   auto widthAt = [&](const QString& text, int stretch) {
     QFont f = font;
@@ -385,7 +393,12 @@ TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
     const char* what;
     QString path;
     bool whole;
-  } cases[] = {{"fits", tmp.path(), true}, {"fits condensed", medium, true}, {"too long", longer, false}};
+    const char* end; // how a shortened path ends
+  } cases[] = {{"fits", tmp.path(), true, ""},
+               {"fits condensed", medium, true, ""},
+               {"too long", longer, false, "l\\tail"},
+               {"Japanese, one level", levels[0], false, "AAAAAAAAAA"},
+               {"Japanese, four levels", levels[3], false, "AAAAAAAAAA"}};
   for (const auto& c : cases) {
     const QString path = drives::toWindows(c.path);
     folders->setPath(path);
@@ -397,7 +410,7 @@ TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
       ASSERT_GT(widthAt(path, 40), room.width()) << "the fixture's long path fits condensed";
       EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
       EXPECT_TRUE(shown.startsWith(path.left(6))) << shown.toStdString();
-      EXPECT_TRUE(shown.endsWith("l\\tail")) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.end))) << shown.toStdString();
       EXPECT_LT(shown.size(), path.size()) << shown.toStdString();
     }
     // Drawn whole: the text the label draws fits its room at the stretch it is drawn in.

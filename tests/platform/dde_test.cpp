@@ -13,6 +13,7 @@
 #include "tools/spreadsheet/sheetwindow.h"
 #include "tests/support/driver.h"
 #include "tests/support/errorof.h"
+#include "tests/support/xserver.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -1070,30 +1071,28 @@ TEST(DdeSpreadsheet, OpensBesideTheWindowThatStartsItWhereTheScreenAllows) {
                         Case{{0, 0, 1280, 300}, {0, 300}},     // below
                         Case{{0, 500, 1280, 300}, {0, 20}},    // above
                         Case{{0, 0, 660, 560}, {560, 0}}})     // no room: covering least
-    EXPECT_EQ(sheet::placeBeside(c.lesson, size, screen), c.at) << c.lesson.x() << "," << c.lesson.y();
-  EXPECT_EQ(sheet::starterWindow({QStringLiteral("--beside=10,20,300,400")}), QRect(10, 20, 300, 400));
+    EXPECT_EQ(sheet::placeBeside({c.lesson}, size, screen), c.at) << c.lesson.x() << "," << c.lesson.y();
+  EXPECT_EQ(besideFrom({QStringLiteral("--beside=10,20,300,400")})->window, QRect(10, 20, 300, 400));
   for (const char* bad : {"--beside=10,20,300", "--beside=a,b,c,d", "--beside=0,0,0,10", "--other"})
-    EXPECT_FALSE(sheet::starterWindow({QString::fromLatin1(bad)})) << bad;
+    EXPECT_FALSE(besideFrom({QString::fromLatin1(bad)})) << bad;
+  // What the lesson tells the sheet comes back whole: its frame and the parts it keeps in sight.
+  const Beside told{{31, 51, 1216, 921}, {1, 22, 3, 4}, {{35, 924, 92, 36}, {719, 843, 150, 42}}};
+  const auto heard = besideFrom(besideArguments(told));
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard->window, told.window);
+  EXPECT_EQ(heard->frame, told.frame);
+  EXPECT_EQ(heard->inSight, told.inSight);
 }
 
 // On X11 a window takes the keyboard only with a time no older than the user's last click: the
 // running spreadsheet, started again from a window that has the keyboard, takes it. Without a
 // window manager, on a virtual X server of the test's own (skipped where there is none).
 TEST(DdeSpreadsheet, StartedAgainOnX11TheRunningOneTakesTheKeyboard) {
-  const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (server.isEmpty()) GTEST_SKIP() << "no Xvfb";
+  VirtualDisplay x(QSize(1280, 800), false);
+  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
   Runtime runtime;
-  int display = 100 + int(::getpid() % 800);
-  while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) ++display;
-  QProcess x;
-  x.start(server, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-  ASSERT_TRUE(waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   QProcess sheet, starter;
-  for (QProcess* p : {&sheet, &starter}) p->setProcessEnvironment(env);
+  for (QProcess* p : {&sheet, &starter}) p->setProcessEnvironment(x.environment());
   sheet.start(spreadsheetProgram(), {});
   ASSERT_TRUE(waitFor([] {
     try {
@@ -1108,8 +1107,6 @@ TEST(DdeSpreadsheet, StartedAgainOnX11TheRunningOneTakesTheKeyboard) {
   EXPECT_EQ(QString::fromLatin1(starter.readAllStandardOutput().trimmed()), QStringLiteral("gave"));
   sheet.terminate();
   sheet.waitForFinished(20000);
-  x.terminate();
-  x.waitForFinished(20000);
 }
 
 TEST(DdeSpreadsheet, StartedAgainTheRunningOneComesForward) {

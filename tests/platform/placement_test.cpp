@@ -65,3 +65,39 @@ TEST(HelpWindow, TheProgramsWindowIsTheActiveOneElseTheForms) {
   QApplication::setActiveWindow(nullptr);
   EXPECT_EQ(programWindow(), f.window());
 }
+
+// Where nothing fits beside the program's window (a lesson's, nearly the whole screen), a window
+// of its own is placed whole on the screen, over none of the keys and lists kept in sight where a
+// place allows it; the spreadsheet, too wide for that, over none of the keys.
+TEST(Placement, WhereNothingFitsBesideTheKeysAndListsStayInSight) {
+  // A lesson at 1280x1024: 終了 at the bottom left, the lists on the left, the keys at the bottom right.
+  const QRect screen(0, 0, 1280, 1024), lesson(31, 51, 1216, 921);
+  const QList<QRect> keys{{35, 928, 93, 37}, {719, 843, 150, 42}, {903, 843, 150, 42}, {1087, 843, 150, 42}};
+  const QList<QRect> lists{{124, 143, 186, 371}, {366, 143, 260, 399}};
+  struct Case {
+    const char* what;
+    QSize size;         // the window's frame
+    QList<QRect> clear; // what it must leave uncovered
+  };
+  const Case cases[] = {{"help, no frame", {480, 360}, keys + lists},
+                        {"help, framed", {482, 387}, keys + lists},
+                        {"sheet, framed", {722, 507}, keys}};
+  for (const Case& c : cases) {
+    const QRect placed(placeBeside(Beside{lesson, {}, keys + lists}, c.size, screen), c.size);
+    EXPECT_TRUE(screen.contains(placed)) << c.what << " " << text(placed);
+    for (const QRect& part : c.clear)
+      EXPECT_FALSE(placed.intersects(part)) << c.what << " " << text(placed) << " over " << text(part);
+  }
+}
+
+// A window not shown yet is placed by the frame the program's window has: whole on the screen once
+// the window manager puts the same frame around it.
+TEST(Placement, AWindowIsPlacedByItsFrame) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QMargins frame(2, 24, 2, 6);
+  QWidget window;
+  window.resize(screen.width() / 2, screen.height() / 2);
+  placeBeside(&window, Beside{screen.adjusted(20, 20, -20, -20), frame});
+  const QRect framed(window.pos(), window.size().grownBy(frame));
+  EXPECT_TRUE(screen.contains(framed)) << text(screen) << " " << text(framed);
+}

@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
     std::fputs("tessalin-sheet: another copy answers already, or the socket folder is not private\n", stderr);
     return 0;
   }
-  window.open(sheet::starterWindow(app.arguments()));
+  window.open(vb::besideFrom(app.arguments()));
   return app.exec();
 }

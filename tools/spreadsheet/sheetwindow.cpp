@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,6 +73,9 @@ SheetWindow::SheetWindow() : m_tabs(new QTabWidget), m_address(new QLabel), m_se
   connect(m_tabs, &QTabWidget::currentChanged, this, &SheetWindow::showActiveCell);
   showActiveCell();
   resize(720, 480);
+  // Closed from the keyboard as a spreadsheet is, also where no window manager gives it a close key.
+  for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
   m_views[0]->setFocus(); // what is typed first goes into R1C1, not to the sheet tabs
 }
 
@@ -79,10 +83,8 @@ const QString SheetWindow::ActivateCommand = QStringLiteral("[APP.ACTIVATE()]");
 
 bool SheetWindow::serve() { return m_server.listen(QStringLiteral("Excel")); }
 
-void SheetWindow::open(const std::optional<QRect>& starter) {
-  if (starter) {
-    move(placeBeside(*starter, frameGeometry().size()));
-  }
+void SheetWindow::open(const std::optional<vb::Beside>& starter) {
+  if (starter) placeBeside(this, *starter);
   bringForward();
 }
 
@@ -158,19 +160,6 @@ bool SheetWindow::execute(const QString& topic, const QString& command) {
   m_views[s]->scrollTo(index);
   showActiveCell();
   return true;
-}
-
-std::optional<QRect> starterWindow(const QStringList& arguments) {
-  const QLatin1String option("--beside=");
-  for (const QString& argument : arguments) {
-    if (!argument.startsWith(option)) continue;
-    const QStringList parts = argument.mid(option.size()).split(QLatin1Char(','));
-    int numbers[4];
-    bool ok = parts.size() == 4;
-    for (int i = 0; ok && i < 4; ++i) numbers[i] = parts[i].toInt(&ok);
-    if (ok && numbers[2] > 0 && numbers[3] > 0) return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
-  }
-  return std::nullopt;
 }
 
 } // namespace sheet

@@ -31,7 +31,7 @@ public:
   // Starts answering as "Excel"; false when another copy answers already.
   bool serve();
   // Shows the window with the keyboard on the grid, placed beside the window that started it.
-  void open(const std::optional<QRect>& starter);
+  void open(const std::optional<vb::Beside>& starter);
   void bringForward();
 
   QTableView* view(int sheet) const;
@@ -58,8 +58,5 @@ private:
 
 // Where the window goes beside the window that started it.
 using vb::placeBeside;
-
-// "--beside=X,Y,W,H" among the arguments: the starter's window, in screen coordinates.
-std::optional<QRect> starterWindow(const QStringList& arguments);
 
 } // namespace sheet

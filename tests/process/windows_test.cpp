@@ -1,0 +1,198 @@
+// The help window and the spreadsheet on a real X server, with and without a window manager, at the
+// sizes of two common screens: each opens whole on the screen, its frame included, over none of the
+// lesson's keys (the help window over none of its lists either); Esc closes the help window and
+// Ctrl+W the spreadsheet.
+#include "platform/commandbutton.h"
+#include "platform/form.h"
+#include "platform/frame.h"
+#include "tests/support/driver.h"
+#include "tests/support/xserver.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Screen {
+  QSize size;
+  bool windowManager;
+};
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.size.width() << "x" << s.size.height() << (s.windowManager ? " with openbox" : " without a window manager");
+}
+
+std::string text(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// A liveness bound, far from the work (a program's start on a loaded machine).
+bool waitUntil(const std::function<bool()>& done) {
+  for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(100))
+    if (done()) return true;
+  return done();
+}
+
+// The shown window whose title matches, if there is one.
+QString shownWindow(const VirtualDisplay& x, const QString& title) {
+  return x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), title})
+      .section(QLatin1Char('\n'), 0, 0)
+      .trimmed();
+}
+
+int number(const QString& output, const QString& label) {
+  const QRegularExpressionMatch m = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(output);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The window's inner area on the screen.
+QRect innerOf(const VirtualDisplay& x, const QString& window) {
+  const QString info = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+  return QRect(number(info, QStringLiteral("Absolute upper-left X")), number(info, QStringLiteral("Absolute upper-left Y")),
+               number(info, QStringLiteral("Width")), number(info, QStringLiteral("Height")));
+}
+
+// The frame the window manager put around it (none without one).
+std::optional<QMargins> frameExtents(const VirtualDisplay& x, const QString& window) {
+  const QString property = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(property);
+  if (!m.hasMatch()) return std::nullopt;
+  return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+// The window's frame on the screen, once it is shown with the frame the window manager gives it.
+// Whether the window has the keyboard.
+bool hasKeyboard(const VirtualDisplay& x, const QString& window) {
+  return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == window;
+}
+
+QRect shownFrame(const VirtualDisplay& x, const QString& title, bool windowManager, QString* id = nullptr) {
+  QString window;
+  std::optional<QMargins> frame;
+  EXPECT_TRUE(waitUntil([&] {
+    window = shownWindow(x, title);
+    frame = window.isEmpty() ? std::nullopt : frameExtents(x, window);
+    return !window.isEmpty() && (frame || !windowManager);
+  })) << "no window " << title.toStdString();
+  if (id) *id = window;
+  return window.isEmpty() ? QRect() : innerOf(x, window).marginsAdded(frame.value_or(QMargins()));
+}
+
+} // namespace
+
+class LessonWindows : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboard) {
+  const Screen screen = GetParam();
+  for (const char* tool : {"xdotool", "xwininfo", "xprop"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << "no " << tool;
+  // Where the lesson's keys and lists are, in its units, from the lesson itself.
+  QList<QRectF> keys, lists;
+  QRectF excelKey, helped; // helped: a control with a help topic
+  QSizeF units;
+  {
+    LessonDriver d(QStringLiteral("zenthric"));
+    units = QSizeF(d.form().ScaleWidth(), d.form().ScaleHeight());
+    for (vb::Control* c : d.form().controls()) {
+      const QRectF r(c->Left(), c->Top(), c->Width(), c->Height());
+      if (!c->Visible() || c->Container() != &d.form() || !QRectF(QPointF(), units).intersects(r)) continue;
+      if (auto* key = qobject_cast<vb::CommandButton*>(c)) {
+        keys << r;
+        if (key->Caption() == QStringLiteral("Excelの起動")) excelKey = r;
+      }
+      if (qobject_cast<vb::Frame*>(c)) lists << r;
+      if (c->HelpContextID() != 0) helped = r;
+    }
+  }
+  ASSERT_GE(keys.size(), 3); // 終了, セット, Excelの起動, リセット
+  ASSERT_EQ(lists.size(), 2);
+  ASSERT_FALSE(excelKey.isEmpty());
+  ASSERT_FALSE(helped.isEmpty());
+
+  VirtualDisplay x(screen.size, screen.windowManager);
+  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
+  QTemporaryDir drive;
+  // A DDE folder of its own, so that no other test's spreadsheet answers; named without the space
+  // that the lesson's name puts in a temporary folder's (the sanitizer's options are split at spaces).
+  QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/windows-test-XXXXXX"));
+  QProcessEnvironment env = x.environment();
+  env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  // In the sanitizer build: the system's D-Bus library, which Qt loads on X11 (not headless), keeps
+  // a buffer to the end; that one is not ours to report.
+  QFile suppressions(runtime.filePath(QStringLiteral("leaks.supp")));
+  ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+  suppressions.write("leak:libdbus-1.so\n");
+  suppressions.close();
+  const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
+  env.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
+                                                 QStringLiteral("suppressions=") + suppressions.fileName());
+  QProcess lesson;
+  lesson.setProcessEnvironment(env);
+  lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/zenthric"), {});
+  ASSERT_TRUE(lesson.waitForStarted());
+  QString lessonId;
+  shownFrame(x, QStringLiteral("^TextBoxTessalin$"), screen.windowManager, &lessonId);
+  const QRect inner = innerOf(x, lessonId);
+  const auto onScreen = [&](const QRectF& r) {
+    const double sx = inner.width() / units.width(), sy = inner.height() / units.height();
+    return QRectF(inner.x() + r.x() * sx, inner.y() + r.y() * sy, r.width() * sx, r.height() * sy).toAlignedRect();
+  };
+  const QRect whole(QPoint(0, 0), screen.size);
+  auto expectClear = [&](const char* what, const QRect& window, const QList<QRectF>& parts) {
+    EXPECT_TRUE(whole.contains(window)) << what << " " << text(window);
+    for (const QRectF& part : parts)
+      EXPECT_FALSE(window.intersects(onScreen(part))) << what << " " << text(window) << " over " << text(onScreen(part));
+  };
+
+  const auto click = [&](const QRectF& r) {
+    const QPoint at = onScreen(r).center();
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                      QStringLiteral("click"), QStringLiteral("1")});
+  };
+
+  // F1 on a control with a topic opens the help window; Esc, pressed at once, closes it.
+  click(helped);
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F1")});
+  QString helpId;
+  const QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
+  expectClear("help", help, keys + lists);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+  EXPECT_TRUE(waitUntil([&] { return shownWindow(x, QStringLiteral("Windows\\.hlp$")).isEmpty(); }))
+      << "Esc left the help window open";
+
+  // The Excel key starts the spreadsheet; Ctrl+W closes it, and it ends.
+  click(excelKey);
+  QString sheetId;
+  const QRect sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager, &sheetId);
+  const pid_t sheetPid = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), sheetId}).trimmed().toInt();
+  expectClear("sheet", sheet, keys);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the sheet did not take the keyboard";
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
+  EXPECT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
+  if (sheetPid > 0) ::kill(sheetPid, SIGKILL);
+
+  // 終了 is in sight and takes the click: the lesson ends.
+  QRectF endKey;
+  for (const QRectF& key : keys)
+    if (key.left() < units.width() / 10) endKey = key;
+  click(endKey);
+  EXPECT_TRUE(lesson.waitForFinished(60000)) << "終了 did not end the lesson";
+  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lesson.exitCode(), 0) << lesson.readAllStandardError().toStdString();
+  if (lesson.state() != QProcess::NotRunning) lesson.kill();
+  lesson.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LessonWindows,
+                         ::testing::Values(Screen{{1280, 1024}, false}, Screen{{1280, 1024}, true},
+                                           Screen{{1024, 768}, false}, Screen{{1024, 768}, true}));
