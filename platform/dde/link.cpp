@@ -105,10 +105,16 @@ void Link::closedByPeer() {
   m_mode = None;
   guard(onClose);
   // A lesson may look at nothing but LinkMode before its next step: the learner is told at once
-  // that the link has gone, through LinkError where the owner handles it.
+  // that the link has gone, through LinkError where the owner handles it. The links that end while
+  // the box says so (the spreadsheet closed under several) need no box of their own.
+  static bool telling = false;
   const RuntimeError quit(ApplicationQuit);
   if (onError) guard([&] { onError(quit.number); });
-  else showRuntimeError(quit);
+  else if (!telling) {
+    telling = true;
+    showRuntimeError(quit);
+    telling = false;
+  }
 }
 
 void Link::dropEnded() {

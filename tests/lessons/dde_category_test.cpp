@@ -139,8 +139,8 @@ TEST(DdeCategory, ACrowdOfPeersNeverCutsTheLessonsAutomaticLink) {
   EXPECT_TRUE(d.dialogs.boxes.empty());
 }
 
-// The spreadsheet ends under the lesson's automatic link: the learner is told at once, once for
-// each of the lesson's two links, and LinkMode reads 0.
+// The spreadsheet ends under the lesson's automatic link: the learner is told at once, and both
+// of the lesson's links read LinkMode 0.
 TEST(DdeCategory, TheSpreadsheetEndingUnderALiveLinkIsToldAtOnce) {
   LessonDriver d(QStringLiteral("zenthric"));
   d.click("Command103");
@@ -152,8 +152,9 @@ TEST(DdeCategory, TheSpreadsheetEndingUnderALiveLinkIsToldAtOnce) {
   const QList<qint64> started = vb::startedPrograms();
   ASSERT_FALSE(started.isEmpty());
   ::kill(pid_t(started.last()), SIGKILL);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return d.dialogs.boxes.size() == 2; }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return d.prop("Text10", "LinkMode").toInt() == 0 && d.prop("Text20", "LinkMode").toInt() == 0;
+  }, 20000));
+  ASSERT_FALSE(d.dialogs.boxes.empty());
   for (const auto& box : d.dialogs.boxes) EXPECT_EQ(errorNumber(box.prompt), 291);
-  EXPECT_EQ(d.prop("Text10", "LinkMode").toInt(), 0);
-  EXPECT_EQ(d.prop("Text20", "LinkMode").toInt(), 0);
 }

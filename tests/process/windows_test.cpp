@@ -180,6 +180,21 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
   EXPECT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
   if (sheetPid > 0) ::kill(sheetPid, SIGKILL);
+  // The lesson says that the spreadsheet has gone, in a box that takes the keyboard; Enter closes it.
+  const QString lessonPid = QString::number(lesson.processId());
+  const auto lessonBox = [&] {
+    const QStringList shown = x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                QStringLiteral("--pid"), lessonPid})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& window : shown)
+      if (window.trimmed() != lessonId && !innerOf(x, window.trimmed()).isEmpty()) return window.trimmed();
+    return QString();
+  };
+  QString box;
+  EXPECT_TRUE(waitUntil([&] { return !(box = lessonBox()).isEmpty() && hasKeyboard(x, box); }))
+      << "the lesson did not say that the spreadsheet has gone";
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+  EXPECT_TRUE(waitUntil([&] { return lessonBox().isEmpty(); })) << "Enter left the box open";
 
   // 終了 is in sight and takes the click: the lesson ends.
   QRectF endKey;
