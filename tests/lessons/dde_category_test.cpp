@@ -152,9 +152,8 @@ TEST(DdeCategory, TheSpreadsheetEndingUnderALiveLinkIsToldAtOnce) {
   const QList<qint64> started = vb::startedPrograms();
   ASSERT_FALSE(started.isEmpty());
   ::kill(pid_t(started.last()), SIGKILL);
-  EXPECT_TRUE(QTest::qWaitFor([&] {
-    return d.prop("Text10", "LinkMode").toInt() == 0 && d.prop("Text20", "LinkMode").toInt() == 0;
-  }, 20000));
-  ASSERT_FALSE(d.dialogs.boxes.empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !d.dialogs.boxes.empty(); }, 20000));
   for (const auto& box : d.dialogs.boxes) EXPECT_EQ(errorNumber(box.prompt), 291);
+  EXPECT_EQ(d.prop("Text10", "LinkMode").toInt(), 0);
+  EXPECT_EQ(d.prop("Text20", "LinkMode").toInt(), 0);
 }
