@@ -33,6 +33,14 @@ void setChoice(LessonDriver& d, const QString& entry) {
   d.click("Command102");
 }
 
+// The TextBox lesson with the spreadsheet started and Text10's link made automatic.
+void linkAutomatically(LessonDriver& d) {
+  d.click("Command103");
+  d.click("Option1");
+  d.click("Option12");
+  setChoice(d, QStringLiteral("1-自動"));
+}
+
 int errorNumber(const QString& prompt) {
   if (!prompt.startsWith(QStringLiteral("実行時エラー"))) return 0;
   return prompt.section(QLatin1Char('\''), 1, 1).toInt();
@@ -115,10 +123,7 @@ TEST(DdeCategory, TheSpreadsheetIsToldTheLessonWindowActiveOrNot) {
 // place, Text10 follows the next edit, and LinkMode still reads 1.
 TEST(DdeCategory, ACrowdOfPeersNeverCutsTheLessonsAutomaticLink) {
   LessonDriver d(QStringLiteral("zenthric"));
-  d.click("Command103");
-  d.click("Option1");
-  d.click("Option12");
-  setChoice(d, QStringLiteral("1-自動"));
+  linkAutomatically(d);
   ASSERT_TRUE(d.dialogs.boxes.empty());
   ASSERT_EQ(d.prop("Text10", "LinkMode").toInt(), 1);
   const QString sheet = vb::dde::socketPath(QStringLiteral("Excel"));
@@ -143,10 +148,7 @@ TEST(DdeCategory, ACrowdOfPeersNeverCutsTheLessonsAutomaticLink) {
 // of the lesson's links read LinkMode 0.
 TEST(DdeCategory, TheSpreadsheetEndingUnderALiveLinkIsToldAtOnce) {
   LessonDriver d(QStringLiteral("zenthric"));
-  d.click("Command103");
-  d.click("Option1");
-  d.click("Option12");
-  setChoice(d, QStringLiteral("1-自動"));
+  linkAutomatically(d);
   ASSERT_TRUE(d.dialogs.boxes.empty());
   ASSERT_EQ(d.prop("Text10", "LinkMode").toInt(), 1);
   const QList<qint64> started = vb::startedPrograms();
