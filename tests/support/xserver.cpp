@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstring>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +21,35 @@ bool waitUntil(const std::function<bool()>& done) {
 }
 } // namespace
 
+namespace {
+// Whether something takes a connection at the address.
+bool answers(const sockaddr* address, socklen_t length) {
+  const int s = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool taken = s >= 0 && ::connect(s, address, length) == 0;
+  if (s >= 0) ::close(s);
+  return taken;
+}
+
+// Whether an X server answers on the display's local abstract name or its TCP port (a server of
+// another file system can hold those without a file here).
+bool answersAsDisplay(int number) {
+  sockaddr_un local{};
+  local.sun_family = AF_UNIX;
+  const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+  std::memcpy(local.sun_path + 1, name.constData(), name.size()); // abstract: a leading zero byte
+  sockaddr_in tcp{};
+  tcp.sin_family = AF_INET;
+  tcp.sin_port = htons(quint16(6000 + number));
+  tcp.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return answers(reinterpret_cast<sockaddr*>(&local), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) ||
+         answers(reinterpret_cast<sockaddr*>(&tcp), sizeof tcp);
+}
+} // namespace
+
 int freeDisplayNumber() {
   int number = 100 + int(::getpid() % 800);
   while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-         QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+         QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) || answersAsDisplay(number))
     ++number;
   return number;
 }
@@ -32,14 +61,22 @@ VirtualDisplay::VirtualDisplay(const QSize& screen, bool windowManager, bool tcp
   if (windowManager && (manager.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()))
     skipReason = QStringLiteral("no openbox or xprop");
   if (!skipReason.isEmpty()) return;
-  m_number = freeDisplayNumber();
-  m_server.start(server, {name(), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+  // The server takes the first display number it can hold itself and says which: no other server
+  // (another test's, or one beyond this file system sharing the sockets' names) can take it between a
+  // look and the start. It says so once it takes connections.
+  m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                           QLatin1String(tcp ? "-listen" : "-nolisten"), QStringLiteral("tcp")});
-  if (!waitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_number)); })) {
-    skipReason = QStringLiteral("Xvfb did not start");
+  QByteArray said;
+  if (!waitUntil([&] {
+        said += m_server.readAllStandardOutput();
+        return said.contains('\n') || (!m_server.waitForReadyRead(0) && m_server.state() == QProcess::NotRunning);
+      }) ||
+      !said.contains('\n')) {
+    skipReason = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
     return;
   }
+  m_number = said.left(said.indexOf('\n')).trimmed().toInt();
   if (!windowManager) return;
   m_manager.setProcessEnvironment(environment());
   m_manager.start(manager, {});

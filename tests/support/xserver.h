@@ -29,5 +29,6 @@ private:
   QProcess m_server, m_manager;
 };
 
-// A display number nothing runs on (no lock, no socket), from where the search starts.
+// A display number nothing runs on (no lock, no socket, nothing answering its names), for a test of
+// a display that does not answer.
 int freeDisplayNumber();
