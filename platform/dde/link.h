@@ -4,8 +4,8 @@
 // Writing a mode of 1 to 3 opens the conversation, 0 closes it; a new topic or item on an open
 // link moves the link there. A conversation that the other side ends takes the link with it, as
 // there: LinkMode reads 0, LinkClose is raised, the learner is shown error 291 (or LinkError gets
-// it), and LinkRequest, LinkPoke and LinkExecute are error 293 until a mode is written again. The control that owns the link gives it its text to
-// show and to poke.
+// it), and LinkRequest, LinkPoke and LinkExecute are error 293 until a mode is written again. The
+// control that owns the link gives it its text to show and to poke.
 #include "platform/dde/conversation.h"
 #include <QObject>
 

@@ -527,14 +527,25 @@ TEST(DdeSpreadsheetPeers, RefusedLongPokesLeaveNothingBehind) {
       << sheet.memoryMiB() - before << " MiB kept";
 }
 
-// Pokes of the longest cell text into one cell after another: past what the cells may hold
-// together, a poke is refused, the conversation goes on, and a shorter text still replaces one.
-TEST(DdeSpreadsheetPeers, WhatPeersPokeIntoCellsIsBoundedInTotal) {
+// A spreadsheet of the test's own, its memory before, and one peer that has opened Sheet1.
+class DdeSheetPeer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fd = openedPeer();
+    ASSERT_GE(fd, 0);
+  }
+  void TearDown() override {
+    if (fd >= 0) ::close(fd);
+  }
   Runtime runtime;
   Spreadsheet sheet;
   const qint64 before = sheet.memoryMiB();
-  const int fd = openedPeer();
-  ASSERT_GE(fd, 0);
+  int fd = -1;
+};
+
+// Pokes of the longest cell text into one cell after another: past what the cells may hold
+// together, a poke is refused, the conversation goes on, and a shorter text still replaces one.
+TEST_F(DdeSheetPeer, WhatPeersPokeIntoCellsIsBoundedInTotal) {
   const QString longest = longText().left(32767);
   constexpr int Pokes = 400;
   QList<dde::Kind> kinds;
@@ -552,7 +563,6 @@ TEST(DdeSpreadsheetPeers, WhatPeersPokeIntoCellsIsBoundedInTotal) {
   EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
   ASSERT_TRUE(sendAll(fd, pokeFrame(1001, QStringLiteral("R%1C1").arg(Pokes), QStringLiteral("short"))));
   EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
-  ::close(fd);
 }
 
 // Every place taken by a peer that opened a topic and then says nothing: a newcomer takes the place
@@ -684,12 +694,7 @@ TEST(DdeLinks, ALinkWhoseConversationEndsIsGoneAndSaysSo) {
 
 // Peers poke one character into one cell after another: the cells they make the sheet hold are
 // bounded by what they take in memory, not only by their characters.
-TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
-  Runtime runtime;
-  Spreadsheet sheet;
-  const qint64 before = sheet.memoryMiB();
-  const int fd = openedPeer();
-  ASSERT_GE(fd, 0);
+TEST_F(DdeSheetPeer, ManySmallPokedCellsAreBoundedInMemory) {
   // More cells than the bound lets through, in batches so that the sheet is never waiting; five
   // to a row, so that the sheet, showing each poked cell, scrolls little.
   constexpr int Batch = 4096, Cells = 300 * 1024;
@@ -714,16 +719,11 @@ TEST(DdeSpreadsheetPeers, ManySmallPokedCellsAreBoundedInMemory) {
   // A poke into a cell that holds text already still replaces it.
   ASSERT_TRUE(sendAll(fd, pokeFrame(1, QStringLiteral("R1C1"), QStringLiteral("y"))));
   EXPECT_EQ(answers(fd, 1), QList{dde::Kind::Ack});
-  ::close(fd);
 }
 
 // One peer watches one cell after another: past its bound an advise is refused like a poke into
 // no cell, the conversation goes on, and a cell given up makes room for another.
-TEST(DdeSpreadsheetPeers, ThePeersAdviseLoopsAreBounded) {
-  Runtime runtime;
-  Spreadsheet sheet;
-  const int fd = openedPeer();
-  ASSERT_GE(fd, 0);
+TEST_F(DdeSheetPeer, ThePeersAdviseLoopsAreBounded) {
   constexpr int Advises = 4096;
   QByteArray advises;
   for (int i = 0; i < Advises; ++i)
@@ -741,7 +741,6 @@ TEST(DdeSpreadsheetPeers, ThePeersAdviseLoopsAreBounded) {
                               dde::encode({dde::Kind::Advise, 9002, {QStringLiteral("R9000C1"), QStringLiteral("auto")}}) +
                               dde::encode({dde::Kind::Advise, 9003, {QStringLiteral("R9001C1"), QStringLiteral("auto")}})));
   EXPECT_EQ(answers(fd, 4), (QList{dde::Kind::Data, dde::Kind::Ack, dde::Kind::Data, dde::Kind::Refused}));
-  ::close(fd);
 }
 
 TEST(DdeSpreadsheetPeers, AThousandConnectionsNeitherSpinItNorShutOthersOut) {
