@@ -3,6 +3,7 @@
 #include "platform/colors.h"
 #include "platform/drives.h"
 #include "platform/fontdialog.h"
+#include "platform/keyboard.h"
 #include "platform/opendialog.h"
 #include "platform/form.h"
 #include "platform/placement.h"
@@ -41,6 +42,12 @@ public:
     case vbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    // Answered while another box is up (a link that ends comes over an unanswered box, and either
+    // may be the one answered first), the box left on top takes the keyboard: without a window
+    // manager nothing else gives it.
+    QObject::connect(&box, &QDialog::finished, [] {
+      if (QWidget* top = QApplication::activeModalWidget()) takeKeyboard(top);
+    });
     switch (box.exec()) {
     case QMessageBox::Cancel: return vbCancel;
     case QMessageBox::Yes: return vbYes;

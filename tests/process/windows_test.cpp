@@ -86,6 +86,32 @@ QRect shownFrame(const VirtualDisplay& x, const QString& title, bool windowManag
   return window.isEmpty() ? QRect() : innerOf(x, window).marginsAdded(frame.value_or(QMargins()));
 }
 
+// The program's shown windows other than its main window.
+QStringList boxesOf(const VirtualDisplay& x, const QProcess& program, const QString& mainWindow) {
+  QStringList boxes;
+  const QStringList shown = x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                              QStringLiteral("--pid"), QString::number(program.processId())})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const QString& window : shown)
+    if (window.trimmed() != mainWindow && !innerOf(x, window.trimmed()).isEmpty()) boxes << window.trimmed();
+  return boxes;
+}
+
+// Answers the program's boxes with Enter, the one on top first: each must have the keyboard in its
+// turn, the one beneath taking it back when the one over it closes.
+void answerEachBox(const VirtualDisplay& x, const QProcess& program, const QString& mainWindow) {
+  for (int answered = 0; !boxesOf(x, program, mainWindow).isEmpty(); ++answered) {
+    ASSERT_LT(answered, 3) << "the boxes do not close";
+    QString top;
+    ASSERT_TRUE(waitUntil([&] {
+      top = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+      return boxesOf(x, program, mainWindow).contains(top);
+    })) << (answered == 0 ? "no box has the keyboard" : "the box beneath did not take the keyboard back");
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return !boxesOf(x, program, mainWindow).contains(top); })) << "Enter left the box open";
+  }
+}
+
 } // namespace
 
 class LessonWindows : public ::testing::TestWithParam<Screen> {};
@@ -160,7 +186,10 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   };
 
   // F1 on a control with a topic opens the help window; Esc, pressed at once, closes it.
+  // F1 is pressed once the click has given the lesson the keyboard, as a hand pressing it after
+  // the click would (a key sent with the click could reach the server before the lesson asks).
   click(helped);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
   x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F1")});
   QString helpId;
   const QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
@@ -180,21 +209,11 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
   x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
   EXPECT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
   if (sheetPid > 0) ::kill(sheetPid, SIGKILL);
-  // The lesson says that the spreadsheet has gone, in a box that takes the keyboard; Enter closes it.
-  const QString lessonPid = QString::number(lesson.processId());
-  const auto lessonBox = [&] {
-    const QStringList shown = x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                QStringLiteral("--pid"), lessonPid})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& window : shown)
-      if (window.trimmed() != lessonId && !innerOf(x, window.trimmed()).isEmpty()) return window.trimmed();
-    return QString();
-  };
-  QString box;
-  EXPECT_TRUE(waitUntil([&] { return !(box = lessonBox()).isEmpty() && hasKeyboard(x, box); }))
+  // The lesson says that the spreadsheet has gone: in one box, or two if the sheet went while the
+  // lesson was still making its links (the failed step's box, and over it the one of the link made).
+  EXPECT_TRUE(waitUntil([&] { return !boxesOf(x, lesson, lessonId).isEmpty(); }))
       << "the lesson did not say that the spreadsheet has gone";
-  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-  EXPECT_TRUE(waitUntil([&] { return lessonBox().isEmpty(); })) << "Enter left the box open";
+  answerEachBox(x, lesson, lessonId);
 
   // 終了 is in sight and takes the click: the lesson ends.
   QRectF endKey;

@@ -63,9 +63,12 @@ VirtualDisplay::VirtualDisplay(const QSize& screen, bool windowManager, bool tcp
   if (!skipReason.isEmpty()) return;
   // The server takes the first display number it can hold itself and says which: no other server
   // (another test's, or one beyond this file system sharing the sockets' names) can take it between a
-  // look and the start. It says so once it takes connections.
-  m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+  // look and the start. It says so once it takes connections. It never resets when its last client
+  // leaves: a reset makes its sockets anew where another server, trying numbers, took the socket's
+  // file away, and a program connecting just then is refused.
+  m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                          QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                           QLatin1String(tcp ? "-listen" : "-nolisten"), QStringLiteral("tcp")});
   QByteArray said;
   if (!waitUntil([&] {

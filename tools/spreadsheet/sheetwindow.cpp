@@ -1,6 +1,6 @@
 #include "tools/spreadsheet/sheetwindow.h"
-#include "tools/spreadsheet/keyboard.h"
 #include "platform/dde/protocol.h"
+#include "platform/keyboard.h"
 #include "platform/ole/sheetgrid.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -74,7 +74,7 @@ SheetWindow::SheetWindow() : m_tabs(new QTabWidget), m_address(new QLabel), m_se
   showActiveCell();
   resize(720, 480);
   // Closed from the keyboard as a spreadsheet is, also where no window manager gives it a close key.
-  for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)})
     connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
   m_views[0]->setFocus(); // what is typed first goes into R1C1, not to the sheet tabs
 }
@@ -93,7 +93,7 @@ void SheetWindow::bringForward() {
   show();
   raise();
   m_views[m_tabs->currentIndex()]->setFocus();
-  takeKeyboard(this);
+  vb::takeKeyboard(this);
 }
 
 QTableView* SheetWindow::view(int sheet) const { return m_views.value(sheet); }

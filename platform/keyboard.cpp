@@ -1,4 +1,4 @@
-#include "tools/spreadsheet/keyboard.h"
+#include "platform/keyboard.h"
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace sheet {
+namespace vb {
 
 namespace {
 
@@ -59,4 +59,4 @@ void takeKeyboard(QWidget* window) {
   request.ask(window, x11->connection());
 }
 
-} // namespace sheet
+} // namespace vb
