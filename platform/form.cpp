@@ -71,10 +71,7 @@ Form::~Form() {
 
 QWidget* Form::window() const { return m_window; }
 
-void Form::keepInSight(const QList<Control*>& controls) {
-  m_inSight.clear();
-  for (Control* c : controls) m_inSight << c;
-}
+void Form::keepInSight(const QList<Control*>& controls) { m_inSight = {controls.cbegin(), controls.cend()}; }
 
 QWidget* programWindow() {
   if (QWidget* active = QApplication::activeWindow()) return active;

@@ -3,9 +3,9 @@
 #include "platform/colors.h"
 #include "platform/drives.h"
 #include "platform/fontdialog.h"
+#include "platform/form.h"
 #include "platform/keyboard.h"
 #include "platform/opendialog.h"
-#include "platform/form.h"
 #include "platform/placement.h"
 #include "platform/ole/objectdialogs.h"
 #include <QApplication>

@@ -1070,7 +1070,7 @@ TEST(DdeSpreadsheet, OpensBesideTheWindowThatStartsItWhereTheScreenAllows) {
                         Case{{0, 0, 1280, 300}, {0, 300}},     // below
                         Case{{0, 500, 1280, 300}, {0, 20}},    // above
                         Case{{0, 0, 660, 560}, {560, 0}}})     // no room: covering least
-    EXPECT_EQ(sheet::placeBeside({c.lesson}, size, screen), c.at) << c.lesson.x() << "," << c.lesson.y();
+    EXPECT_EQ(placeBeside({c.lesson}, size, screen), c.at) << c.lesson.x() << "," << c.lesson.y();
   EXPECT_EQ(besideFrom({QStringLiteral("--beside=10,20,300,400")})->window, QRect(10, 20, 300, 400));
   for (const char* bad : {"--beside=10,20,300", "--beside=a,b,c,d", "--beside=0,0,0,10", "--other"})
     EXPECT_FALSE(besideFrom({QString::fromLatin1(bad)})) << bad;

@@ -68,12 +68,13 @@ std::optional<QMargins> frameExtents(const VirtualDisplay& x, const QString& win
   return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
 }
 
-// The window's frame on the screen, once it is shown with the frame the window manager gives it.
-// Whether the window has the keyboard.
-bool hasKeyboard(const VirtualDisplay& x, const QString& window) {
-  return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() == window;
+// The window that has the keyboard.
+QString keyboardWindow(const VirtualDisplay& x) {
+  return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
 }
+bool hasKeyboard(const VirtualDisplay& x, const QString& window) { return keyboardWindow(x) == window; }
 
+// The window's frame on the screen, once it is shown with the frame the window manager gives it.
 QRect shownFrame(const VirtualDisplay& x, const QString& title, bool windowManager, QString* id = nullptr) {
   QString window;
   std::optional<QMargins> frame;
@@ -104,7 +105,7 @@ void answerEachBox(const VirtualDisplay& x, const QProcess& program, const QStri
     ASSERT_LT(answered, 3) << "the boxes do not close";
     QString top;
     ASSERT_TRUE(waitUntil([&] {
-      top = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+      top = keyboardWindow(x);
       return boxesOf(x, program, mainWindow).contains(top);
     })) << (answered == 0 ? "no box has the keyboard" : "the box beneath did not take the keyboard back");
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});

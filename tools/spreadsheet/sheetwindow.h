@@ -56,7 +56,4 @@ private:
   vb::dde::Server m_server;
 };
 
-// Where the window goes beside the window that started it.
-using vb::placeBeside;
-
 } // namespace sheet
