@@ -36,7 +36,7 @@ QByteArray formatOf(const QByteArray& data) {
   if (data.startsWith("BM")) return "bmp";
   if (data.startsWith("\x89PNG")) return "png";
   if (data.startsWith("GIF8")) return "gif";
-  if (data.startsWith("\xFF\xD8\xFF")) return "jpeg";
+  if (data.startsWith("\xFF\xD8")) return "jpeg"; // all the JPEG reader asks of a file
   return {};
 }
 
@@ -216,7 +216,8 @@ bool wholeGifImage(Walk& in, qint64 pixels, int& subBlocks) {
   return in.ok() && counted >= pixels;
 }
 
-// A GIF is its frames and extensions up to the trailer byte, each frame's data whole.
+// A GIF is its frames and extensions up to the trailer byte, each frame of some pixels, its data
+// whole.
 bool wholeGif(Walk& in) {
   in.skip(10);
   const int flags = in.byte();
@@ -234,6 +235,7 @@ bool wholeGif(Walk& in) {
     case 0x2C: { // a frame
       in.skip(4);
       const qint64 width = in.littleEndian(2), height = in.littleEndian(2);
+      if (width == 0 || height == 0) return false; // no pixels, drawn as a blank screen
       const int frameFlags = in.byte();
       if (frameFlags & 0x80) in.skip(3 << ((frameFlags & 7) + 1));
       if (!wholeGifImage(in, width * height, subBlocks)) return false;
@@ -245,10 +247,11 @@ bool wholeGif(Walk& in) {
   return false;
 }
 
-// A JPEG is its segments up to the end-of-image marker; the coded data after a start-of-scan runs
-// to the next marker that is neither a stuffed zero nor a restart. Its scans give every
-// component: in a progressive one, every coefficient of each down to its last bit. Its scans pass
-// over at most ScanPixelLimit pixels.
+// A JPEG is its segments up to the end-of-image marker, with nothing between them: libjpeg skips
+// such bytes with a warning, and it tells only its first warning, which would hide that a scan's
+// data ran out. The coded data after a start-of-scan runs to the next marker that is neither a
+// stuffed zero nor a restart. Its scans give every component: in a progressive one, every
+// coefficient of each down to its last bit. Its scans pass over at most ScanPixelLimit pixels.
 bool wholeJpeg(Walk& in) {
   if (in.bigEndian(2) != 0xFFD8) return false;
   struct Component {
@@ -264,6 +267,7 @@ bool wholeJpeg(Walk& in) {
       if (in.byte() != 0xFF) return false;
       do marker = in.byte();
       while (marker == 0xFF && in.ok());
+      if (marker == 0) return false;
     }
     if (marker == 0xD9)
       return in.ok() && !components.isEmpty() &&
@@ -312,13 +316,53 @@ bool wholeJpeg(Walk& in) {
   return false;
 }
 
-// Whether the bytes of a common format hold the whole picture, not one cut short.
+// A line of an X bitmap as its reader takes one: up to and with its line end, at most 299
+// characters.
+QByteArrayView xbmLine(const QByteArray& data, qsizetype& at) {
+  QByteArrayView line = QByteArrayView(data).sliced(at, qMin<qsizetype>(data.size() - at, 299));
+  if (const qsizetype end = line.indexOf('\n'); end >= 0) line = line.first(end + 1);
+  at += line.size();
+  return line;
+}
+
+// An X bitmap gives every byte of its rows, found as its reader finds them: after the header's
+// lines (those up to the width's "#define", and the height's after it), each a "0x" and two hex
+// digits inside one line as the reader takes it, where a NUL ends the search and a "0x" too near
+// the line's end is passed over. The reader leaves the bytes it does not find blank.
+bool wholeXbm(const QByteArray& data, QSize size) {
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+  qsizetype at = 0;
+  while (at < data.size() && !xbmLine(data, at).startsWith('#')) {
+  }
+  xbmLine(data, at);
+  qint64 bytes = qint64(size.height()) * ((size.width() + 7) / 8);
+  while (bytes > 0 && at < data.size()) {
+    const QByteArrayView line = xbmLine(data, at);
+    const QByteArrayView searched = line.first(line.indexOf('\0') < 0 ? line.size() : line.indexOf('\0'));
+    for (qsizetype p = searched.indexOf("0x"); p >= 0 && p < line.size() - 3 && bytes > 0;
+         p = searched.indexOf("0x", p + 2)) {
+      if (!hex(line[p + 2]) || !hex(line[p + 3])) return false;
+      --bytes;
+    }
+  }
+  return bytes == 0;
+}
+
+// Whether the bytes of a picture hold the whole picture, not one cut short. Bytes of no format
+// named are walked as the format the reader finds in them.
 bool wholePicture(const QByteArray& data, const QByteArray& format) {
   Walk in(data);
   if (format == "bmp") return wholeBitmap(in);
   if (format == "png") return wholePng(in);
   if (format == "gif") return wholeGif(in);
   if (format == "jpeg") return wholeJpeg(in);
+  if (format.isEmpty()) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.format() == "xbm") return wholeXbm(data, reader.size());
+  }
   return true;
 }
 

@@ -485,6 +485,24 @@ QByteArray jpegCut(const QByteArray& jpeg, double part) {
   return jpeg.left(data + qsizetype((end - data) * part)) + "\xFF\xD9";
 }
 
+// A GIF of gifOf's with another screen size and frame size.
+QByteArray gifResized(QByteArray gif, QSize screen, QSize frame) {
+  qToLittleEndian<quint16>(screen.width(), gif.data() + 6);
+  qToLittleEndian<quint16>(screen.height(), gif.data() + 8);
+  qToLittleEndian<quint16>(frame.width(), gif.data() + 24);
+  qToLittleEndian<quint16>(frame.height(), gif.data() + 26);
+  return gif;
+}
+
+// An X bitmap of width x height pixels giving `bytes` of its bytes, all on the line after its
+// header, `pad` spaces before them.
+QByteArray xbmOf(int width, int height, int bytes, int pad = 0) {
+  QByteArray data;
+  for (int i = 0; i < bytes; ++i) data += " 0x" + QByteArray::number(i * 37 % 256 + 256, 16).right(2) + ",";
+  return "#define a_width " + QByteArray::number(width) + "\n#define a_height " + QByteArray::number(height) +
+         "\nstatic char a_bits[] = {" + QByteArray(pad, ' ') + data + " };\n";
+}
+
 // A GIF of two 1 x 1 frames (Qt writes no GIF): header, colour table, the frames, the trailer.
 QByteArray twoFrameGif() {
   const QByteArray frame = QByteArray::fromHex("21f90400000000002c0000000001000100000202440100");
@@ -504,6 +522,12 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
   qToLittleEndian<quint32>(14, pixelsInHeader.data() + 10);
   // Cut inside the data, the end put back: the data is missing, not the end.
   const QByteArray rowEnds = QByteArray::fromHex("0401 0000 0001"), rowCut = QByteArray::fromHex("0401 0000 0201 0001");
+  const auto strayed = [](QByteArray jpeg) { return jpeg.insert(2, '\0'); };
+  const auto stuffed = [](QByteArray jpeg) { return jpeg.insert(2, QByteArray::fromHex("ff000002")); };
+  const auto nulInside = [](QByteArray xbm) {
+    xbm[xbm.indexOf(", 0x", 150) + 1] = '\0';
+    return xbm;
+  };
   const struct {
     const char* what;
     QByteArray whole;
@@ -527,6 +551,20 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
       {"GIF, codes widening to a full table", gifOf(80, 80 * 80), {gifOf(80, 80 * 80 / 2), gifOf(80, 80 * 80 - 1)}},
       {"JPEG, half its scan", baseline, {jpegCut(baseline, 0.5)}},
       {"JPEG, progressive, 1 of its scans", progressive, {jpegCut(progressive, 1)}},
+      {"JPEG, a stray byte after its start (skipped by libjpeg)",
+       baseline,
+       {strayed(jpegCut(progressive, 1)), strayed(baseline.left(baseline.size() * 9 / 10)),
+        strayed(jpegCut(baseline, 0.9))}},
+      {"JPEG, a stuffed zero between its segments", baseline, {stuffed(jpegCut(baseline, 0.9))}},
+      {"GIF, a frame of no pixels",
+       gifOf(32, 32 * 32),
+       {gifResized(gifOf(32, 0), {256, 64828}, {0, 64828}), gifResized(gifOf(32, 0), {32, 32}, {32, 0})}},
+      {"XBM", xbmOf(16, 16, 32), {xbmOf(4096, 4096, 1), xbmOf(16, 16, 31), xbmOf(16, 16, 30)}},
+      // Its reader takes a line in parts of 299 characters and searches each up to a NUL: a byte
+      // across two parts, or after a NUL, is not found.
+      {"XBM, a line longer than the reader's parts",
+       xbmOf(32, 16, 64),
+       {xbmOf(32, 16, 64, 1), xbmOf(32, 16, 64, 3), nulInside(xbmOf(32, 16, 64))}},
   };
   const QString file = h.dir.path() + "/picture";
   for (const auto& c : cases) {
