@@ -30,13 +30,14 @@ bool iconHeader(const QByteArray& data, quint16* type, QPoint* hotSpot) {
   return true;
 }
 
-// The common formats told by their first bytes: with the format named and no detection, the
-// reader loads only the plugin that reads it, not every image plugin to ask each.
+// The common formats told by their first bytes, no more of them than their readers ask, so that
+// whatever a reader would take is walked: with the format named and no detection, the reader
+// loads only the plugin that reads it, not every image plugin to ask each.
 QByteArray formatOf(const QByteArray& data) {
   if (data.startsWith("BM")) return "bmp";
   if (data.startsWith("\x89PNG")) return "png";
   if (data.startsWith("GIF8")) return "gif";
-  if (data.startsWith("\xFF\xD8")) return "jpeg"; // all the JPEG reader asks of a file
+  if (data.startsWith("\xFF\xD8")) return "jpeg";
   return {};
 }
 
@@ -332,9 +333,9 @@ QByteArrayView xbmLine(const QByteArray& data, qsizetype& at) {
 bool wholeXbm(const QByteArray& data, QSize size) {
   const auto hex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
   qsizetype at = 0;
-  while (at < data.size() && !xbmLine(data, at).startsWith('#')) {
-  }
-  xbmLine(data, at);
+  while (at < data.size() && !xbmLine(data, at).startsWith('#')) // up to the width's line
+    ;
+  xbmLine(data, at); // the height's
   qint64 bytes = qint64(size.height()) * ((size.width() + 7) / 8);
   while (bytes > 0 && at < data.size()) {
     const QByteArrayView line = xbmLine(data, at);
