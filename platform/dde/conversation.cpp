@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,8 +117,27 @@ private:
   bool m_escaped = false;
 };
 
+// What a peer sends is kept only as far as a call or a link needs it: the answer to a call that
+// waits for it, and the last value of each watched item that changed (delivered once a wait is
+// over); a peer that reports changes or answers without end makes us keep no more.
 class SocketConversation : public Conversation {
 public:
+  SocketConversation() { conversations().insert(this); }
+  ~SocketConversation() override { conversations().remove(this); }
+
+  static QSet<const SocketConversation*>& conversations() {
+    static QSet<const SocketConversation*> all;
+    return all;
+  }
+
+  qsizetype kept() const {
+    qsizetype characters = 0;
+    for (const Message& m : m_replies)
+      for (const String& f : m.fields) characters += f.size();
+    for (const Change& c : m_changes) characters += c.item.size() + c.value.size();
+    return characters;
+  }
+
   bool connectTo(const String& path) {
     if (!m_socket.connectTo(path)) return false;
     QObject::connect(&m_socket, &LocalSocket::readyRead, [this] { read(); });
@@ -138,21 +159,31 @@ public:
     return call({Kind::Request, 0, {item}}, timeoutMs).field(0);
   }
   String advise(const String& item, bool notify, int timeoutMs) override {
+    m_watched.insert(item.toLower());
     return call({Kind::Advise, 0, {item, notify ? QStringLiteral("notify") : QStringLiteral("auto")}}, timeoutMs)
         .field(0);
   }
-  void unadvise(const String& item, int timeoutMs) override { call({Kind::Unadvise, 0, {item}}, timeoutMs); }
+  void unadvise(const String& item, int timeoutMs) override {
+    m_watched.remove(item.toLower());
+    call({Kind::Unadvise, 0, {item}}, timeoutMs);
+  }
   void poke(const String& item, const String& text, int timeoutMs) override {
     call({Kind::Poke, 0, {item, text}}, timeoutMs);
   }
   void execute(const String& command, int timeoutMs) override { call({Kind::Execute, 0, {command}}, timeoutMs); }
 
 private:
+  struct Change {
+    String item, value;
+  };
+
   Message call(Message m, int timeoutMs) {
     if (!m_alive) throw RuntimeError(ApplicationQuit);
     m.id = ++m_lastId;
-    m_socket.write(encode(m));
     const quint32 id = m.id;
+    m_waiting.insert(id);
+    const auto answered = qScopeGuard([&] { m_waiting.remove(id); });
+    m_socket.write(encode(m));
     Wait::until([&] { return m_replies.contains(id) || !m_alive; }, timeoutMs, &m_socket);
     if (!m_replies.contains(id)) throw RuntimeError(m_alive ? TimedOut : ApplicationQuit);
     const Message reply = m_replies.take(id);
@@ -164,15 +195,29 @@ private:
     m_reader.append(m_socket.readAll());
     while (std::optional<Message> m = m_reader.next()) {
       if (m->kind == Kind::Changed) {
-        const String item = m->field(0), value = m->field(1);
-        deliverOutsideWaits(&m_socket, [this, item, value] {
-          if (onChanged) onChanged(item, value);
-        });
-      } else if (m->kind == Kind::Ack || m->kind == Kind::Refused || m->kind == Kind::Data) {
+        changed(m->field(0), m->field(1));
+      } else if ((m->kind == Kind::Ack || m->kind == Kind::Refused || m->kind == Kind::Data) &&
+                 m_waiting.contains(m->id) && !m_replies.contains(m->id)) {
         m_replies.insert(m->id, *m);
       }
     }
     if (m_reader.spoiled()) m_socket.abort();
+  }
+
+  // A change of an item whose last change is not delivered yet takes its place.
+  void changed(const String& item, const String& value) {
+    const String key = item.toLower();
+    if (!m_watched.contains(key)) return;
+    const auto waiting = m_changes.find(key);
+    if (waiting != m_changes.end()) {
+      *waiting = {item, value};
+      return;
+    }
+    m_changes.insert(key, {item, value});
+    deliverOutsideWaits(&m_socket, [this, key] {
+      const Change change = m_changes.take(key);
+      if (onChanged) onChanged(change.item, change.value);
+    });
   }
 
   void lost() {
@@ -186,7 +231,10 @@ private:
   LocalSocket m_socket;
   MessageReader m_reader;
   quint32 m_lastId = 0;
-  QHash<quint32, Message> m_replies;
+  QSet<quint32> m_waiting;           // the calls waiting for their answer
+  QHash<quint32, Message> m_replies; // their answers, until taken
+  QSet<String> m_watched;            // items advised (lower case)
+  QHash<String, Change> m_changes;   // the last change of each, not yet delivered
 };
 
 class SocketService : public Service {
@@ -222,5 +270,11 @@ Service& service() {
 void setService(Service* s) { installed = s; }
 
 void noteStarting(const String& application) { startTimes()[application.toLower()].start(); }
+
+qsizetype keptFromPeers() {
+  qsizetype characters = 0;
+  for (const SocketConversation* c : SocketConversation::conversations()) characters += c->kept();
+  return characters;
+}
 
 } // namespace vb::dde

@@ -52,4 +52,8 @@ void setService(Service* service);
 // then waits a few seconds for it to answer instead of failing at once.
 void noteStarting(const String& application);
 
+// The characters of what peers sent that conversations keep for later, over all of them: answers
+// not yet taken by their calls and the last change of each watched item, not yet delivered.
+qsizetype keptFromPeers();
+
 } // namespace vb::dde

@@ -107,18 +107,26 @@ void Server::send(LocalSocket* socket, const Message& m) {
   keepWithinBounds(socket, *it);
 }
 
-// A peer past its bound, or one that keeps anything while all peers are past the budget, goes
-// when the loop is back (we may be walking the peers now).
+// A peer past its bound goes; while all peers together keep more than the budget, the ones that
+// keep the most go, never one for what the others keep. They go when the loop is back (we may be
+// walking the peers now).
 void Server::keepWithinBounds(LocalSocket* socket, Peer& peer) {
   const auto kept = [](LocalSocket* s, const Peer& p) { return p.reader.allocated() + s->allocated(); };
-  const qsizetype own = kept(socket, peer);
-  if (own == 0) return;
+  const auto drop = [](LocalSocket* s, Peer& p) {
+    p.dropped = true;
+    QMetaObject::invokeMethod(s, &LocalSocket::abort, Qt::QueuedConnection);
+  };
+  if (kept(socket, peer) > PeerBound) drop(socket, peer);
   qsizetype all = 0;
   for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it)
     if (!it->dropped) all += kept(it.key(), *it);
-  if (own <= PeerBound && all <= PeersBudget) return;
-  peer.dropped = true;
-  QMetaObject::invokeMethod(socket, &LocalSocket::abort, Qt::QueuedConnection);
+  while (all > PeersBudget) {
+    auto most = m_peers.end();
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+      if (!it->dropped && (most == m_peers.end() || kept(it.key(), *it) > kept(most.key(), *most))) most = it;
+    all -= kept(most.key(), *most);
+    drop(most.key(), *most);
+  }
 }
 
 void Server::answer(LocalSocket* socket, Peer& peer, const Message& m) {

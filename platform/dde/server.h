@@ -1,8 +1,9 @@
 #pragma once
 // The source side of DDE: one server per application name answers the conversations that peers
 // of the same user open on its topics. What a topic holds comes from its Source. What the peers
-// may keep with us is bounded, and so are their number and the items each watches: one peer
-// cannot take the others' answers, and a crowd never pushes out a peer that watches an item.
+// may keep with us is bounded, and so are their number and the items each watches: past the
+// budget the peers keeping the most go, so neither one peer nor a crowd takes the others' answers,
+// and a crowd never pushes out a peer that watches an item.
 #include "platform/dde/protocol.h"
 #include <QHash>
 #include <QObject>

@@ -6,6 +6,9 @@
 //   dde_peer dying   opens any topic as "Excel", then ends at the first request
 //   dde_peer notifying  opens any topic as "Excel" and watches any item; a request is answered
 //                    "answered" 0.4 s after a change notice of its item
+//   dde_peer flooding WHAT  opens any topic as "Excel"; a request or advise is answered "answered"
+//                    after 20 messages of 500,000 characters: changes of its item ("same"),
+//                    changes of other items ("items") or answers to no call ("answers")
 //   dde_peer starter PROGRAM  a window that takes the keyboard and then starts PROGRAM, as the
 //                    Excel key does; prints "gave" when the keyboard leaves it, else "kept"
 // Prints "ready" once it answers.
@@ -71,16 +74,29 @@ int runSheet() {
   return QApplication::exec();
 }
 
-enum class Bad { Silent, Dying, Notifying };
+enum class Bad { Silent, Dying, Notifying, Flooding };
 
-int runBadServer(Bad how) {
+// The long messages a flooding server sends before its answer to m: the value of each begins
+// with its number.
+QByteArray flood(const QString& what, const Message& m) {
+  QByteArray messages;
+  for (int i = 1; i <= 20; ++i) {
+    const QString value = QStringLiteral("notice %1 ").arg(i).leftJustified(500000, QLatin1Char('x'));
+    if (what == QLatin1String("same")) messages += encode({Kind::Changed, 0, {m.field(0), value}});
+    else if (what == QLatin1String("items")) messages += encode({Kind::Changed, 0, {QStringLiteral("R%1C9").arg(i), value}});
+    else messages += encode({Kind::Data, m.id + quint32(i), {value}});
+  }
+  return messages;
+}
+
+int runBadServer(Bad how, const QString& what = {}) {
   QLocalServer server;
   QLocalServer::removeServer(socketPath(QStringLiteral("Excel")));
   if (!server.listen(socketPath(QStringLiteral("Excel")))) return 1;
-  QObject::connect(&server, &QLocalServer::newConnection, [&server, how] {
+  QObject::connect(&server, &QLocalServer::newConnection, [&server, how, what] {
     QLocalSocket* socket = server.nextPendingConnection();
     auto reader = std::make_shared<MessageReader>();
-    QObject::connect(socket, &QLocalSocket::readyRead, [socket, reader, how] {
+    QObject::connect(socket, &QLocalSocket::readyRead, [socket, reader, how, what] {
       reader->append(socket->readAll());
       while (std::optional<Message> m = reader->next()) {
         if (m->kind == Kind::Open) {
@@ -96,6 +112,10 @@ int runBadServer(Bad how) {
           } else {
             socket->write(encode({m->kind == Kind::Advise ? Kind::Data : Kind::Ack, m->id, {QString()}}));
           }
+        } else if (how == Bad::Flooding) {
+          const bool asks = m->kind == Kind::Request || m->kind == Kind::Advise;
+          if (asks) socket->write(flood(what, *m));
+          socket->write(encode({asks ? Kind::Data : Kind::Ack, m->id, {QStringLiteral("answered")}}));
         }
       }
     });
@@ -124,6 +144,7 @@ int main(int argc, char** argv) {
   if (mode == QLatin1String("silent")) return runBadServer(Bad::Silent);
   if (mode == QLatin1String("dying")) return runBadServer(Bad::Dying);
   if (mode == QLatin1String("notifying")) return runBadServer(Bad::Notifying);
+  if (mode == QLatin1String("flooding") && argc > 2) return runBadServer(Bad::Flooding, QString::fromLatin1(argv[2]));
   if (mode == QLatin1String("starter") && argc > 2) return runStarter(QString::fromLocal8Bit(argv[2]));
   return 2;
 }

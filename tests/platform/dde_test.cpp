@@ -48,8 +48,10 @@ struct Runtime {
 // The other process, answering as "Excel".
 struct Peer {
   QProcess process;
-  explicit Peer(const char* mode) {
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), {QString::fromLatin1(mode)});
+  explicit Peer(const char* mode, const char* argument = nullptr) {
+    QStringList arguments{QString::fromLatin1(mode)};
+    if (argument) arguments << QString::fromLatin1(argument);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dde_peer"), arguments);
     EXPECT_EQ(line(), QStringLiteral("ready"));
   }
   ~Peer() {
@@ -201,6 +203,21 @@ QByteArray openFrame() { return dde::encode({dde::Kind::Open, 1, {QStringLiteral
 
 QByteArray pokeFrame(quint32 id, const QString& item, const QString& text) {
   return dde::encode({dde::Kind::Poke, id, {item, text}});
+}
+
+// Peers that each open Sheet1 and send the length of the longest message and the first bytes of
+// its body, never the rest; fewer when the sheet takes no more connections.
+QList<int> startingLongestMessages(int count, qsizetype bytes) {
+  QByteArray started(4 + bytes, 'x');
+  qToBigEndian(quint32(dde::MessageReader::MaxBody), started.data());
+  QList<int> peers;
+  for (int i = 0; i < count; ++i) {
+    const int fd = rawPeer();
+    if (fd < 0) break;
+    sendAll(fd, openFrame() + started); // fails once the sheet drops us
+    peers << fd;
+  }
+  return peers;
 }
 
 // The kinds of the next count answers of the spreadsheet; fewer when it drops us first.
@@ -478,15 +495,8 @@ TEST(DdeSpreadsheetPeers, HalfSentLongMessagesAreBounded) {
   Spreadsheet sheet;
   const std::unique_ptr<dde::Conversation> other = openSheet1();
   const qint64 before = sheet.memoryMiB();
-  QByteArray half(4 + dde::MessageReader::MaxBody - 1, 'x'); // a whole message but its last byte
-  qToBigEndian(quint32(dde::MessageReader::MaxBody), half.data());
-  QList<int> peers;
-  for (int i = 0; i < 150; ++i) {
-    const int fd = rawPeer();
-    ASSERT_GE(fd, 0);
-    sendAll(fd, openFrame() + half); // fails once the spreadsheet drops us
-    peers << fd;
-  }
+  const QList<int> peers = startingLongestMessages(150, dde::MessageReader::MaxBody - 1); // all but its last byte
+  ASSERT_EQ(peers.size(), 150);
   QTest::qWait(500);
   other->poke(QStringLiteral("R2C2"), QStringLiteral("still here"), 20000);
   EXPECT_EQ(other->request(QStringLiteral("R2C2"), 20000), QStringLiteral("still here"));
@@ -614,6 +624,35 @@ TEST(DdeSpreadsheetPeers, ALiveLinkIsNeverPushedOutByACrowd) {
   EXPECT_TRUE(waitFor([&] { return d.box->Text() == QLatin1String("after the crowd"); })) << d.box->Text().toStdString();
   EXPECT_EQ(d.box->LinkMode(), 1);
   EXPECT_TRUE(d.dialogs.boxes.empty());
+  for (int fd : crowd) ::close(fd);
+}
+
+// A crowd of peers, each sending the start of a long message and never the rest, holds the sheet's
+// budget: the peers that hold the most make room, a lesson's automatic link (which reads all it is
+// sent) keeps its place and follows every edit, and each newcomer is answered and stays.
+TEST(DdeSpreadsheetPeers, ACrowdHoldingTheBudgetGivesWayNotThePeersThatRead) {
+  Runtime runtime;
+  Spreadsheet sheet;
+  Destination d;
+  d.link("Excel|Sheet1", "R1C1", 1);
+  const QList<int> crowd = startingLongestMessages(60, 800 * 1024);
+  ASSERT_EQ(crowd.size(), 60);
+  for (int round = 1; round <= 4; ++round) {
+    const QString text = QStringLiteral("edit %1").arg(round);
+    EXPECT_EQ(errorOf([&] {
+                const auto newcomer = openSheet1();
+                newcomer->poke(QStringLiteral("R1C1"), text, 20000);
+                EXPECT_EQ(newcomer->request(QStringLiteral("R1C1"), 20000), text);
+                QTest::qWait(200); // the newcomer is still there after its answers
+                EXPECT_EQ(newcomer->request(QStringLiteral("R1C1"), 20000), text);
+              }),
+              0)
+        << round;
+    EXPECT_TRUE(waitFor([&] { return d.box->Text() == text; })) << d.box->Text().toStdString();
+    QTest::qWait(200); // the link is still there after the change reached it
+    EXPECT_EQ(d.box->LinkMode(), 1) << round;
+    EXPECT_TRUE(d.dialogs.boxes.empty()) << round;
+  }
   for (int fd : crowd) ::close(fd);
 }
 
@@ -965,6 +1004,35 @@ TEST(DdeLinks, AServerThatEndsGivesAnErrorBoxNotAHang) {
   // Ended while we ask (291), or known to have ended before: the link is gone (293).
   const int error = e.errorOf([&] { e.box->LinkRequest(); });
   EXPECT_TRUE(error == dde::ApplicationQuit || error == dde::NoChannelOpen) << error;
+}
+
+// A server that, while a link waits for its answer, sends long change notices of the watched item,
+// of other items, or answers to calls never made: the link keeps one value of the item it watches
+// and nothing else, and shows the last notice once the wait is over.
+TEST(DdeLinks, AFloodWhileALinkWaitsKeepsOnlyTheLastValueOfTheWatchedItem) {
+  const struct {
+    const char* what;
+    const char* shown;
+  } cases[] = {{"same", "notice 20 "}, {"items", "answered"}, {"answers", "answered"}};
+  for (const auto& c : cases) {
+    Runtime runtime;
+    Peer flooding("flooding", c.what);
+    Destination d;
+    d.box->setLinkTimeout(600);
+    qsizetype most = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, dde::keptFromPeers()); });
+    sample.start(0);
+    EXPECT_EQ(d.errorOf([&] { d.link("Excel|Sheet1", "R1C1", 1); }), 0) << c.what;
+    EXPECT_TRUE(waitFor([&] { return d.box->Text().startsWith(QLatin1String(c.shown)); }))
+        << c.what << ": " << d.box->Text().left(20).toStdString();
+    EXPECT_LE(most, 500000 + 100) << c.what;
+    EXPECT_EQ(dde::keptFromPeers(), 0) << c.what;
+    // The next call takes its own answer, not one sent before it was made.
+    d.box->setLinkMode(2);
+    d.box->LinkRequest();
+    EXPECT_EQ(d.box->Text(), QStringLiteral("answered")) << c.what;
+  }
 }
 
 TEST(DdeSource, AFormServesItsControlsTextsWhileLinkModeIsOne) {
