@@ -270,9 +270,9 @@ int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* resu
   auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
   const QByteArray companion = self->companion(name);
   struct stat info {};
-  *result = !companion.isEmpty() &&
-            (flags == SQLITE_ACCESS_EXISTS ? companionThere(self->m_folder.fd, companion)
-                                           : ::fstatat(self->m_folder.fd, companion, &info, AT_SYMLINK_NOFOLLOW) == 0);
+  if (companion.isEmpty()) *result = 0;
+  else if (flags == SQLITE_ACCESS_EXISTS) *result = companionThere(self->m_folder.fd, companion.constData());
+  else *result = ::fstatat(self->m_folder.fd, companion.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
   return SQLITE_OK;
 }
 

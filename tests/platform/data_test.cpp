@@ -696,8 +696,8 @@ TEST(DataControl, ASchemaChangedWhileOpenIsCheckedBeforeTheNextRead) {
              "ADD COLUMN フィールド3 TEXT AS (length(printf('%.*c', 2000000000, 'x')))"));
        },
        true},
-      {"a plain index made", [](Fixture& f) { ASSERT_TRUE(Connection(f.file).exec("CREATE INDEX i ON table1 (フィールド2)")); },
-       false},
+      {"a plain index made",
+       [](Fixture& f) { ASSERT_TRUE(Connection(f.file).exec("CREATE INDEX i ON table1 (フィールド2)")); }, false},
   };
   for (const Case& c : cases) {
     Fixture f;
