@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -222,11 +223,41 @@ qlonglong schemaVersion(sqlite3* db) {
   return sqlite3_column_int64(q.get(), 0);
 }
 
+// True when a table's SQL declares a CHECK constraint: the word CHECK outside strings, quoted
+// names and comments (SQLite takes that keyword for nothing else, never for a name).
+bool declaresCheck(const QByteArray& sql) {
+  const auto wordChar = [](char c) { return std::isalnum(uchar(c)) || c == '_' || c == '$' || uchar(c) >= 0x80; };
+  for (qsizetype i = 0; i < sql.size();) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') { // a doubled quote inside reads as two runs
+      i = sql.indexOf(c == '[' ? ']' : c, i + 1);
+      if (i < 0) return false;
+      ++i;
+    } else if (sql.mid(i, 2) == "--") {
+      i = sql.indexOf('\n', i);
+      if (i < 0) return false;
+    } else if (sql.mid(i, 2) == "/*") {
+      i = sql.indexOf("*/", i + 2);
+      if (i < 0) return false;
+      i += 2;
+    } else if (wordChar(c)) {
+      const qsizetype start = i;
+      while (i < sql.size() && wordChar(sql[i])) ++i;
+      if (i - start == 5 && qstrnicmp(sql.constData() + start, "CHECK", 5) == 0) return true;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 // What a database carries beyond plain tables and plain indexes (views, triggers, CHECK
 // constraints, generated columns, default expressions, indexes on expressions or with a WHERE)
-// would run inside SQLite's single calls, where the time bound cannot stop it; the lessons need
-// none of it. Each table and index is made again in an empty database in memory that allows no
-// function call; a database carrying anything else is taken for damaged.
+// would run inside SQLite's statements, some of it inside single calls where the time bound cannot
+// stop it; the lessons need none of it, so none of it is taken, whether it calls a function or
+// not. Each table and index is made again in an empty database in memory that allows no function
+// call, and what SQLite reads of the schema is asked of it; a database carrying anything else is
+// taken for damaged.
 void checkPlainSchema(sqlite3* db) {
   const RuntimeError damaged(UnrecognizedDatabase);
   sqlite3* made = nullptr;
@@ -246,28 +277,60 @@ void checkPlainSchema(sqlite3* db) {
     const QByteArray sql = column(q.get(), 1).toString().toUtf8();
     if (type != QLatin1String("table") && type != QLatin1String("index")) throw damaged;
     if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
+    if (type == QLatin1String("table") && declaresCheck(sql)) throw damaged;
     startStatement();
     if (sqlite3_exec(made, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
     if (std::chrono::steady_clock::now() > end) throw RuntimeError(QueryTooComplex);
   }
-  // A default is a plain value (a number, a text, bytes, a name), never an expression.
+  // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
+  // is generated.
   static const QRegularExpression plainValue(QStringLiteral(
       R"(^(?:[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?|[+-]?0[xX][0-9a-fA-F]+|'(?:[^']|'')*'|)"
       R"([xX]'[0-9a-fA-F]*'|[A-Za-z_][A-Za-z0-9_]*|"(?:[^"]|"")*")$)"));
   q = prepare(db,
-              QStringLiteral("SELECT x.dflt_value FROM sqlite_schema AS t, pragma_table_xinfo(t.name) AS x "
+              QStringLiteral("SELECT x.dflt_value, x.hidden FROM sqlite_schema AS t, pragma_table_xinfo(t.name) AS x "
                              "WHERE t.type = 'table'"),
               UnrecognizedDatabase);
   while (next(q.get(), UnrecognizedDatabase)) {
     const QVariant value = column(q.get(), 0);
     if (value.isValid() && !plainValue.match(value.toString()).hasMatch()) throw damaged;
+    if (sqlite3_column_int(q.get(), 1) != 0) throw damaged;
   }
+  // An index is on columns only (a key of -2 is an expression), with no WHERE.
+  q = prepare(db,
+              QStringLiteral("SELECT 1 FROM sqlite_schema AS t, pragma_index_list(t.name) AS i "
+                             "WHERE t.type = 'table' AND (i.partial OR EXISTS "
+                             "(SELECT 1 FROM pragma_index_xinfo(i.name) WHERE cid = -2))"),
+              UnrecognizedDatabase);
+  if (next(q.get(), UnrecognizedDatabase)) throw damaged;
 }
+
+// A transaction on our connection, rolled back unless it was committed.
+class Transaction {
+public:
+  Transaction(sqlite3* db, const char* begin, int fallback) : m_db(db) { run(db, QLatin1String(begin), fallback); }
+  ~Transaction() {
+    if (!m_db) return;
+    startStatement();
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit(int fallback) {
+    run(m_db, QStringLiteral("COMMIT"), fallback);
+    m_db = nullptr;
+  }
+
+private:
+  sqlite3* m_db;
+};
 
 class SqliteRecordSet : public RecordSet {
 public:
-  // file: opened for reading and writing when writing.
-  SqliteRecordSet(const OpenedFile& file, bool writing, bool immutable) : m_files(file, writing, immutable) {
+  // file: opened for reading and writing when writing. heldAlone: a database in WAL mode, read
+  // through its WAL while the connection holds it alone, and never written.
+  SqliteRecordSet(const OpenedFile& file, bool writing, bool immutable, bool heldAlone)
+      : m_files(file, writing, immutable), m_heldAlone(heldAlone) {
     sqlite3* db = nullptr;
     const int flags = writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     const int rc = sqlite3_open_v2(m_files.path(), &db, flags, m_files.vfs());
@@ -275,6 +338,8 @@ public:
     if (!m_files.served()) throw RuntimeError::pathFileAccess();
     if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
     treatAsUntrusted(db);
+    // Its WAL is another program's to fold into the database, not ours.
+    if (heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_set_authorizer(db, &ourStatementsOnly, nullptr);
     // A file locked by another program is reported after a short wait, not after seconds.
     sqlite3_busy_timeout(db, 300);
@@ -285,12 +350,18 @@ public:
     sqlite3* db = m_db.get();
     run(db, QStringLiteral("PRAGMA cell_size_check = ON"), UnrecognizedDatabase);
     run(db, QStringLiteral("PRAGMA temp_store = MEMORY"), UnrecognizedDatabase); // the file layer opens no other file
+    // SQLite reads a WAL without shared memory only in this mode, set before the first read: the
+    // index of the WAL is then kept in the connection's own memory, and no other connection may
+    // use the database meanwhile.
+    if (m_heldAlone)
+      for (const char* sql : {"PRAGMA locking_mode=EXCLUSIVE", "PRAGMA query_only=ON"})
+        run(db, QLatin1String(sql), UnrecognizedDatabase);
     if (exclusive) {
       for (const char* sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"})
         run(db, QLatin1String(sql), RecordLocked);
     }
-    checkPlainSchema(db);
-    m_schema = schemaVersion(db);
+    const Transaction reading(db, "BEGIN", UnrecognizedDatabase);
+    checkSchema();
     // A damaged file is not taken for a database, however much of it still reads.
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
@@ -338,6 +409,8 @@ public:
   int count() const override { return int(m_keys.size()); }
 
   QVariantList row(int index) override {
+    const Transaction reading(m_db.get(), "BEGIN", RecordLocked);
+    checkSchema();
     sqlite3_stmt* q = m_row.get();
     sqlite3_bind_int64(q, 1, m_keys.value(index));
     const int rc = step(q);
@@ -363,35 +436,26 @@ public:
     }
     bound << m_keys.at(index);
     sqlite3* db = m_db.get();
-    run(db, QStringLiteral("BEGIN IMMEDIATE"), RecordLocked);
+    Transaction writing(db, "BEGIN IMMEDIATE", RecordLocked);
+    checkSchema();
     qlonglong key = 0;
-    try {
-      // Another program may have changed the schema since it was checked.
-      if (const qlonglong schema = schemaVersion(db); schema != m_schema) {
-        checkPlainSchema(db);
-        m_schema = schema;
-      }
-      {
-        // The row's key as it is after the change: a changed INTEGER PRIMARY KEY moves the row.
-        const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3");
-        Statement q = prepare(db, sql.arg(quoted(m_table), sets.join(QLatin1Char(',')), m_key), RecordLocked);
-        for (int i = 0; i < bound.size(); ++i)
-          if (const int rc = bind(q.get(), i + 1, bound[i]); rc != SQLITE_OK) throw sqlError(rc, RecordLocked);
-        if (!next(q.get(), RecordLocked)) throw RuntimeError(RecordDeleted); // by another program
-        key = sqlite3_column_int64(q.get(), 0);
-        next(q.get(), RecordLocked);
-      }
-      run(db, QStringLiteral("COMMIT"), RecordLocked);
-    } catch (const RuntimeError&) {
-      startStatement();
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+    {
+      // The row's key as it is after the change: a changed INTEGER PRIMARY KEY moves the row.
+      const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3");
+      Statement q = prepare(db, sql.arg(quoted(m_table), sets.join(QLatin1Char(',')), m_key), RecordLocked);
+      for (int i = 0; i < bound.size(); ++i)
+        if (const int rc = bind(q.get(), i + 1, bound[i]); rc != SQLITE_OK) throw sqlError(rc, RecordLocked);
+      if (!next(q.get(), RecordLocked)) throw RuntimeError(RecordDeleted); // by another program
+      key = sqlite3_column_int64(q.get(), 0);
+      next(q.get(), RecordLocked);
     }
+    writing.commit(RecordLocked);
     m_keys[index] = key;
   }
 
 private:
   SqliteFiles m_files; // declared first: held until the connection is closed
+  bool m_heldAlone;
   Connection m_db; // closed after the statement below is finalized
   Statement m_row;
   String m_table;
@@ -399,7 +463,21 @@ private:
   QList<Affinity> m_affinities;
   QList<qlonglong> m_keys;
   String m_key; // what names a row's key in SQL, quoted; empty: the rows have no identity
-  qlonglong m_schema = 0; // the schema's version as it was checked
+  qlonglong m_schema = -1; // the schema's version as it was checked; -1: none yet
+
+  // Run first in every transaction of ours, reads included. Another program may change the
+  // schema at any time, and SQLite then prepares our statements again under the new one, without
+  // a word and without asking the authorizer about what the schema itself holds (a generated
+  // column's expression). So the version is compared with the one checked, and a changed schema
+  // is checked again before any statement uses it; the transaction's lock keeps it as checked
+  // until the transaction ends.
+  void checkSchema() {
+    sqlite3* db = m_db.get();
+    if (const qlonglong schema = schemaVersion(db); schema != m_schema) {
+      checkPlainSchema(db);
+      m_schema = schema;
+    }
+  }
 
   // A row's identity as the engine keeps it: the table's INTEGER PRIMARY KEY (the rowid under the
   // table's own name for it), else the rowid under one of its names no field hides. A table
@@ -433,12 +511,17 @@ public:
     {
       OpenedFile file(localPath, MaxDatabaseBytes);
       // A file with more than one name, or outside drive C:, is read as it stands (immutable),
-      // never written; so is a database in WAL mode, whose shared memory is never opened.
+      // never written. A database in WAL mode is never written either: without a WAL beside it,
+      // its file is all that was committed, read as it stands; with one, it is read through the
+      // WAL while our connection holds it alone, a lock that is one for writing, so only where
+      // the file could be written, and otherwise it cannot be used now.
       const bool wal = checkDatabaseFile(file);
-      const bool immutable = wal || !file.writable();
-      const bool writing = !readOnly && !immutable;
+      const bool heldAlone = wal && hasCompanion(file, "-wal");
+      if (heldAlone && !file.writable()) throw RuntimeError::pathFileAccess();
+      const bool immutable = wal ? !heldAlone : !file.writable();
+      const bool writing = heldAlone || (!readOnly && !immutable);
       if (writing && !file.reopenForWriting()) throw RuntimeError::pathFileAccess();
-      set = std::make_unique<SqliteRecordSet>(file, writing, immutable);
+      set = std::make_unique<SqliteRecordSet>(file, writing, immutable, heldAlone);
     }
     set->load(table, exclusive); // on failure the connection goes with set
     return set;

@@ -1,4 +1,5 @@
 #include "platform/data/sqlitefiles.h"
+#include "platform/data/database.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -153,7 +154,17 @@ const sqlite3_io_methods Methods = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// Whether name is there in folder, an empty regular file counting as none.
+bool companionThere(int folder, const char* name) {
+  struct stat info {};
+  return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(info.st_mode) && info.st_size == 0);
+}
+
 } // namespace
+
+bool hasCompanion(const OpenedFile& file, const char* suffix) {
+  return companionThere(file.folder(), QFile::encodeName(QFileInfo(file.path()).fileName() + QLatin1String(suffix)));
+}
 
 SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
     : m_path(QFile::encodeName(file.path())), m_name(QFile::encodeName(QFileInfo(file.path()).fileName())),
@@ -164,6 +175,7 @@ SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
     throw RuntimeError::pathFileAccess();
   m_device = info.st_dev;
   m_inode = info.st_ino;
+  m_mode = info.st_mode & 0777;
   // What SQLite asks of the system beyond files (time, chance, sleep) the standard layer answers.
   const sqlite3_vfs* standard = sqlite3_vfs_find(nullptr);
   m_vfsName = "tessalin-" + QByteArray::number(quintptr(this), 16);
@@ -224,11 +236,18 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
     if (companion.isEmpty() || !(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
     const int mode = (writing ? O_RDWR : O_RDONLY) | (flags & SQLITE_OPEN_CREATE ? O_CREAT : 0);
     fd.reset(::openat(self->m_folder.fd, companion.constData(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                      0644));
+                      self->m_mode));
     struct stat info {};
-    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+        info.st_size > MaxDatabaseBytes)
       return SQLITE_CANTOPEN;
-    if (mode & O_CREAT) ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
+    if (mode & O_CREAT) {
+      // Readable by no one the database is not readable by, whatever the umask (as SQLite's own
+      // layer makes it).
+      if (info.st_size == 0 && (info.st_mode & 0777) != self->m_mode && ::fchmod(fd.fd, self->m_mode) != 0)
+        return SQLITE_CANTOPEN;
+      ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
+    }
   }
   if (fd.fd < 0) return SQLITE_CANTOPEN;
   if (database) self->m_served = true;
@@ -251,9 +270,9 @@ int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* resu
   auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
   const QByteArray companion = self->companion(name);
   struct stat info {};
-  *result = !companion.isEmpty() && ::fstatat(self->m_folder.fd, companion.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-  // As SQLite's own layer answers: an empty journal is as good as none.
-  if (flags == SQLITE_ACCESS_EXISTS && *result && S_ISREG(info.st_mode) && info.st_size == 0) *result = 0;
+  if (companion.isEmpty()) *result = 0;
+  else if (flags == SQLITE_ACCESS_EXISTS) *result = companionThere(self->m_folder.fd, companion.constData());
+  else *result = ::fstatat(self->m_folder.fd, companion.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
   return SQLITE_OK;
 }
 

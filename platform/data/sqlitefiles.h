@@ -2,15 +2,20 @@
 // The files SQLite works on for one connection, given to it as a file layer of ours (a VFS under a
 // name of its own): the database file that was checked, and beside it only its journal and its
 // WAL, each opened when SQLite opens it, in the checked folder, without following a link and
-// without waiting, and taken only when it is a regular file with no other name. Nothing else
-// is opened: no shared memory (a database in WAL mode is read as it stands, never written), no
-// temporary file. A database that is not written is opened immutable: SQLite then takes no lock
-// on it and opens nothing beside it.
+// without waiting, and taken only when it is a regular file with no other name and no larger than
+// a database may be (a journal is played back whole at the start). One the layer makes has the
+// database's permission bits. Nothing else is opened: no shared memory (SQLite reads a WAL without
+// it only while its connection holds the database alone), no temporary file. A database that is
+// not written is opened immutable: SQLite then takes no lock on it and opens nothing beside it.
 #include "platform/files.h"
 #include <QByteArray>
 #include <sqlite3.h>
 
 namespace vb::data {
+
+// True when the companion of file with this suffix ("-journal", "-wal") is there, as SQLite's own
+// layer answers it: an empty regular file is as good as none.
+bool hasCompanion(const OpenedFile& file, const char* suffix);
 
 class SqliteFiles {
 public:
@@ -43,6 +48,7 @@ private:
   bool m_immutable;
   dev_t m_device;
   ino_t m_inode;
+  mode_t m_mode; // the database's permission bits
 
   static int open(sqlite3_vfs*, const char* name, sqlite3_file*, int flags, int* outFlags);
   static int remove(sqlite3_vfs*, const char* name, int syncFolder);

@@ -12,10 +12,13 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <map>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -33,6 +36,8 @@ public:
     sqlite3_busy_timeout(m_db, 5000);
   }
   ~Connection() { sqlite3_close(m_db); }
+  // Closed as a writer that ends without folding its WAL into the database.
+  void leaveWalOnClose() { sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
   bool exec(const QString& sql) {
     return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
@@ -63,6 +68,47 @@ void putInSchema(const QString& file, const QString& plain, const QString& name,
   ASSERT_TRUE(c.exec(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = '%2'")
                          .arg(crafted.replace(QLatin1Char('\''), QStringLiteral("''")), name)));
   ASSERT_TRUE(c.exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1)));
+}
+
+QByteArray bytesOf(const QString& path, qint64 most = -1) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return most < 0 ? f.readAll() : f.read(most);
+}
+
+void putBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// What a writer leaves when it ends in the middle of its transaction after SQLite has moved some
+// changed pages into the database: the database half written, its hot journal beside it.
+void leaveHotJournal(const QString& file) {
+  QByteArray torn, journal;
+  {
+    Connection c(file);
+    ASSERT_TRUE(c.exec("PRAGMA cache_size = 10; BEGIN; UPDATE table1 SET フィールド1 = 'torn'; "
+                       "CREATE TABLE big (x); INSERT INTO big VALUES (randomblob(400000))"));
+    torn = bytesOf(file);
+    journal = bytesOf(file + "-journal");
+  } // rolled back
+  ASSERT_NE(torn, bytesOf(file));
+  ASSERT_FALSE(journal.isEmpty());
+  putBytes(file, torn);
+  putBytes(file + "-journal", journal);
+}
+
+// The pages of a database in WAL mode as its WAL holds them last, in the order a checkpoint
+// writes them into the database.
+std::map<quint32, QByteArray> walPages(const QString& wal) {
+  const QByteArray w = bytesOf(wal);
+  std::map<quint32, QByteArray> pages;
+  if (w.size() < 32) return pages;
+  const qsizetype pageSize = qFromBigEndian<quint32>(w.constData() + 8);
+  for (qsizetype at = 32; at + 24 + pageSize <= w.size(); at += 24 + pageSize)
+    pages[qFromBigEndian<quint32>(w.constData() + at)] = w.mid(at + 24, pageSize);
+  return pages;
 }
 
 // A disk whose writes fail while it is set to fail (ENOSPC: full, EIO: broken): the database's
@@ -490,11 +536,12 @@ TEST(DataControl, FilesBesideTheDatabaseAreUsedOnlyWhenTheyAreItsOwn) {
     bool readOnlyFile; // without a write bit
     bool afterOpening; // put there once the database is open, else before
     bool fifo;         // a FIFO, else a second name of the outside file
-    const char* error; // of the save
+    const char* error; // of the save, or of the opening when it does not open
+    bool opens = true;
   };
   const Case cases[] = {
       {"a journal, a second name of an outside file", "-journal", false, false, true, false, "75"},
-      {"a WAL, a second name of an outside file", "-wal", true, false, false, false, "3027"},
+      {"a WAL, a second name of an outside file", "-wal", true, false, false, false, "75", false},
       {"shared memory, a second name of an outside file", "-shm", true, false, false, false, "3027"},
       {"the same, the database without a write bit", "-shm", true, true, false, false, "3027"},
       {"a journal that turns into a FIFO", "-journal", false, false, true, true, "75"},
@@ -521,15 +568,15 @@ TEST(DataControl, FilesBesideTheDatabaseAreUsedOnlyWhenTheyAreItsOwn) {
     };
     if (!c.afterOpening) place();
     f.load();
-    EXPECT_TRUE(f.data->isOpen()) << c.what;
-    EXPECT_TRUE(f.dialogs.boxes.empty()) << c.what;
+    EXPECT_EQ(f.data->isOpen(), c.opens) << c.what;
+    EXPECT_EQ(f.boxNumbers(), c.opens ? QStringList{} : QStringList{c.error}) << c.what;
     if (c.afterOpening) place();
     f.typeInto(f.demo, "kept");
     FifoWatchdog watchdog(companion);
     f.press("Next");
     EXPECT_FALSE(watchdog.finished()) << c.what; // answered without waiting
     EXPECT_EQ(f.boxNumbers(), QStringList{c.error}) << c.what;
-    EXPECT_EQ(f.data->AbsolutePosition(), 0) << c.what;
+    EXPECT_EQ(f.data->AbsolutePosition(), c.opens ? 0 : -1) << c.what;
     EXPECT_EQ(f.demo->Text(), "kept") << c.what;
     QFile file(outsideFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -578,6 +625,7 @@ TEST(DataControl, WhatADatabaseCarriesRunsNothingTheBoundCannotStop) {
       QStringLiteral("length(printf('%.*c', 2000000000, 'x'))"),
       QStringLiteral("instr(printf('%.*c', 2400000, 'x'), printf('%.*c', 2400000, 'y'))"),
       tenCalls.join(QStringLiteral(" + ")),
+      QStringLiteral("(1 + 2) * 3"), // nor is what calls no function at all
   };
   struct Place {
     const char* what;
@@ -622,6 +670,163 @@ TEST(DataControl, WhatADatabaseCarriesRunsNothingTheBoundCannotStop) {
   f.press("Next");
   EXPECT_EQ(f.boxNumbers(), QStringList{});
   EXPECT_EQ(f.stored("SELECT フィールド1 FROM table1 WHERE ID = 1"), "kept");
+}
+
+// Another program may change the schema while the record set is open, in a way SQLite reads only
+// with the schema: a field turned into a generated column calling one long function, by rewriting
+// the schema or by renaming the table and making it again. A plain move (nothing typed) answers
+// at once with the run time's error for a damaged database, and the record stays; a plain change
+// of the schema is checked and let through.
+TEST(DataControl, ASchemaChangedWhileOpenIsCheckedBeforeTheNextRead) {
+  const QString generated = QStringLiteral("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, "
+                                           "フィールド2 TEXT, フィールド3 TEXT AS (length(printf('%.*c', 2000000000, 'x'))))");
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a generated column written into the schema",
+       [&](Fixture& f) { putInSchema(f.file, "", "table1", generated); }, true},
+      {"the table renamed and made again with a generated column",
+       [](Fixture& f) { // the column added once the rows are in: nothing computes it yet
+         ASSERT_TRUE(Connection(f.file).exec(
+             "ALTER TABLE table1 RENAME TO old; CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, "
+             "フィールド2 TEXT); INSERT INTO table1 SELECT ID, フィールド1, フィールド2 FROM old; ALTER TABLE table1 "
+             "ADD COLUMN フィールド3 TEXT AS (length(printf('%.*c', 2000000000, 'x')))"));
+       },
+       true},
+      {"a plain index made",
+       [](Fixture& f) { ASSERT_TRUE(Connection(f.file).exec("CREATE INDEX i ON table1 (フィールド2)")); }, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.load();
+    c.change(f);
+    f.events.clear();
+    QElapsedTimer clock;
+    clock.start();
+    f.press("Next");
+    EXPECT_LT(clock.elapsed(), 20000) << c.what; // far from the moment the call takes
+    EXPECT_EQ(f.boxNumbers(), c.refused ? QStringList{"3343"} : QStringList{}) << c.what;
+    EXPECT_EQ(f.data->AbsolutePosition(), c.refused ? 0 : 1) << c.what;
+    EXPECT_EQ(f.demo->Text(), c.refused ? "a-1" : "a-2") << c.what;
+    f.press("Next"); // and again, while the schema stays as it is
+    EXPECT_EQ(f.boxNumbers(), (c.refused ? QStringList{"3343", "3343"} : QStringList{})) << c.what;
+  }
+}
+
+// A hot journal left by a writer that ended in the middle of its transaction is played back at
+// the start. One larger than a database may be is not: the database is not opened, and nothing
+// is played back or written.
+TEST(DataControl, AHotJournalIsPlayedBackOnlyWithinTheBound) {
+  for (const qint64 stretched : {qint64(0), qint64(1536) << 20}) { // as left, or sparse to 1.5 GB
+    Fixture f;
+    leaveHotJournal(f.file);
+    const QString journal = f.file + "-journal";
+    if (stretched) {
+      ASSERT_TRUE(QFile::resize(journal, stretched));
+    }
+    const QByteArray torn = bytesOf(f.file), head = bytesOf(journal, 65536);
+    QElapsedTimer clock;
+    clock.start();
+    f.load();
+    EXPECT_LT(clock.elapsed(), 20000) << stretched;
+    if (!stretched) {
+      EXPECT_TRUE(f.data->isOpen());
+      EXPECT_TRUE(f.dialogs.boxes.empty());
+      EXPECT_EQ(f.demo->Text(), "a-1");
+      EXPECT_FALSE(QFile::exists(journal));
+      continue;
+    }
+    EXPECT_FALSE(f.data->isOpen());
+    EXPECT_EQ(f.boxNumbers(), QStringList{"75"});
+    EXPECT_EQ(f.demo->Text(), "Text10");
+    EXPECT_EQ(bytesOf(f.file), torn);
+    EXPECT_EQ(QFileInfo(journal).size(), stretched);
+    EXPECT_EQ(bytesOf(journal, 65536), head);
+  }
+}
+
+// A database in WAL mode shows what was committed: its last commits still in its WAL (the writer
+// ended without folding them into the database), or the folding cut off after some of its
+// pages. Read so, the database is held by the lesson alone while it is open, and its WAL is left
+// as it was. Where it cannot be held (a file without a write bit), it is not opened.
+TEST(DataControl, ADatabaseInWalModeShowsWhatWasCommitted) {
+  const auto commitIntoWal = [](Fixture& f) {
+    Connection c(f.file);
+    c.leaveWalOnClose();
+    ASSERT_TRUE(c.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"));
+    ASSERT_TRUE(c.exec("UPDATE table1 SET フィールド1 = 'new' WHERE ID = 1"));
+    ASSERT_TRUE(c.exec("WITH RECURSIVE n(i) AS (VALUES(4) UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                       "INSERT INTO table1 SELECT i, printf('%0200d', i), 'b', 'c' FROM n"));
+  };
+  size_t pages = 0;
+  {
+    Fixture f;
+    commitIntoWal(f);
+    pages = walPages(f.file + "-wal").size();
+    ASSERT_GT(pages, 4u);
+  }
+  for (size_t cut = 0; cut <= pages; ++cut) { // pages written into the database; the last: none may
+    const bool readOnlyFile = cut == pages;
+    const std::string what = readOnlyFile ? "without a write bit" : "cut after " + std::to_string(cut);
+    Fixture f;
+    commitIntoWal(f);
+    const QString wal = f.file + "-wal";
+    const QByteArray walBefore = bytesOf(wal);
+    {
+      QFile database(f.file);
+      ASSERT_TRUE(database.open(QIODevice::ReadWrite));
+      size_t written = 0;
+      for (const auto& [number, page] : walPages(wal)) {
+        if (written++ == cut) break;
+        database.seek(qint64(number - 1) * page.size());
+        database.write(page);
+      }
+    }
+    if (readOnlyFile) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+    f.load();
+    if (readOnlyFile) {
+      EXPECT_FALSE(f.data->isOpen()) << what;
+      EXPECT_EQ(f.boxNumbers(), QStringList{"75"}) << what;
+      continue;
+    }
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << what;
+    EXPECT_EQ(f.demo->Text(), "new") << what;
+    EXPECT_EQ(f.data->RecordCount(), 300) << what;
+    f.press("Last");
+    EXPECT_EQ(f.id->Text(), "300") << what;
+    if (cut == 0) {
+      EXPECT_EQ(f.stored("SELECT count(*) FROM table1"), "<none>") << what; // held by the lesson alone
+    }
+    f.typeInto(f.demo, "kept");
+    f.press("First");
+    EXPECT_EQ(f.boxNumbers(), QStringList{"3027"}) << what; // and only read
+    f.data->setDatabaseName(QString());
+    f.data->Refresh(); // closed
+    EXPECT_EQ(bytesOf(wal), walBefore) << what;
+    EXPECT_EQ(f.stored("SELECT count(*) FROM table1"), "300") << what;
+  }
+}
+
+// What SQLite makes beside a database (its journal) is readable by no one the database is not
+// readable by, whatever the umask, as SQLite's own file layer makes it.
+TEST(DataControl, TheJournalHasTheDatabasesPermissions) {
+  const mode_t umask = ::umask(022);
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    Fixture f;
+    ASSERT_EQ(::chmod(QFile::encodeName(f.file).constData(), mode), 0);
+    f.data->setExclusive(true); // the journal is kept while the database is held
+    f.load();
+    f.typeInto(f.demo, "kept");
+    f.press("Next");
+    EXPECT_TRUE(f.dialogs.boxes.empty()) << mode;
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.file + "-journal").constData(), &info), 0) << mode;
+    EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
+  }
+  ::umask(umask);
 }
 
 TEST(DataControl, SampleDatabasesHoldTheirTables) {

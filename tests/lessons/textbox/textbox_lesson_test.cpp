@@ -633,6 +633,33 @@ TEST(TextBoxLesson, ATriggerPastItsBoundsIsAnErrorBoxAndTheRecordStays) {
   }
 }
 
+// Another program may make table1 again while the lesson shows it, its last field now a generated
+// column calling one long function: the next arrow, pressed without typing, answers at once with
+// the run time's error for a damaged database, and the record stays.
+TEST(TextBoxLesson, ATableMadeAgainWithLongWorkIsRefusedAtTheNextArrow) {
+  LessonDriver d(Z);
+  d.click("Option3");
+  const QString shown = d.text("Text10");
+  {
+    OtherProgram other(lessonDatabase());
+    // The last field added once the rows are in: nothing computes it yet.
+    ASSERT_TRUE(other.exec("ALTER TABLE table1 RENAME TO old; CREATE TABLE table1 (ID INTEGER PRIMARY KEY, "
+                           "フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT, フィールド4 TEXT); INSERT INTO table1 "
+                           "SELECT ID, フィールド1, フィールド2, フィールド3, フィールド4 FROM old; ALTER TABLE table1 ADD "
+                           "COLUMN フィールド5 TEXT AS (length(printf('%.*c', 2000000000, 'x')))"));
+  }
+  d.dialogs.boxes.clear();
+  QElapsedTimer clock;
+  clock.start();
+  clickDataButton(d, "Next");
+  EXPECT_LT(clock.elapsed(), 20000); // only that it answers: the refusal takes milliseconds
+  ASSERT_EQ(d.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(errorNumber(d.dialogs.boxes[0]), 3343);
+  EXPECT_EQ(d.text("Text10"), shown);
+  EXPECT_EQ(d.text("Text5"), QStringLiteral("1"));
+  EXPECT_EQ(d.form().find<vb::Data>("Data1")->AbsolutePosition(), 0);
+}
+
 // A database whose table carries a CHECK constraint of long function calls (checked with the rest
 // of the file when the data control opens it) is the run time's error for a damaged database at
 // once: the lesson's start does not wait on it.
