@@ -32,15 +32,34 @@ case "${QT_QPA_PLATFORM:-}" in
 esac
 source ./setup.sh
 program=${1:-hollimar}
+# The programs take minutes to build the first time: said before anything is installed or built.
+[ -f build/CMakeCache.txt ] || echo "run.sh: the first start builds the programs, which takes a few minutes."
 ensure_packages
 # The configured build lists every program with its state (lessons/CMakeLists.txt holds the list).
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-state=$(awk -v p="$program" '$1 == p { print $3 }' build/programs.txt)
-case "$state" in
-  built) ;;
-  planned) echo "run.sh: $program is not built yet" >&2; exit 2 ;;
-  *) echo "run.sh: no program named $program (programs: $(awk '{ printf "%s%s", sep, $1; sep=" " }' build/programs.txt))" >&2
-     exit 2 ;;
-esac
-build build --target "$program"
+state() { awk -v p="$program" '$1 == p { print $3 }' build/programs.txt 2>/dev/null; }
+# The program starts at once when nothing changed since run.sh last built it: no file of the source
+# tree (git's folder and the build folders aside) and no Debian package is newer than its stamp.
+# A change anywhere, even one the program does not use, costs one configure and build.
+stamp=build/run-stamps/$program
+unchanged() {
+  local newer
+  [ -f "$stamp" ] && [ -x "build/bin/$program" ] && [ "$(state)" = built ] || return 1
+  newer=$(find . /var/lib/dpkg/status \( -path ./.git -o -path './build*' \) -prune -o -newer "$stamp" -print -quit \
+          2>/dev/null) && [ -z "$newer" ]
+}
+if ! unchanged; then
+  # Made before the configure, so that a file changed while the build reads it is newer than the stamp.
+  mkdir -p build/run-stamps
+  next=$(mktemp build/run-stamps/next.XXXXXX)
+  trap 'rm -f "$next"' EXIT
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  case "$(state)" in
+    built) ;;
+    planned) echo "run.sh: $program is not built yet" >&2; exit 2 ;;
+    *) echo "run.sh: no program named $program (programs: $(awk '{ printf "%s%s", sep, $1; sep=" " }' build/programs.txt))" >&2
+       exit 2 ;;
+  esac
+  build build --target "$program"
+  mv -f "$next" "$stamp"
+fi
 exec "build/bin/$program"
