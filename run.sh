@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and starts one lesson program: ./run.sh hollimar
 set -euo pipefail
-cd "$(dirname "$0")"
+case "$0" in */*) cd "${0%/*}" ;; esac
 # Said at once, before anything is installed or built: a window needs a display, unless Qt is told
 # to draw on something else (offscreen, vnc, linuxfb, ...).
 case "${QT_QPA_PLATFORM:-}" in
@@ -36,10 +36,17 @@ program=${1:-hollimar}
 [ -f build/CMakeCache.txt ] || echo "run.sh: the first start builds the programs, which takes a few minutes."
 ensure_packages
 # The configured build lists every program with its state (lessons/CMakeLists.txt holds the list).
-state() { awk -v p="$program" '$1 == p { print $3 }' build/programs.txt 2>/dev/null; }
-# The program starts at once when nothing changed since run.sh last built it: no file of the source
-# tree (git's folder and the build folders aside) and no Debian package is newer than its stamp.
-# A change anywhere, even one the program does not use, costs one configure and build.
+state() {
+  local name folder built
+  [ -f build/programs.txt ] || return 0
+  while read -r name folder built; do
+    [ "$name" = "$program" ] && echo "$built"
+  done < build/programs.txt
+}
+# The program starts at once when nothing changed since run.sh last built it: no file or folder of
+# the source tree (git's folder and the build folders aside) is newer than its stamp, nor dpkg's
+# record of the installed packages (an upgraded library is built against again, as make would).
+# A change anywhere, even to a file the program does not use, costs one configure and build.
 stamp=build/run-stamps/$program
 unchanged() {
   local newer

@@ -6,10 +6,12 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libsqlite
 
 # ensure_packages: installs those of PACKAGES that dpkg does not have installed, asking dpkg once.
 ensure_packages() {
-  local installed missing=()
+  local answer name want flag status installed=" " missing=()
   # A package dpkg has never heard of is left out of the answer (and makes the query fail).
-  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
-                awk '$3 == "ok" && $4 == "installed" { printf "%s ", $1 }' || true)"
+  answer=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null) || true
+  while read -r name want flag status; do
+    [ "$flag $status" = "ok installed" ] && installed+="$name "
+  done <<< "$answer"
   for p in "${PACKAGES[@]}"; do
     [[ $installed == *" $p "* ]] || missing+=("$p")
   done
