@@ -63,7 +63,7 @@ QString readFile(const QString& path) {
 // A clone of the project in miniature: the real run.sh and setup.sh beside a few source files of
 // each kind, with stand-ins for the tools they use first on the path. The stand-in cmake "builds" a
 // program that says which build it came from; every stand-in notes its call in a log, and dpkg-query
-// answers that every package is installed except those given to setMissingPackages.
+// answers that every package is installed but the one given to setMissingPackage.
 class Clone {
 public:
   Clone() {
@@ -76,7 +76,7 @@ public:
       writeFile(file(source), QStringLiteral("// %1\n").arg(QLatin1String(source)));
     const QString log = m_tools.filePath(QStringLiteral("log"));
     const QString missing = m_tools.filePath(QStringLiteral("missing"));
-    writeFile(missing, {});
+    writeFile(missing, QStringLiteral("(none)\n"));
     writeFile(tool("cmake"), QStringLiteral(R"(#!/bin/sh
 printf 'cmake %s\n' "$*" >> '%1'
 if [ "$1" = --build ]; then
@@ -97,14 +97,14 @@ fi
     // said on standard error, and fails the query.
     writeFile(tool("dpkg-query"), QStringLiteral(R"(#!/bin/sh
 printf 'dpkg-query %s\n' "$*" >> '%1'
+read -r missing status < '%2'
 result=0
 for p; do
-  case "$p" in -*) continue ;; esac
-  status=$(awk -v p="$p" '$1 == p { $1 = ""; print substr($0, 2) }' '%2')
-  case "$status" in
-    "") echo "$p install ok installed" ;;
-    unknown) echo "dpkg-query: no packages found matching $p" >&2; result=1 ;;
-    *) echo "$p $status" ;;
+  case "$p" in
+    -*) ;;
+    "$missing") if [ "$status" = unknown ]; then echo "dpkg-query: no packages found matching $p" >&2; result=1
+                else echo "$p $status"; fi ;;
+    *) echo "$p install ok installed" ;;
   esac
 done
 exit $result
@@ -139,8 +139,10 @@ exit $result
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
             readFile(m_tools.filePath(QStringLiteral("log")))};
   }
-  // Lines "package status" for dpkg-query to answer instead ("unknown": it never heard of it).
-  void setMissingPackages(const QString& lines) { writeFile(m_tools.filePath(QStringLiteral("missing")), lines); }
+  // A package for dpkg-query to answer with this status instead ("unknown": it never heard of it).
+  void setMissingPackage(const QString& package, const QString& status) {
+    writeFile(m_tools.filePath(QStringLiteral("missing")), package + QLatin1Char(' ') + status + QLatin1Char('\n'));
+  }
 
 private:
   QString tool(const char* name) const { return m_tools.filePath(QLatin1String(name)); }
@@ -219,7 +221,7 @@ TEST(RunScript, WithNothingChangedTheProgramStartsAtOnce) {
                         {"removed, its settings kept", "deinstall ok config-files"},
                         {"half installed", "install reinstreq half-installed"}};
   for (const Case& c : cases) {
-    clone.setMissingPackages(QStringLiteral("xdotool %1\n").arg(QLatin1String(c.status)));
+    clone.setMissingPackage(QStringLiteral("xdotool"), QLatin1String(c.status));
     const Clone::Run run = clone.run();
     EXPECT_EQ(run.exitCode, 0) << c.what << ": " << describe(run);
     EXPECT_TRUE(run.calls.contains(QRegularExpression(QStringLiteral("^apt-get install .* xdotool$"),
@@ -231,7 +233,8 @@ TEST(RunScript, WithNothingChangedTheProgramStartsAtOnce) {
 }
 
 // After a change to any file the build reads, or to the build itself, run.sh builds again and starts
-// the program it has just built, never the one from before the change.
+// the program it has just built, never the one from before the change. The changes follow one another
+// in one clone, each after a start that found nothing to build.
 TEST(RunScript, AChangeBuildsAgainBeforeTheProgramStarts) {
   struct Case {
     const char* what;
@@ -249,16 +252,18 @@ TEST(RunScript, AChangeBuildsAgainBeforeTheProgramStarts) {
       {"a file removed", [](const Clone& clone) { QFile::remove(clone.file("lessons/commandbutton/commandbutton.h")); }},
       {"the program removed from the build", [](const Clone& clone) { QFile::remove(clone.file("build/bin/hollimar")); }},
   };
+  Clone clone;
+  ASSERT_EQ(clone.run().exitCode, 0);
+  int builds = 1;
   for (const Case& c : cases) {
-    Clone clone;
-    ASSERT_EQ(clone.run().exitCode, 0) << c.what;
     const Clone::Run unchanged = clone.run();
-    EXPECT_EQ(unchanged.called("cmake"), 0) << c.what << ": " << describe(unchanged);
+    EXPECT_EQ(unchanged.called("cmake"), 0) << c.what << ", before: " << describe(unchanged);
     c.change(clone);
     const Clone::Run changed = clone.run();
     EXPECT_EQ(changed.exitCode, 0) << c.what << ": " << describe(changed);
     EXPECT_EQ(changed.called("cmake --build"), 1) << c.what << ": " << describe(changed);
     EXPECT_FALSE(changed.output.contains(firstStart)) << c.what << ": " << describe(changed);
-    EXPECT_TRUE(changed.output.endsWith(QLatin1String("hollimar from build 2\n"))) << c.what << ": " << describe(changed);
+    const QString started = QStringLiteral("hollimar from build %1\n").arg(++builds);
+    EXPECT_TRUE(changed.output.endsWith(started)) << c.what << ": " << describe(changed);
   }
 }
