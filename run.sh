@@ -40,7 +40,7 @@ state() {
   local name folder built
   [ -f build/programs.txt ] || return 0
   while read -r name folder built; do
-    [ "$name" = "$program" ] && echo "$built"
+    if [ "$name" = "$program" ]; then echo "$built"; fi
   done < build/programs.txt
 }
 # The program starts at once when nothing changed since run.sh last built it: no file or folder of
