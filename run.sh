@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and starts one lesson program: ./run.sh hollimar
 set -euo pipefail
-cd "$(dirname "$0")"
+case "$0" in */*) cd "${0%/*}" ;; esac
 # Said at once, before anything is installed or built: a window needs a display, unless Qt is told
 # to draw on something else (offscreen, vnc, linuxfb, ...).
 case "${QT_QPA_PLATFORM:-}" in
@@ -32,15 +32,41 @@ case "${QT_QPA_PLATFORM:-}" in
 esac
 source ./setup.sh
 program=${1:-hollimar}
+# The programs take minutes to build the first time: said before anything is installed or built.
+[ -f build/CMakeCache.txt ] || echo "run.sh: the first start builds the programs, which takes a few minutes."
 ensure_packages
 # The configured build lists every program with its state (lessons/CMakeLists.txt holds the list).
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-state=$(awk -v p="$program" '$1 == p { print $3 }' build/programs.txt)
-case "$state" in
-  built) ;;
-  planned) echo "run.sh: $program is not built yet" >&2; exit 2 ;;
-  *) echo "run.sh: no program named $program (programs: $(awk '{ printf "%s%s", sep, $1; sep=" " }' build/programs.txt))" >&2
-     exit 2 ;;
-esac
-build build --target "$program"
+state() {
+  local name folder built
+  [ -f build/programs.txt ] || return 0
+  while read -r name folder built; do
+    if [ "$name" = "$program" ]; then echo "$built"; fi
+  done < build/programs.txt
+}
+# The program starts at once when nothing changed since run.sh last built it: no file or folder of
+# the source tree (git's folder and the build folders aside) is newer than its stamp, nor dpkg's
+# record of the installed packages (an upgraded library is built against again, as make would).
+# A change anywhere, even to a file the program does not use, costs one configure and build.
+stamp=build/run-stamps/$program
+unchanged() {
+  local newer
+  [ -f "$stamp" ] && [ -x "build/bin/$program" ] && [ "$(state)" = built ] || return 1
+  newer=$(find . /var/lib/dpkg/status \( -path ./.git -o -path './build*' \) -prune -o -newer "$stamp" -print -quit \
+          2>/dev/null) && [ -z "$newer" ]
+}
+if ! unchanged; then
+  # Made before the configure, so that a file changed while the build reads it is newer than the stamp.
+  mkdir -p build/run-stamps
+  next=$(mktemp build/run-stamps/next.XXXXXX)
+  trap 'rm -f "$next"' EXIT
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  case "$(state)" in
+    built) ;;
+    planned) echo "run.sh: $program is not built yet" >&2; exit 2 ;;
+    *) echo "run.sh: no program named $program (programs: $(awk '{ printf "%s%s", sep, $1; sep=" " }' build/programs.txt))" >&2
+       exit 2 ;;
+  esac
+  build build --target "$program"
+  mv -f "$next" "$stamp"
+fi
 exec "build/bin/$program"

@@ -4,10 +4,16 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libsqlite
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
           fonts-liberation2 fonts-freefont-ttf)
 
+# ensure_packages: installs those of PACKAGES that dpkg does not have installed, asking dpkg once.
 ensure_packages() {
-  local missing=()
+  local answer name want flag status installed=" " missing=()
+  # A package dpkg has never heard of is left out of the answer (and makes the query fail).
+  answer=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null) || true
+  while read -r name want flag status; do
+    [ "$flag $status" = "ok installed" ] && installed+="$name "
+  done <<< "$answer"
   for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ $installed == *" $p "* ]] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"

@@ -1,7 +1,9 @@
 // The benchmark: start-up, responsiveness and memory of every built lesson beside a bare window.
 //
 //   tessalin-bench [runs]      prints the table (runs per start-up median, default 9); under a
-//                              display (DISPLAY set) start-up is also timed on X11
+//                              display (DISPLAY set) start-up is also timed on X11. Each lesson
+//                              is also started through ./run.sh, with nothing to build, when
+//                              this benchmark lies in the build folder that run.sh uses
 //   tessalin-bench --inside P  (used by the table) runs program P, or "bare", in this process
 //                              and prints its click and Set times and its peak memory
 //   tessalin-bench --costs     (used by the table) the costs that must not grow: the file list on
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
@@ -238,9 +241,10 @@ int costs() {
   return 0;
 }
 
-// Milliseconds from starting the program to its first paint; -1 when it never paints.
+// Milliseconds from starting the program to its first paint; -1 when it never paints, or says
+// nothing for `patience` milliseconds.
 double startOnce(const QString& executable, const QStringList& arguments, const QString& platform,
-                 const QString& drive) {
+                 const QString& drive, int patience) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -252,7 +256,7 @@ double startOnce(const QString& executable, const QStringList& arguments, const 
   t.start();
   p.start(executable, arguments);
   bool painted = false;
-  while (!painted && (p.canReadLine() || p.waitForReadyRead(10000)))
+  while (!painted && (p.canReadLine() || p.waitForReadyRead(patience)))
     while (!painted && p.canReadLine()) painted = p.readLine().startsWith("first-paint");
   const double ms = t.nsecsElapsed() / 1e6;
   p.kill();
@@ -289,6 +293,16 @@ int main(int argc, char** argv) {
   const QString bareText = QStringLiteral("bare+text");
   QStringList programs{QStringLiteral("bare"), bareText};
   programs << lessons::builtPrograms();
+  // Every lesson also as a user starts it, through ./run.sh, which starts build/bin's program: the
+  // figure is what the script adds when there is nothing to build. Its first start in the warm-up
+  // round may build (a configure and a build that finds nothing to do), and is given the time.
+  const QString runScript = QStringLiteral(TESSALIN_SOURCE_DIR "/run.sh");
+  const QString runPrefix = QStringLiteral("./run.sh ");
+  const bool runScriptMeasured =
+      QFileInfo(bin).canonicalFilePath() == QFileInfo(QStringLiteral(TESSALIN_SOURCE_DIR "/build/bin")).canonicalFilePath();
+  QStringList starts = programs;
+  if (runScriptMeasured)
+    for (const QString& program : lessons::builtPrograms()) starts << runPrefix + program;
   // Round by round, every program once per round, so that a slow spell of the machine falls on
   // the yardsticks and the lessons alike; the first round fills drive C: and warms the caches.
   // A start whose first paint was missed (a busy machine) is tried again in the same round, up to
@@ -299,19 +313,24 @@ int main(int argc, char** argv) {
     QMap<QString, std::vector<double>> times;
     QSet<QString> failed;
     for (int round = 0; round <= runs; ++round)
-      for (const QString& program : programs) {
+      for (const QString& program : starts) {
         const bool yardstick = program.startsWith(QLatin1String("bare"));
+        const bool script = program.startsWith(runPrefix);
+        const QString executable = script      ? runScript
+                                   : yardstick ? bin + QStringLiteral("/bare-window")
+                                               : bin + QLatin1Char('/') + program;
+        QStringList arguments;
+        if (program == bareText) arguments << QStringLiteral("--text");
+        if (script) arguments << program.mid(runPrefix.size());
         double ms = -1;
         for (int attempt = 0; attempt < 3 && ms < 0; ++attempt) {
           if (attempt == 1) ++retried[platform];
-          ms = startOnce(bin + QLatin1Char('/') + (yardstick ? QStringLiteral("bare-window") : program),
-                         program == bareText ? QStringList{QStringLiteral("--text")} : QStringList{}, platform,
-                         drive.path());
+          ms = startOnce(executable, arguments, platform, drive.path(), script && round == 0 ? 3600000 : 10000);
         }
         if (ms < 0) failed << program;
         else if (round > 0) times[program].push_back(ms);
       }
-    for (const QString& program : programs)
+    for (const QString& program : starts)
       start[platform][program] = failed.contains(program) ? -1 : median(times[program]);
   }
   // A measurement that failed (no first paint) says so instead of giving a ratio.
@@ -347,6 +366,28 @@ int main(int argc, char** argv) {
     }
     std::printf(" %s / %s (%.2f) |\n", qPrintable(f["start-mib"]), qPrintable(f["after-mib"]),
                 f["after-mib"].toDouble() / bare["after-mib"].toDouble());
+  }
+
+  // What ./run.sh adds to each lesson's own start, both medians of the same rounds.
+  std::printf("\n| program |");
+  for (const QString& platform : platforms)
+    std::printf(" started directly, %s (ms) | ./run.sh, %s (ms, more than directly) |", qPrintable(platform),
+                qPrintable(platform));
+  std::printf("\n|---|");
+  for (int i = 0; i < platforms.size(); ++i) std::printf("---|---|");
+  std::printf("\n");
+  for (const QString& program : lessons::builtPrograms()) {
+    std::printf("| %s |", qPrintable(program));
+    for (const QString& platform : platforms) {
+      const double direct = start[platform][program];
+      const double script = runScriptMeasured ? start[platform][runPrefix + program] : -1;
+      std::printf(" %s | %s |", direct < 0 ? "failed" : qPrintable(QString::number(direct, 'f', 0)),
+                  !runScriptMeasured         ? "not measured (this benchmark is not in build/)"
+                  : script < 0               ? "failed"
+                  : direct < 0               ? qPrintable(QString::number(script, 'f', 0))
+                                             : qPrintable(QString::asprintf("%.0f (%+.0f)", script, script - direct)));
+    }
+    std::printf("\n");
   }
 
   // The costs that must not grow, each a ratio to its yardstick of the same run.
