@@ -107,6 +107,8 @@ QStringList cutCaptions(QWidget* window) {
   TextRoomDevice own(window->size());
   window->render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
   for (const QString& text : own.engine.cut) cut << window->objectName() + QStringLiteral(": ") + text;
+  for (const auto& text : own.engine.texts) // the labels' texts: none of them has "…" of its own
+    if (text.text.contains(Ellipsis)) cut << window->objectName() + QStringLiteral(": \"") + text.text + QStringLiteral("\" shortened");
   for (QWidget* w : window->findChildren<QWidget*>()) {
     const std::optional<QString> caption = captionOf(w);
     if (!caption || !w->isVisibleTo(window) || w->size().isEmpty()) continue;
@@ -201,6 +203,7 @@ TEST(Captions, TheOpenDialogTellsLongFoldersApartWithoutSqueezingThem) {
     EXPECT_TRUE(caption.contains(Ellipsis)) << caption.toStdString();
     EXPECT_TRUE(caption.startsWith(QStringLiteral("C:\\"))) << caption.toStdString();
     EXPECT_TRUE(caption.endsWith(QStringLiteral("DDDD"))) << caption.toStdString();
+    cut.removeAll(window->objectName() + QStringLiteral(": \"") + caption + QStringLiteral("\" shortened")); // as it should be
 
     const QStringList lines = linesDrawn(folders->widget(), cut);
     ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('\n')).toStdString(); // C:\, WINDOWS and the four levels
