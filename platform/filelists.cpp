@@ -1,5 +1,6 @@
 #include "platform/filelists.h"
 #include "platform/form.h"
+#include "platform/caption.h"
 #include "platform/colors.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
@@ -9,13 +10,62 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace vb {
 
+namespace {
+
+// Draws each entry within the list's width, as a caption is fitted: condensed a little, beyond that
+// shortened where it stays told apart from the list's other entries. The folder list's indent (the
+// spaces an entry begins with) is kept whole. No entry is wider than the list: it never scrolls
+// sideways.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  static qsizetype indentOf(const String& entry) {
+    return std::find_if(entry.begin(), entry.end(), [](QChar c) { return c != QLatin1Char(' '); }) - entry.begin();
+  }
+
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
+    if (!view || option->text.isEmpty()) return;
+    const String text = option->text;
+    const String indent = text.left(indentOf(text));
+    // The text's room: the row across the list's visible width, less the style's margins.
+    QStyleOptionViewItem row = *option;
+    row.rect = QRect(option->rect.left(), option->rect.top(), view->viewport()->width() - option->rect.left(),
+                     std::max(option->rect.height(), 1));
+    const QStyle* style = view->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &row, view).width() - margins -
+                     QFontMetrics(option->font).horizontalAdvance(indent);
+    const QAbstractItemModel* model = index.model();
+    const FittedCaption fitted = fitEntry(option->font, room, text.mid(indent.size()), [model, &index] {
+      QStringList entries;
+      for (int r = 0; r < model->rowCount(index.parent()); ++r) {
+        const String entry = model->index(r, 0, index.parent()).data().toString();
+        entries << entry.mid(indentOf(entry));
+      }
+      return entries;
+    });
+    option->font = fitted.font;
+    option->fontMetrics = QFontMetrics(fitted.font);
+    option->text = indent + fitted.text;
+    option->textElideMode = Qt::ElideNone; // fitted already
+  }
+};
+
+} // namespace
+
 FileSystemList::FileSystemList(Form* form, const String& name) : WindowedControl(form, name, new QListWidget) {
   rows()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rows()->setUniformItemSizes(true); // one font for every row: no measuring each of many rows
+  rows()->setItemDelegate(new EntryDelegate(rows()));
   setDefaultColours(vbWindowBackground, vbWindowText);
 }
 

@@ -40,6 +40,7 @@ private:
     const int room = width() - 2 * label.left() - fontMetrics().horizontalAdvance(QLatin1Char(' '));
     const FittedCaption fitted = fitCaption(font(), QSize(room, label.height()), opt.text, Qt::TextShowMnemonic);
     opt.fontMetrics = QFontMetrics(fitted.font);
+    opt.text = fitted.text;
     p.save();
     p.setFont(fitted.font);
     p.drawComplexControl(QStyle::CC_GroupBox, opt);

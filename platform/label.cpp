@@ -65,7 +65,7 @@ void Label::draw(QPainter& p) const {
     const FittedCaption fitted = fitCaption(drawnFont(), box.size(), m_caption, CaptionFlags);
     p.setFont(fitted.font);
     p.setPen(Enabled() ? toQColor(ForeColor()) : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
-    p.drawText(box, fitted.flags, m_caption);
+    p.drawText(box, fitted.flags, fitted.text);
   }
   p.restore();
 }

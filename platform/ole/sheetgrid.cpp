@@ -1,6 +1,7 @@
 #include "platform/ole/sheetgrid.h"
 #include "platform/errors.h"
 #include "platform/ole/storage.h"
+#include <algorithm>
 
 namespace vb::ole {
 
@@ -90,12 +91,16 @@ void SheetGrid::clear() {
 }
 
 QByteArray SheetGrid::save() const {
+  // Row by row, each row's cells by column: the same cells give the same bytes in every run,
+  // whatever order the hash keeps them in.
+  QList<quint32> keys = m_cells.keys();
+  std::sort(keys.begin(), keys.end());
   ByteWriter w;
-  w.u32(quint32(m_cells.size()));
-  for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-    w.u32(it.key() >> 8);
-    w.u32(it.key() & 0xff);
-    w.text32(it.value().toUtf8());
+  w.u32(quint32(keys.size()));
+  for (const quint32 k : keys) {
+    w.u32(k >> 8);
+    w.u32(k & 0xff);
+    w.text32(m_cells.value(k).toUtf8());
   }
   return w.bytes();
 }

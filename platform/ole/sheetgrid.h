@@ -40,7 +40,7 @@ public:
   void paste(const String& text, int row = 0, int column = 0);
   void clear();
 
-  // Storage: u32 count, then per cell u32 row, u32 column, u32 length + UTF-8.
+  // Storage: u32 count, then per cell, by row and then column, u32 row, u32 column, u32 length + UTF-8.
   QByteArray save() const;
   void load(ByteReader& reader); // 31037 for anything malformed; the grid unchanged then
 

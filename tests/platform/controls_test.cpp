@@ -327,35 +327,50 @@ TEST(Screen, FontListIsSortedAndLongEnough) {
 }
 
 // A caption too wide for its room: wrapped at word breaks where the room holds two lines, else in
-// the widest condensed stretch that fits; one that fits is left as it is.
+// the widest condensed stretch that fits, down to the narrowest; beyond that shortened in the
+// middle with "…" at the narrowest stretch. One that fits is left as it is.
 TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
   const QFont font = fonts::toQFont(fonts::defaultFontName(), 9, false, false, false, false);
   const int line = QFontMetrics(font).lineSpacing();
   const QString longCaption = QStringLiteral("ピクチャの選択 (ビットマップ、アイコン、メタファイル) 読み込み");
   const int oneLineWidth = QFontMetrics(font).horizontalAdvance(longCaption);
+  const QString property = QStringLiteral("ObjectAcceptFormatsCount");
+  const int propertyWidth = QFontMetrics(font).horizontalAdvance(property);
   struct Case {
     const char* what;
     QString caption;
     QSize room;
-    bool wraps, condensed;
+    bool wraps, condensed, shortened;
   };
   const Case cases[] = {
-      {"fits", QStringLiteral("BorderWidth"), QSize(200, line), false, false},
-      {"one line, too narrow", QStringLiteral("ObjectAcceptFormatsCount"), QSize(120, line + 2), false, true},
-      {"two lines of room", longCaption, QSize(oneLineWidth * 2 / 3, 2 * line + 4), true, false},
-      {"two lines of room, still too narrow", longCaption, QSize(oneLineWidth / 3, 2 * line + 4), true, true},
+      {"fits", QStringLiteral("BorderWidth"), QSize(200, line), false, false, false},
+      {"one line, a little too narrow", property, QSize(propertyWidth * 9 / 10, line + 2), false, true, false},
+      {"one line, far too narrow", property, QSize(propertyWidth * 6 / 10, line + 2), false, true, true},
+      {"two lines of room", longCaption, QSize(oneLineWidth * 2 / 3, 2 * line + 4), true, false, false},
+      {"two lines of room, far too narrow", longCaption, QSize(oneLineWidth / 3, 2 * line + 4), true, true, true},
   };
   for (const Case& c : cases) {
     const FittedCaption fitted = fitCaption(font, c.room, c.caption, Qt::AlignCenter);
     EXPECT_EQ(bool(fitted.flags & Qt::TextWordWrap), c.wraps) << c.what;
     EXPECT_EQ(fitted.font.stretch() != font.stretch() && fitted.font.stretch() < 100, c.condensed) << c.what;
+    EXPECT_GE(fitted.font.stretch() == QFont::AnyStretch ? 100 : fitted.font.stretch(), NarrowestStretch) << c.what;
     EXPECT_EQ(fitted.font.family(), font.family()) << c.what;
-    const QRect needed = QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), c.room), fitted.flags, c.caption);
+    const QRect needed = QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), c.room), fitted.flags, fitted.text);
     EXPECT_LE(needed.width(), c.room.width()) << c.what;
     if (c.wraps) {
       EXPECT_LE(needed.height(), c.room.height()) << c.what;
     }
-    if (c.condensed) { // just enough: a step wider would not fit
+    if (c.shortened) { // in the middle, at the narrowest stretch: its start and its end in sight
+      EXPECT_EQ(fitted.font.stretch(), NarrowestStretch) << c.what;
+      const qsizetype cutAt = fitted.text.indexOf(QChar(0x2026));
+      ASSERT_GT(cutAt, 0) << c.what << ": " << fitted.text.toStdString();
+      EXPECT_TRUE(c.caption.startsWith(fitted.text.left(cutAt))) << c.what << ": " << fitted.text.toStdString();
+      EXPECT_TRUE(c.caption.endsWith(fitted.text.mid(cutAt + 1))) << c.what << ": " << fitted.text.toStdString();
+      EXPECT_LE(std::abs(cutAt - (fitted.text.size() - cutAt - 1)), 1) << c.what << ": " << fitted.text.toStdString();
+    } else {
+      EXPECT_EQ(fitted.text, c.caption) << c.what;
+    }
+    if (c.condensed && !c.shortened) { // just enough: a step wider would not fit
       QFont wider = fitted.font;
       wider.setStretch(fitted.font.stretch() + 1);
       const QRect wide = QFontMetrics(wider).boundingRect(QRect(QPoint(), c.room), fitted.flags, c.caption);
@@ -365,18 +380,14 @@ TEST(Captions, WrapWhereTheRoomHoldsLinesElseCondenseJustEnough) {
 }
 
 // The open dialog's folder caption: a path that fits whole, condensed where it must be, stays
-// whole; one too long even condensed is shortened in the middle with an ellipsis, never cut, its
-// end in sight. Its room is what it has beside the dialog's keys: nothing is drawn under OK.
+// whole; one too long even condensed as far as a caption is is shortened in the middle with an
+// ellipsis, never cut, its end in sight. Its room is what it has beside the dialog's keys: nothing
+// is drawn under OK. The folders are on a drive C: of the test's own, so the paths read the same
+// wherever the temporary folder is.
 TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
-  QTemporaryDir tmp;
-  const QString medium = tmp.path() + "/" + QString(4, 'm');
-  const QString longer = medium + "/" + QString(150, 'l') + "/tail";
-  ASSERT_TRUE(QDir().mkpath(longer));
-  QString japanese = tmp.path(); // four levels of long Japanese names, each first shown whole
-  QStringList levels;
-  for (const char* number : {"一", "二", "三", "四"})
-    levels << (japanese += QStringLiteral("/とても長いフォルダの名前その") + QString::fromUtf8(number) + "_" + QString(20, 'A'));
-  ASSERT_TRUE(QDir().mkpath(japanese));
+  QTemporaryDir drive;
+  ScopedEnvironment environment;
+  environment.set("TESSALIN_DRIVE_C", drive.path());
   OpenDialog dialog(OpenChoice{});
   auto* folders = dialog.form().find<DirListBox>("Dir1");
   auto* caption = dialog.form().find<Label>("Label4");
@@ -389,36 +400,51 @@ TEST(Captions, TheOpenDialogShortensALongFolderInTheMiddle) {
     f.setStretch(stretch);
     return QFontMetrics(f).horizontalAdvance(text);
   };
+  // A folder whose path is just too wide for the room as the font is.
+  QString medium = QStringLiteral("m");
+  while (widthAt(QStringLiteral("C:\\") + medium, 100) <= room.width()) medium += QLatin1Char('m');
+  const QString longer = medium + "/" + QString(150, 'l') + "/tail";
+  ASSERT_TRUE(QDir(drive.path()).mkpath(longer));
+  QString japanese; // four levels of long Japanese names, each first shown whole
+  QStringList levels;
+  for (const char* number : {"一", "二", "三", "四"})
+    levels << (japanese += QStringLiteral("/とても長いフォルダの名前その") + QString::fromUtf8(number) + "_" + QString(20, 'A'));
+  ASSERT_TRUE(QDir(drive.path()).mkpath(japanese.mid(1)));
+  const auto onC = [](const QString& folder) { // a folder of drive C:, in its Windows spelling
+    QString path = folder.startsWith(QLatin1Char('/')) ? folder.mid(1) : folder;
+    return QStringLiteral("C:\\") + path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  };
   const struct {
     const char* what;
     QString path;
     bool whole;
     const char* end; // how a shortened path ends
-  } cases[] = {{"fits", tmp.path(), true, ""},
-               {"fits condensed", medium, true, ""},
-               {"too long", longer, false, "l\\tail"},
-               {"Japanese, one level", levels[0], false, "AAAAAAAAAA"},
-               {"Japanese, four levels", levels[3], false, "AAAAAAAAAA"}};
+  } cases[] = {{"fits", QStringLiteral("C:\\"), true, ""},
+               {"fits condensed", QStringLiteral("C:\\") + medium, true, ""},
+               {"too long", onC(longer), false, "l\\tail"},
+               {"Japanese, one level", onC(levels[0]), false, "AAAAAA"},
+               {"Japanese, four levels", onC(levels[3]), false, "AAAAAA"}};
   for (const auto& c : cases) {
-    const QString path = drives::toWindows(c.path);
-    folders->setPath(path);
-    ASSERT_EQ(folders->Path(), path) << c.what;
+    folders->setPath(c.path);
+    ASSERT_EQ(folders->Path(), c.path) << c.what;
     const QString shown = caption->Caption();
     if (c.whole) {
-      EXPECT_EQ(shown, path) << c.what;
+      EXPECT_EQ(shown, c.path) << c.what;
     } else {
-      ASSERT_GT(widthAt(path, 40), room.width()) << "the fixture's long path fits condensed";
+      ASSERT_GT(widthAt(c.path, NarrowestStretch), room.width()) << "the fixture's long path fits condensed";
       EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-      EXPECT_TRUE(shown.startsWith(path.left(6))) << shown.toStdString();
+      EXPECT_TRUE(shown.startsWith(c.path.left(6))) << shown.toStdString();
       EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.end))) << shown.toStdString();
-      EXPECT_LT(shown.size(), path.size()) << shown.toStdString();
+      EXPECT_LT(shown.size(), c.path.size()) << shown.toStdString();
     }
     // Drawn whole: the text the label draws fits its room at the stretch it is drawn in.
     const FittedCaption fitted = fitCaption(font, room, shown, Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(fitted.text, shown) << c.what;
     EXPECT_LE(QFontMetrics(fitted.font).boundingRect(QRect(QPoint(), room), fitted.flags, shown).width(), room.width())
         << c.what;
   }
-  ASSERT_GT(widthAt(drives::toWindows(medium), 100), room.width()) << "the fixture's medium path needs no condensing";
+  ASSERT_LE(widthAt(QStringLiteral("C:\\") + medium, NarrowestStretch), room.width())
+      << "the fixture's medium path needs more than condensing";
 }
 
 // A label has no window: the form draws it, beneath the windowed controls over it, again where it

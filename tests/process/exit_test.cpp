@@ -5,6 +5,7 @@
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "tests/support/driver.h"
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,13 +43,14 @@ bool hasHelp(const QString& program) {
 
 class ProgramExit : public ::testing::TestWithParam<Exit> {};
 
-// Starts a program offscreen on a drive of its own, ended by the hook as TESSALIN_EXIT_BY says;
-// extra: more of the environment. Returns its standard error once it has ended.
+// Starts a program offscreen on a drive and with a runtime folder of its own, ended by the hook as
+// TESSALIN_EXIT_BY says; extra: more of the environment. Returns its standard error once it has ended.
 QString runToEnd(QProcess& p, const QString& program, const char* by, const QProcessEnvironment& extra = {}) {
-  QTemporaryDir drive;
+  QTemporaryDir drive(QDir::tempPath() + "/exit-drive-XXXXXX"), runtime(QDir::tempPath() + "/exit-runtime-XXXXXX");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("TESSALIN_DRIVE_C", drive.path());
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
   env.insert("TESSALIN_EXIT_BY", by);
   env.insert("LD_PRELOAD", TESSALIN_EXIT_HOOK);
   // The hook is loaded ahead of the sanitizer's run time in the sanitizer build.

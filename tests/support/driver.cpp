@@ -6,6 +6,7 @@
 #include "platform/shell.h"
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,9 +68,11 @@ bool ScriptedDialogs::pasteSpecialDialog(vb::PasteSpecialChoice& choice) {
   return true;
 }
 
-LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart, const QString& driveC) {
-  qputenv("TESSALIN_DRIVE_C", (driveC.isEmpty() ? m_drive.path() : driveC).toLocal8Bit());
-  qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+LessonDriver::LessonDriver(const QString& program, std::function<void()> beforeStart, const QString& driveC)
+    : m_drive(QDir::tempPath() + QStringLiteral("/drive-XXXXXX")),
+      m_runtime(QDir::tempPath() + QStringLiteral("/runtime-XXXXXX")) {
+  m_environment.set("TESSALIN_DRIVE_C", driveC.isEmpty() ? m_drive.path() : driveC);
+  m_environment.set("XDG_RUNTIME_DIR", m_runtime.path());
   m_programsBefore = vb::startedPrograms().size();
   vb::drives::installSampleDrive();
   vb::setDialogService(&dialogs);

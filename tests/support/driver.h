@@ -18,9 +18,10 @@
 //
 // Each driver gets a fresh drive C: in a temporary folder unless given one; the sample drive comes
 // from the build. Its DDE sockets live in a runtime folder of its own, and the spreadsheets its
-// program starts end with it.
+// program starts end with it. Once it has gone, the environment is as it was before.
 #include "frame/lessonframe.h"
 #include "platform/dialogs.h"
+#include "tests/support/environment.h"
 #include <QImage>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -95,6 +96,7 @@ public:
 
 private:
   QTemporaryDir m_drive, m_runtime;
+  ScopedEnvironment m_environment;
   qsizetype m_programsBefore = 0;
   std::unique_ptr<lesson::LessonFrame> m_frame;
 };

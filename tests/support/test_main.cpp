@@ -1,5 +1,7 @@
-// Every test program runs the real widgets offscreen, with the classic style the programs use.
+// Every test program runs the real widgets offscreen, with the classic style the programs use, in
+// folders of its own.
 #include "platform/program.h"
+#include "tests/support/environment.h"
 #include "tests/support/otherprogram.h"
 #include "tests/support/qtmessages.h"
 #include <QApplication>
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QPA_PLATFORMTHEME", "");
+  useFoldersOfItsOwn();
   QApplication app(argc, argv);
   vb::initialiseApplication();
   ::testing::InitGoogleTest(&argc, argv);
