@@ -304,6 +304,30 @@ void paintWindowless(const QObject* form, const ContainerArea* container, QPaint
     if (!c->widget() && c->containerArea() == container) c->draw(painter);
 }
 
+void drawFocusRectangle(QPainter& painter, const QRect& rect) {
+  // Every other pixel of the edge turned to its opposite, so that the dots show on any face or
+  // picture.
+  QPolygon dots;
+  const auto dot = [&](int x, int y) {
+    if ((x - rect.left() + y - rect.top()) % 2 == 0) dots << QPoint(x, y);
+  };
+  for (int x = rect.left(); x <= rect.right(); ++x) {
+    dot(x, rect.top());
+    if (rect.bottom() > rect.top()) dot(x, rect.bottom());
+  }
+  for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+    dot(rect.left(), y);
+    if (rect.right() > rect.left()) dot(rect.right(), y);
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.drawPoints(dots);
+  painter.restore();
+}
+
 bool Control::eventFilter(QObject* watched, QEvent* event) {
   if (!m_widget || (watched != m_widget && watched->parent() != m_widget)) return false;
   switch (event->type()) {

@@ -247,4 +247,8 @@ public:
 // Paints the windowless controls of a form that stand in a container, in the order they were made.
 void paintWindowless(const QObject* form, const ContainerArea* container, QPainter& painter);
 
+// The run time's sign that a control which draws its own face has the keyboard: a dotted rectangle,
+// each dot the opposite of the pixel beneath it.
+void drawFocusRectangle(QPainter& painter, const QRect& rect);
+
 } // namespace vb

@@ -1,6 +1,7 @@
 #include "platform/graphicalstyle.h"
 #include "platform/caption.h"
 #include "platform/colors.h"
+#include "platform/control.h"
 #include "platform/errors.h"
 #include <QAbstractButton>
 #include <QStyleOptionButton>
@@ -57,7 +58,7 @@ QImage GraphicalStyle::faceImage(bool enabled, bool down) const {
 }
 
 // A graphical button's face: the bevel in BackColor (sunken while down), the picture of the
-// state centred, the caption below it.
+// state centred, the caption below it, and the dotted rectangle inside while it has the keyboard.
 void GraphicalStyle::paintFace(QAbstractButton* w, const String& caption, bool down) const {
   QStylePainter p(w);
   QStyleOptionButton opt;
@@ -82,6 +83,7 @@ void GraphicalStyle::paintFace(QAbstractButton* w, const String& caption, bool d
     textRect.translate(shift, shift);
     drawCaption(p, w, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, caption, QPalette::ButtonText);
   }
+  if (w->hasFocus()) drawFocusRectangle(p, inner.translated(shift, shift));
 }
 
 } // namespace vb

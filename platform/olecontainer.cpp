@@ -29,7 +29,8 @@ namespace vb {
 namespace ole {
 
 // The container's window: background, border, then the object per SizeMode or its icon; hatched
-// while the object is open in a window of its own.
+// while the object is open in a window of its own; a dotted rectangle inside the border while it has
+// the keyboard.
 class ContainerView : public QWidget {
 public:
   explicit ContainerView(OLE* ole) : m_ole(ole) {
@@ -61,6 +62,7 @@ protected:
       p.setPen(Qt::black);
       p.drawRect(rect().adjusted(1, 1, -2, -2));
     }
+    if (hasFocus()) drawFocusRectangle(p, in);
   }
 
 private:

@@ -15,7 +15,8 @@ namespace vb {
 
 namespace {
 
-// The inner area: the drawing, the windowless controls on it, then its windowed controls.
+// The inner area: the drawing, the windowless controls on it, the dotted rectangle along its edge
+// while the box has the keyboard, then its windowed controls.
 class PictureInner : public QWidget {
 public:
   PictureInner(QWidget* parent, PictureBox* box) : QWidget(parent), m_box(box) {
@@ -26,6 +27,7 @@ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     m_box->paintInner(p);
+    if (parentWidget()->hasFocus()) drawFocusRectangle(p, rect());
   }
   void resizeEvent(QResizeEvent* e) override { m_box->innerResized(e->oldSize()); }
 

@@ -1,0 +1,248 @@
+// Where the keyboard is can be seen: a whole Tab cycle of every lesson, where each stop on a control
+// in sight changes the control's pixels as the keyboard arrives (and the one it leaves changes back),
+// a key showing a dotted rectangle inside it; and the same rectangle on 終了 of the real TextBox lesson on a real X server, with and
+// without a window manager.
+#include "lessons/registry.h"
+#include "platform/commandbutton.h"
+#include "platform/control.h"
+#include "platform/form.h"
+#include "tests/support/driver.h"
+#include "tests/support/xserver.h"
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+// The control a widget belongs to (a list's viewport, a combo's edit line belong to theirs).
+vb::Control* controlOf(QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (auto* c = qobject_cast<vb::Control*>(w->property("vbControl").value<QObject*>())) return c;
+  return nullptr;
+}
+
+std::string nameOf(QWidget* w) {
+  const vb::Control* c = controlOf(w);
+  return (c ? c->objectName() : w->objectName()).toStdString() + " (" + w->metaObject()->className() + ")";
+}
+
+// The part of the widget that its window shows, in the window's pixels (empty when its containers
+// hold it out of sight).
+QRect shownPart(QWidget* w) {
+  QWidget* window = w->window();
+  QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+  for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+  return shown & window->rect();
+}
+
+bool differs(const QImage& a, const QImage& b, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return true;
+  return false;
+}
+
+// Whether what changed inside a key (area) between the two pictures is a dotted rectangle within
+// its edges: the changed pixels' bounds keep off the key's own edge, and along each side of those
+// bounds every other pixel changed (a caption drawn over the line may hide a few dots).
+std::string dottedRectangleIn(const QImage& without, const QImage& with, const QRect& area) {
+  QRect bounds;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (without.pixel(x, y) != with.pixel(x, y)) bounds |= QRect(x, y, 1, 1);
+  if (bounds.isEmpty()) return "nothing changed";
+  if (!area.adjusted(2, 2, -2, -2).contains(bounds) || bounds.width() < 8 || bounds.height() < 6)
+    return "the change is not within the key";
+  const auto side = [&](QPoint from, QPoint step, int length) -> bool {
+    int changed = 0;
+    bool last = false;
+    for (int i = 0; i < length; ++i) {
+      const QPoint p = from + step * i;
+      const bool now = without.pixel(p) != with.pixel(p);
+      if (now && last) return false; // a solid line, not dots
+      changed += now;
+      last = now;
+    }
+    return changed * 3 >= length; // about every other pixel
+  };
+  if (!side(bounds.topLeft(), {1, 0}, bounds.width()) || !side(bounds.bottomLeft(), {1, 0}, bounds.width()) ||
+      !side(bounds.topLeft(), {0, 1}, bounds.height()) || !side(bounds.topRight(), {0, 1}, bounds.height()))
+    return "the change is not a dotted rectangle";
+  return {};
+}
+
+// A liveness bound, far from the work (a program's start on a loaded machine).
+bool waitUntil(const std::function<bool()>& done) {
+  for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(100))
+    if (done()) return true;
+  return done();
+}
+
+} // namespace
+
+class TabCycle : public ::testing::TestWithParam<QString> {};
+
+TEST_P(TabCycle, EveryStopInSightShowsTheKeyboard) {
+  LessonDriver d(GetParam());
+  QWidget* window = d.form().window();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  // The cycle starts where the program puts the keyboard, or at the window's first stop.
+  if (!QApplication::focusWidget()) QTest::keyClick(window, Qt::Key_Tab);
+  QWidget* first = QApplication::focusWidget();
+  ASSERT_NE(first, nullptr) << "nothing takes the keyboard";
+  int stops = 0, outOfSight = 0;
+  for (QWidget* at = first;;) {
+    const QImage before = d.grab();
+    QTest::keyClick(at, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr) << "Tab left nothing with the keyboard";
+    ASSERT_NE(next, at) << "Tab stayed on " << nameOf(at);
+    ++stops;
+    ASSERT_LT(stops, 300) << "the cycle does not come round";
+    const QImage after = d.grab();
+    const QRect shown = shownPart(next), left = shownPart(at);
+    if (!left.isEmpty() && !left.intersects(shown)) {
+      EXPECT_TRUE(differs(before, after, left)) << "stop " << stops << ": " << nameOf(at) << " still shows the keyboard";
+    }
+    if (shown.isEmpty()) {
+      ++outOfSight;
+    } else {
+      EXPECT_TRUE(differs(before, after, shown)) << "stop " << stops << ": nothing shows the keyboard on " << nameOf(next);
+      if (qobject_cast<vb::CommandButton*>(controlOf(next))) {
+        EXPECT_EQ(dottedRectangleIn(before, after, shown), "") << "stop " << stops << ": key " << nameOf(next);
+      }
+    }
+    if (next == first) break;
+    at = next;
+  }
+  std::printf("%s: %d stops, %d out of sight\n", qPrintable(GetParam()), stops, outOfSight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, TabCycle, ::testing::ValuesIn(lessons::builtPrograms()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+namespace {
+
+// The screen's pixels in an area, read from the X server itself.
+QImage screenArea(const VirtualDisplay& x, const QRect& area) {
+  const QByteArray display = x.name().toLatin1();
+  xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(connection, xcb_disconnect);
+  if (xcb_connection_has_error(connection)) return {};
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
+      xcb_get_image_reply(connection,
+                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(area.x()),
+                                        qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u),
+                          nullptr),
+      std::free);
+  if (!reply || reply->depth != 24) return {};
+  const int bytes = xcb_get_image_data_length(reply.get());
+  if (bytes < area.width() * area.height() * 4) return {};
+  // 24 bits in 32 a pixel, as Xvfb keeps them: the layout of RGB32.
+  return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+      .copy();
+}
+
+int number(const QString& output, const QString& label) {
+  const QRegularExpressionMatch m = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(output);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class RealFocus : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RealFocus, TheEndKeyShowsADottedRectangleWhenTabReachesIt) {
+  const bool windowManager = GetParam();
+  for (const char* tool : {"xdotool", "xwininfo"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << "no " << tool;
+  // From the lesson itself: where 終了 and the box the learner clicks first are, and how many Tabs
+  // lead from that box to 終了.
+  QRectF endKey, start;
+  QSizeF units;
+  int tabs = 0;
+  {
+    LessonDriver d(QStringLiteral("zenthric"));
+    units = QSizeF(d.form().ScaleWidth(), d.form().ScaleHeight());
+    QWidget* end = nullptr;
+    for (vb::Control* c : d.form().controls())
+      if (auto* key = qobject_cast<vb::CommandButton*>(c); key && key->Caption() == QStringLiteral("終了")) {
+        endKey = QRectF(c->Left(), c->Top(), c->Width(), c->Height());
+        end = c->widget();
+      }
+    ASSERT_NE(end, nullptr);
+    const QString box = QStringLiteral("Text200");
+    auto* text = static_cast<vb::Control*>(d.control(box));
+    start = QRectF(text->Left(), text->Top(), text->Width(), text->Height());
+    d.click(box);
+    ASSERT_EQ(QApplication::focusWidget(), d.widget(box));
+    while (QApplication::focusWidget() != end) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_LT(++tabs, 300);
+    }
+  }
+
+  VirtualDisplay x(QSize(1280, 1024), windowManager);
+  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
+  QTemporaryDir drive, runtime(QDir::tempPath() + QStringLiteral("/focus-test-XXXXXX"));
+  QProcessEnvironment env = x.environment();
+  env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  QProcess lesson;
+  lesson.setProcessEnvironment(env);
+  lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/zenthric"), {});
+  ASSERT_TRUE(lesson.waitForStarted());
+  const auto xdotool = [&](const QStringList& arguments) { return x.run(QStringLiteral("xdotool"), arguments).trimmed(); };
+  QString window;
+  ASSERT_TRUE(waitUntil([&] {
+    window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^TextBoxTessalin$")})
+                 .section(QLatin1Char('\n'), 0, 0);
+    return !window.isEmpty();
+  }));
+  QRect inner;
+  ASSERT_TRUE(waitUntil([&] {
+    const QString info = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    inner = QRect(number(info, QStringLiteral("Absolute upper-left X")), number(info, QStringLiteral("Absolute upper-left Y")),
+                  number(info, QStringLiteral("Width")), number(info, QStringLiteral("Height")));
+    return inner.width() > 1 && inner.height() > 1 && (inner.x() > 0 || !windowManager);
+  }));
+  const auto onScreen = [&](const QRectF& r) {
+    const double sx = inner.width() / units.width(), sy = inner.height() / units.height();
+    return QRectF(inner.x() + r.x() * sx, inner.y() + r.y() * sy, r.width() * sx, r.height() * sy).toAlignedRect();
+  };
+  const QRect end = onScreen(endKey);
+  // The click gives the lesson the keyboard; the Tabs follow once it has it.
+  const QPoint at = onScreen(start).center();
+  xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+           QStringLiteral("1")});
+  ASSERT_TRUE(waitUntil([&] { return xdotool({QStringLiteral("getwindowfocus")}) == window; }))
+      << "the click did not give the lesson the keyboard";
+  QImage without;
+  ASSERT_TRUE(waitUntil([&] { return !(without = screenArea(x, end)).isNull(); })) << "no picture of the screen";
+  QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
+  for (int i = 0; i < tabs; ++i) keys << QStringLiteral("Tab");
+  xdotool(keys);
+  std::string found;
+  EXPECT_TRUE(waitUntil([&] {
+    found = dottedRectangleIn(without, screenArea(x, end), QRect(QPoint(0, 0), end.size()));
+    return found.empty();
+  })) << "終了 after " << tabs << " Tabs: " << found;
+  lesson.terminate();
+  if (!lesson.waitForFinished(30000)) lesson.kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RealFocus, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "WithOpenbox" : "WithoutWindowManager"); });
