@@ -7,7 +7,6 @@
 #include "platform/picturewire.h"
 #include <QGuiApplication>
 #include <cmath>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,10 +56,6 @@ int main(int argc, char** argv) {
   // Set before anything is read; an end past a limit leaves no core file behind.
   limit(RLIMIT_CORE, 0, 0);
   limit(RLIMIT_DATA, vb::wire::DecoderMemoryBytes, vb::wire::DecoderMemoryBytes);
-  // The memory of one picture's pixels is kept for the next instead of going back to the system:
-  // memory newly taken from the system costs a page fault and a page of zeros for every page.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, int(vb::wire::DecoderMemoryBytes));
   // Fonts for the text of SVG pictures, with no window system.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
