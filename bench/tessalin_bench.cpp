@@ -8,13 +8,18 @@
 //                              and prints its click and Set times and its peak memory
 //   tessalin-bench --costs     (used by the table) the costs that must not grow: the file list on
 //                              big folders, a hostile pattern, the Timer lesson after many ticks
+//   tessalin-bench --pictures F W  (used by the table) the first and median load of a photo in
+//                              format F, W "file" through the decoder or "here" in this process
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "platform/program.h"
 #include "platform/toolbox.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/picture.h"
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -241,6 +246,80 @@ int costs() {
   return 0;
 }
 
+// A photo-sized picture (1600 x 1200, smooth colours with some grain) in a file format.
+QByteArray photoBytes(const char* format) {
+  QImage img(1600, 1200, QImage::Format_RGB32);
+  quint32 grain = 1;
+  for (int y = 0; y < img.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      grain = grain * 1103515245 + 12345;
+      const int g = int(grain >> 28);
+      line[x] = qRgb(x * 255 / img.width() / 2 + g, y * 255 / img.height() / 2 + g, (x + y) % 128 + g);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, format);
+  return bytes;
+}
+
+// Loads of one photo in a fresh process: the first (for a picture from a file, with the decoder's
+// start) and the median of the next ones, printed in milliseconds. "file" loads it as a lesson
+// does, through the decoder; "here" reads the same file and decodes it in this process.
+int pictureLoads(const QString& format, const QString& way) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "tessalin-bench";
+  char* argv[] = {name};
+  QApplication app(argc, argv);
+  QTemporaryDir tmp;
+  const QString path = tmp.path() + QStringLiteral("/photo.") + format;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(photoBytes(qPrintable(format))) <= 0) return 1;
+  file.close();
+  bool ok = true;
+  const auto load = [&] {
+    try {
+      const vb::Picture pic = way == QLatin1String("file")
+                                  ? vb::LoadPicture(path)
+                                  : vb::decodeHere(vb::readRegularFile(path, vb::RuntimeError::invalidPicture()));
+      ok = ok && pic.image.width() == 1600;
+    } catch (const vb::RuntimeError&) {
+      ok = false;
+    }
+  };
+  const double first = timedMedian(1, load), next = timedMedian(15, load);
+  if (!ok) return 1;
+  std::printf("%.2f %.2f\n", first, next);
+  return 0;
+}
+
+// The rows of the photo loads: each format through the decoder beside the same bytes decoded in
+// the program's own process, first load and median of 15.
+void printPictureLoads() {
+  const auto run = [](const char* format, const char* way) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pictures"), QLatin1String(format), QLatin1String(way)});
+    p.waitForFinished(600000);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    return p.exitCode() == 0 && parts.size() == 2 ? std::make_pair(parts[0].toDouble(), parts[1].toDouble())
+                                                  : std::make_pair(-1.0, -1.0);
+  };
+  for (const char* format : {"jpg", "png"}) {
+    const auto [firstApart, apart] = run(format, "file");
+    const auto [firstHere, here] = run(format, "here");
+    const auto ratio = [](double a, double b) {
+      return a < 0 || b <= 0 ? QStringLiteral("failed") : QString::number(a / b, 'f', 2);
+    };
+    std::printf("| photo of 1600 x 1200 as %s from a file, decoded apart: first / median of 15 (ms) | %.1f / %.1f | "
+                "%.1f / %.1f (decoded in process) | %s / %s | about 1 (median) |\n",
+                format, firstApart, apart, firstHere, here, qPrintable(ratio(firstApart, firstHere)),
+                qPrintable(ratio(apart, here)));
+  }
+}
+
 // Milliseconds from starting the program to its first paint; -1 when it never paints, or says
 // nothing for `patience` milliseconds.
 double startOnce(const QString& executable, const QStringList& arguments, const QString& platform,
@@ -281,6 +360,8 @@ QMap<QString, QString> insideFigures(const QStringList& arguments) {
 int main(int argc, char** argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--inside") return inside(QString::fromLocal8Bit(argv[2]));
   if (argc == 2 && QByteArray(argv[1]) == "--costs") return costs();
+  if (argc == 4 && QByteArray(argv[1]) == "--pictures")
+    return pictureLoads(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]));
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
   const QString bin = QCoreApplication::applicationDirPath();
@@ -415,6 +496,7 @@ int main(int argc, char** argv) {
   const auto [mibFirst, mibLast] = numbers("timer-mib");
   std::printf("| Timer at Interval 1: peak memory (MiB) | %.1f | %.1f (after 100 ticks) | %s | within 2 MiB |\n", mibLast,
               mibFirst, mibFirst <= 0 ? "failed" : qPrintable(QString::asprintf("%+.1f MiB", mibLast - mibFirst)));
+  printPictureLoads();
   std::printf("\nStarts tried again after a missed first paint:");
   for (const QString& platform : platforms) std::printf(" %s %d", qPrintable(platform), retried.value(platform));
   std::printf("\n");

@@ -1,9 +1,7 @@
 #include "platform/picture.h"
-#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include <QBuffer>
-#include <QDir>
 #include <QHash>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -644,30 +642,8 @@ Picture decodeHeld(QByteArray data) {
 
 } // namespace
 
-QImage decodeImage(const QByteArray& bytes) {
-  try {
-    return decodeHeld(bytes).image;
-  } catch (const RuntimeError&) {
-    return {};
-  }
-}
-
-Picture designPicture(const String& fileName) {
-  const String local = QDir(drives::sampleDrive()).filePath(QStringLiteral("../design/") + fileName);
-  try {
-    return LoadPicture(QDir::cleanPath(local));
-  } catch (const RuntimeError&) {
-    return {};
-  }
-}
-
-Picture LoadPicture(const String& windowsPath) {
-  if (windowsPath.isEmpty()) return {};
-  const String local = drives::toLocal(windowsPath);
-  // Held whole and walked in memory: the bytes checked are the bytes decoded.
-  Picture pic = decodeHeld(readRegularFile(local, RuntimeError::invalidPicture()));
-  pic.path = drives::toWindows(local);
-  return pic;
+Picture decodeHere(const QByteArray& bytes) {
+  return decodeHeld(bytes);
 }
 
 } // namespace vb

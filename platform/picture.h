@@ -18,15 +18,22 @@ struct Picture {
 };
 
 // LoadPicture(): the empty picture. LoadPicture(path): the picture in the file (drive-mapped);
-// "ファイルが見つかりません。" when it is missing; only a regular file of a bounded size is read.
+// "ファイルが見つかりません。" when it is missing; only a regular file of a bounded size is read,
+// and it is decoded in the decoder's process, under the limits the system sets on it.
 Picture LoadPicture(const String& windowsPath = {});
 
 // A picture the program was designed with, from the design folder installed beside the sample
 // drive; the empty picture when it is missing.
 Picture designPicture(const String& fileName);
 
-// Image bytes decoded under the allocation limit below; a null image when they are no picture.
+// Image bytes from elsewhere (a field, the clipboard, an object file), decoded as a file's are;
+// a null image when they are no picture.
 QImage decodeImage(const QByteArray& bytes);
+
+// Picture bytes decoded in this process, under the allocation limit below and the bounds of work;
+// error 481 when they are no whole picture. Only for the pictures installed with the programs and
+// in the decoder program: LoadPicture and decodeImage hand every other picture to the decoder.
+Picture decodeHere(const QByteArray& bytes);
 
 // Decoding a file larger than this (in megabytes of pixels) is refused.
 constexpr int PictureAllocationLimitMB = 64;

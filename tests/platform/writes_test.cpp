@@ -1,4 +1,5 @@
 // Writing files: all or nothing, and only on drive C:.
+#include "platform/decoderprocess.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -13,12 +14,15 @@
 #include <QImageWriter>
 #include <QtEndian>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace vb;
 
@@ -616,6 +620,18 @@ void resetPeakMemory() {
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
+// Loads the picture in the file: the error expected, within the time, the process's own peak
+// memory growing by less than `memory` bytes.
+void expectDecided(const QString& file, const char* what, int error, qint64 milliseconds, qint64 memory) {
+  resetPeakMemory();
+  const qint64 before = peakMemory();
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(errorOf([&] { LoadPicture(file); }), error) << what;
+  EXPECT_LT(timer.elapsed(), milliseconds) << what;
+  EXPECT_LT(peakMemory() - before, memory) << what;
+}
+
 // A progressive JPEG of side x side pixels of one colour whose last scan comes `scans` times.
 QByteArray progressiveJpegOf(int side, int scans) {
   QImage img(side, side, QImage::Format_RGB32);
@@ -678,13 +694,205 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
   const QString file = h.dir.path() + "/picture";
   for (const auto& c : cases) {
     put(file, c.bytes);
-    resetPeakMemory();
-    const qint64 before = peakMemory();
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(errorOf([&] { LoadPicture(file); }), c.error) << c.what;
-    EXPECT_LT(timer.elapsed(), 20'000) << c.what;
-    EXPECT_LT(peakMemory() - before, qint64(1) << 30) << c.what;
+    expectDecided(file, c.what, c.error, 20'000, qint64(1) << 30);
   }
 }
 
+
+namespace {
+
+// A PNG chunk with its check sum.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray length(4, '\0'), sum(4, '\0');
+  qToBigEndian<quint32>(quint32(data.size()), length.data());
+  const QByteArray body = type + data;
+  qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+                        sum.data());
+  return length + body + sum;
+}
+
+// A PNG of 1 x 1 pixel holding `chunks` after its header and `rows` as its compressed pixels.
+QByteArray onePixelPng(const QByteArray& chunks, const QByteArray& rows) {
+  QByteArray header(13, '\0');
+  qToBigEndian<quint32>(1, header.data());
+  qToBigEndian<quint32>(1, header.data() + 4);
+  header[8] = 8; // bits per sample
+  header[9] = 2; // RGB
+  QByteArray data; // in chunks of 256 KB, as writers split it
+  for (qsizetype at = 0; at < rows.size(); at += 256 * 1024) data += pngChunk("IDAT", rows.mid(at, 256 * 1024));
+  return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) + chunks + data + pngChunk("IEND", {});
+}
+
+// A zlib stream of `mebibytes` of zero bytes, written small: one block of a mebibyte
+// compressed once and repeated, as each copy gives zeros after zeros.
+QByteArray zeros(qint64 mebibytes) {
+  const QByteArray mebibyte(1 << 20, '\0');
+  QByteArray out;
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  const auto compress = [&](const QByteArray& in, int flush) {
+    QByteArray part(int(deflateBound(&stream, uLong(in.size()))) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    stream.avail_in = uInt(in.size());
+    stream.next_out = reinterpret_cast<Bytef*>(part.data());
+    stream.avail_out = uInt(part.size());
+    deflate(&stream, flush);
+    return part.left(part.size() - int(stream.avail_out));
+  };
+  out = compress(mebibyte, Z_SYNC_FLUSH);
+  const QByteArray next = compress(mebibyte, Z_SYNC_FLUSH);
+  out += next.repeated(mebibytes - 2) + compress({}, Z_FINISH);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A GIF of a 1 x 1 screen holding one frame of 65535 x 65535 pixels, coded as long LZW strings:
+// each code after a clear the one just made, a string one longer than the last, table after
+// table, until the frame's pixels are given.
+QByteArray longStringsGif() {
+  QByteArray codes;
+  quint32 held = 0;
+  int heldBits = 0, bits = 3;
+  const auto put = [&](int code) {
+    held |= quint32(code) << heldBits;
+    for (heldBits += bits; heldBits >= 8; heldBits -= 8, held >>= 8) codes += char(held & 0xFF);
+  };
+  const qint64 pixels = qint64(65535) * 65535;
+  for (qint64 given = 0; given < pixels;) {
+    put(4); // clear
+    bits = 3;
+    put(0);
+    given += 1;
+    for (int next = 6; next < 4096 && given < pixels;) {
+      put(next);
+      given += next - 4; // the string of code n after a clear is n - 4 pixels long
+      if (++next == 1 << bits && bits < 12) ++bits;
+    }
+  }
+  put(5); // end
+  if (heldBits > 0) codes += char(held);
+  QByteArray data(1, 2);
+  for (int at = 0; at < codes.size(); at += 255) data += char(codes.mid(at, 255).size()) + codes.mid(at, 255);
+  return QByteArray::fromHex("474946383961" "01000100" "810000" "000000ffffff0000ffff0000") +
+         QByteArray::fromHex("2c00000000ffffffff00") + data + QByteArray(1, '\0') + ";";
+}
+
+// An icon file whose one picture is the PNG.
+QByteArray iconHolding(const QByteArray& png) {
+  QByteArray icon = QByteArray::fromHex("000001000100" "1010000001002000") + QByteArray(8, '\0');
+  qToLittleEndian<quint32>(quint32(png.size()), icon.data() + 14);
+  qToLittleEndian<quint32>(22, icon.data() + 18);
+  return icon + png;
+}
+
+QByteArray svgOfSide(int side, const QByteArray& inner) {
+  const QByteArray s = QByteArray::number(side);
+  return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='" + s +
+         "' height='" + s + "'>" + inner + "</svg>";
+}
+
+// An ordinary picture, to see the decoding go on after one that ended badly.
+void expectOrdinaryPictureLoads(const QString& file, const char* after) {
+  put(file, pictureBytes("PNG", {32, 32}));
+  EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 0) << "after " << after;
+}
+
+// A photo of side x side pixels, smoothly coloured, in a file format.
+QByteArray photo(const char* format, int side) {
+  QImage img(side, side, QImage::Format_RGB32);
+  for (int y = 0; y < side; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < side; ++x) line[x] = qRgb(x * 255 / side, y * 255 / side, (x ^ y) & 0xFF);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, format);
+  return bytes;
+}
+
+} // namespace
+
+// Pictures within every bound of work that still ask a decoder or the SVG renderer for minutes or
+// gigabytes: each is decoded in the decoder's process, ended by the system past its processor time
+// or memory, and is no picture; the lesson's process answers at once after and holds no more
+// memory; an ordinary picture loads right after, and a photo of 4096 x 4096 pixels loads.
+TEST(Pictures, APictureIsDecodedApartUnderTheSystemsLimits) {
+  HostileFiles h;
+  const QByteArray text = QByteArray("Comment") + '\0' + '\0' + qCompress(QByteArray(7'900'000, '\0'), 9).mid(4);
+  const QByteArray zTxtBomb = onePixelPng(pngChunk("zTXt", text).repeated(1000), qCompress(QByteArray(4, '\0')).mid(4));
+  const QByteArray dataBomb = onePixelPng({}, zeros(8 * 1024));
+  const QByteArray use = [] {
+    QByteArray levels = "<defs><g id='a'><rect width='100' height='100'/></g>";
+    for (const char* level : {"b", "c"})
+      levels += QByteArray("<g id='") + level + "'>" +
+                ("<use xlink:href='#" + QByteArray(level == QByteArray("b") ? "a" : "b") + "'/>").repeated(300) + "</g>";
+    return levels + "</defs>" + QByteArray("<use xlink:href='#c'/>").repeated(300);
+  }();
+  const auto rising = [](int count) { // gradient stops, each past the one before
+    QByteArray stops;
+    for (int i = 0; i < count; ++i) stops += "<stop offset='" + QByteArray::number(double(i) / count, 'f', 6) + "'/>";
+    return stops;
+  };
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    int error;
+  } cases[] = {
+      {"SVG, a glyph at 4000 stroked with dashes of 0.01",
+       svgOfSide(4000, "<text x='0' y='3500' font-size='4000' stroke='black' stroke-dasharray='0.01'>鬱</text>"),
+       481},
+      {"SVG, three levels of 300 uses", svgOfSide(100, use), 481},
+      {"PNG, 1,000 compressed texts of 7.9 MB", zTxtBomb, 481},
+      {"GIF, a frame of 65535 x 65535 on a screen of 1 x 1", longStringsGif(), 481},
+      {"PNG, 8 GiB of data past its rows", dataBomb, 481},
+      {"ICO holding a PNG of 8 GiB of data past its rows", iconHolding(dataBomb), 481},
+      {"SVG, a gradient of 1,000,000 stops",
+       svgOfSide(100, "<defs><linearGradient id='g'>" + rising(1'000'000) +
+                          "</linearGradient></defs><rect width='100' height='100' fill='url(#g)'/>"),
+       481},
+      {"SVG, 100,000 shapes over the whole picture",
+       svgOfSide(2000, QByteArray("<rect width='2000' height='2000'/>").repeated(100'000)), 481},
+      {"SVG, a path of 14,000,000 segments",
+       svgOfSide(100, "<path stroke='black' d='M0 0h" + QByteArray("1 ").repeated(14'000'000) + "'/>"), 481},
+      {"SVG, a text area of 63,000 characters, one word in a width of 1",
+       svgOfSide(200, "<textArea width='1' height='auto'>" + QByteArray("w").repeated(63'000) + "</textArea>"), 481},
+      {"JPEG photo of 4096 x 4096", photo("JPEG", 4096), 0},
+      {"PNG photo of 4096 x 4096", photo("PNG", 4096), 0},
+  };
+  const QString file = h.dir.path() + "/picture";
+  for (const auto& c : cases) {
+    put(file, c.bytes);
+    expectDecided(file, c.what, c.error, 60'000, qint64(c.error != 0 ? 64 : 1024) << 20);
+    expectOrdinaryPictureLoads(file, c.what);
+  }
+}
+
+// A decoder ended from outside in the middle of a picture, or one that stops answering, gives
+// 481 for that picture; the next picture starts another decoder and loads, as it does after a
+// decoder was ended while it waited.
+TEST(Pictures, ADecoderThatEndsOrHangsIsNoPictureAndTheNextOneLoads) {
+  HostileFiles h;
+  const QString file = h.dir.path() + "/picture", slow = h.dir.path() + "/slow.svg";
+  expectOrdinaryPictureLoads(file, "nothing");
+  put(slow, svgOfSide(2000, QByteArray("<rect width='2000' height='2000'/>").repeated(100'000)));
+  for (const int signal : {SIGKILL, SIGSTOP}) {
+    const qint64 decoder = decoderProcessId();
+    ASSERT_GT(decoder, 0);
+    auto result = std::async(std::launch::async, [&] { return errorOf([&] { LoadPicture(slow); }); });
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    ::kill(pid_t(decoder), signal);
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << signal;
+    EXPECT_EQ(result.get(), 481) << signal;
+    EXPECT_EQ(decoderProcessId(), 0) << signal;
+    expectOrdinaryPictureLoads(file, signal == SIGKILL ? "a kill" : "a stop");
+    EXPECT_NE(decoderProcessId(), decoder);
+  }
+  // Ended while it waits for work: the next picture starts another and loads.
+  const qint64 idle = decoderProcessId();
+  ::kill(pid_t(idle), SIGKILL);
+  QElapsedTimer timer;
+  timer.start();
+  while (!contents(QString("/proc/%1/stat").arg(idle)).contains(") Z") && timer.elapsed() < 60'000) QThread::msleep(10);
+  expectOrdinaryPictureLoads(file, "a kill while it waited");
+}
