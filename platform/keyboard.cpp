@@ -41,6 +41,16 @@ xcb_window_t otherProgramsKeyboardWindow(xcb_connection_t* connection) {
   return focus;
 }
 
+// Whether the X window is one of the spreadsheet's (by the class X names its program's windows by).
+bool isSpreadsheetWindow(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
+  if (!reply) return false;
+  const QByteArray names(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+  free(reply);
+  return names.split('\0').contains("tessalin-sheet");
+}
+
 // The one request waiting for its time; Qt takes a property change's time as the program's
 // current time before the event is handed on, so the request goes out after it. Which window asks
 // is decided then: the one the target names at that moment.
@@ -132,6 +142,7 @@ public:
 private:
   void focusWindowChanged(QWindow* now) {
     if (now) {
+      m_taker = 0; // the keyboard is back before the spreadsheet closed
       QWidget* window = nullptr;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() == now) window = w;
@@ -142,8 +153,9 @@ private:
       m_had.append(window);
       return;
     }
-    // Taken by another program's window: watched, to give the keyboard back when it closes.
-    if (const xcb_window_t taker = otherProgramsKeyboardWindow(m_connection)) {
+    // Taken by the spreadsheet's window: watched, to give the keyboard back when it closes.
+    const xcb_window_t taker = otherProgramsKeyboardWindow(m_connection);
+    if (taker && isSpreadsheetWindow(m_connection, taker)) {
       const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
       xcb_change_window_attributes(m_connection, taker, XCB_CW_EVENT_MASK, &mask);
       xcb_flush(m_connection);
@@ -168,8 +180,8 @@ private:
 
   xcb_connection_t* m_connection;
   QList<QPointer<QWidget>> m_had; // the last to have the keyboard at the end
-  QPointer<QWidget> m_owed;       // the one that had it before a window of another program took it
-  xcb_window_t m_taker = 0;       // that window, while it has not closed
+  QPointer<QWidget> m_owed;       // the one that had it before the spreadsheet's window took it
+  xcb_window_t m_taker = 0;       // that window, while it has the keyboard
   QPointer<QWidget> m_beforeTaker;
 };
 

@@ -12,9 +12,9 @@ namespace vb {
 void takeKeyboard(QWidget* window);
 
 // From now on, on X11, when a window of the program that has the keyboard closes (the help window,
-// a box answered), or a window of another program that took the keyboard from one of the
-// program's windows closes (the spreadsheet), the keyboard goes back to the window of the program
-// that had it before (a box still up first), unless the keyboard has gone to yet another program.
+// a box answered), or the spreadsheet's window that took the keyboard from one of the program's
+// windows closes with it, the keyboard goes back to the window of the program that had it before
+// (a box still up first), unless the keyboard has gone to yet another program.
 // Without a window manager nothing else gives it back; with one, the manager's choice may be
 // another window. Once is enough; later calls change nothing.
 void giveKeyboardBackOnClose();

@@ -192,6 +192,12 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
                                       QStringLiteral("click"), QStringLiteral("1")});
   };
   const auto click = [&](const QRectF& r) { clickAt(onScreen(r).center()); };
+  // A window that the lesson's may hide once a click raised it is clicked in the front, as a user
+  // brings it there first.
+  const auto clickWindow = [&](const QString& id, const QRect& frame) {
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), id});
+    clickAt(frame.center());
+  };
   const auto key = [&](const char* keys) {
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
   };
@@ -238,16 +244,18 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   EXPECT_FALSE(sheet.intersects(help)) << "sheet " << text(sheet) << " over help " << text(help);
   EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the sheet did not take the keyboard";
 
-  // Help, given the keyboard by a click and closed by Esc, gives it back to the lesson; opened again
-  // with the sheet open, it is placed beside the sheet.
-  clickAt(help.center());
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the click did not give help the keyboard";
+  // Help, brought forward with the keyboard by F1 on the lesson (the Excel key has no topic: the
+  // control with one is clicked first, the lesson brought to the front) and closed by Esc, gives it
+  // back to the lesson; opened again with the sheet open, it is placed beside the sheet.
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), lessonId});
+  click(helped);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
+  key("F1");
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 did not give help the keyboard";
   pointerAway({sheet});
   key("Escape");
   EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
   EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
-  click(helped); // the Excel key has no topic
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
   key("F1");
   help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
   expectClear("help beside the sheet", help, keys);
@@ -257,7 +265,7 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   // The sheet, given the keyboard by a click, closes on Ctrl+W and ends; the lesson says that the
   // spreadsheet has gone: in one box, or two if the sheet went while the lesson was still making its
   // links (the failed step's box, and over it the one of the link made).
-  clickAt(sheet.center());
+  clickWindow(sheetId, sheet);
   EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the click did not give the sheet the keyboard";
   pointerAway({help});
   key("ctrl+w");
