@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/report.h"
 #include "platform/folders.h"
+#include "platform/listbox.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ protected:
 
 } // namespace
 
-FileSystemList::FileSystemList(Form* form, const String& name) : WindowedControl(form, name, new QListWidget) {
+FileSystemList::FileSystemList(Form* form, const String& name) : WindowedControl(form, name, newListWidget()) {
   rows()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rows()->setUniformItemSizes(true); // one font for every row: no measuring each of many rows
   rows()->setItemDelegate(new EntryDelegate(rows()));

@@ -3,10 +3,41 @@
 #include "platform/errors.h"
 #include "platform/form.h"
 #include <QListWidget>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace vb {
 
-ListBox::ListBox(Form* form, const String& name) : WindowedControl(form, name, new QListWidget) {
+namespace {
+
+class ListWidget : public QListWidget {
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListWidget::paintEvent(event);
+    if (count() > 0 || !hasFocus()) return;
+    // The first line as an entry of one blank would fill it; its focus rectangle as the style draws
+    // an entry's.
+    QStyleOptionViewItem line;
+    initViewItemOption(&line);
+    line.features |= QStyleOptionViewItem::HasDisplay;
+    line.text = QStringLiteral(" ");
+    const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height();
+    line.rect = QRect(0, 0, viewport()->width(), height);
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(line);
+    focus.rect = style()->subElementRect(QStyle::SE_ItemViewItemFocusRect, &line, this);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    focus.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
+};
+
+} // namespace
+
+QListWidget* newListWidget() { return new ListWidget; }
+
+ListBox::ListBox(Form* form, const String& name) : WindowedControl(form, name, newListWidget()) {
   QObject::connect(list(), &QListWidget::itemClicked, this, [this] { raiseClick(); });
   setDefaultColours(vbWindowBackground, vbWindowText);
 }

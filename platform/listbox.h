@@ -6,6 +6,10 @@ class QListWidget;
 
 namespace vb {
 
+// A list widget that shows the keyboard also while it has no entries: the focus rectangle around
+// its empty first line, as it is drawn around the current entry otherwise.
+QListWidget* newListWidget();
+
 // ListBox: a list of texts, one selected at most. Text is the selected entry's text; writing a
 // text selects the entry that reads so, and any other text selects none (the list stays).
 class ListBox : public WindowedControl {

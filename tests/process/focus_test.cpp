@@ -1,13 +1,15 @@
 // Where the keyboard is can be seen: a whole Tab cycle of every lesson, where each stop on a control
 // in sight changes the control's pixels as the keyboard arrives (and the one it leaves changes back),
-// a key showing a dotted rectangle inside it; and the same rectangle on 終了 of the real TextBox lesson on a real X server, with and
-// without a window manager.
+// a key showing a dotted rectangle inside it; an emptied list showing one around its first line;
+// and the same rectangle on 終了 of the real TextBox lesson on a real X server, with and without a
+// window manager.
 #include "lessons/registry.h"
 #include "platform/commandbutton.h"
 #include "platform/control.h"
 #include "platform/form.h"
 #include "tests/support/driver.h"
 #include "tests/support/xserver.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -55,11 +58,16 @@ bool differs(const QImage& a, const QImage& b, const QRect& area) {
 // Whether what changed inside a key (area) between the two pictures is a dotted rectangle within
 // its edges: the changed pixels' bounds keep off the key's own edge, and along each side of those
 // bounds every other pixel changed (a caption drawn over the line may hide a few dots).
-std::string dottedRectangleIn(const QImage& without, const QImage& with, const QRect& area) {
+QRect changedBounds(const QImage& a, const QImage& b, const QRect& area) {
   QRect bounds;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
-      if (without.pixel(x, y) != with.pixel(x, y)) bounds |= QRect(x, y, 1, 1);
+      if (a.pixel(x, y) != b.pixel(x, y)) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+std::string dottedRectangleIn(const QImage& without, const QImage& with, const QRect& area) {
+  const QRect bounds = changedBounds(without, with, area);
   if (bounds.isEmpty()) return "nothing changed";
   if (!area.adjusted(2, 2, -2, -2).contains(bounds) || bounds.width() < 8 || bounds.height() < 6)
     return "the change is not within the key";
@@ -128,6 +136,50 @@ TEST_P(TabCycle, EveryStopInSightShowsTheKeyboard) {
   }
   std::printf("%s: %d stops, %d out of sight\n", qPrintable(GetParam()), stops, outOfSight);
 }
+
+// A list emptied by its lesson's own step, then clicked: the keyboard shows as a dotted rectangle
+// around the list's empty first line.
+struct EmptyList {
+  const char* program;
+  const char* list;
+  std::function<void(LessonDriver&)> empty;
+};
+
+void PrintTo(const EmptyList& e, std::ostream* out) { *out << e.program << ' ' << e.list; }
+
+class EmptyLists : public ::testing::TestWithParam<EmptyList> {};
+
+TEST_P(EmptyLists, ShowTheKeyboardAroundTheFirstLine) {
+  LessonDriver d(QString::fromLatin1(GetParam().program));
+  QWidget* window = d.form().window();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  GetParam().empty(d);
+  auto* list = qobject_cast<QAbstractItemView*>(d.widget(QString::fromLatin1(GetParam().list)));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(d.prop(QString::fromLatin1(GetParam().list), "ListCount").toInt(), 0) << "the lesson's step leaves entries";
+  const QRect shown = shownPart(list);
+  ASSERT_FALSE(shown.isEmpty()) << "the list is out of sight";
+  const QImage before = d.grab();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->viewport()->rect().center());
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  const QImage after = d.grab();
+  EXPECT_EQ(dottedRectangleIn(before, after, shown), "");
+  const QRect bounds = changedBounds(before, after, shown);
+  EXPECT_LE(bounds.top() - shown.top(), 4) << "not at the first line";
+  EXPECT_LE(bounds.height(), 2 * list->fontMetrics().height()) << "more than the first line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, EmptyLists,
+    ::testing::Values(EmptyList{"wistrelle", "File10",
+                                [](LessonDriver& d) {
+                                  d.choose(1, 9); // Pattern, one that no file matches
+                                  d.type("Text1", "*.none");
+                                  d.click("Command102");
+                                }},
+                      EmptyList{"quorvane", "List1", [](LessonDriver& d) { d.choose(8, 1); }}), // ObjectVerbs
+    [](const auto& info) { return std::string(info.param.program); });
 
 INSTANTIATE_TEST_SUITE_P(Lessons, TabCycle, ::testing::ValuesIn(lessons::builtPrograms()),
                          [](const auto& info) { return info.param.toStdString(); });
