@@ -133,8 +133,9 @@ TEST(Placement, TheProgramsWindowsCoverNoKeyAndNoneOfEachOther) {
         EXPECT_TRUE(l.screen.contains(placed)) << l.what << " " << text(placed);
         for (const QRect& k : l.keys) EXPECT_FALSE(placed.intersects(k)) << l.what << " " << text(placed) << " over " << text(k);
       }
-      if (helpFirst || l.roomForSheetThenHelp)
+      if (helpFirst || l.roomForSheetThenHelp) {
         EXPECT_FALSE(placedFirst.intersects(placedSecond)) << l.what << " " << text(placedFirst) << " " << text(placedSecond);
+      }
       EXPECT_EQ(placedFirst.size(), first) << l.what;
       EXPECT_GE(placedSecond.width(), second.width() * 2 / 3) << l.what;
     }
