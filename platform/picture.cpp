@@ -557,11 +557,14 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
 
 // libjpeg tells of a scan whose data ran out (cut short, the end marker put back) only by a
 // warning, which Qt's reader logs under its category before it gives the image, the rest grey.
+// It tells only its first warning, so any warning may hide that one: a JPEG read with a warning
+// is not taken as whole. Bytes before the end marker are the exception: nothing is read after
+// it, so they hide nothing, and many cameras' photos have them.
 // While a JPEG is read, that category's warnings come here whatever the log's rules say.
 constexpr char JpegCategory[] = "qt.gui.imageio.jpeg";
 QLoggingCategory::CategoryFilter jpegPreviousFilter = nullptr;
 QtMessageHandler jpegPreviousHandler = nullptr;
-bool jpegDataMissing = false;
+bool jpegWarned = false;
 
 void keepJpegWarnings(QLoggingCategory* category) {
   if (jpegPreviousFilter) jpegPreviousFilter(category);
@@ -570,20 +573,24 @@ void keepJpegWarnings(QLoggingCategory* category) {
 
 void watchJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (qstrcmp(context.category, JpegCategory) == 0)
-    jpegDataMissing = jpegDataMissing || message.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+    jpegWarned = jpegWarned || !message.endsWith(QLatin1String("extraneous bytes before marker 0xd9"));
   else if (jpegPreviousHandler)
     jpegPreviousHandler(type, context, message);
 }
 
-QImage readJpeg(QImageReader& reader) {
-  static const bool filtered = (jpegPreviousFilter = QLoggingCategory::installFilter(keepJpegWarnings), true);
-  Q_UNUSED(filtered);
-  jpegDataMissing = false;
-  jpegPreviousHandler = qInstallMessageHandler(watchJpegWarnings);
-  const QImage image = reader.read();
-  qInstallMessageHandler(jpegPreviousHandler);
-  return jpegDataMissing ? QImage() : image;
-}
+// Watches a picture's reading from the reader's first look at its header, where libjpeg may
+// already warn.
+struct JpegWatch {
+  JpegWatch() {
+    static const bool filtered = (jpegPreviousFilter = QLoggingCategory::installFilter(keepJpegWarnings), true);
+    Q_UNUSED(filtered);
+    jpegWarned = false;
+    jpegPreviousHandler = qInstallMessageHandler(watchJpegWarnings);
+  }
+  ~JpegWatch() { qInstallMessageHandler(jpegPreviousHandler); }
+  JpegWatch(const JpegWatch&) = delete;
+  JpegWatch& operator=(const JpegWatch&) = delete;
+};
 
 // The one decoder of every picture, whatever brought it: a picture of a common format is decoded
 // only when whole, and its pixels are taken from the bound before anything is allocated.
@@ -600,10 +607,11 @@ QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) 
     pixels -= qint64(size.width()) * size.height();
     return pixels >= 0;
   };
+  const JpegWatch watch;
   const QSize size = reader.size();
   if (size.isValid() && !take(size)) return {};
-  const QImage image = format == "jpeg" ? readJpeg(reader) : reader.read();
-  return size.isValid() || take(image.size()) ? image : QImage();
+  const QImage image = reader.read();
+  return (size.isValid() || take(image.size())) && !jpegWarned ? image : QImage();
 }
 
 // Picture bytes held whole, whatever brought them (a file, a field, the clipboard): its type and,

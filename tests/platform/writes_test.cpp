@@ -528,6 +528,10 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
   const QByteArray rowEnds = QByteArray::fromHex("0401 0000 0001"), rowCut = QByteArray::fromHex("0401 0000 0201 0001");
   const auto strayed = [](QByteArray jpeg) { return jpeg.insert(2, '\0'); };
   const auto stuffed = [](QByteArray jpeg) { return jpeg.insert(2, QByteArray::fromHex("ff000002")); };
+  // libjpeg warns of a JFIF revision it does not know and reads on; it tells only its first warning,
+  // so a JPEG it warned of is refused whole too.
+  QByteArray revised = baseline;
+  revised[11] = 2;
   const auto nulInside = [](QByteArray xbm) {
     xbm[xbm.indexOf(", 0x", 150) + 1] = '\0';
     return xbm;
@@ -560,6 +564,7 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
        {strayed(jpegCut(progressive, 1)), strayed(baseline.left(baseline.size() * 9 / 10)),
         strayed(jpegCut(baseline, 0.9))}},
       {"JPEG, a stuffed zero between its segments", baseline, {stuffed(jpegCut(baseline, 0.9))}},
+      {"JPEG, libjpeg warned before", baseline, {revised, jpegCut(revised, 0.5)}},
       {"GIF, a frame of no pixels",
        gifOf(32, 32 * 32),
        {gifResized(gifOf(32, 0), {256, 64828}, {0, 64828}), gifResized(gifOf(32, 0), {32, 32}, {32, 0})}},
@@ -672,7 +677,8 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
       {"JPEG, 200,000 empty comments", comments(200'000), 481},
       {"JPEG, 1,000 empty comments", comments(1000), 0},
       {"JPEG of 4000 x 4000, 1,000 progressive scans", progressiveJpegOf(4000, 1000), 481},
-      {"JPEG of 100 x 100, 1,000 progressive scans", progressiveJpegOf(100, 1000), 0},
+      // Decoded within the bound, then refused: libjpeg warns of the scan coming again.
+      {"JPEG of 100 x 100, 1,000 progressive scans", progressiveJpegOf(100, 1000), 481},
       {"GIF, a comment of 15,000,000 sub-blocks of 1 byte",
        gif("\x21\xFE" + QByteArray::fromHex("0141").repeated(15'000'000) + QByteArray(1, '\0') + frame), 481},
       {"GIF, a comment of 100,000 sub-blocks of 1 byte",
