@@ -1074,7 +1074,8 @@ TEST(DdeShell, TheSpreadsheetPathStartsTheStandInAndNothingElseStarts) {
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\CONFIG.SYS")); }), 5);
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("C:\\Program Files\\Excel")); }), 53);
   EXPECT_EQ(d.errorOf([&] { Shell(QStringLiteral("/bin/sh")); }), 5);
-  QWidget lesson; // the spreadsheet is told where the window that starts it is, to open beside it
+  Form form; // the spreadsheet is told where the window that starts it is, to open beside it
+  QWidget& lesson = *form.window();
   lesson.setGeometry(40, 30, 300, 200);
   lesson.show();
   lesson.activateWindow();

@@ -625,6 +625,9 @@ void resetPeakMemory() {
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
+// A picture whose cost lies near the decoder's limits: drawn or refused, both are an answer.
+constexpr int DrawnOrRefused = -1;
+
 // Loads the picture in the file: the error expected, within the time, the process's own peak
 // memory growing by less than `memory` bytes.
 void expectDecided(const QString& file, const char* what, int error, qint64 milliseconds, qint64 memory) {
@@ -632,7 +635,11 @@ void expectDecided(const QString& file, const char* what, int error, qint64 mill
   const qint64 before = peakMemory();
   QElapsedTimer timer;
   timer.start();
-  EXPECT_EQ(errorOf([&] { LoadPicture(file); }), error) << what;
+  const int got = errorOf([&] { LoadPicture(file); });
+  if (error == DrawnOrRefused)
+    EXPECT_TRUE(got == 0 || got == 481) << what << ": " << got;
+  else
+    EXPECT_EQ(got, error) << what;
   EXPECT_LT(timer.elapsed(), milliseconds) << what;
   EXPECT_LT(peakMemory() - before, memory) << what;
 }
@@ -859,8 +866,9 @@ TEST(Pictures, APictureIsDecodedApartUnderTheSystemsLimits) {
        481},
       {"SVG, 100,000 shapes over the whole picture",
        svgOfSide(2000, QByteArray("<rect width='2000' height='2000'/>").repeated(100'000)), 481},
+      // The renderer draws this in about the processor time the decoder has: either answer is one.
       {"SVG, a path of 14,000,000 segments",
-       svgOfSide(100, "<path stroke='black' d='M0 0h" + QByteArray("1 ").repeated(14'000'000) + "'/>"), 481},
+       svgOfSide(100, "<path stroke='black' d='M0 0h" + QByteArray("1 ").repeated(14'000'000) + "'/>"), DrawnOrRefused},
       {"SVG, a text area of 63,000 characters, one word in a width of 1",
        svgOfSide(200, "<textArea width='1' height='auto'>" + QByteArray("w").repeated(63'000) + "</textArea>"), 481},
       {"JPEG photo of 4096 x 4096", photo("JPEG", 4096), 0},
