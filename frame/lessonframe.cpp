@@ -159,9 +159,9 @@ void LessonFrame::buildWindow() {
   wireEvents();
   for (int i = 0; i < m_content.tabOrder.size(); ++i) control(m_content.tabOrder[i])->setTabIndex(i);
   // The help window and the spreadsheet leave the keys and the lists in sight where they can.
-  QList<vb::Control*> inSight{endKey, frame1, frame2};
-  for (const KeyRow& row : m_content.keyRows) inSight << control(row.control);
-  f.keepInSight(inSight);
+  QList<vb::Control*> keys{endKey};
+  for (const KeyRow& row : m_content.keyRows) keys << control(row.control);
+  f.keepInSight(keys, {frame1, frame2});
 
   // Events.
   f.onLoad = [this] { load(); };

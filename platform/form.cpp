@@ -71,10 +71,15 @@ Form::~Form() {
 
 QWidget* Form::window() const { return m_window; }
 
-void Form::keepInSight(const QList<Control*>& controls) { m_inSight = {controls.cbegin(), controls.cend()}; }
+void Form::keepInSight(const QList<Control*>& keys, const QList<Control*>& lists) {
+  m_keys = {keys.cbegin(), keys.cend()};
+  m_lists = {lists.cbegin(), lists.cend()};
+}
 
 QWidget* programWindow() {
-  if (QWidget* active = QApplication::activeWindow()) return active;
+  // A window of its own (the help window) is placed beside, never placed beside.
+  QWidget* active = QApplication::activeWindow();
+  if (active && (dynamic_cast<FormWindow*>(active) || active->windowType() == Qt::Dialog)) return active;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && dynamic_cast<FormWindow*>(w)) return w;
   return nullptr;
@@ -86,16 +91,21 @@ std::optional<Beside> besideProgramWindow() {
   const QRect frame = w->frameGeometry(), inner = w->geometry();
   Beside beside{frame, QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                                 frame.bottom() - inner.bottom())};
+  beside.otherWindows = otherWindowsShown(w);
   const auto* form = dynamic_cast<const FormWindow*>(w);
   if (!form) return beside;
   // Only what shows: a control parked out of the window's area is not there to cover.
   const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
-  for (const Control* c : std::as_const(form->form()->m_inSight)) {
-    const QWidget* shown = c ? c->widget() : nullptr;
-    if (!shown || !shown->isVisibleTo(w)) continue;
-    const QRect r = QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()) & area;
-    if (!r.isEmpty()) beside.inSight << r;
-  }
+  const auto shownParts = [&](const QList<QPointer<Control>>& controls, QList<QRect>& parts) {
+    for (const Control* c : controls) {
+      const QWidget* shown = c ? c->widget() : nullptr;
+      if (!shown || !shown->isVisibleTo(w)) continue;
+      const QRect r = QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()) & area;
+      if (!r.isEmpty()) parts << r;
+    }
+  };
+  shownParts(form->form()->m_keys, beside.keys);
+  shownParts(form->form()->m_lists, beside.inSight);
   return beside;
 }
 

@@ -91,8 +91,8 @@ public:
 
   QWidget* window() const;
   // The controls that a window of its own (the help window, the spreadsheet) leaves in sight where
-  // the screen allows: the keys and lists the user works with.
-  void keepInSight(const QList<Control*>& controls);
+  // the screen allows: the keys the user presses, before all, and the lists the user works with.
+  void keepInSight(const QList<Control*>& keys, const QList<Control*>& lists);
   Control* control(const String& name) const;
   template <class T> T* find(const String& name) const { return qobject_cast<T*>(control(name)); }
   QList<Control*> controls() const override;
@@ -270,7 +270,7 @@ private:
   friend std::optional<Beside> besideProgramWindow();
 
   FormWindow* m_window;
-  QList<QPointer<Control>> m_inSight;
+  QList<QPointer<Control>> m_keys, m_lists;
   // The outer size as last written in twips, and the pixels it gave: while the window keeps those
   // pixels it reads back in twips as written, so small steps are not lost to rounding.
   struct WrittenSize {
@@ -306,11 +306,12 @@ private:
 
 inline Form* Control::Parent() const { return static_cast<Form*>(m_host); }
 
-// The window the user works in: the active window, else (as without a window manager, where no
-// window is active) the first form window shown; none while neither is.
+// The window the user works in: the active window if it is a form's or a dialog, else (as without a
+// window manager, where no window is active, or while the help window is) the first form window
+// shown; none while neither is.
 QWidget* programWindow();
 // What a window of its own is placed beside: the program's window, with the parts of a form's
-// window kept in sight that show on it.
+// window kept in sight that show on it, and the program's other windows that are shown.
 std::optional<Beside> besideProgramWindow();
 
 } // namespace vb

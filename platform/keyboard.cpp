@@ -1,22 +1,63 @@
 #include "platform/keyboard.h"
 #include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <functional>
 #include <xcb/xcb.h>
 
 namespace vb {
 
 namespace {
 
+xcb_connection_t* x11Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The program's shown window with the X window's id, if it is one.
+QWidget* ownWindow(xcb_window_t id) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->internalWinId() == id) return w;
+  return nullptr;
+}
+
+// The window that has the keyboard, if it is another program's: none while the keyboard is on
+// a window of the program or on none (the screen's root, as after its window closed without a
+// window manager).
+xcb_window_t otherProgramsKeyboardWindow(xcb_connection_t* connection) {
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (!reply) return 0;
+  const xcb_window_t focus = reply->focus;
+  free(reply);
+  if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || ownWindow(focus)) return 0;
+  for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(xcb_get_setup(connection)); s.rem; xcb_screen_next(&s))
+    if (s.data->root == focus) return 0;
+  return focus;
+}
+
+// Whether the X window is one of the spreadsheet's (by the class X names its program's windows by).
+bool isSpreadsheetWindow(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
+  if (!reply) return false;
+  const QByteArray names(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+  free(reply);
+  return names.split('\0').contains("tessalin-sheet");
+}
+
 // The one request waiting for its time; Qt takes a property change's time as the program's
-// current time before the event is handed on, so the request goes out after it.
+// current time before the event is handed on, so the request goes out after it. Which window asks
+// is decided then: the one the target names at that moment.
 class TimedRequest : public QAbstractNativeEventFilter {
 public:
-  void ask(QWidget* window, xcb_connection_t* connection) {
+  // fromNowhere: only if no other program has the keyboard by then.
+  void ask(QWidget* window, std::function<QWidget*()> target, bool fromNowhere, xcb_connection_t* connection) {
     if (!m_atom) {
       static const char name[] = "_TESSALIN_TIME";
       xcb_intern_atom_reply_t* reply =
@@ -27,6 +68,8 @@ public:
       qApp->installNativeEventFilter(this);
     }
     m_window = window;
+    m_target = std::move(target);
+    m_fromNowhere = fromNowhere;
     m_id = xcb_window_t(window->winId());
     // Appending nothing changes nothing but is heard of, with the server's time.
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, m_id, m_atom, XCB_ATOM_STRING, 8, 0, nullptr);
@@ -39,7 +82,11 @@ public:
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     if (change->window != m_id || change->atom != m_atom) return false;
-    QTimer::singleShot(0, m_window.data(), [window = m_window] { window->activateWindow(); });
+    QTimer::singleShot(0, qApp, [target = std::move(m_target), fromNowhere = m_fromNowhere] {
+      xcb_connection_t* connection = x11Connection();
+      if (fromNowhere && connection && otherProgramsKeyboardWindow(connection)) return;
+      if (QWidget* window = target()) window->activateWindow();
+    });
     m_window = nullptr;
     return false;
   }
@@ -48,15 +95,108 @@ private:
   xcb_atom_t m_atom = 0;
   xcb_window_t m_id = 0;
   QPointer<QWidget> m_window;
+  std::function<QWidget*()> m_target;
+  bool m_fromNowhere = false;
+};
+
+TimedRequest& timedRequest() {
+  static TimedRequest request;
+  return request;
+}
+
+// Follows which of the program's windows had the keyboard, to give it back when the window that
+// has it closes.
+class KeyboardKeeper : public QObject, public QAbstractNativeEventFilter {
+public:
+  explicit KeyboardKeeper(xcb_connection_t* connection) : m_connection(connection) {
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &KeyboardKeeper::focusWindowChanged);
+    qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A click chooses a window: no earlier one is owed the keyboard any more.
+    if (event->type() == QEvent::MouseButtonPress) m_owed = nullptr;
+    // Closed (not minimized by a window manager) while the last of ours to have the keyboard.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && !m_had.isEmpty() && m_had.last().data() == watched)
+      giveBack();
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!m_taker || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int kind = event->response_type & ~0x80;
+    xcb_window_t gone = 0;
+    if (kind == XCB_UNMAP_NOTIFY) gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+    if (kind == XCB_DESTROY_NOTIFY) gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+    if (!gone || gone != m_taker) return false;
+    // What the window manager gives meanwhile is not the user's choice.
+    m_taker = 0;
+    m_owed = m_beforeTaker;
+    QTimer::singleShot(0, this, &KeyboardKeeper::giveBack);
+    return false;
+  }
+
+private:
+  void focusWindowChanged(QWindow* now) {
+    if (now) {
+      m_taker = 0; // the keyboard is back before the spreadsheet closed
+      QWidget* window = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == now) window = w;
+      if (!window) return;
+      if (m_owed == window) m_owed = nullptr;
+      m_had.removeAll(window);
+      m_had.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+      m_had.append(window);
+      return;
+    }
+    // Taken by the spreadsheet's window: watched, to give the keyboard back when it closes.
+    const xcb_window_t taker = otherProgramsKeyboardWindow(m_connection);
+    if (taker && isSpreadsheetWindow(m_connection, taker)) {
+      const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+      xcb_change_window_attributes(m_connection, taker, XCB_CW_EVENT_MASK, &mask);
+      xcb_flush(m_connection);
+      m_taker = taker;
+      m_beforeTaker = m_had.isEmpty() ? nullptr : m_had.last();
+    }
+  }
+
+  // A box still up first, then the window owed the keyboard, then the last of ours to have it.
+  QWidget* target() const {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (m_owed && m_owed->isVisible()) return m_owed;
+    for (auto w = m_had.crbegin(); w != m_had.crend(); ++w)
+      if (*w && (*w)->isVisible()) return *w;
+    return nullptr;
+  }
+
+  void giveBack() {
+    if (QWidget* window = target())
+      timedRequest().ask(window, [this] { return target(); }, true, m_connection);
+  }
+
+  xcb_connection_t* m_connection;
+  QList<QPointer<QWidget>> m_had; // the last to have the keyboard at the end
+  QPointer<QWidget> m_owed;       // the one that had it before the spreadsheet's window took it
+  xcb_window_t m_taker = 0;       // that window, while it has the keyboard
+  QPointer<QWidget> m_beforeTaker;
 };
 
 } // namespace
 
 void takeKeyboard(QWidget* window) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection()) return window->activateWindow();
-  static TimedRequest request;
-  request.ask(window, x11->connection());
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return window->activateWindow();
+  timedRequest().ask(window, [w = QPointer<QWidget>(window)] { return w.data(); }, false, connection);
+}
+
+void giveKeyboardBackOnClose() {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return;
+  static KeyboardKeeper keeper(connection);
 }
 
 } // namespace vb

@@ -1,12 +1,37 @@
 #include "platform/placement.h"
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <tuple>
+#include <xcb/xcb.h>
 
 namespace vb {
+
+namespace {
+// What covering a part costs: the fewest parts covered, then the least of them.
+struct Covered {
+  int parts = 0;
+  qint64 area = 0;
+  auto operator<=>(const Covered&) const = default;
+};
+
+qint64 areaOf(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
+
+Covered covered(const QRect& window, const QList<QRect>& parts) {
+  Covered c;
+  for (const QRect& part : parts) {
+    const qint64 a = areaOf(window & part);
+    c.parts += a > 0;
+    c.area += a;
+  }
+  return c;
+}
+} // namespace
 
 QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen) {
   const QRect& avoid = beside.window;
@@ -19,20 +44,12 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
                                onScreen(screen.right() + 1, screen.top()), onScreen(screen.left(), screen.top()),
                                onScreen(screen.right() + 1, screen.bottom() + 1), onScreen(screen.left(), screen.bottom() + 1)};
   constexpr int BesideCount = 4; // the rest are the screen's corners
-  const auto area = [&](const QPoint& at, const QRect& r) {
-    const QRect both = QRect(at, size) & r;
-    return qint64(both.width()) * both.height();
-  };
-  // A part covered at all is hidden from the user: the fewest parts, then the least of them.
+  // A part covered at all is hidden from the user: keys before all, then other windows (which a
+  // window over them may hide whole), then lists.
   const auto cost = [&](int i) {
-    int parts = 0;
-    qint64 inSight = 0;
-    for (const QRect& r : beside.inSight) {
-      const qint64 covered = area(candidates[i], r);
-      parts += covered > 0;
-      inSight += covered;
-    }
-    return std::tuple(parts, inSight, i >= BesideCount, area(candidates[i], avoid));
+    const QRect placed(candidates[i], size);
+    return std::tuple(covered(placed, beside.keys), covered(placed, beside.otherWindows), covered(placed, beside.inSight),
+                      i >= BesideCount, areaOf(placed & avoid));
   };
   int best = 0;
   for (int i = 1; i < int(std::size(candidates)); ++i)
@@ -40,15 +57,99 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
   return candidates[best];
 }
 
+QRect placeBeside(const Beside& beside, const QSize& size, const QSize& least, const QRect& screen) {
+  // Smaller by steps of a twentieth of the difference: the first size that covers no key and no
+  // other window.
+  constexpr int Steps = 20;
+  for (int step = 0; step <= Steps; ++step) {
+    const QSize tried(size.width() - (size.width() - least.width()) * step / Steps,
+                      size.height() - (size.height() - least.height()) * step / Steps);
+    const QRect placed(placeBeside(beside, tried, screen), tried);
+    if (covered(placed, beside.keys).parts == 0 && covered(placed, beside.otherWindows).parts == 0) return placed;
+    if (tried == least) break;
+  }
+  return QRect(placeBeside(beside, size, screen), size);
+}
+
 void placeBeside(QWidget* window, const Beside& beside) {
   const QScreen* screen = QGuiApplication::screenAt(beside.window.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  window->move(placeBeside(beside, window->size().grownBy(beside.frame), screen->availableGeometry()));
+  const QSize size = window->size();
+  const QSize least = (size * 2 / 3).expandedTo(window->minimumSizeHint());
+  const QRect placed =
+      placeBeside(beside, size.grownBy(beside.frame), least.grownBy(beside.frame), screen->availableGeometry());
+  window->resize(placed.size().shrunkBy(beside.frame));
+  window->move(placed.topLeft());
 }
 
 namespace {
-const QLatin1String WindowOption("--beside="), FrameOption("--frame="), InSightOption("--in-sight=");
+// A property of an X window, read whole (up to a bound far past what is read here).
+QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr);
+  if (!reply) return {};
+  const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+  free(reply);
+  return value;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+  const xcb_atom_t a = reply ? reply->atom : XCB_NONE;
+  free(reply);
+  return a;
+}
+
+// The frames of the spreadsheet's shown windows on the X server: among the window manager's list
+// of windows, or without one the screen's top windows, those of its program (by the class X
+// names them by), with the frame the window manager put around them.
+QList<QRect> spreadsheetFrames() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  QList<xcb_window_t> windows;
+  if (const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST")) {
+    const QByteArray ids = property(c, root, list, XCB_ATOM_WINDOW);
+    for (qsizetype i = 0; i + qsizetype(sizeof(xcb_window_t)) <= ids.size(); i += sizeof(xcb_window_t))
+      windows << *reinterpret_cast<const xcb_window_t*>(ids.constData() + i);
+  }
+  if (windows.isEmpty()) {
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      windows = QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree));
+      free(tree);
+    }
+  }
+  const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+  QList<QRect> frames;
+  for (const xcb_window_t w : std::as_const(windows)) {
+    const QList<QByteArray> names = property(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+    if (!names.contains("tessalin-sheet")) continue;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    xcb_get_geometry_reply_t* geometry = shown ? xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr) : nullptr;
+    xcb_translate_coordinates_reply_t* at =
+        geometry ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr) : nullptr;
+    if (at) {
+      QMargins frame;
+      const QByteArray e = extents ? property(c, w, extents, XCB_ATOM_CARDINAL) : QByteArray();
+      if (e.size() == 4 * sizeof(uint32_t)) {
+        const auto* m = reinterpret_cast<const uint32_t*>(e.constData());
+        frame = QMargins(int(m[0]), int(m[2]), int(m[1]), int(m[3])); // left, right, top, bottom
+      }
+      frames << QRect(at->dst_x, at->dst_y, geometry->width, geometry->height).marginsAdded(frame);
+    }
+    free(at);
+    free(geometry);
+  }
+  return frames;
+}
+
+const QLatin1String WindowOption("--beside="), FrameOption("--frame="), InSightOption("--in-sight="), KeyOption("--key="),
+                  OtherWindowOption("--other-window=");
 
 QString numbers(const QLatin1String& option, std::initializer_list<int> values) {
   QStringList texts;
@@ -77,6 +178,14 @@ std::optional<QRect> rectOf(const QLatin1String& option, const QString& argument
 }
 } // namespace
 
+QList<QRect> otherWindowsShown(const QWidget* besides) {
+  QList<QRect> frames;
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != besides && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+      frames << w->frameGeometry();
+  return frames + spreadsheetFrames();
+}
+
 QStringList besideArguments(const Beside& beside) {
   const auto rect = [](const QLatin1String& option, const QRect& r) {
     return numbers(option, {r.x(), r.y(), r.width(), r.height()});
@@ -84,6 +193,8 @@ QStringList besideArguments(const Beside& beside) {
   const QMargins& m = beside.frame;
   QStringList arguments{rect(WindowOption, beside.window), numbers(FrameOption, {m.left(), m.top(), m.right(), m.bottom()})};
   for (const QRect& r : beside.inSight) arguments << rect(InSightOption, r);
+  for (const QRect& r : beside.keys) arguments << rect(KeyOption, r);
+  for (const QRect& r : beside.otherWindows) arguments << rect(OtherWindowOption, r);
   return arguments;
 }
 
@@ -95,6 +206,8 @@ std::optional<Beside> besideFrom(const QStringList& arguments) {
   for (const QString& argument : arguments) {
     if (const auto m = numbersOf(FrameOption, argument)) beside->frame = QMargins((*m)[0], (*m)[1], (*m)[2], (*m)[3]);
     if (const auto r = rectOf(InSightOption, argument)) beside->inSight << *r;
+    if (const auto r = rectOf(KeyOption, argument)) beside->keys << *r;
+    if (const auto r = rectOf(OtherWindowOption, argument)) beside->otherWindows << *r;
   }
   return beside;
 }

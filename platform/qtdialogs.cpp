@@ -42,12 +42,6 @@ public:
     case vbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    // Answered while another box is up (a link that ends comes over an unanswered box, and either
-    // may be the one answered first), the box left on top takes the keyboard: without a window
-    // manager nothing else gives it.
-    QObject::connect(&box, &QDialog::finished, [] {
-      if (QWidget* top = QApplication::activeModalWidget()) takeKeyboard(top);
-    });
     switch (box.exec()) {
     case QMessageBox::Cancel: return vbCancel;
     case QMessageBox::Yes: return vbYes;
@@ -111,6 +105,8 @@ public:
 } // namespace
 
 DialogService& qtDialogService() {
+  // A box answered or the help window closed gives the keyboard back, also without a window manager.
+  giveKeyboardBackOnClose();
   static QtDialogService service;
   return service;
 }

@@ -6,6 +6,7 @@
 #include "platform/placement.h"
 #include "platform/qtdialogs.h"
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -51,19 +52,28 @@ TEST(HelpWindow, OpensBesideTheProgramsWindowWhereTheScreenHasRoom) {
   }
 }
 
-// The window to keep clear is the active one, else the form's.
+// The window to keep clear is the active one, a dialog or a form's, else the form's: never the help
+// window, active or not.
 TEST(HelpWindow, TheProgramsWindowIsTheActiveOneElseTheForms) {
   EXPECT_EQ(programWindow(), nullptr);
   Form f;
   f.window()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window()));
-  QWidget other;
+  QDialog other;
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   EXPECT_EQ(programWindow(), &other);
   QApplication::setActiveWindow(nullptr);
   EXPECT_EQ(programWindow(), f.window());
+  qtDialogService().showHelp(HelpTopic{1, QStringLiteral("題"), QStringLiteral("本文")}, false);
+  QWidget* help = helpWindow();
+  ASSERT_NE(help, nullptr);
+  help->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+  EXPECT_EQ(programWindow(), f.window());
+  help->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Where nothing fits beside the program's window (a lesson's, nearly the whole screen), a window
@@ -83,11 +93,75 @@ TEST(Placement, WhereNothingFitsBesideTheKeysAndListsStayInSight) {
                         {"help, framed", {482, 387}, keys + lists},
                         {"sheet, framed", {722, 507}, keys}};
   for (const Case& c : cases) {
-    const QRect placed(placeBeside(Beside{lesson, {}, keys + lists}, c.size, screen), c.size);
+    const QRect placed(placeBeside(Beside{lesson, {}, lists, keys}, c.size, screen), c.size);
     EXPECT_TRUE(screen.contains(placed)) << c.what << " " << text(placed);
     for (const QRect& part : c.clear)
       EXPECT_FALSE(placed.intersects(part)) << c.what << " " << text(placed) << " over " << text(part);
   }
+}
+
+// The help window and the spreadsheet placed after it cover none of the lesson's keys and none of
+// each other, whole on the screen: where the screen has no room for both at their sizes (a lesson at
+// 1024x768), the later one is made smaller, to no less than its least size. The other way round the
+// same where the screen allows; where it does not, the help window covers no key still.
+TEST(Placement, TheProgramsWindowsCoverNoKeyAndNoneOfEachOther) {
+  struct Layout {
+    const char* what;
+    QRect screen, lesson;
+    QList<QRect> keys, lists;
+    bool roomForSheetThenHelp;
+  };
+  const Layout layouts[] = {
+      {"1280x1024", {0, 0, 1280, 1024}, {31, 51, 1216, 921},
+       {{35, 928, 93, 37}, {719, 843, 150, 42}, {903, 843, 150, 42}, {1087, 843, 150, 42}},
+       {{124, 143, 186, 371}, {366, 143, 260, 399}},
+       true},
+      {"1024x768", {0, 0, 1024, 768}, {26, 38, 972, 691},
+       {{29, 696, 74, 28}, {576, 632, 120, 32}, {723, 632, 120, 32}, {870, 632, 120, 32}},
+       {{100, 107, 149, 278}, {294, 107, 208, 299}},
+       false}};
+  const QSize help(482, 387), sheet(722, 507);
+  for (const Layout& l : layouts)
+    for (const bool helpFirst : {true, false}) {
+      const QSize first = helpFirst ? help : sheet, second = helpFirst ? sheet : help;
+      const Beside alone{l.lesson, {}, l.lists, l.keys};
+      const QRect placedFirst = placeBeside(alone, first, first * 2 / 3, l.screen);
+      Beside withFirst = alone;
+      withFirst.otherWindows = {placedFirst};
+      const QRect placedSecond = placeBeside(withFirst, second, second * 2 / 3, l.screen);
+      for (const QRect& placed : {placedFirst, placedSecond}) {
+        EXPECT_TRUE(l.screen.contains(placed)) << l.what << " " << text(placed);
+        for (const QRect& k : l.keys) EXPECT_FALSE(placed.intersects(k)) << l.what << " " << text(placed) << " over " << text(k);
+      }
+      if (helpFirst || l.roomForSheetThenHelp) {
+        EXPECT_FALSE(placedFirst.intersects(placedSecond)) << l.what << " " << text(placedFirst) << " " << text(placedSecond);
+      }
+      EXPECT_EQ(placedFirst.size(), first) << l.what;
+      EXPECT_GE(placedSecond.width(), second.width() * 2 / 3) << l.what;
+    }
+}
+
+// Keys are covered last, then other windows, then lists.
+TEST(Placement, KeysComeFirstThenOtherWindowsThenLists) {
+  const QRect screen(0, 0, 1000, 800), lesson(0, 0, 1000, 800);
+  const QSize size(300, 300);
+  // Each corner covers a key, but the top right, which covers a list and another window.
+  const QList<QRect> keys{{10, 10, 20, 20}, {10, 770, 20, 20}, {970, 770, 20, 20}};
+  EXPECT_EQ(placeBeside(Beside{lesson, {}, {{900, 100, 50, 50}}, keys, {{800, 0, 200, 50}}}, size, screen), QPoint(700, 0));
+  // A small corner of another window at the top right, lists in the other corners (two at the top
+  // left): beneath, over one list.
+  const QList<QRect> lists{{10, 10, 20, 20}, {100, 10, 20, 20}, {10, 770, 20, 20}, {970, 770, 20, 20}};
+  EXPECT_EQ(placeBeside(Beside{lesson, {}, lists, {}, {{990, 10, 10, 10}}}, size, screen), QPoint(0, 500));
+}
+
+// What the lesson tells the sheet comes back whole: keys and other windows apart from the lists.
+TEST(Placement, TheArgumentsCarryKeysListsAndOtherWindows) {
+  const Beside told{{31, 51, 1216, 921}, {1, 22, 3, 4}, {{124, 143, 186, 371}}, {{35, 924, 92, 36}}, {{798, 0, 482, 387}}};
+  const auto heard = besideFrom(besideArguments(told));
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard->inSight, told.inSight);
+  EXPECT_EQ(heard->keys, told.keys);
+  EXPECT_EQ(heard->otherWindows, told.otherWindows);
 }
 
 // A window not shown yet is placed by the frame the program's window has: whole on the screen once

@@ -1,7 +1,8 @@
 // The help window and the spreadsheet on a real X server, with and without a window manager, at the
-// sizes of two common screens: each opens whole on the screen, its frame included, over none of the
-// lesson's keys (the help window over none of its lists either); Esc closes the help window and
-// Ctrl+W the spreadsheet.
+// sizes of common screens: each opens whole on the screen, its frame included, over none of the
+// lesson's keys and none of the other (the help window alone over none of its lists either); Esc
+// closes the help window and Ctrl+W the spreadsheet, and when one of them or a box closes the
+// keyboard goes back to the window that had it before, wherever the pointer is.
 #include "platform/commandbutton.h"
 #include "platform/form.h"
 #include "platform/frame.h"
@@ -98,18 +99,24 @@ QStringList boxesOf(const VirtualDisplay& x, const QProcess& program, const QStr
   return boxes;
 }
 
-// Answers the program's boxes with Enter, the one on top first: each must have the keyboard in its
-// turn, the one beneath taking it back when the one over it closes.
-void answerEachBox(const VirtualDisplay& x, const QProcess& program, const QString& mainWindow) {
-  for (int answered = 0; !boxesOf(x, program, mainWindow).isEmpty(); ++answered) {
+// Answers the program's boxes (its windows other than the main and the help window) with Enter, the
+// one on top first: each must have the keyboard in its turn, the one beneath taking it back when the
+// one over it closes.
+void answerEachBox(const VirtualDisplay& x, const QProcess& program, const QString& mainWindow, const QString& helpWindow) {
+  const auto boxes = [&] {
+    QStringList b = boxesOf(x, program, mainWindow);
+    b.removeAll(helpWindow);
+    return b;
+  };
+  for (int answered = 0; !boxes().isEmpty(); ++answered) {
     ASSERT_LT(answered, 3) << "the boxes do not close";
     QString top;
     ASSERT_TRUE(waitUntil([&] {
       top = keyboardWindow(x);
-      return boxesOf(x, program, mainWindow).contains(top);
+      return boxes().contains(top);
     })) << (answered == 0 ? "no box has the keyboard" : "the box beneath did not take the keyboard back");
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(waitUntil([&] { return !boxesOf(x, program, mainWindow).contains(top); })) << "Enter left the box open";
+    ASSERT_TRUE(waitUntil([&] { return !boxes().contains(top); })) << "Enter left the box open";
   }
 }
 
@@ -117,7 +124,7 @@ void answerEachBox(const VirtualDisplay& x, const QProcess& program, const QStri
 
 class LessonWindows : public ::testing::TestWithParam<Screen> {};
 
-TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboard) {
+TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBackWhenTheyClose) {
   const Screen screen = GetParam();
   for (const char* tool : {"xdotool", "xwininfo", "xprop"})
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << "no " << tool;
@@ -180,41 +187,102 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
       EXPECT_FALSE(window.intersects(onScreen(part))) << what << " " << text(window) << " over " << text(onScreen(part));
   };
 
-  const auto click = [&](const QRectF& r) {
-    const QPoint at = onScreen(r).center();
+  const auto clickAt = [&](const QPoint& at) {
     x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                       QStringLiteral("click"), QStringLiteral("1")});
   };
+  const auto click = [&](const QRectF& r) { clickAt(onScreen(r).center()); };
+  // A window that the lesson's may hide once a click raised it is clicked in the front, as a user
+  // brings it there first.
+  const auto clickWindow = [&](const QString& id, const QRect& frame) {
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), id});
+    clickAt(frame.center());
+  };
+  const auto key = [&](const char* keys) {
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+  };
+  // Keys reach the window that has the keyboard wherever the pointer is: it is moved to a corner of
+  // the screen off the program's windows, where there is one.
+  const auto pointerAway = [&](const QList<QRect>& windows) {
+    const QRect lessonFrame = shownFrame(x, QStringLiteral("^TextBoxTessalin$"), screen.windowManager);
+    for (const QPoint& corner : {whole.topLeft(), whole.topRight(), whole.bottomLeft(), whole.bottomRight()}) {
+      bool off = !lessonFrame.contains(corner);
+      for (const QRect& w : windows) off = off && !w.contains(corner);
+      if (!off) continue;
+      x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y())});
+      return;
+    }
+  };
+  const auto helpClosed = [&] { return shownWindow(x, QStringLiteral("Windows\\.hlp$")).isEmpty(); };
 
-  // F1 on a control with a topic opens the help window; Esc, pressed at once, closes it.
+  // F1 on a control with a topic opens the help window; Esc, pressed at once, closes it, and the
+  // keyboard goes back to the lesson.
   // F1 is pressed once the click has given the lesson the keyboard, as a hand pressing it after
   // the click would (a key sent with the click could reach the server before the lesson asks).
   click(helped);
   EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
-  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F1")});
+  key("F1");
   QString helpId;
-  const QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
+  QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
   expectClear("help", help, keys + lists);
   EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
-  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-  EXPECT_TRUE(waitUntil([&] { return shownWindow(x, QStringLiteral("Windows\\.hlp$")).isEmpty(); }))
-      << "Esc left the help window open";
+  key("Escape");
+  EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
 
-  // The Excel key starts the spreadsheet; Ctrl+W closes it, and it ends.
+  // With the pointer away, F1 still reaches the lesson: help opens again. Then the Excel key
+  // starts the spreadsheet, over no key and beside the help window.
+  pointerAway({});
+  key("F1");
+  help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 with the pointer away did not open help";
   click(excelKey);
   QString sheetId;
-  const QRect sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager, &sheetId);
+  QRect sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager, &sheetId);
   const pid_t sheetPid = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), sheetId}).trimmed().toInt();
   expectClear("sheet", sheet, keys);
+  EXPECT_FALSE(sheet.intersects(help)) << "sheet " << text(sheet) << " over help " << text(help);
   EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the sheet did not take the keyboard";
-  x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
+
+  // Help, brought forward with the keyboard by F1 on the lesson (the Excel key has no topic: the
+  // control with one is clicked first, the lesson brought to the front) and closed by Esc, gives it
+  // back to the lesson; opened again with the sheet open, it is placed beside the sheet.
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), lessonId});
+  click(helped);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
+  key("F1");
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 did not give help the keyboard";
+  pointerAway({sheet});
+  key("Escape");
+  EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
+  key("F1");
+  help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
+  expectClear("help beside the sheet", help, keys);
+  EXPECT_FALSE(help.intersects(sheet)) << "help " << text(help) << " over sheet " << text(sheet);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
+
+  // The sheet, given the keyboard by a click, closes on Ctrl+W and ends; the lesson says that the
+  // spreadsheet has gone: in one box, or two if the sheet went while the lesson was still making its
+  // links (the failed step's box, and over it the one of the link made).
+  clickWindow(sheetId, sheet);
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the click did not give the sheet the keyboard";
+  pointerAway({help});
+  key("ctrl+w");
   EXPECT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
   if (sheetPid > 0) ::kill(sheetPid, SIGKILL);
-  // The lesson says that the spreadsheet has gone: in one box, or two if the sheet went while the
-  // lesson was still making its links (the failed step's box, and over it the one of the link made).
-  EXPECT_TRUE(waitUntil([&] { return !boxesOf(x, lesson, lessonId).isEmpty(); }))
-      << "the lesson did not say that the spreadsheet has gone";
-  answerEachBox(x, lesson, lessonId);
+  EXPECT_TRUE(waitUntil([&] {
+    QStringList boxes = boxesOf(x, lesson, lessonId);
+    boxes.removeAll(helpId);
+    return !boxes.isEmpty();
+  })) << "the lesson did not say that the spreadsheet has gone";
+  answerEachBox(x, lesson, lessonId, helpId);
+  // The keyboard is back on help, which had it before the sheet; Esc closes it, and the lesson has
+  // the keyboard again.
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the keyboard did not go back to help";
+  key("Escape");
+  EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
+  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
 
   // 終了 is in sight and takes the click: the lesson ends.
   QRectF endKey;
@@ -230,4 +298,5 @@ TEST_P(LessonWindows, HelpAndSheetOpenOnTheScreenOffTheKeysAndCloseFromTheKeyboa
 
 INSTANTIATE_TEST_SUITE_P(Screens, LessonWindows,
                          ::testing::Values(Screen{{1280, 1024}, false}, Screen{{1280, 1024}, true},
-                                           Screen{{1024, 768}, false}, Screen{{1024, 768}, true}));
+                                           Screen{{1024, 768}, false}, Screen{{1024, 768}, true},
+                                           Screen{{1920, 1080}, false}));
