@@ -27,14 +27,27 @@ QWidget* ownWindow(xcb_window_t id) {
   return nullptr;
 }
 
+// The top-level widget shown in the window, if it is one.
+QWidget* widgetOf(const QWindow* window) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == window) return w;
+  return nullptr;
+}
+
+// The X window that has the keyboard, as the server has it now.
+xcb_window_t keyboardWindow(xcb_connection_t* connection) {
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (!reply) return XCB_NONE;
+  const xcb_window_t focus = reply->focus;
+  free(reply);
+  return focus;
+}
+
 // The window that has the keyboard, if it is another program's: none while the keyboard is on
 // a window of the program or on none (the screen's root, as after its window closed without a
 // window manager).
 xcb_window_t otherProgramsKeyboardWindow(xcb_connection_t* connection) {
-  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-  if (!reply) return 0;
-  const xcb_window_t focus = reply->focus;
-  free(reply);
+  const xcb_window_t focus = keyboardWindow(connection);
   if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || ownWindow(focus)) return 0;
   for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(xcb_get_setup(connection)); s.rem; xcb_screen_next(&s))
     if (s.data->root == focus) return 0;
@@ -116,7 +129,10 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A click chooses a window: no earlier one is owed the keyboard any more.
-    if (event->type() == QEvent::MouseButtonPress) m_owed = nullptr;
+    if (event->type() == QEvent::MouseButtonPress) {
+      m_owed = nullptr;
+      if (watched->isWindowType()) clickedIn(static_cast<QWindow*>(watched));
+    }
     // Closed (not minimized by a window manager) while the last of ours to have the keyboard.
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow() && !m_had.isEmpty() && m_had.last().data() == watched)
@@ -143,9 +159,7 @@ private:
   void focusWindowChanged(QWindow* now) {
     if (now) {
       m_taker = 0; // the keyboard is back before the spreadsheet closed
-      QWidget* window = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == now) window = w;
+      QWidget* window = widgetOf(now);
       if (!window) return;
       if (m_owed == window) m_owed = nullptr;
       m_had.removeAll(window);
@@ -162,6 +176,15 @@ private:
       m_taker = taker;
       m_beforeTaker = m_had.isEmpty() ? nullptr : m_had.last();
     }
+  }
+
+  // Qt asks for the keyboard on a click only in a window other than the one it takes to have it.
+  // When another program's window took the keyboard a moment ago, Qt may not have heard yet (it
+  // waits a little before it lets the keyboard go), and without a window manager nothing else
+  // would give it: the click would leave the keyboard where it was.
+  void clickedIn(QWindow* window) {
+    if (window != QGuiApplication::focusWindow() || keyboardWindow(m_connection) == window->winId()) return;
+    if (QWidget* clicked = widgetOf(window)) takeKeyboard(clicked);
   }
 
   // A box still up first, then the window owed the keyboard, then the last of ours to have it.

@@ -14,7 +14,8 @@ void takeKeyboard(QWidget* window);
 // From now on, on X11, when a window of the program that has the keyboard closes (the help window,
 // a box answered), or the spreadsheet's window that took the keyboard from one of the program's
 // windows closes with it, the keyboard goes back to the window of the program that had it before
-// (a box still up first), unless the keyboard has gone to yet another program.
+// (a box still up first), unless the keyboard has gone to yet another program. A click in a window
+// of the program gives it the keyboard also when another program took it a moment before.
 // Without a window manager nothing else gives it back; with one, the manager's choice may be
 // another window. Once is enough; later calls change nothing.
 void giveKeyboardBackOnClose();

@@ -220,58 +220,65 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   // F1 is pressed once the click has given the lesson the keyboard, as a hand pressing it after
   // the click would (a key sent with the click could reach the server before the lesson asks).
   click(helped);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
   key("F1");
   QString helpId;
   QRect help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
   expectClear("help", help, keys + lists);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
   key("Escape");
-  EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
+  ASSERT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
 
   // With the pointer away, F1 still reaches the lesson: help opens again. Then the Excel key
   // starts the spreadsheet, over no key and beside the help window.
   pointerAway({});
   key("F1");
   help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 with the pointer away did not open help";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 with the pointer away did not open help";
   click(excelKey);
   QString sheetId;
   QRect sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager, &sheetId);
   const pid_t sheetPid = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), sheetId}).trimmed().toInt();
   expectClear("sheet", sheet, keys);
   EXPECT_FALSE(sheet.intersects(help)) << "sheet " << text(sheet) << " over help " << text(help);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the sheet did not take the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the sheet did not take the keyboard";
 
   // Help, brought forward with the keyboard by F1 on the lesson (the Excel key has no topic: the
   // control with one is clicked first, the lesson brought to the front) and closed by Esc, gives it
   // back to the lesson; opened again with the sheet open, it is placed beside the sheet.
   x.run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), lessonId});
   click(helped);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "the click did not give the lesson the keyboard";
   key("F1");
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 did not give help the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "F1 did not give help the keyboard";
   pointerAway({sheet});
   key("Escape");
-  EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
+  ASSERT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
+  // The sheet takes the keyboard and the lesson is clicked a moment later, before the lesson has
+  // heard that it lost it: the click gives it back all the same.
+  const QPoint helpedAt = onScreen(helped).center();
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), sheetId, QStringLiteral("mousemove"),
+                                    QString::number(helpedAt.x()), QString::number(helpedAt.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "a click just after the sheet took the keyboard did not give it back";
   key("F1");
   help = shownFrame(x, QStringLiteral("Windows\\.hlp$"), screen.windowManager, &helpId);
   expectClear("help beside the sheet", help, keys);
   EXPECT_FALSE(help.intersects(sheet)) << "help " << text(help) << " over sheet " << text(sheet);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the help window did not take the keyboard";
 
   // The sheet, given the keyboard by a click, closes on Ctrl+W and ends; the lesson says that the
   // spreadsheet has gone: in one box, or two if the sheet went while the lesson was still making its
   // links (the failed step's box, and over it the one of the link made).
   clickWindow(sheetId, sheet);
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the click did not give the sheet the keyboard";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, sheetId); })) << "the click did not give the sheet the keyboard";
   pointerAway({help});
   key("ctrl+w");
-  EXPECT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
+  ASSERT_TRUE(waitUntil([&] { return sheetPid > 0 && ::kill(sheetPid, 0) != 0; })) << "Ctrl+W left the sheet running";
   if (sheetPid > 0) ::kill(sheetPid, SIGKILL);
-  EXPECT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(waitUntil([&] {
     QStringList boxes = boxesOf(x, lesson, lessonId);
     boxes.removeAll(helpId);
     return !boxes.isEmpty();
@@ -279,10 +286,10 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   answerEachBox(x, lesson, lessonId, helpId);
   // The keyboard is back on help, which had it before the sheet; Esc closes it, and the lesson has
   // the keyboard again.
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the keyboard did not go back to help";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, helpId); })) << "the keyboard did not go back to help";
   key("Escape");
-  EXPECT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
-  EXPECT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
+  ASSERT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
+  ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, lessonId); })) << "closing help did not give the lesson the keyboard back";
 
   // 終了 is in sight and takes the click: the lesson ends.
   QRectF endKey;
