@@ -14,15 +14,23 @@ class ListWidget : public QListWidget {
 protected:
   void paintEvent(QPaintEvent* event) override {
     QListWidget::paintEvent(event);
-    if (count() > 0 || !hasFocus()) return;
-    // The first line as an entry of one blank would fill it; its focus rectangle as the style draws
-    // an entry's.
+    // The style draws the keyboard's place on the current entry only. With none (no entries, or
+    // none chosen yet) the first line in sight shows it, as the style draws an entry's.
+    if (!hasFocus() || currentItem()) return;
     QStyleOptionViewItem line;
     initViewItemOption(&line);
     line.features |= QStyleOptionViewItem::HasDisplay;
-    line.text = QStringLiteral(" ");
-    const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height();
-    line.rect = QRect(0, 0, viewport()->width(), height);
+    if (count() > 0) {
+      QModelIndex top = indexAt(QPoint(1, 1));
+      if (!top.isValid()) top = model()->index(0, 0);
+      line.rect = visualRect(top);
+      line.text = top.data().toString();
+    } else {
+      // An entry of one blank would fill it.
+      line.text = QStringLiteral(" ");
+      const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height();
+      line.rect = QRect(0, 0, viewport()->width(), height);
+    }
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(line);
     focus.rect = style()->subElementRect(QStyle::SE_ItemViewItemFocusRect, &line, this);

@@ -137,32 +137,40 @@ TEST_P(TabCycle, EveryStopInSightShowsTheKeyboard) {
   std::printf("%s: %d stops, %d out of sight\n", qPrintable(GetParam()), stops, outOfSight);
 }
 
-// A list emptied by its lesson's own step, then clicked: the keyboard shows as a dotted rectangle
-// around the list's empty first line.
-struct EmptyList {
+// A list with no entry chosen (emptied, or filled with none chosen) by its lesson's own step, then
+// clicked where no entry is: the keyboard shows as a dotted rectangle around the list's first line.
+struct UnchosenList {
   const char* program;
   const char* list;
-  std::function<void(LessonDriver&)> empty;
+  const char* state; // the test's name: what the step leaves
+  std::function<void(LessonDriver&)> step;
 };
 
-void PrintTo(const EmptyList& e, std::ostream* out) { *out << e.program << ' ' << e.list; }
+void PrintTo(const UnchosenList& e, std::ostream* out) { *out << e.program << ' ' << e.list; }
 
-class EmptyLists : public ::testing::TestWithParam<EmptyList> {};
+class ListsWithNoEntryChosen : public ::testing::TestWithParam<UnchosenList> {};
 
-TEST_P(EmptyLists, ShowTheKeyboardAroundTheFirstLine) {
+TEST_P(ListsWithNoEntryChosen, ShowTheKeyboardAroundTheFirstLine) {
   LessonDriver d(QString::fromLatin1(GetParam().program));
   QWidget* window = d.form().window();
   window->activateWindow();
   QApplication::setActiveWindow(window);
-  GetParam().empty(d);
-  auto* list = qobject_cast<QAbstractItemView*>(d.widget(QString::fromLatin1(GetParam().list)));
+  GetParam().step(d);
+  const QString name = QString::fromLatin1(GetParam().list);
+  auto* list = qobject_cast<QAbstractItemView*>(d.widget(name));
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(d.prop(QString::fromLatin1(GetParam().list), "ListCount").toInt(), 0) << "the lesson's step leaves entries";
+  ASSERT_EQ(d.prop(name, "ListIndex").toInt(), -1) << "the lesson's step leaves an entry chosen";
   const QRect shown = shownPart(list);
   ASSERT_FALSE(shown.isEmpty()) << "the list is out of sight";
+  // Where no entry is: the middle of the part below the last one.
+  QRect blank = list->viewport()->rect();
+  if (const int count = list->model()->rowCount(); count > 0)
+    blank.setTop(list->visualRect(list->model()->index(count - 1, 0)).bottom() + 1);
+  ASSERT_GT(blank.height(), 4) << "the entries fill the list";
   const QImage before = d.grab();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->viewport()->rect().center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, blank.center());
   ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_EQ(d.prop(name, "ListIndex").toInt(), -1) << "the click chose an entry";
   const QImage after = d.grab();
   EXPECT_EQ(dottedRectangleIn(before, after, shown), "");
   const QRect bounds = changedBounds(before, after, shown);
@@ -171,15 +179,23 @@ TEST_P(EmptyLists, ShowTheKeyboardAroundTheFirstLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lessons, EmptyLists,
-    ::testing::Values(EmptyList{"wistrelle", "File10",
-                                [](LessonDriver& d) {
-                                  d.choose(1, 9); // Pattern, one that no file matches
-                                  d.type("Text1", "*.none");
-                                  d.click("Command102");
-                                }},
-                      EmptyList{"quorvane", "List1", [](LessonDriver& d) { d.choose(8, 1); }}), // ObjectVerbs
-    [](const auto& info) { return std::string(info.param.program); });
+    Lessons, ListsWithNoEntryChosen,
+    ::testing::Values(UnchosenList{"wistrelle", "File10", "empty",
+                                   [](LessonDriver& d) {
+                                     d.choose(1, 9); // Pattern, one that no file matches
+                                     d.type("Text1", "*.none");
+                                     d.click("Command102");
+                                   }},
+                      UnchosenList{"quorvane", "List1", "empty", [](LessonDriver& d) { d.choose(8, 1); }}, // ObjectVerbs
+                      UnchosenList{"wistrelle", "File10", "none_chosen",
+                                   [](LessonDriver& d) {
+                                     d.choose(1, 9); // Pattern, one that a few files match
+                                     d.type("Text1", "*.SYS");
+                                     d.click("Command102");
+                                   }}),
+    [](const auto& info) {
+      return std::string(info.param.program) + "_" + info.param.state;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Lessons, TabCycle, ::testing::ValuesIn(lessons::builtPrograms()),
                          [](const auto& info) { return info.param.toStdString(); });
