@@ -2,7 +2,8 @@
 // sizes of common screens: each opens whole on the screen, its frame included, over none of the
 // lesson's keys and none of the other (the help window alone over none of its lists either); Esc
 // closes the help window and Ctrl+W the spreadsheet, and when one of them or a box closes the
-// keyboard goes back to the window that had it before, wherever the pointer is.
+// keyboard goes back to the window that had it before, wherever the pointer is. In the TextBox
+// lesson on every screen, and in the PictureBox lesson, which has one key more, on the small one.
 #include "platform/commandbutton.h"
 #include "platform/form.h"
 #include "platform/frame.h"
@@ -24,9 +25,11 @@ namespace {
 struct Screen {
   QSize size;
   bool windowManager;
+  const char* program = "zenthric";
 };
 void PrintTo(const Screen& s, std::ostream* os) {
-  *os << s.size.width() << "x" << s.size.height() << (s.windowManager ? " with openbox" : " without a window manager");
+  *os << s.program << " on " << s.size.width() << "x" << s.size.height()
+      << (s.windowManager ? " with openbox" : " without a window manager");
 }
 
 std::string text(const QRect& r) {
@@ -132,9 +135,11 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   QList<QRectF> keys, lists;
   QRectF excelKey, helped; // helped: a control with a help topic
   QSizeF units;
+  QString title; // the lesson window's
   {
-    LessonDriver d(QStringLiteral("zenthric"));
+    LessonDriver d(QString::fromLatin1(screen.program));
     units = QSizeF(d.form().ScaleWidth(), d.form().ScaleHeight());
+    title = QLatin1Char('^') + QRegularExpression::escape(d.form().Caption()) + QLatin1Char('$');
     for (vb::Control* c : d.form().controls()) {
       const QRectF r(c->Left(), c->Top(), c->Width(), c->Height());
       if (!c->Visible() || c->Container() != &d.form() || !QRectF(QPointF(), units).intersects(r)) continue;
@@ -171,10 +176,10 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
                                                  QStringLiteral("suppressions=") + suppressions.fileName());
   QProcess lesson;
   lesson.setProcessEnvironment(env);
-  lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/zenthric"), {});
+  lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/") + QString::fromLatin1(screen.program), {});
   ASSERT_TRUE(lesson.waitForStarted());
   QString lessonId;
-  shownFrame(x, QStringLiteral("^TextBoxTessalin$"), screen.windowManager, &lessonId);
+  shownFrame(x, title, screen.windowManager, &lessonId);
   const QRect inner = innerOf(x, lessonId);
   const auto onScreen = [&](const QRectF& r) {
     const double sx = inner.width() / units.width(), sy = inner.height() / units.height();
@@ -204,7 +209,7 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   // Keys reach the window that has the keyboard wherever the pointer is: it is moved to a corner of
   // the screen off the program's windows, where there is one.
   const auto pointerAway = [&](const QList<QRect>& windows) {
-    const QRect lessonFrame = shownFrame(x, QStringLiteral("^TextBoxTessalin$"), screen.windowManager);
+    const QRect lessonFrame = shownFrame(x, title, screen.windowManager);
     for (const QPoint& corner : {whole.topLeft(), whole.topRight(), whole.bottomLeft(), whole.bottomRight()}) {
       bool off = !lessonFrame.contains(corner);
       for (const QRect& w : windows) off = off && !w.contains(corner);
@@ -306,4 +311,5 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
 INSTANTIATE_TEST_SUITE_P(Screens, LessonWindows,
                          ::testing::Values(Screen{{1280, 1024}, false}, Screen{{1280, 1024}, true},
                                            Screen{{1024, 768}, false}, Screen{{1024, 768}, true},
-                                           Screen{{1920, 1080}, false}));
+                                           Screen{{1920, 1080}, false}, Screen{{1024, 768}, false, "belvastro"},
+                                           Screen{{1024, 768}, true, "belvastro"}));
