@@ -54,6 +54,43 @@ xcb_window_t otherProgramsKeyboardWindow(xcb_connection_t* connection) {
   return focus;
 }
 
+// The number of the X Input extension, in whose events Qt has the pointer's buttons; 0 without it.
+uint8_t inputExtension(xcb_connection_t* connection) {
+  static const char name[] = "XInputExtension";
+  xcb_query_extension_reply_t* reply =
+      xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+  const uint8_t number = reply && reply->present ? reply->major_opcode : 0;
+  free(reply);
+  return number;
+}
+
+// The X window a button other than the wheel's was pressed in, from a core press or an X Input 2
+// one; none for any other event.
+xcb_window_t pressedWindow(const xcb_generic_event_t* event, uint8_t inputExtension) {
+  const auto notWheel = [](uint32_t button, xcb_window_t window) { return button >= 4 && button <= 7 ? 0 : window; };
+  const int kind = event->response_type & ~0x80;
+  if (kind == XCB_BUTTON_PRESS) {
+    const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+    return notWheel(press->detail, press->event);
+  }
+  constexpr uint16_t XInputButtonPress = 4;
+  const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+  if (kind != XCB_GE_GENERIC || !inputExtension || generic->extension != inputExtension ||
+      generic->event_type != XInputButtonPress)
+    return 0;
+  // The device event as the X Input 2 protocol lays it out, as far as the window it happened in.
+  struct DeviceEvent {
+    uint8_t type, extension;
+    uint16_t sequence;
+    uint32_t length;
+    uint16_t eventType, device;
+    uint32_t time, detail;
+    xcb_window_t root, window;
+  };
+  const auto* press = reinterpret_cast<const DeviceEvent*>(event);
+  return notWheel(press->detail, press->window);
+}
+
 // Whether the X window is one of the spreadsheet's (by the class X names its program's windows by).
 bool isSpreadsheetWindow(xcb_connection_t* connection, xcb_window_t window) {
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -121,7 +158,8 @@ TimedRequest& timedRequest() {
 // has it closes.
 class KeyboardKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
-  explicit KeyboardKeeper(xcb_connection_t* connection) : m_connection(connection) {
+  explicit KeyboardKeeper(xcb_connection_t* connection)
+      : m_connection(connection), m_inputExtension(inputExtension(connection)) {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &KeyboardKeeper::focusWindowChanged);
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
@@ -129,10 +167,7 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A click chooses a window: no earlier one is owed the keyboard any more.
-    if (event->type() == QEvent::MouseButtonPress) {
-      m_owed = nullptr;
-      if (watched->isWindowType()) clickedIn(static_cast<QWindow*>(watched));
-    }
+    if (event->type() == QEvent::MouseButtonPress) m_owed = nullptr;
     // Closed (not minimized by a window manager) while the last of ours to have the keyboard.
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow() && !m_had.isEmpty() && m_had.last().data() == watched)
@@ -141,9 +176,13 @@ public:
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (!m_taker || type != "xcb_generic_event_t") return false;
+    if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const int kind = event->response_type & ~0x80;
+    // Seen here, before the press is handed on: a wait for another program that holds the user's
+    // clicks back does not hold back the choice of window, as Qt's own does not.
+    if (const xcb_window_t pressed = pressedWindow(event, m_inputExtension)) clickedIn(pressed);
+    if (!m_taker) return false;
     xcb_window_t gone = 0;
     if (kind == XCB_UNMAP_NOTIFY) gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
     if (kind == XCB_DESTROY_NOTIFY) gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
@@ -182,9 +221,10 @@ private:
   // When another program's window took the keyboard a moment ago, Qt may not have heard yet (it
   // waits a little before it lets the keyboard go), and without a window manager nothing else
   // would give it: the click would leave the keyboard where it was.
-  void clickedIn(QWindow* window) {
-    if (window != QGuiApplication::focusWindow() || keyboardWindow(m_connection) == window->winId()) return;
-    if (QWidget* clicked = widgetOf(window)) takeKeyboard(clicked);
+  void clickedIn(xcb_window_t id) {
+    QWidget* clicked = ownWindow(id);
+    if (!clicked || clicked->windowHandle() != QGuiApplication::focusWindow() || keyboardWindow(m_connection) == id) return;
+    takeKeyboard(clicked);
   }
 
   // A box still up first, then the window owed the keyboard, then the last of ours to have it.
@@ -202,6 +242,7 @@ private:
   }
 
   xcb_connection_t* m_connection;
+  uint8_t m_inputExtension;
   QList<QPointer<QWidget>> m_had; // the last to have the keyboard at the end
   QPointer<QWidget> m_owed;       // the one that had it before the spreadsheet's window took it
   xcb_window_t m_taker = 0;       // that window, while it has the keyboard
