@@ -9,35 +9,76 @@
 #include <QFile>
 #include <QMutex>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vb {
 namespace {
 
+// The processor time a picture's declared work may take: the base beside its pixels and its scans'
+// passes, each priced at several times what real pictures cost on an idle machine. Within the
+// pixel bound; the decoder's word of its work is taken no further than the bounds allow.
+int processorSeconds(const wire::Work& work) {
+  constexpr double PixelSeconds = 4.0e-7, ScanPixelSeconds = 2.5e-8;
+  const qint64 pixels = qBound<qint64>(0, work.pixels, PicturePixelLimit);
+  const qint64 scanPixels = qBound<qint64>(0, work.scanPixels, 64 * pixels);
+  return wire::DecoderBaseProcessorSeconds + int(std::ceil(pixels * PixelSeconds + scanPixels * ScanPixelSeconds));
+}
+
+// The most a picture may have: a decoder that has used more than its hard limit less this is
+// ended before its next picture, so that each picture has its whole budget.
+const int MostProcessorSeconds = processorSeconds({wire::WorkKind, 0, PicturePixelLimit, 64 * PicturePixelLimit});
+
 class Decoder {
 public:
-  // The answer of the decoder to one picture's bytes: false when it gave none in time or ended.
-  bool ask(const QByteArray& bytes, wire::Answer* answer, int* pixels) {
+  // The picture the decoder makes of the bytes. Error 481 when it makes none, gives no answer in
+  // time, ends, or answers anything but this request in the form asked for (the decoder is ended
+  // then); 7 when it answers that the picture is whole but too large. A decoder that ended before
+  // it took the request in hand (ended from outside while it waited for work) is started again
+  // for it, once.
+  Picture decode(const QByteArray& bytes) {
     const int input = wire::sealedMemoryFile("picture-bytes", bytes);
-    if (input < 0) return false;
-    const char request = 'd';
-    bool sent = (m_pid != 0 || start()) && wire::send(m_socket, &request, 1, input);
-    if (!sent) { // one that ended while it waited for work (ended from outside) is started again
-      end();
-      sent = start() && wire::send(m_socket, &request, 1, input);
+    if (input < 0) throw RuntimeError::invalidPicture();
+    const wire::Request request{wire::RequestKind, ++m_sequence};
+    if (m_pid != 0 && usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds) end();
+    wire::Work work;
+    Heard heard = Ended;
+    for (int attempt = 0; attempt < 2 && heard == Ended; ++attempt) {
+      if (attempt > 0) end();
+      if (m_pid == 0 && !start()) break;
+      heard = allow(wire::DecoderBaseProcessorSeconds) && wire::send(m_socket, &request, sizeof request, input)
+                  ? hear(&work, sizeof work, wire::DecoderAnswerSeconds)
+                  : Ended;
+      if (heard == Got && (work.kind != wire::WorkKind || work.sequence != request.sequence)) heard = Wrong;
     }
     ::close(input);
-    if (sent && answered() && wire::receive(m_socket, answer, sizeof *answer, pixels)) return true;
+    wire::Answer answer;
+    int pixels = -1;
+    const int seconds = processorSeconds(work);
+    const wire::Go go{wire::GoKind, request.sequence};
+    if (heard == Got && allow(seconds) && wire::send(m_socket, &go, sizeof go))
+      heard = hear(&answer, sizeof answer, wire::DecoderAnswerSeconds + 2 * seconds, &pixels);
+    else if (heard == Got)
+      heard = Ended;
+    Picture picture;
+    const bool ours = heard == Got && answer.kind == wire::AnswerKind && answer.sequence == request.sequence;
+    if (ours && answer.error == 0 && pixels >= 0) picture = wire::pictureOf(answer, pixels);
+    if (pixels >= 0) ::close(pixels);
+    if (!picture.isEmpty()) return picture;
+    // Its own refusals come without a memory file; anything else is a decoder not to be heard again.
+    if (ours && pixels < 0 && answer.error == RuntimeError::invalidPicture().number)
+      throw RuntimeError::invalidPicture();
+    if (ours && pixels < 0 && answer.error == RuntimeError::outOfMemory().number) throw RuntimeError::outOfMemory();
     end();
-    return false;
+    throw RuntimeError::invalidPicture();
   }
   qint64 pid() const { return m_pid; }
 
@@ -49,12 +90,22 @@ private:
     const int child = ::fcntl(ends[1], F_DUPFD_CLOEXEC, wire::DecoderSocket + 1);
     ::close(ends[1]);
     QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath() + "/tessalin-decoder");
-    char* arguments[] = {program.data(), nullptr};
+    QByteArray parent = QByteArray::number(::getpid());
+    char* arguments[] = {program.data(), parent.data(), nullptr};
+    // An environment of its own: nothing of the display, the runtime folder, the drive or the home.
+    char offscreen[] = "QT_QPA_PLATFORM=offscreen", locale[] = "LANG=C.UTF-8";
+    char* environment[] = {offscreen, locale, nullptr};
+    // Only its socket and the three standard descriptors, standard input from nowhere, and a
+    // working folder outside the drive.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, child, wire::DecoderSocket);
+    posix_spawn_file_actions_addclosefrom_np(&actions, wire::DecoderSocket + 1);
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     pid_t pid = 0;
-    const bool started = child >= 0 && ::posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environ) == 0;
+    const bool started =
+        child >= 0 && ::posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environment) == 0;
     posix_spawn_file_actions_destroy(&actions);
     if (child >= 0) ::close(child);
     if (!started) {
@@ -78,20 +129,48 @@ private:
     m_socket = -1;
   }
 
-  // Whether the answer came within the liveness bound (or the decoder ended, which the read tells).
-  bool answered() const {
-    const QDeadlineTimer deadline(DecoderAnswerWait);
-    pollfd socket{m_socket, POLLIN, 0};
-    for (;;) {
-      const int ready = ::poll(&socket, 1, int(deadline.remainingTime()));
-      if (ready > 0) return true;
-      if (ready == 0 || errno != EINTR) return false;
-    }
+  // The processor time the decoder has taken so far, in seconds.
+  double usedSeconds() const {
+    clockid_t clock;
+    timespec used{};
+    if (::clock_getcpuclockid(m_pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
   }
 
-  static constexpr qint64 DecoderAnswerWait = qint64(wire::DecoderAnswerSeconds) * 1000;
+  // Lets the decoder take that much more processor time from now (the system counts whole
+  // seconds); past it the system ends it. Never past its hard limit, which it cannot raise.
+  bool allow(int seconds) const {
+    const rlimit cpu{rlim_t(std::ceil(usedSeconds() + seconds)), rlim_t(wire::DecoderHardProcessorSeconds)};
+    return ::prlimit(m_pid, RLIMIT_CPU, &cpu, nullptr) == 0;
+  }
+
+  // What was heard of the decoder: a whole message, one of another size or with descriptors not
+  // asked for, none in time, or the word that it ended.
+  enum Heard { Got, Wrong, Late, Ended };
+
+  // One message of the decoder's within that many seconds, with a descriptor only where one is
+  // asked for (fd).
+  Heard hear(void* data, size_t size, int seconds, int* fd = nullptr) const {
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    pollfd socket{m_socket, POLLIN, 0};
+    int ready;
+    do ready = ::poll(&socket, 1, int(deadline.remainingTime()));
+    while (ready < 0 && errno == EINTR);
+    if (ready == 0) return Late;
+    if (ready < 0 || !(socket.revents & POLLIN)) return Ended;
+    char peek;
+    const ssize_t peeked = ::recv(m_socket, &peek, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0 || (peeked < 0 && errno != EAGAIN)) return Ended; // its end closed, or reset
+    int received = -1;
+    const bool whole = wire::receive(m_socket, data, size, &received);
+    if (fd) *fd = received;
+    else if (received >= 0) ::close(received);
+    return whole && (fd || received < 0) ? Got : Wrong;
+  }
+
   qint64 m_pid = 0;
   int m_socket = -1;
+  quint64 m_sequence = 0;
 };
 
 QMutex decoderLock;
@@ -101,17 +180,8 @@ Decoder decoder;
 
 Picture decodeApart(const QByteArray& bytes) {
   if (bytes.size() > FileReadLimit) throw RuntimeError::invalidPicture();
-  wire::Answer answer;
-  int pixels = -1;
-  {
-    QMutexLocker lock(&decoderLock);
-    if (!decoder.ask(bytes, &answer, &pixels)) throw RuntimeError::invalidPicture();
-  }
-  Picture picture;
-  if (answer.decoded && pixels >= 0) picture = wire::pictureOf(answer, pixels);
-  if (pixels >= 0) ::close(pixels);
-  if (picture.isEmpty()) throw RuntimeError::invalidPicture();
-  return picture;
+  QMutexLocker lock(&decoderLock);
+  return decoder.decode(bytes);
 }
 
 qint64 decoderProcessId() {

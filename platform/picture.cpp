@@ -46,12 +46,9 @@ QByteArray formatOf(const QByteArray& data) {
 constexpr int PartLimit = 8192;        // JPEG segments, PNG chunks, GIF frames and extensions
 constexpr int SubBlockLimit = 1 << 20; // GIF sub-blocks
 
-// The pixels one picture may decode: a document and every bitmap it embeds share them.
-constexpr qint64 PixelLimit = (qint64(PictureAllocationLimitMB) << 20) / 4;
-
 // A JPEG decoder passes over the whole frame once for every scan. libjpeg writes ten scans and
 // optimisers some dozens; a frame of the largest size may take 64.
-constexpr qint64 ScanPixelLimit = 64 * PixelLimit;
+constexpr qint64 ScanPixelLimit = 64 * PicturePixelLimit;
 
 // Walks a picture's bytes in order, for the checks that go through its structure to its end. Any
 // read past the end, or a part past its bound, marks the walk failed.
@@ -618,7 +615,7 @@ QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) 
 // for a cursor, its hot spot. Error 481 for anything that is no whole picture.
 Picture decodeHeld(QByteArray data) {
   if (data.size() > FileReadLimit) throw RuntimeError::invalidPicture();
-  qint64 pixels = PixelLimit;
+  qint64 pixels = PicturePixelLimit;
   Picture pic;
   pic.type = Picture::Bitmap;
   quint16 iconType = 0;

@@ -37,5 +37,8 @@ Picture decodeHere(const QByteArray& bytes);
 
 // Decoding a file larger than this (in megabytes of pixels) is refused.
 constexpr int PictureAllocationLimitMB = 64;
+// The pixels one picture may decode, at four bytes a pixel: a document and every bitmap it embeds
+// share them.
+constexpr qint64 PicturePixelLimit = (qint64(PictureAllocationLimitMB) << 20) / 4;
 
 } // namespace vb

@@ -1,5 +1,6 @@
 #include "platform/picturewire.h"
 #include <QList>
+#include <QVarLengthArray>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,20 +38,28 @@ bool receive(int socket, void* data, size_t size, int* fd) {
   msghdr message{};
   message.msg_iov = &part;
   message.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  // Room for more descriptors than a message may carry, so that every one sent is received and
+  // closed, not left open in this process.
+  constexpr int Room = 8;
+  alignas(cmsghdr) char control[CMSG_SPACE(Room * sizeof(int))] = {};
   message.msg_control = control;
   message.msg_controllen = sizeof control;
   ssize_t got;
   do got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
   while (got < 0 && errno == EINTR);
-  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-    if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && header->cmsg_len == CMSG_LEN(sizeof(int)))
-      std::memcpy(fd, CMSG_DATA(header), sizeof(int));
-  const bool whole = got == ssize_t(size) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC));
-  if (!whole && *fd >= 0) {
-    ::close(*fd);
-    *fd = -1;
-  }
+  QVarLengthArray<int, Room> received;
+  if (got >= 0)
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+      if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
+        for (size_t at = 0; CMSG_LEN((at + 1) * sizeof(int)) <= header->cmsg_len; ++at) {
+          int one;
+          std::memcpy(&one, CMSG_DATA(header) + at * sizeof(int), sizeof(int));
+          received.append(one);
+        }
+  const bool whole = got == ssize_t(size) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) && received.size() <= 1;
+  if (whole && !received.isEmpty()) *fd = received.front();
+  else
+    for (const int one : received) ::close(one);
   return whole;
 }
 
@@ -91,17 +100,17 @@ int sealedMemoryFile(const char* name, const QByteArray& first, const QByteArray
 
 int describe(const Picture& picture, Answer* answer) {
   const QImage& image = picture.image;
-  *answer = Answer{1,
-                   picture.type,
-                   picture.hotSpot.x(),
-                   picture.hotSpot.y(),
-                   image.format(),
-                   image.width(),
-                   image.height(),
-                   image.bytesPerLine(),
-                   int(image.colorTable().size()),
-                   image.dotsPerMeterX(),
-                   image.dotsPerMeterY()};
+  *answer = Answer{};
+  answer->type = picture.type;
+  answer->hotX = picture.hotSpot.x();
+  answer->hotY = picture.hotSpot.y();
+  answer->format = image.format();
+  answer->width = image.width();
+  answer->height = image.height();
+  answer->bytesPerLine = image.bytesPerLine();
+  answer->colours = int(image.colorTable().size());
+  answer->dotsPerMeterX = image.dotsPerMeterX();
+  answer->dotsPerMeterY = image.dotsPerMeterY();
   const QList<QRgb> colours = image.colorTable();
   return sealedMemoryFile("picture",
                           QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
@@ -109,28 +118,52 @@ int describe(const Picture& picture, Answer* answer) {
                                                   colours.size() * qsizetype(sizeof(QRgb))));
 }
 
-Picture pictureOf(const Answer& answer, int memoryFile) {
-  struct stat file;
-  if (::fstat(memoryFile, &file) != 0 || (::fcntl(memoryFile, F_GET_SEALS) & AllSeals) != AllSeals) return {};
+namespace {
+
+// The bytes the description's pixels and colour table take, -1 when it is no description of a
+// picture within the bound: every product checked, none can overflow.
+qint64 describedBytes(const Answer& answer) {
   if (answer.format <= QImage::Format_Invalid || answer.format >= QImage::NImageFormats || answer.width <= 0 ||
-      answer.height <= 0 || answer.colours < 0 || answer.colours > 256 || answer.bytesPerLine % 4 != 0 ||
+      answer.height <= 0 || qint64(answer.width) * answer.height > PicturePixelLimit ||
       answer.type < Picture::Bitmap || answer.type > Picture::Cursor)
-    return {};
+    return -1;
   const auto format = QImage::Format(answer.format);
   const qint64 depth = QImage::toPixelFormat(format).bitsPerPixel();
-  const qint64 pixelBytes = answer.bytesPerLine * answer.height;
-  if (answer.bytesPerLine < (answer.width * depth + 7) / 8 ||
-      pixelBytes + qint64(answer.colours) * qint64(sizeof(QRgb)) > qint64(file.st_size))
+  const bool indexed = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+                       format == QImage::Format_Indexed8;
+  const qint64 rowBytes = (answer.width * depth + 7) / 8;
+  // Rows as QImage lays them out: padded to 4 bytes, never more.
+  if (depth <= 0 || answer.bytesPerLine != (rowBytes + 3) / 4 * 4 || answer.colours < 0 ||
+      answer.colours > (indexed ? 1 << qMin<qint64>(depth, 8) : 0))
+    return -1;
+  qint64 pixelBytes = 0, bytes = 0;
+  if (__builtin_mul_overflow(answer.bytesPerLine, qint64(answer.height), &pixelBytes) ||
+      __builtin_add_overflow(pixelBytes, qint64(answer.colours) * qint64(sizeof(QRgb)), &bytes))
+    return -1;
+  return bytes;
+}
+
+} // namespace
+
+Picture pictureOf(const Answer& answer, int memoryFile) {
+  const qint64 bytes = describedBytes(answer);
+  struct stat file;
+  // Only a memory file sealed against every change: a file of another kind (F_GET_SEALS fails),
+  // or one that could still shrink, would take the pixels away beneath the image.
+  const int seals = ::fcntl(memoryFile, F_GET_SEALS);
+  if (bytes < 0 || seals < 0 || (seals & AllSeals) != AllSeals || ::fstat(memoryFile, &file) != 0 ||
+      !S_ISREG(file.st_mode) || qint64(file.st_size) != bytes)
     return {};
-  void* at = ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_SHARED, memoryFile, 0);
+  void* at = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, memoryFile, 0);
   if (at == MAP_FAILED) return {};
   const auto* pixels = static_cast<const uchar*>(at);
+  const auto format = QImage::Format(answer.format);
   Picture picture;
   picture.image = QImage(pixels, answer.width, answer.height, answer.bytesPerLine, format, unmap,
-                         new Mapping{at, size_t(file.st_size)});
+                         new Mapping{at, size_t(bytes)});
   if (answer.colours > 0) {
     QList<QRgb> colours(answer.colours);
-    std::memcpy(colours.data(), pixels + pixelBytes, colours.size() * sizeof(QRgb));
+    std::memcpy(colours.data(), pixels + answer.bytesPerLine * answer.height, colours.size() * sizeof(QRgb));
     picture.image.setColorTable(colours);
   }
   picture.image.setDotsPerMeterX(answer.dotsPerMeterX);

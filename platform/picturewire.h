@@ -1,7 +1,11 @@
 #pragma once
-// What the lesson and its picture decoder send each other over their socket: a request is the
-// picture's bytes in a memory file, an answer the decoded picture's description and its pixels in
-// a sealed memory file, which the lesson maps as the image's own memory (no copy on its side).
+// What the lesson and its picture decoder send each other over their socket. For each picture:
+// the lesson's request (the picture's bytes in a sealed memory file), the decoder's word of the work
+// the picture declares (its pixels, the pixels its scans pass over), the lesson's go once it has
+// set the processor time that work may take, and the answer: the decoded picture's description and
+// its pixels in a sealed memory file, which the lesson maps as the image's own memory (no copy on
+// its side). Every message carries the request's number, so an answer is taken only for its own
+// request. The lesson trusts nothing the decoder sends: what does not fit is no picture.
 #include "platform/picture.h"
 #include <QByteArray>
 
@@ -10,17 +14,43 @@ namespace vb::wire {
 // The decoder's descriptor of its end of the socket.
 constexpr int DecoderSocket = 3;
 
-// The limits the decoder runs under: processor time for each picture and memory for the process,
-// which the system enforces (it ends the process past them), and the time the lesson waits for an
-// answer before it ends the process itself. Every picture the lessons ship and a photo of 4096 x
-// 4096 pixels take a fraction of them, on a busy machine too.
-constexpr int DecoderProcessorSeconds = 2;
+// The limits the decoder runs under, which the system enforces (it ends the process past them):
+// memory for the process, and processor time, set by the lesson for each picture from the work it
+// declares, never past the hard limit the decoder starts with. The lesson starts another decoder
+// before one would need more than that in all.
 constexpr qint64 DecoderMemoryBytes = qint64(384) << 20;
+constexpr int DecoderHardProcessorSeconds = 600;
+// The processor time a picture has before its work is known (its header read), and beside that
+// work: what a picture that declares no size (an SVG) has in all.
+constexpr int DecoderBaseProcessorSeconds = 2;
+// How long the lesson waits for the decoder's word of the work; then for the answer, that plus
+// twice the picture's processor time (a busy machine shares its processors).
 constexpr int DecoderAnswerSeconds = 15;
 
+enum Kind : quint32 { RequestKind = 'R', WorkKind = 'W', GoKind = 'G', AnswerKind = 'A' };
+
+struct Request {
+  quint32 kind = RequestKind;
+  quint64 sequence = 0;
+};
+
+struct Work {
+  quint32 kind = WorkKind;
+  quint64 sequence = 0;
+  qint64 pixels = 0;     // of the picture as its header declares it
+  qint64 scanPixels = 0; // passed over by its scans (a JPEG's), 0 for others
+};
+
+struct Go {
+  quint32 kind = GoKind;
+  quint64 sequence = 0;
+};
+
 struct Answer {
-  qint32 decoded = 0; // 0: no picture (481)
-  qint32 type = 0;    // Picture::Type
+  quint32 kind = AnswerKind;
+  quint64 sequence = 0;
+  qint32 error = 0; // 0: a picture in the memory file; else the run time's error (481, 7)
+  qint32 type = 0;  // Picture::Type
   qint32 hotX = 0, hotY = 0;
   qint32 format = 0; // QImage::Format
   qint32 width = 0, height = 0;
@@ -31,16 +61,18 @@ struct Answer {
 
 // One message with an optional descriptor; false when the other end is gone.
 bool send(int socket, const void* data, size_t size, int fd = -1);
-// One message of exactly `size` bytes and the descriptor it carries (-1 when none); false when
-// the other end is gone or the message is of another size.
+// One message of exactly `size` bytes and the descriptor it carries (-1 when none); false when the
+// other end is gone, or the message is of another size or carries more than one descriptor (each
+// one received is closed then).
 bool receive(int socket, void* data, size_t size, int* fd);
 
 // A memory file holding the bytes, sealed against every change; -1 on failure.
 int sealedMemoryFile(const char* name, const QByteArray& first, const QByteArray& second = {});
 
 // The answer's description and memory file of a picture, and the picture made from them: its
-// pixels where the file lies, mapped read-only. A picture whose description does not fit its
-// sealed file is none.
+// pixels where the file lies, mapped read-only. A picture whose description is not one the
+// decoder makes, past the pixel bound, or whose file is not a memory file sealed against every
+// change of exactly the size the description needs, is none.
 int describe(const Picture& picture, Answer* answer);
 Picture pictureOf(const Answer& answer, int memoryFile);
 

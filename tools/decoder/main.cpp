@@ -1,70 +1,124 @@
 // tessalin-decoder: decodes the pictures a lesson hands it, in a process of its own, so that what
-// a picture makes a decoder do (its processor time, its memory) is bounded by the system: past a
-// limit the system ends this process, and the lesson, which waits on it, reports 481 and goes on.
-// It reads requests on its socket until the lesson closes it.
+// a picture makes a decoder do stays here: its processor time and memory are bounded by the
+// system (past a limit the system ends this process, and the lesson, which waits on it, reports
+// 481 and goes on), and once it has started it can do nothing but read its requests, decode and
+// answer (confinement.h). It reads requests on its socket until the lesson closes it, and ends
+// with the lesson however the lesson ends.
+#include "confinement.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
+#include <QBuffer>
 #include <QGuiApplication>
-#include <cmath>
+#include <QImageReader>
+#include <csignal>
+#include <cstdlib>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using namespace vb;
+
 void limit(int resource, rlim_t soft, rlim_t hard) {
   const rlimit value{soft, hard};
   ::setrlimit(resource, &value);
 }
 
-// Each picture has its own processor time: the limit is set that far past what the process has
-// taken so far (the system counts it in whole seconds). Past it the system ends the process.
-void allowProcessorTime() {
-  rusage used{};
-  ::getrusage(RUSAGE_SELF, &used);
-  const double seconds = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                         double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
-  limit(RLIMIT_CPU, rlim_t(std::ceil(seconds + vb::wire::DecoderProcessorSeconds)), RLIM_INFINITY);
+// The work a picture's header declares, read before it is decoded, for the lesson to give it
+// the processor time that work takes: its pixels, and for a JPEG the pixels its scans pass over
+// (each scan passes over the whole frame). A format of no declared size (an SVG) declares none.
+wire::Work declaredWork(const QByteArray& bytes) {
+  wire::Work work;
+  QByteArray format;
+  if (bytes.startsWith("\xFF\xD8")) format = "jpeg";
+  else if (bytes.startsWith("\x89PNG")) format = "png";
+  else if (bytes.startsWith("GIF8")) format = "gif";
+  else if (bytes.startsWith("BM")) format = "bmp";
+  else if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4))) format = "ico";
+  if (format.isEmpty()) return work;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  const QSize size = reader.size();
+  if (!size.isValid()) return work;
+  work.pixels = qMin(qint64(size.width()) * size.height(), PicturePixelLimit);
+  if (format == "jpeg") work.scanPixels = work.pixels * bytes.count(QByteArrayView("\xFF\xDA"));
+  return work;
 }
 
-// The answer to one request: the picture in its memory file, or none.
-void answer(int input) {
-  vb::wire::Answer answer{};
+// The answer to one picture: its description and memory file, or the error it is.
+void answer(const QByteArray& bytes, quint64 sequence) {
+  wire::Answer answer;
   int pixels = -1;
+  try {
+    pixels = wire::describe(decodeHere(bytes), &answer);
+    if (pixels < 0) answer.error = RuntimeError::outOfMemory().number;
+  } catch (const RuntimeError& error) {
+    answer = {};
+    answer.error = error.number;
+  }
+  answer.sequence = sequence;
+  wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
+  if (pixels >= 0) ::close(pixels);
+}
+
+// One request: its bytes, the word of their work, the lesson's go, the answer. False when the
+// lesson has gone or sent what it does not send.
+bool serve() {
+  wire::Request request;
+  int input = -1;
+  if (!wire::receive(wire::DecoderSocket, &request, sizeof request, &input)) return false;
   struct stat file{};
-  void* at = ::fstat(input, &file) == 0 && file.st_size > 0
+  void* at = input >= 0 && request.kind == wire::RequestKind && ::fstat(input, &file) == 0 && file.st_size > 0
                  ? ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0)
                  : MAP_FAILED;
-  if (at != MAP_FAILED) {
-    try {
-      pixels = vb::wire::describe(
-          vb::decodeHere(QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(file.st_size))), &answer);
-    } catch (const vb::RuntimeError&) {
-    }
-    ::munmap(at, size_t(file.st_size));
-  }
-  if (pixels < 0) answer = {};
-  vb::wire::send(vb::wire::DecoderSocket, &answer, sizeof answer, pixels);
-  if (pixels >= 0) ::close(pixels);
+  if (input >= 0) ::close(input);
+  if (at == MAP_FAILED) return false;
+  const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(file.st_size));
+  wire::Work work = declaredWork(bytes);
+  work.sequence = request.sequence;
+  wire::Go go;
+  int none = -1;
+  const bool going = wire::send(wire::DecoderSocket, &work, sizeof work) &&
+                     wire::receive(wire::DecoderSocket, &go, sizeof go, &none) && none < 0 &&
+                     go.kind == wire::GoKind && go.sequence == request.sequence;
+  if (going) answer(bytes, request.sequence);
+  ::munmap(at, size_t(file.st_size));
+  return going;
+}
+
+// The toolkit tells that the environment names no runtime folder, which the decoder is started
+// without on purpose; the rest of what it tells goes on to standard error.
+QtMessageHandler toolkitHandler = nullptr;
+void quietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (toolkitHandler && !message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    toolkitHandler(type, context, message);
 }
 
 } // namespace
 
+// Started by the lesson with its own process id: a decoder whose lesson has already ended (before
+// the parent-death signal was set) ends at once.
 int main(int argc, char** argv) {
-  // Set before anything is read; an end past a limit leaves no core file behind.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (argc < 2 || ::getppid() != pid_t(std::atoll(argv[1]))) return 0;
+  // Set before anything is read; an end past a limit leaves no core file behind. The lesson sets
+  // the processor time of each picture below the hard limit, which nothing here can raise.
   limit(RLIMIT_CORE, 0, 0);
-  limit(RLIMIT_DATA, vb::wire::DecoderMemoryBytes, vb::wire::DecoderMemoryBytes);
+  limit(RLIMIT_DATA, wire::DecoderMemoryBytes, wire::DecoderMemoryBytes);
+  limit(RLIMIT_CPU, wire::DecoderBaseProcessorSeconds, wire::DecoderHardProcessorSeconds);
   // Fonts for the text of SVG pictures, with no window system.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  toolkitHandler = qInstallMessageHandler(quietAboutTheRuntimeFolder);
   QGuiApplication application(argc, argv);
-  for (;;) {
-    char request = 0;
-    int input = -1;
-    if (!vb::wire::receive(vb::wire::DecoderSocket, &request, 1, &input)) return 0; // the lesson has gone
-    allowProcessorTime();
-    answer(input);
-    if (input >= 0) ::close(input);
+  if (!confineToDecoding()) return 1;
+  while (serve()) {
   }
+  return 0;
 }

@@ -1,0 +1,33 @@
+// Loads picture files through the decoder beside it, as a lesson does, and says on standard output
+// what each load gave ("481", "7", or "<width>x<height> <first pixel>"), each picture painted whole
+// first, then how many descriptors it holds. Run by the decoder tests beside a decoder of their own.
+#include "platform/decoderprocess.h"
+#include "platform/errors.h"
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QGuiApplication application(argc, argv);
+  const QStringList arguments = application.arguments();
+  const int rounds = arguments.value(1).toInt();
+  for (int round = 0; round < rounds; ++round)
+    for (const QString& name : arguments.mid(2)) {
+      QFile file(name);
+      file.open(QIODevice::ReadOnly);
+      QByteArray said;
+      try {
+        const QImage image = vb::decodeApart(file.readAll()).image;
+        QImage canvas(image.size(), QImage::Format_ARGB32);
+        QPainter(&canvas).drawImage(0, 0, image);
+        said = QString("%1x%2 %3").arg(image.width()).arg(image.height()).arg(canvas.pixel(0, 0), 8, 16, QChar('0')).toUtf8();
+      } catch (const vb::RuntimeError& error) {
+        said = QByteArray::number(error.number);
+      }
+      std::printf("%s\n", said.constData());
+    }
+  std::printf("descriptors %lld\n", qlonglong(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()));
+  return 0;
+}
