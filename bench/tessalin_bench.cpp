@@ -8,8 +8,12 @@
 //                              and prints its click and Set times and its peak memory
 //   tessalin-bench --costs     (used by the table) the costs that must not grow: the file list on
 //                              big folders, a hostile pattern, the Timer lesson after many ticks
-//   tessalin-bench --pictures F W  (used by the table) the first and median load of a photo in
-//                              format F, W "file" through the decoder or "here" in this process
+//   tessalin-bench --pictures F W S  (used by the table) the first and median load of a photo of
+//                              S pixels ("1600x1200") in format F, W "file" through the decoder
+//                              or "here" in this process
+//   tessalin-bench --budgets   (used by the table) the decoder's processor time for the largest
+//                              photos beside the time it gives them
+//   tessalin-bench --picture-table  prints only the picture rows of the table
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "platform/program.h"
@@ -17,12 +21,14 @@
 #include "platform/dialogs.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/decoderprocess.h"
 #include "platform/picture.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
@@ -33,6 +39,7 @@
 #include <functional>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <ctime>
 
 namespace {
 
@@ -246,9 +253,10 @@ int costs() {
   return 0;
 }
 
-// A photo-sized picture (1600 x 1200, smooth colours with some grain) in a file format.
-QByteArray photoBytes(const char* format) {
-  QImage img(1600, 1200, QImage::Format_RGB32);
+// A photo (smooth colours with some grain) of that size in a file format, progressive when asked
+// (a JPEG of ten scans).
+QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, bool progressive = false) {
+  QImage img(size, QImage::Format_RGB32);
   quint32 grain = 1;
   for (int y = 0; y < img.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -261,23 +269,37 @@ QByteArray photoBytes(const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, format);
+  QImageWriter writer(&buffer, format);
+  writer.setProgressiveScanWrite(progressive);
+  writer.write(img);
   return bytes;
+}
+
+// The largest photos within the bounds of a picture, whose processor time the decoder must give.
+struct Photo {
+  const char* format;
+  QSize size;
+  bool progressive;
+};
+std::vector<Photo> largestPhotos() {
+  return {{"jpg", {4096, 4096}, true}, {"png", {4096, 4096}, false}, {"jpg", {8000, 6000}, false},
+          {"jpg", {8000, 6000}, true}};
 }
 
 // Loads of one photo in a fresh process: the first (for a picture from a file, with the decoder's
 // start) and the median of the next ones, printed in milliseconds. "file" loads it as a lesson
 // does, through the decoder; "here" reads the same file and decodes it in this process.
-int pictureLoads(const QString& format, const QString& way) {
+int pictureLoads(const QString& format, const QString& way, const QString& sizeText) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "tessalin-bench";
   char* argv[] = {name};
   QApplication app(argc, argv);
+  const QSize size(sizeText.section(QLatin1Char('x'), 0, 0).toInt(), sizeText.section(QLatin1Char('x'), 1, 1).toInt());
   QTemporaryDir tmp;
   const QString path = tmp.path() + QStringLiteral("/photo.") + format;
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(photoBytes(qPrintable(format))) <= 0) return 1;
+  if (!file.open(QIODevice::WriteOnly) || file.write(photoBytes(qPrintable(format), size)) <= 0) return 1;
   file.close();
   bool ok = true;
   const auto load = [&] {
@@ -285,38 +307,87 @@ int pictureLoads(const QString& format, const QString& way) {
       const vb::Picture pic = way == QLatin1String("file")
                                   ? vb::LoadPicture(path)
                                   : vb::decodeHere(vb::readRegularFile(path, vb::RuntimeError::invalidPicture()));
-      ok = ok && pic.image.width() == 1600;
+      ok = ok && pic.image.size() == size;
     } catch (const vb::RuntimeError&) {
       ok = false;
     }
   };
-  const double first = timedMedian(1, load), next = timedMedian(15, load);
+  const double first = timedMedian(1, load), next = timedMedian(size.width() > 2000 ? 5 : 15, load);
   if (!ok) return 1;
   std::printf("%.2f %.2f\n", first, next);
   return 0;
 }
 
-// The rows of the photo loads: each format through the decoder beside the same bytes decoded in
-// the program's own process, first load and median of 15.
+// The decoder's processor time for each of the largest photos within the bounds, beside the time
+// it gives each: "<seconds taken> <seconds given>" a line, -1 for a photo that did not load.
+int budgets() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "tessalin-bench";
+  char* argv[] = {name};
+  QApplication app(argc, argv);
+  vb::decodeImage(photoBytes("png", {16, 16})); // the decoder started
+  const auto used = [] {
+    clockid_t clock;
+    timespec t{};
+    if (::clock_getcpuclockid(pid_t(vb::decoderProcessId()), &clock) != 0 || ::clock_gettime(clock, &t) != 0) return -1.0;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  for (const auto& [format, size, progressive] : largestPhotos()) {
+    const QByteArray bytes = photoBytes(format, size, progressive);
+    const double before = used();
+    const bool loaded = vb::decodeImage(bytes).size() == size;
+    const double after = used();
+    std::printf("%.2f %d\n", loaded && before >= 0 ? after - before : -1.0, vb::lastPictureProcessorSeconds());
+  }
+  return 0;
+}
+
+// The rows of the photo loads: each photo through the decoder beside the same bytes decoded in
+// the program's own process, first load and median; then the largest photos' processor time.
 void printPictureLoads() {
-  const auto run = [](const char* format, const char* way) {
+  const auto run = [](const char* format, const char* way, const char* size) {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pictures"), QLatin1String(format), QLatin1String(way)});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--pictures"), QLatin1String(format), QLatin1String(way), QLatin1String(size)});
     p.waitForFinished(600000);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
     return p.exitCode() == 0 && parts.size() == 2 ? std::make_pair(parts[0].toDouble(), parts[1].toDouble())
                                                   : std::make_pair(-1.0, -1.0);
   };
-  for (const char* format : {"jpg", "png"}) {
-    const auto [firstApart, apart] = run(format, "file");
-    const auto [firstHere, here] = run(format, "here");
+  const struct {
+    const char* format;
+    const char* size;
+    const char* what;
+  } photos[] = {{"jpg", "1600x1200", "1600 x 1200 as jpg"},
+                {"png", "1600x1200", "1600 x 1200 as png"},
+                {"jpg", "6000x4000", "6000 x 4000 (24 megapixels) as jpg"},
+                {"jpg", "8000x6000", "8000 x 6000 (48 megapixels) as jpg"}};
+  for (const auto& photo : photos) {
+    const auto [firstApart, apart] = run(photo.format, "file", photo.size);
+    const auto [firstHere, here] = run(photo.format, "here", photo.size);
     const auto ratio = [](double a, double b) {
       return a < 0 || b <= 0 ? QStringLiteral("failed") : QString::number(a / b, 'f', 2);
     };
-    std::printf("| photo of 1600 x 1200 as %s from a file, decoded apart: first / median of 15 (ms) | %.1f / %.1f | "
+    const int runs = QByteArray(photo.size).startsWith("1600") ? 15 : 5;
+    std::printf("| photo of %s from a file, decoded apart: first / median of %d (ms) | %.1f / %.1f | "
                 "%.1f / %.1f (decoded in process) | %s / %s | about 1 (median) |\n",
-                format, firstApart, apart, firstHere, here, qPrintable(ratio(firstApart, firstHere)),
+                photo.what, runs, firstApart, apart, firstHere, here, qPrintable(ratio(firstApart, firstHere)),
                 qPrintable(ratio(apart, here)));
+  }
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--budgets")});
+  p.waitForFinished(600000);
+  const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+  const auto photos2 = largestPhotos();
+  for (size_t i = 0; i < photos2.size(); ++i) {
+    const QList<QByteArray> parts = lines.value(qsizetype(i)).split(' ');
+    const double taken = parts.value(0).toDouble(), given = parts.value(1).toDouble();
+    const auto& [format, size, progressive] = photos2[i];
+    std::printf("| decoder's processor time for a %d x %d %s%s (s) | %s | %.0f (given) | %s | at most 0.25 |\n",
+                size.width(), size.height(), progressive ? "progressive " : "", format,
+                taken < 0 || parts.size() != 2 ? "failed" : qPrintable(QString::number(taken, 'f', 2)), given,
+                taken < 0 || given <= 0 ? "failed" : qPrintable(QString::number(taken / given, 'f', 2)));
   }
 }
 
@@ -360,8 +431,15 @@ QMap<QString, QString> insideFigures(const QStringList& arguments) {
 int main(int argc, char** argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--inside") return inside(QString::fromLocal8Bit(argv[2]));
   if (argc == 2 && QByteArray(argv[1]) == "--costs") return costs();
-  if (argc == 4 && QByteArray(argv[1]) == "--pictures")
-    return pictureLoads(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]));
+  if (argc == 5 && QByteArray(argv[1]) == "--pictures")
+    return pictureLoads(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), QString::fromLatin1(argv[4]));
+  if (argc == 2 && QByteArray(argv[1]) == "--budgets") return budgets();
+  if (argc == 2 && QByteArray(argv[1]) == "--picture-table") {
+    QCoreApplication app(argc, argv);
+    std::printf("| cost | measured | yardstick | ratio | goal |\n|---|---|---|---|---|\n");
+    printPictureLoads();
+    return 0;
+  }
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
   const QString bin = QCoreApplication::applicationDirPath();

@@ -62,7 +62,7 @@ public:
     ::close(input);
     wire::Answer answer;
     int pixels = -1;
-    const int seconds = processorSeconds(work);
+    const int seconds = m_lastSeconds = processorSeconds(work);
     const wire::Go go{wire::GoKind, request.sequence};
     if (heard == Got && allow(seconds) && wire::send(m_socket, &go, sizeof go))
       heard = hear(&answer, sizeof answer, wire::DecoderAnswerSeconds + 2 * seconds, &pixels);
@@ -81,6 +81,7 @@ public:
     throw RuntimeError::invalidPicture();
   }
   qint64 pid() const { return m_pid; }
+  int lastSeconds() const { return m_lastSeconds; }
 
 private:
   bool start() {
@@ -171,6 +172,7 @@ private:
   qint64 m_pid = 0;
   int m_socket = -1;
   quint64 m_sequence = 0;
+  int m_lastSeconds = 0;
 };
 
 QMutex decoderLock;
@@ -187,6 +189,11 @@ Picture decodeApart(const QByteArray& bytes) {
 qint64 decoderProcessId() {
   QMutexLocker lock(&decoderLock);
   return decoder.pid();
+}
+
+int lastPictureProcessorSeconds() {
+  QMutexLocker lock(&decoderLock);
+  return decoder.lastSeconds();
 }
 
 QImage decodeImage(const QByteArray& bytes) {

@@ -14,4 +14,7 @@ Picture decodeApart(const QByteArray& bytes);
 // The decoder's process id while one runs, else 0.
 qint64 decoderProcessId();
 
+// The processor time, in seconds, the last picture was given for the work it declared.
+int lastPictureProcessorSeconds();
+
 } // namespace vb
