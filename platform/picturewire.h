@@ -13,9 +13,11 @@ constexpr int DecoderSocket = 3;
 // The limits the decoder runs under: processor time for each picture and memory for the process,
 // which the system enforces (it ends the process past them), and the time the lesson waits for an
 // answer before it ends the process itself. Every picture the lessons ship and a photo of 4096 x
-// 4096 pixels take a fraction of them, on a busy machine too.
+// 4096 pixels take a fraction of them, on a busy machine too. A progressive photo of 48 megapixels
+// holds its pixels (192 MB) and every coefficient of its scans at once: 360 MB in all measured
+// with colours sampled 4:2:0, 490 MB with colours in full; the memory is twice that.
 constexpr int DecoderProcessorSeconds = 2;
-constexpr qint64 DecoderMemoryBytes = qint64(384) << 20;
+constexpr qint64 DecoderMemoryBytes = qint64(1) << 30;
 constexpr int DecoderAnswerSeconds = 15;
 
 struct Answer {
