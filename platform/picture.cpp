@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -12,6 +11,10 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio> // before libjpeg's headers
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace vb {
 namespace {
@@ -115,8 +118,10 @@ bool wholeRunLengths(Walk& in, bool fourBits, qint64 width, qint64 height) {
 
 // A bitmap holds every row its header counts, whichever header it has (the old 12-byte one or a
 // 40-byte or longer one): one cut short is no picture (the reader would give missing rows blank).
-// Its pixels begin after its headers, colour table and masks, never inside them.
-bool wholeBitmap(Walk& in) {
+// Its pixels begin after its headers, masks and the colour table its header declares, never
+// inside them. A table whose size is not declared (the old header, or a count of 0) may end
+// before the largest its bits allow: `missing` tells the bytes it lacks.
+bool wholeBitmap(Walk& in, qint64& missing) {
   in.skip(10);
   const quint32 dataAt = in.littleEndian(4), headerSize = in.littleEndian(4);
   qint64 width = 0, height = 0;
@@ -138,9 +143,11 @@ bool wholeBitmap(Walk& in) {
     return false;
   }
   qint64 tableEnd = 14 + qint64(headerSize);
-  if (bits <= 8) tableEnd += qint64(colours > 0 ? colours : 1u << bits) * (headerSize == 12 ? 3 : 4);
+  if (bits <= 8 && colours > 0) tableEnd += qint64(colours) * 4;
   else if (headerSize == 40 && (compression == 3 || compression == 6)) tableEnd += compression == 3 ? 12 : 16;
   if (!in.ok() || dataAt < tableEnd) return false;
+  if (bits <= 8 && colours == 0)
+    missing = qMax<qint64>(0, tableEnd + (qint64(1) << bits) * (headerSize == 12 ? 3 : 4) - dataAt);
   if (compression == 1 || compression == 2) {
     in.seek(dataAt);
     return wholeRunLengths(in, compression == 2, width, height);
@@ -243,11 +250,10 @@ bool wholeGif(Walk& in) {
   return false;
 }
 
-// A JPEG is its segments up to the end-of-image marker, with nothing between them: libjpeg skips
-// such bytes with a warning, and it tells only its first warning, which would hide that a scan's
-// data ran out. The coded data after a start-of-scan runs to the next marker that is neither a
-// stuffed zero nor a restart. Its scans give every component: in a progressive one, every
-// coefficient of each down to its last bit. Its scans pass over at most ScanPixelLimit pixels.
+// A JPEG is its segments up to the end-of-image marker. The coded data after a start-of-scan runs
+// to the next marker that is neither a stuffed zero nor a restart. Its scans give every
+// component: in a progressive one, every coefficient of each down to its last bit. Its scans pass
+// over at most ScanPixelLimit pixels.
 bool wholeJpeg(Walk& in) {
   if (in.bigEndian(2) != 0xFFD8) return false;
   struct Component {
@@ -255,15 +261,19 @@ bool wholeJpeg(Walk& in) {
     quint64 finished; // the coefficients a scan gave to their last bit
   };
   QVarLengthArray<Component, 4> components;
-  bool progressive = false;
+  bool progressive = false, scanned = false;
   qint64 framePixels = 0, scanPixels = 0;
   int marker = 0, segments = 0;
   while (in.ok()) {
-    if (marker == 0) {
-      if (in.byte() != 0xFF) return false;
+    // Before the first scan, bytes up to the next marker (a stuffed zero among them) are passed
+    // over as libjpeg passes over them; after it, every segment follows the one before.
+    while (marker == 0 && in.ok()) {
+      int c = in.byte();
+      if (c != 0xFF && scanned) return false;
+      while (c != 0xFF && in.ok()) c = in.byte();
       do marker = in.byte();
       while (marker == 0xFF && in.ok());
-      if (marker == 0) return false;
+      if (marker == 0 && scanned) return false;
     }
     if (marker == 0xD9)
       return in.ok() && !components.isEmpty() &&
@@ -284,6 +294,7 @@ bool wholeJpeg(Walk& in) {
         }
       }
       if (scan) {
+        scanned = true;
         const int n = in.byte();
         if (n < 1 || n > 4 || (scanPixels += framePixels) > ScanPixelLimit) return false;
         int ids[4];
@@ -312,6 +323,10 @@ bool wholeJpeg(Walk& in) {
   return false;
 }
 
+bool hexDigit(char16_t c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+
 // A line of an X bitmap as its reader takes one: up to and with its line end, at most 299
 // characters.
 QByteArrayView xbmLine(const QByteArray& data, qsizetype& at) {
@@ -326,7 +341,6 @@ QByteArrayView xbmLine(const QByteArray& data, qsizetype& at) {
 // digits inside one line as the reader takes it, where a NUL ends the search and a "0x" too near
 // the line's end is passed over. The reader leaves the bytes it does not find blank.
 bool wholeXbm(const QByteArray& data, QSize size) {
-  const auto hex = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
   qsizetype at = 0;
   while (at < data.size() && !xbmLine(data, at).startsWith('#')) // up to the width's line
     ;
@@ -337,7 +351,7 @@ bool wholeXbm(const QByteArray& data, QSize size) {
     const QByteArrayView searched = line.first(line.indexOf('\0') < 0 ? line.size() : line.indexOf('\0'));
     for (qsizetype p = searched.indexOf("0x"); p >= 0 && p < line.size() - 3 && bytes > 0;
          p = searched.indexOf("0x", p + 2)) {
-      if (!hex(line[p + 2]) || !hex(line[p + 3])) return false;
+      if (!hexDigit(line[p + 2]) || !hexDigit(line[p + 3])) return false;
       --bytes;
     }
   }
@@ -345,10 +359,11 @@ bool wholeXbm(const QByteArray& data, QSize size) {
 }
 
 // Whether the bytes of a picture hold the whole picture, not one cut short. Bytes of no format
-// named are walked as the format the reader finds in them.
-bool wholePicture(const QByteArray& data, const QByteArray& format) {
+// named are walked as the format the reader finds in them. `missingColours`: the bytes a bitmap's
+// colour table lacks.
+bool wholePicture(const QByteArray& data, const QByteArray& format, qint64& missingColours) {
   Walk in(data);
-  if (format == "bmp") return wholeBitmap(in);
+  if (format == "bmp") return wholeBitmap(in, missingColours);
   if (format == "png") return wholePng(in);
   if (format == "gif") return wholeGif(in);
   if (format == "jpeg") return wholeJpeg(in);
@@ -429,18 +444,42 @@ bool inlineUrls(QStringView text) {
   return !text.contains(QLatin1String("@import"), Qt::CaseInsensitive);
 }
 
-// What an SVG picture may hold: drawing elements, and their geometry and paint.
+// A style sheet's text with its escapes written out, as the renderer reads them: a backslash and
+// up to six hex digits (and one space after them) stand for that character, a backslash and any
+// other character for that character.
+QString cssUnescaped(QStringView css) {
+  QString plain;
+  for (qsizetype i = 0; i < css.size(); ++i) {
+    if (css[i] != QLatin1Char('\\') || i + 1 == css.size()) {
+      plain += css[i];
+      continue;
+    }
+    qsizetype digits = 0;
+    while (digits < 6 && i + 1 + digits < css.size() && hexDigit(css[i + 1 + digits].unicode())) ++digits;
+    if (digits == 0) {
+      plain += css[++i];
+      continue;
+    }
+    const char32_t code = css.mid(i + 1, digits).toUInt(nullptr, 16);
+    plain += QString::fromUcs4(&code, 1);
+    i += digits;
+    if (i + 1 < css.size() && css[i + 1].isSpace()) ++i;
+  }
+  return plain;
+}
+
+// What an SVG picture may hold: drawing elements and style sheets, and their geometry and paint.
 bool drawingElement(QStringView name) {
   static const QSet<QString> names{"svg", "g", "defs", "use", "path", "rect", "circle", "ellipse", "line",
                                    "polyline", "polygon", "text", "tspan", "tbreak", "textArea", "image",
-                                   "linearGradient", "radialGradient", "stop", "solidColor", "title", "desc"};
+                                   "linearGradient", "radialGradient", "stop", "solidColor", "title", "desc", "style"};
   return names.contains(name.toString());
 }
 
 bool drawingAttribute(QStringView name) {
   static const QSet<QString> names{
-      "id", "x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "fx", "fy", "x1", "y1", "x2", "y2", "d",
-      "points", "transform", "viewBox", "preserveAspectRatio", "version", "baseProfile", "offset",
+      "id", "class", "type", "x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "fx", "fy", "x1", "y1", "x2",
+      "y2", "d", "points", "transform", "viewBox", "preserveAspectRatio", "version", "baseProfile", "offset",
       "gradientUnits", "gradientTransform", "spreadMethod", "fill", "fill-opacity", "fill-rule", "stroke",
       "stroke-width", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray",
       "stroke-dashoffset", "stroke-opacity", "opacity", "color", "stop-color", "stop-opacity", "solid-color",
@@ -450,12 +489,13 @@ bool drawingAttribute(QStringView name) {
 }
 
 // An SVG document written again from what it may hold, for the renderer to see nothing else:
-// drawing elements with their drawing attributes (a style attribute's declarations among them),
-// references only inside the document, every embedded bitmap decoded and embedded again as a PNG.
-// No declaration, processing instruction, style sheet or other element is carried over. Empty
-// when the document names anything outside itself (a file, a style sheet, an entity; an image
-// whose address is no bitmap in the document), is no well-formed document, or its images or
-// text pass their bounds; the reader resolves and loads nothing itself.
+// drawing elements with their drawing attributes (a style attribute's declarations among them)
+// and classes, style sheets that name nothing outside the document, references only inside the
+// document, every embedded bitmap decoded and embedded again as a PNG. No declaration, processing
+// instruction or other element is carried over. Empty when the document names anything outside
+// itself (a file, a style sheet, an entity; an image whose address is no bitmap in the document),
+// is no well-formed document, or its images or text pass their bounds; the reader resolves and
+// loads nothing itself.
 QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
   static const QString svgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
   QXmlStreamReader xml(data);
@@ -467,6 +507,8 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
   EmbeddedImages images(pixels);
   qint64 text = 0;   // characters and spans laid out
   int textDepth = 0; // inside a text element written out
+  bool inSheet = false; // inside a style element written out, whose text is checked whole at its end
+  QString sheet;
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
     case QXmlStreamReader::DTD:
@@ -478,7 +520,7 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
         return {};
       break;
     case QXmlStreamReader::StartElement: {
-      const bool written = skippedDepth == 0 && drawingElement(xml.name()) &&
+      const bool written = skippedDepth == 0 && !inSheet && drawingElement(xml.name()) &&
                            (xml.namespaceUri() == svgNamespace || xml.namespaceUri().isEmpty());
       QList<std::pair<QString, QString>> kept;
       const auto keep = [&](const QString& name, const QString& value) {
@@ -529,6 +571,7 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
         writer.writeNamespace(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("xlink"));
       }
       for (const auto& [name, value] : kept) writer.writeAttribute(name, value);
+      inSheet = xml.name() == QLatin1String("style");
       break;
     }
     case QXmlStreamReader::EndElement:
@@ -536,12 +579,22 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
         --skippedDepth;
         break;
       }
+      if (inSheet) { // its text as the renderer reads it: in one piece, escapes written out
+        if (!inlineUrls(cssUnescaped(sheet))) return {};
+        writer.writeCharacters(sheet);
+        sheet.clear();
+        inSheet = false;
+      }
       if (textDepth > 0) --textDepth;
       writer.writeEndElement();
       break;
     case QXmlStreamReader::Characters:
       if (!inlineUrls(xml.text())) return {};
       if (skippedDepth > 0) break;
+      if (inSheet) {
+        sheet += xml.text();
+        break;
+      }
       if (textDepth > 0 && (text += xml.text().size()) > SvgTextLimit) return {};
       writer.writeCharacters(xml.text().toString());
       break;
@@ -552,49 +605,108 @@ QByteArray rewrittenSvg(const QByteArray& data, qint64& pixels) {
   return xml.hasError() ? QByteArray() : out;
 }
 
-// libjpeg tells of a scan whose data ran out (cut short, the end marker put back) only by a
-// warning, which Qt's reader logs under its category before it gives the image, the rest grey.
-// It tells only its first warning, so any warning may hide that one: a JPEG read with a warning
-// is not taken as whole. Bytes before the end marker are the exception: nothing is read after
-// it, so they hide nothing, and many cameras' photos have them.
-// While a JPEG is read, that category's warnings come here whatever the log's rules say.
-constexpr char JpegCategory[] = "qt.gui.imageio.jpeg";
-QLoggingCategory::CategoryFilter jpegPreviousFilter = nullptr;
-QtMessageHandler jpegPreviousHandler = nullptr;
-bool jpegWarned = false;
-
-void keepJpegWarnings(QLoggingCategory* category) {
-  if (jpegPreviousFilter) jpegPreviousFilter(category);
-  if (qstrcmp(category->categoryName(), JpegCategory) == 0) category->setEnabled(QtWarningMsg, true);
-}
-
-void watchJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (qstrcmp(context.category, JpegCategory) == 0)
-    jpegWarned = jpegWarned || !message.endsWith(QLatin1String("extraneous bytes before marker 0xd9"));
-  else if (jpegPreviousHandler)
-    jpegPreviousHandler(type, context, message);
-}
-
-// Watches a picture's reading from the reader's first look at its header, where libjpeg may
-// already warn.
-struct JpegWatch {
-  JpegWatch() {
-    static const bool filtered = (jpegPreviousFilter = QLoggingCategory::installFilter(keepJpegWarnings), true);
-    Q_UNUSED(filtered);
-    jpegWarned = false;
-    jpegPreviousHandler = qInstallMessageHandler(watchJpegWarnings);
-  }
-  ~JpegWatch() { qInstallMessageHandler(jpegPreviousHandler); }
-  JpegWatch(const JpegWatch&) = delete;
-  JpegWatch& operator=(const JpegWatch&) = delete;
+// libjpeg reads on past every fault in a JPEG with a warning, whose code it hands us one by one.
+// What loses no pixel is taken: an unknown JFIF revision, a sequential scan's odd spectral end,
+// an unknown Adobe transform or a bad ICC marker, bytes passed over before the first scan (its
+// headers) or right before the end marker (after the last pixel). Any other warning (a scan's
+// data running out, a marker where data is due, bad codes, a progression that does not add up,
+// bytes between scans) ends the reading as an error does: the picture is no picture.
+struct JpegErrors : jpeg_error_mgr {
+  jmp_buf back;
 };
+
+extern "C" void jpegFailed(j_common_ptr info) {
+  longjmp(static_cast<JpegErrors*>(info->err)->back, 1);
+}
+
+extern "C" void jpegMessage(j_common_ptr info, int level) {
+  if (level >= 0) return; // a trace
+  const jpeg_error_mgr& message = *info->err;
+  switch (message.msg_code) {
+  case JWRN_JFIF_MAJOR:
+  case JWRN_NOT_SEQUENTIAL:
+  case JWRN_ADOBE_XFORM:
+  case JWRN_BOGUS_ICC: return;
+  case JWRN_EXTRANEOUS_DATA:
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number == 0 || message.msg_parm.i[1] == JPEG_EOI)
+      return;
+    break;
+  default: break;
+  }
+  jpegFailed(info);
+}
+
+// Reads the JPEG into the image as Qt's reader did: 32-bit RGB, or 8-bit grey for one component,
+// CMYK (Adobe's inverted) multiplied out; density from the JFIF header; EXIF orientation not
+// applied. Its pixels are taken from the bound once its header is read. Nothing here may need
+// destroying when libjpeg jumps back out.
+bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const QByteArray& data, qint64& pixels,
+              QImage& image) {
+  if (setjmp(errors.back)) return false;
+  jpeg_mem_src(&info, reinterpret_cast<const uchar*>(data.constData()), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&info, TRUE);
+  QImage::Format format = QImage::Format_RGB32;
+  if (info.out_color_space == JCS_GRAYSCALE) format = QImage::Format_Grayscale8;
+  else if (info.out_color_space == JCS_RGB) // straight into the image's 32-bit words
+    info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  else if (info.out_color_space != JCS_CMYK) return false;
+  if ((pixels -= qint64(info.image_width) * info.image_height) < 0) return false;
+  image = QImage(int(info.image_width), int(info.image_height), format);
+  if (image.isNull()) return false;
+  const JSAMPARRAY cmyk = info.out_color_space != JCS_CMYK ? nullptr
+                          : (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                      info.image_width * 4, 1);
+  jpeg_start_decompress(&info);
+  while (info.output_scanline < info.output_height) {
+    uchar* line = image.scanLine(int(info.output_scanline));
+    JSAMPROW row = cmyk ? cmyk[0] : line;
+    jpeg_read_scanlines(&info, &row, 1);
+    auto* out = reinterpret_cast<QRgb*>(line);
+    for (const uchar* in = row; cmyk && in < row + info.output_width * 4; in += 4)
+      *out++ = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
+  }
+  jpeg_finish_decompress(&info);
+  if (info.density_unit == 1 || info.density_unit == 2) { // dots an inch or a centimetre
+    const auto perMetre = [&](double density) {
+      return int(info.density_unit == 1 ? 100. * density / 2.54 : 100. * density);
+    };
+    image.setDotsPerMeterX(perMetre(info.X_density));
+    image.setDotsPerMeterY(perMetre(info.Y_density));
+  }
+  return true;
+}
+
+QImage decodeJpeg(const QByteArray& data, qint64& pixels) {
+  JpegErrors errors;
+  jpeg_decompress_struct info;
+  info.err = jpeg_std_error(&errors);
+  errors.error_exit = jpegFailed;
+  errors.emit_message = jpegMessage;
+  jpeg_create_decompress(&info);
+  QImage image;
+  if (!readJpeg(info, errors, data, pixels, image)) image = QImage();
+  jpeg_destroy_decompress(&info);
+  return image;
+}
+
+// The bitmap with its colour table filled up with black entries to the largest its bits allow,
+// its pixels moved after them: the reader reads that many entries before it seeks to the pixels,
+// and would take their first bytes for colours and read the rest from the wrong place.
+QByteArray withFullColourTable(QByteArray bitmap, qint64 missing) {
+  const quint32 dataAt = qFromLittleEndian<quint32>(bitmap.constData() + 10);
+  bitmap.insert(dataAt, QByteArray(missing, '\0'));
+  qToLittleEndian<quint32>(quint32(dataAt + missing), bitmap.data() + 10);
+  return bitmap;
+}
 
 // The one decoder of every picture, whatever brought it: a picture of a common format is decoded
 // only when whole, and its pixels are taken from the bound before anything is allocated.
 QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) {
-  if (!wholePicture(data, format)) return {};
+  qint64 missingColours = 0;
+  if (!wholePicture(data, format, missingColours)) return {};
+  if (format == "jpeg") return decodeJpeg(data, pixels);
   QBuffer buffer;
-  buffer.setData(data);
+  buffer.setData(missingColours > 0 ? withFullColourTable(data, missingColours) : data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader::setAllocationLimit(PictureAllocationLimitMB);
   QImageReader reader(&buffer, format);
@@ -604,11 +716,10 @@ QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) 
     pixels -= qint64(size.width()) * size.height();
     return pixels >= 0;
   };
-  const JpegWatch watch;
   const QSize size = reader.size();
   if (size.isValid() && !take(size)) return {};
   const QImage image = reader.read();
-  return (size.isValid() || take(image.size())) && !jpegWarned ? image : QImage();
+  return size.isValid() || take(image.size()) ? image : QImage();
 }
 
 // Picture bytes held whole, whatever brought them (a file, a field, the clipboard): its type and,
@@ -622,6 +733,8 @@ Picture decodeHeld(QByteArray data) {
   QPoint hot;
   if (const QByteArray format = formatOf(data); !format.isEmpty()) {
     pic.image = decode(data, format, pixels);
+    // Whole as its walk found it, but of more pixels than the bound: too large, not invalid.
+    if (pic.image.isNull() && pixels < 0) throw RuntimeError::outOfMemory();
   } else if (iconHeader(data, &iconType, &hot)) {
     if (iconType == 2) {
       // Qt reads cursor files as icons once the type word says icon.

@@ -31,12 +31,14 @@ Picture designPicture(const String& fileName);
 QImage decodeImage(const QByteArray& bytes);
 
 // Picture bytes decoded in this process, under the allocation limit below and the bounds of work;
-// error 481 when they are no whole picture. Only for the pictures installed with the programs and
+// error 481 when they are no whole picture, 7 when a whole bitmap, GIF, JPEG or PNG is of more
+// pixels than the limit. Only for the pictures installed with the programs and
 // in the decoder program: LoadPicture and decodeImage hand every other picture to the decoder.
 Picture decodeHere(const QByteArray& bytes);
 
-// Decoding a file larger than this (in megabytes of pixels) is refused.
-constexpr int PictureAllocationLimitMB = 64;
+// Decoding a file larger than this (in megabytes of pixels, 4 bytes a pixel) is refused: a photo
+// of 48 megapixels (8000 x 6000) is within it.
+constexpr int PictureAllocationLimitMB = 192;
 // The pixels one picture may decode, at four bytes a pixel: a document and every bitmap it embeds
 // share them.
 constexpr qint64 PicturePixelLimit = (qint64(PictureAllocationLimitMB) << 20) / 4;

@@ -18,7 +18,10 @@ constexpr int DecoderSocket = 3;
 // memory for the process, and processor time, set by the lesson for each picture from the work it
 // declares, never past the hard limit the decoder starts with. The lesson starts another decoder
 // before one would need more than that in all.
-constexpr qint64 DecoderMemoryBytes = qint64(384) << 20;
+// A progressive photo of 48 megapixels holds its pixels (192 MB) and every coefficient of its scans
+// at once: 360 MB in all measured with colours sampled 4:2:0, 490 MB with colours in full; the
+// memory is twice that.
+constexpr qint64 DecoderMemoryBytes = qint64(1) << 30;
 constexpr int DecoderHardProcessorSeconds = 600;
 // The processor time a picture has before its work is known (its header read), and beside that
 // work: what a picture that declares no size (an SVG) has in all.

@@ -528,8 +528,7 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
   const QByteArray rowEnds = QByteArray::fromHex("0401 0000 0001"), rowCut = QByteArray::fromHex("0401 0000 0201 0001");
   const auto strayed = [](QByteArray jpeg) { return jpeg.insert(2, '\0'); };
   const auto stuffed = [](QByteArray jpeg) { return jpeg.insert(2, QByteArray::fromHex("ff000002")); };
-  // libjpeg warns of a JFIF revision it does not know and reads on; it tells only its first warning,
-  // so a JPEG it warned of is refused whole too.
+  // libjpeg warns of a JFIF revision it does not know and reads on: it loses no pixel.
   QByteArray revised = baseline;
   revised[11] = 2;
   const auto nulInside = [](QByteArray xbm) {
@@ -564,7 +563,7 @@ TEST(Pictures, APictureCutShortIsNoPicture) {
        {strayed(jpegCut(progressive, 1)), strayed(baseline.left(baseline.size() * 9 / 10)),
         strayed(jpegCut(baseline, 0.9))}},
       {"JPEG, a stuffed zero between its segments", baseline, {stuffed(jpegCut(baseline, 0.9))}},
-      {"JPEG, libjpeg warned before", baseline, {revised, jpegCut(revised, 0.5)}},
+      {"JPEG of an unknown JFIF revision", revised, {jpegCut(revised, 0.5)}},
       {"GIF, a frame of no pixels",
        gifOf(32, 32 * 32),
        {gifResized(gifOf(32, 0), {256, 64828}, {0, 64828}), gifResized(gifOf(32, 0), {32, 32}, {32, 0})}},
@@ -695,7 +694,7 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
       {"PNG, 2,600,000 empty chunks", chunks(2'600'000), 481},
       {"PNG, 4,000 empty chunks", chunks(4000), 0},
       {"SVG, 40 images of one 4000 x 4000 bitmap", svgOfImages(20, 40, large), 481},
-      {"SVG of 4000 x 4000, an image of 4000 x 4000", svgOfImages(4000, 1, large), 481},
+      {"SVG of 6000 x 6000, an image of 4000 x 4000", svgOfImages(6000, 1, large), 481},
       {"SVG, 16 images of one 1000 x 1000 bitmap", svgOfImages(20, 16, medium), 0},
       {"SVG, a text area of 2,000,000 characters", textArea(400'000), 481},
       {"SVG, a text area of 10,000 characters", textArea(2000), 0},
