@@ -3,11 +3,11 @@
 #include "platform/decoderprocess.h"
 #include "platform/picture.h"
 #include "tests/support/errorof.h"
+#include "tests/support/jpeg.h"
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdio> // before libjpeg's headers
@@ -52,17 +52,6 @@ QImage photo(QSize size, QImage::Format format = QImage::Format_RGB32) {
     }
   }
   return img.convertToFormat(format);
-}
-
-QByteArray jpegOf(const QImage& img, bool progressive = false, int quality = 90) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(quality);
-  writer.setProgressiveScanWrite(progressive);
-  writer.write(img);
-  return bytes;
 }
 
 // A JPEG written by libjpeg itself, for what Qt's writer does not make: CMYK (with Adobe's
@@ -139,8 +128,8 @@ QByteArray cutInItsScan(const QByteArray& jpeg) {
 TEST(Pictures, AJpegWhoseWarningLosesNoPixelLoadsAsItsTwin) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/picture.jpg";
-  const QByteArray clean = withExif(jpegOf(photo({120, 90})), 1);
-  const QByteArray progressive = withExif(jpegOf(photo({120, 90}), true), 1);
+  const QByteArray clean = withExif(jpegOf(photo({120, 90}), false, 90), 1);
+  const QByteArray progressive = withExif(jpegOf(photo({120, 90}), true, 90), 1);
   QByteArray revised = clean;
   revised[11] = 2;
   revised[12] = 1;
@@ -185,15 +174,15 @@ TEST(Pictures, AJpegIsDecodedAsQtsReaderDecodesIt) {
     const char* what;
     QByteArray jpeg;
   } cases[] = {
-      {"baseline, colours sampled 4:2:0", jpegOf(photo({101, 77}))},
-      {"progressive", jpegOf(photo({101, 77}), true)},
-      {"grey", jpegOf(photo({64, 48}, QImage::Format_Grayscale8))},
+      {"baseline, colours sampled 4:2:0", jpegOf(photo({101, 77}), false, 90)},
+      {"progressive", jpegOf(photo({101, 77}), true, 90)},
+      {"grey", jpegOf(photo({64, 48}, QImage::Format_Grayscale8), false)},
       {"grey, progressive", jpegOf(photo({64, 48}, QImage::Format_Grayscale8), true)},
       {"quality 30", jpegOf(photo({64, 48}), false, 30)},
       {"colours sampled in full, density in dots a centimetre", libjpegOf({50, 40}, JCS_YCbCr)},
       {"CMYK", libjpegOf({50, 40}, JCS_CMYK)},
       {"YCCK", libjpegOf({50, 40}, JCS_YCCK)},
-      {"turned by its Exif orientation", withExif(jpegOf(photo({40, 20})), 6)},
+      {"turned by its Exif orientation", withExif(jpegOf(photo({40, 20}), false), 6)},
   };
   for (const auto& c : cases) {
     const QImage expected = qtReads(c.jpeg, "jpeg"), decoded = decodedHere(c.jpeg);
@@ -316,10 +305,10 @@ TEST(Pictures, PhotosUpTo48MegapixelsLoadAndLargerOnesAreTooLarge) {
       {"48 megapixels, progressive", {8000, 6000}, true},
   };
   for (const auto& p : photos) {
-    const QImage decoded = decodedHere(jpegOf(photo(p.size), p.progressive));
+    const QImage decoded = decodedHere(jpegOf(photo(p.size), p.progressive, 90));
     EXPECT_EQ(decoded.size(), p.size) << p.what;
   }
-  const QByteArray small = jpegOf(photo({64, 48}));
+  const QByteArray small = jpegOf(photo({64, 48}), false);
   const QByteArray tooLarge[] = {declaringSize(small, {8000, 6400}), declaringSize(small, {30000, 20000}),
                                  monochromeBitmap(8192)};
   for (const QByteArray& bytes : tooLarge) {
@@ -333,7 +322,7 @@ TEST(Pictures, PhotosOf24And48MegapixelsLoadThroughTheDecoder) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/photo.jpg";
   for (const QSize size : {QSize(6000, 4000), QSize(8000, 6000)}) {
-    const QByteArray jpeg = jpegOf(photo(size));
+    const QByteArray jpeg = jpegOf(photo(size), false, 90);
     put(file, jpeg);
     Picture loaded;
     EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << size.width();

@@ -5,13 +5,13 @@
 #include "platform/picture.h"
 #include "tests/support/errorof.h"
 #include "tests/support/hostile.h"
+#include "tests/support/jpeg.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QElapsedTimer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QtEndian>
 #include <QTemporaryDir>
 #include <QThread>
@@ -459,17 +459,6 @@ QByteArray gifOf(int side, int coded, bool clears = false) {
   qToLittleEndian<quint16>(side, size.data() + 2);
   return "GIF89a" + size + QByteArray::fromHex("800000" "000000ffffff") + QByteArray::fromHex("2c00000000") + size +
          QByteArray(1, '\0') + data + QByteArray(1, '\0') + ";";
-}
-
-// A picture as a JPEG, baseline or progressive (libjpeg's ten scans).
-QByteArray jpegOf(const QImage& img, bool progressive) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setProgressiveScanWrite(progressive);
-  writer.write(img);
-  return bytes;
 }
 
 // A picture of 64 x 64 pixels of many colours.
