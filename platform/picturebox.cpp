@@ -53,8 +53,22 @@ protected:
     if (m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_box->raiseClick();
     m_pressed = false;
   }
+  // The inner area draws the dotted rectangle, and it paints every pixel of its own: Qt repaints
+  // the border alone when the keyboard comes or goes, so the area's edge is asked for here.
+  void focusInEvent(QFocusEvent* e) override {
+    QFrame::focusInEvent(e);
+    updateInnerEdge();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QFrame::focusOutEvent(e);
+    updateInnerEdge();
+  }
 
 private:
+  void updateInnerEdge() {
+    if (inner) inner->update(QRegion(inner->rect()) - inner->rect().adjusted(1, 1, -1, -1));
+  }
+
   PictureBox* m_box;
   bool m_pressed = false;
 };

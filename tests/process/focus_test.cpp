@@ -1,12 +1,14 @@
-// Where the keyboard is can be seen: a whole Tab cycle of every lesson, where each stop on a control
-// in sight changes the control's pixels as the keyboard arrives (and the one it leaves changes back),
-// a key showing a dotted rectangle inside it; an emptied list showing one around its first line;
-// and the same rectangle on 終了 of the real TextBox lesson on a real X server, with and without a
-// window manager.
+// Where the keyboard is can be seen on the screen, read as the window shows it: a whole Tab cycle of
+// every lesson, where each stop on a control in sight changes the control's pixels as the keyboard
+// arrives (and the one it leaves changes back), a key showing a dotted rectangle inside it; an
+// emptied list showing one around its first line; the PictureBox lesson's picture showing one along
+// its inner edge as soon as a click or Tab brings the keyboard and none once it goes; and the same
+// rectangle on 終了 of the real TextBox lesson on a real X server, with and without a window manager.
 #include "lessons/registry.h"
 #include "platform/commandbutton.h"
 #include "platform/control.h"
 #include "platform/form.h"
+#include "platform/picturebox.h"
 #include "tests/support/driver.h"
 #include "tests/support/xserver.h"
 #include <QAbstractItemView>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +92,22 @@ std::string dottedRectangleIn(const QImage& without, const QImage& with, const Q
   return {};
 }
 
+// Whether the pixels along the edge of area are the same in both pictures.
+bool sameEdge(const QImage& a, const QImage& b, const QRect& area) {
+  for (const QRect& r : QRegion(area) - area.adjusted(1, 1, -1, -1))
+    if (differs(a, b, r)) return false;
+  return true;
+}
+
+// What the window shows on its screen once the pending repaints are done (offscreen, its backing
+// store's picture): the toolkit's grab paints the whole window afresh, so it would show what a
+// repaint that was left out should have shown. A few rounds of events: a list lays out its rows on
+// a timer of no delay and only then asks for its repaint.
+QImage onScreen(QWidget* window) {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return window->screen()->grabWindow(window->winId()).toImage();
+}
+
 // A liveness bound, far from the work (a program's start on a loaded machine).
 bool waitUntil(const std::function<bool()>& done) {
   for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(100))
@@ -111,14 +130,14 @@ TEST_P(TabCycle, EveryStopInSightShowsTheKeyboard) {
   ASSERT_NE(first, nullptr) << "nothing takes the keyboard";
   int stops = 0, outOfSight = 0;
   for (QWidget* at = first;;) {
-    const QImage before = d.grab();
+    const QImage before = onScreen(window);
     QTest::keyClick(at, Qt::Key_Tab);
     QWidget* next = QApplication::focusWidget();
     ASSERT_NE(next, nullptr) << "Tab left nothing with the keyboard";
     ASSERT_NE(next, at) << "Tab stayed on " << nameOf(at);
     ++stops;
     ASSERT_LT(stops, 300) << "the cycle does not come round";
-    const QImage after = d.grab();
+    const QImage after = onScreen(window);
     const QRect shown = shownPart(next), left = shownPart(at);
     if (!left.isEmpty() && !left.intersects(shown)) {
       EXPECT_TRUE(differs(before, after, left)) << "stop " << stops << ": " << nameOf(at) << " still shows the keyboard";
@@ -167,11 +186,11 @@ TEST_P(ListsWithNoEntryChosen, ShowTheKeyboardAroundTheFirstLine) {
   if (const int count = list->model()->rowCount(); count > 0)
     blank.setTop(list->visualRect(list->model()->index(count - 1, 0)).bottom() + 1);
   ASSERT_GT(blank.height(), 4) << "the entries fill the list";
-  const QImage before = d.grab();
+  const QImage before = onScreen(window);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, blank.center());
   ASSERT_EQ(QApplication::focusWidget(), list);
   ASSERT_EQ(d.prop(name, "ListIndex").toInt(), -1) << "the click chose an entry";
-  const QImage after = d.grab();
+  const QImage after = onScreen(window);
   EXPECT_EQ(dottedRectangleIn(before, after, shown), "");
   const QRect bounds = changedBounds(before, after, shown);
   EXPECT_LE(bounds.top() - shown.top(), 4) << "not at the first line";
@@ -196,6 +215,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(info.param.program) + "_" + info.param.state;
     });
+
+// The PictureBox lesson's picture given the keyboard by a click in its middle or by Tab, and let go
+// by Tab: the dotted rectangle along its inner edge is on the screen at once and gone at once, with
+// the picture as the lesson opens and with the AutoRedraw row's picture at either value.
+struct PictureKeyboard {
+  const char* name;       // the test's name
+  const char* autoRedraw; // the AutoRedraw row's choice, or none: the picture as the lesson opens
+  bool byTab;
+};
+
+void PrintTo(const PictureKeyboard& e, std::ostream* out) { *out << e.name; }
+
+class PictureTakesTheKeyboard : public ::testing::TestWithParam<PictureKeyboard> {};
+
+TEST_P(PictureTakesTheKeyboard, TheDottedRectangleShowsAndGoesAtOnce) {
+  const PictureKeyboard& c = GetParam();
+  LessonDriver d(QStringLiteral("belvastro"));
+  QString name = QStringLiteral("Picture10");
+  if (c.autoRedraw) {
+    d.choose(7, 1); // 動作, AutoRedraw: the drawing examples' picture
+    d.selectEntry(QStringLiteral("Combo1"), QString::fromLatin1(c.autoRedraw));
+    d.click(QStringLiteral("Command102"));
+    name = QStringLiteral("Picture20");
+  }
+  auto* box = d.form().find<vb::PictureBox>(name);
+  ASSERT_NE(box, nullptr);
+  if (c.autoRedraw) {
+    ASSERT_EQ(box->AutoRedraw(), c.autoRedraw == std::string("True"));
+  }
+  QWidget* window = d.form().window();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  QWidget* frame = box->widget();
+  const QRect shown = shownPart(frame), inner(box->area()->mapTo(window, QPoint(0, 0)), box->area()->size());
+  ASSERT_FALSE(shown.isEmpty()) << "the picture is out of sight";
+  QImage before = onScreen(window);
+  if (c.byTab) {
+    for (int tabs = 0; QApplication::focusWidget() != frame; ++tabs) {
+      ASSERT_LT(tabs, 300) << "Tab does not come to the picture";
+      before = onScreen(window);
+      QWidget* at = QApplication::focusWidget();
+      QTest::keyClick(at ? at : window, Qt::Key_Tab);
+    }
+  } else {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inner.center());
+    ASSERT_EQ(QApplication::focusWidget(), frame) << "the click did not give the picture the keyboard";
+  }
+  const QImage with = onScreen(window);
+  EXPECT_EQ(dottedRectangleIn(before, with, shown), "");
+  EXPECT_EQ(changedBounds(before, with, shown), inner) << "not along the picture's inner edge";
+  QTest::keyClick(frame, Qt::Key_Tab);
+  ASSERT_NE(QApplication::focusWidget(), frame);
+  EXPECT_TRUE(sameEdge(before, onScreen(window), inner)) << "the rectangle stays after the keyboard went";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lesson, PictureTakesTheKeyboard,
+    ::testing::Values(PictureKeyboard{"AsOpened_Click", nullptr, false}, PictureKeyboard{"AsOpened_Tab", nullptr, true},
+                      PictureKeyboard{"AutoRedrawFalse_Click", "False", false},
+                      PictureKeyboard{"AutoRedrawFalse_Tab", "False", true},
+                      PictureKeyboard{"AutoRedrawTrue_Click", "True", false},
+                      PictureKeyboard{"AutoRedrawTrue_Tab", "True", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Lessons, TabCycle, ::testing::ValuesIn(lessons::builtPrograms()),
                          [](const auto& info) { return info.param.toStdString(); });
