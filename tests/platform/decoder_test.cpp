@@ -214,9 +214,12 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   ASSERT_GT(decoder, 0);
   const QString proc = QString("/proc/%1/").arg(decoder);
   EXPECT_EQ(environmentOf(decoder), (QStringList{"QT_QPA_PLATFORM=offscreen", "LANG=C.UTF-8"}));
-  // Past its socket, only what it made itself (the toolkit's event descriptor).
-  for (const QString& fd : QDir(proc + "fd").entryList(QDir::Files | QDir::System))
-    if (fd.toInt() > 3) EXPECT_TRUE(linkOf(proc + "fd/" + fd).startsWith("anon_inode:")) << qPrintable(linkOf(proc + "fd/" + fd));
+  // Past its socket, only what it made itself: the toolkit's event descriptor, the memory file of
+  // the answer it may not have closed yet.
+  for (const QString& fd : QDir(proc + "fd").entryList(QDir::Files | QDir::System)) {
+    const QString target = linkOf(proc + "fd/" + fd);
+    if (fd.toInt() > 3) EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith("/memfd:")) << qPrintable(target);
+  }
   EXPECT_EQ(linkOf(proc + "fd/0"), "/dev/null");
   EXPECT_EQ(linkOf(proc + "cwd"), "/");
   const QByteArray status = contents(proc + "status");

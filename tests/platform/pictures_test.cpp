@@ -330,7 +330,7 @@ TEST(Pictures, PhotosOf24And48MegapixelsLoadThroughTheDecoder) {
     EXPECT_EQ(decodeImage(jpeg).size(), size) << size.width();
   }
   // A whole picture of more pixels is too large there too: the decoder's word crosses to the lesson.
-  put(file, declaringSize(jpegOf(photo({64, 48})), {8000, 6400}));
+  put(file, declaringSize(jpegOf(photo({64, 48}), false), {8000, 6400}));
   EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 7);
 }
 
