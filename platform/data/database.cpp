@@ -60,6 +60,11 @@ bool checkDatabaseFile(const OpenedFile& file) {
   return head[18] == 2 || head[19] == 2; // the versions that read and write it
 }
 
+constexpr int StatementOperations = 50000;
+// The check of a whole database may have one operation for this many of its bytes (a table of six
+// fields in one page of 4 KB needs one for about 128).
+constexpr qlonglong BytesPerCheckOperation = 16;
+
 // A database file comes from anywhere: its schema is not trusted (no function it names may do
 // more than compute), it cannot change SQLite's own structures, and nothing it runs grows past
 // these bounds or runs longer than StatementTime.
@@ -69,7 +74,7 @@ constexpr std::pair<int, int> UntrustedLimits[] = {
     {SQLITE_LIMIT_COLUMN, 1000},
     {SQLITE_LIMIT_EXPR_DEPTH, 100},
     {SQLITE_LIMIT_COMPOUND_SELECT, 20},
-    {SQLITE_LIMIT_VDBE_OP, 50000},
+    {SQLITE_LIMIT_VDBE_OP, StatementOperations},
     {SQLITE_LIMIT_FUNCTION_ARG, 16},
     {SQLITE_LIMIT_ATTACHED, 0},
     {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
@@ -217,8 +222,9 @@ int bind(sqlite3_stmt* q, int i, const QVariant& value) {
   }
 }
 
-qlonglong schemaVersion(sqlite3* db) {
-  const Statement q = prepare(db, QStringLiteral("PRAGMA schema_version"), UnrecognizedDatabase);
+// The one value a pragma that reads the database answers.
+qlonglong pragmaValue(sqlite3* db, const char* pragma) {
+  const Statement q = prepare(db, QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)), UnrecognizedDatabase);
   next(q.get(), UnrecognizedDatabase);
   return sqlite3_column_int64(q.get(), 0);
 }
@@ -260,17 +266,19 @@ bool declaresCheck(const QByteArray& sql) {
 // taken for damaged.
 void checkPlainSchema(sqlite3* db) {
   const RuntimeError damaged(UnrecognizedDatabase);
-  sqlite3* made = nullptr;
-  const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
-  const Connection scratch(made);
-  if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
-  treatAsUntrusted(made);
-  sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
+  // SQLite reads its whole schema again for every table made, so a scratch database holds a few
+  // tables only, each with its indexes: a fresh one follows, and the time grows with the tables.
+  constexpr int TablesPerScratch = 64;
+  Connection scratch;
+  int tables = TablesPerScratch;
+  String table;
   // Made by SQLite itself when a table counts its keys or the database was analysed.
   static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
                                           "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
   const auto end = std::chrono::steady_clock::now() + StatementTime;
-  Statement q = prepare(db, QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"),
+  Statement q = prepare(db,
+                        QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
+                                       "ORDER BY tbl_name, type = 'index', rowid"),
                         UnrecognizedDatabase);
   while (next(q.get(), UnrecognizedDatabase)) {
     const String type = column(q.get(), 0).toString();
@@ -278,8 +286,18 @@ void checkPlainSchema(sqlite3* db) {
     if (type != QLatin1String("table") && type != QLatin1String("index")) throw damaged;
     if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
     if (type == QLatin1String("table") && declaresCheck(sql)) throw damaged;
+    if (column(q.get(), 2).toString() != table && ++tables > TablesPerScratch) {
+      sqlite3* made = nullptr;
+      const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
+      scratch.reset(made);
+      if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
+      treatAsUntrusted(made);
+      sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
+      tables = 1;
+    }
+    table = column(q.get(), 2).toString();
     startStatement();
-    if (sqlite3_exec(made, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
+    if (sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
     if (std::chrono::steady_clock::now() > end) throw RuntimeError(QueryTooComplex);
   }
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
@@ -362,8 +380,14 @@ public:
     }
     const Transaction reading(db, "BEGIN", UnrecognizedDatabase);
     checkSchema();
-    // A damaged file is not taken for a database, however much of it still reads.
+    // A damaged file is not taken for a database, however much of it still reads. The check's
+    // program grows with the tables, indexes and fields, each of which takes room in the file: its
+    // bound of operations grows with the file's size.
+    const qlonglong bytes = pragmaValue(db, "page_count") * pragmaValue(db, "page_size");
+    const qlonglong budget = std::max<qlonglong>(StatementOperations, bytes / BytesPerCheckOperation);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, int(budget));
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, StatementOperations);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
       throw RuntimeError(UnrecognizedDatabase);
     // The table as the schema spells it; the name given is only compared, never run.
@@ -473,7 +497,7 @@ private:
   // until the transaction ends.
   void checkSchema() {
     sqlite3* db = m_db.get();
-    if (const qlonglong schema = schemaVersion(db); schema != m_schema) {
+    if (const qlonglong schema = pragmaValue(db, "schema_version"); schema != m_schema) {
       checkPlainSchema(db);
       m_schema = schema;
     }

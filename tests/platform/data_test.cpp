@@ -1003,3 +1003,22 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_GT(dark(h * 2, w - h * 2), 10);
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
 }
+
+// The check at the opening is bounded by what the database's size allows, not by a figure that
+// only a database of few tables meets: one of many small tables opens, within its time.
+TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
+  Fixture f;
+  {
+    Connection c(f.file);
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < 2000; ++i)
+      sql += QStringLiteral("CREATE TABLE t%1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT, "
+                            "フィールド4 TEXT, フィールド5 TEXT); INSERT INTO t%1 (ID) VALUES (1);")
+                 .arg(i);
+    ASSERT_TRUE(c.exec(sql + "COMMIT"));
+  }
+  f.load();
+  EXPECT_TRUE(f.data->isOpen());
+  EXPECT_EQ(f.boxNumbers(), QStringList{});
+  EXPECT_EQ(f.demo->Text(), "a-1");
+}
