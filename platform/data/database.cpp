@@ -118,6 +118,9 @@ int tablesAndIndexesOnly(void*, int action, const char*, const char*, const char
 void treatAsUntrusted(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // A quoted name that names nothing is an error, never taken for a text.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   for (const auto& [limit, value] : UntrustedLimits) sqlite3_limit(db, limit, value);
   sqlite3_progress_handler(db, 1000, &pastStatementEnd, nullptr);
   // The heap bound holds for every connection of the process: set once.
@@ -499,8 +502,22 @@ private:
     sqlite3* db = m_db.get();
     if (const qlonglong schema = pragmaValue(db, "schema_version"); schema != m_schema) {
       checkPlainSchema(db);
+      checkFieldsThere();
       m_schema = schema;
     }
+  }
+
+  // The table and each field of the set are still there under their names (another program may
+  // drop or rename them).
+  void checkFieldsThere() {
+    if (m_table.isEmpty()) return; // not read yet
+    Statement q = prepare(m_db.get(), QStringLiteral("SELECT name FROM pragma_table_info(?)"), UnrecognizedDatabase);
+    bind(q.get(), 1, m_table);
+    QStringList names;
+    while (next(q.get(), UnrecognizedDatabase)) names << column(q.get(), 0).toString();
+    if (names.isEmpty()) throw RuntimeError(TableNotFound);
+    for (const String& field : std::as_const(m_fields))
+      if (!names.contains(field, Qt::CaseInsensitive)) throw RuntimeError(ItemNotFound);
   }
 
   // A row's identity as the engine keeps it: the table's INTEGER PRIMARY KEY (the rowid under the

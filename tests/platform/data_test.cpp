@@ -1022,3 +1022,26 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
   EXPECT_EQ(f.boxNumbers(), QStringList{});
   EXPECT_EQ(f.demo->Text(), "a-1");
 }
+
+// A field another program drops or renames while the record set is open is not there any more:
+// the next move says so and stays on the record, with what the user typed, and never shows the
+// field's name as its value.
+TEST(DataControl, AFieldThatIsGoneIsReportedNotShownAsItsName) {
+  const char* changes[] = {"ALTER TABLE table1 DROP COLUMN フィールド2",
+                           "ALTER TABLE table1 RENAME COLUMN フィールド1 TO other"};
+  for (const char* change : changes)
+    for (const bool typed : {false, true}) {
+      const std::string what = std::string(change) + (typed ? ", typed" : "");
+      Fixture f;
+      f.load();
+      f.press("Next");
+      if (typed) f.typeInto(f.demo, "kept");
+      ASSERT_TRUE(Connection(f.file).exec(QString::fromUtf8(change))) << what;
+      f.press("Next");
+      EXPECT_EQ(f.boxNumbers(), QStringList{"3265"}) << what;
+      EXPECT_EQ(f.data->AbsolutePosition(), 1) << what;
+      EXPECT_EQ(f.demo->Text(), typed ? "kept" : "a-2") << what;
+      EXPECT_EQ(f.second->Text(), "b-2") << what;
+      EXPECT_EQ(f.demo->DataChanged(), typed) << what;
+    }
+}
