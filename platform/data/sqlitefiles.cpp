@@ -108,7 +108,11 @@ int readFile(sqlite3_file* f, void* data, int size, sqlite3_int64 offset) {
 }
 
 int writeFile(sqlite3_file* f, const void* data, int size, sqlite3_int64 offset) {
-  const int error = writeAt(opened(f)->fd, data, size_t(size), off_t(offset));
+  const Opened* p = opened(f);
+  // A journal holds the database's old records: readable by no one the database is not readable
+  // by, whenever it is written (one left by an earlier save may have older, wider bits).
+  if (!p->database && !p->layer->giveDatabaseBits(p->fd)) return SQLITE_IOERR_WRITE;
+  const int error = writeAt(p->fd, data, size_t(size), off_t(offset));
   if (error == ENOSPC || error == EDQUOT) return SQLITE_FULL;
   return error ? SQLITE_IOERR_WRITE : SQLITE_OK;
 }
@@ -202,9 +206,13 @@ SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
 
 SqliteFiles::~SqliteFiles() { sqlite3_vfs_unregister(&m_vfs); }
 
-bool SqliteFiles::served() {
-  m_database.reset();
-  return m_served;
+bool SqliteFiles::served() const { return m_served; }
+
+bool SqliteFiles::giveDatabaseBits(int fd) const {
+  struct stat database {}, companion {};
+  if (::fstat(m_database.fd, &database) != 0 || ::fstat(fd, &companion) != 0) return false;
+  const mode_t bits = database.st_mode & 0777;
+  return (companion.st_mode & 0777) == bits || ::fchmod(fd, bits) == 0;
 }
 
 bool SqliteFiles::moved() const {
@@ -228,26 +236,23 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
   FileDescriptor fd;
   const bool database = flags & SQLITE_OPEN_MAIN_DB;
   if (database) {
-    if (!name || self->m_path != name || self->m_database.fd < 0) return SQLITE_CANTOPEN;
+    if (!name || self->m_path != name || self->m_served) return SQLITE_CANTOPEN;
     fd.reset(::fcntl(self->m_database.fd, F_DUPFD_CLOEXEC, 3));
   } else {
     // A journal or a WAL beside the database; no other file (temporary ones stay in memory).
     const QByteArray companion = self->companion(name);
     if (companion.isEmpty() || !(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
-    const int mode = (writing ? O_RDWR : O_RDONLY) | (flags & SQLITE_OPEN_CREATE ? O_CREAT : 0);
+    // Only a journal for a write of ours is made; a WAL is another program's, never made here
+    // (one gone since it was found stays gone).
+    const bool make = (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE);
+    const int mode = (writing ? O_RDWR : O_RDONLY) | (make ? O_CREAT : 0);
     fd.reset(::openat(self->m_folder.fd, companion.constData(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                       self->m_mode));
     struct stat info {};
     if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
         info.st_size > MaxDatabaseBytes)
       return SQLITE_CANTOPEN;
-    if (mode & O_CREAT) {
-      // Readable by no one the database is not readable by, whatever the umask (as SQLite's own
-      // layer makes it).
-      if (info.st_size == 0 && (info.st_mode & 0777) != self->m_mode && ::fchmod(fd.fd, self->m_mode) != 0)
-        return SQLITE_CANTOPEN;
-      ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
-    }
+    if (make) ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
   }
   if (fd.fd < 0) return SQLITE_CANTOPEN;
   if (database) self->m_served = true;

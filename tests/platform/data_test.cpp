@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/data/sqlitefiles.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include "tests/support/errorof.h"
@@ -811,22 +812,51 @@ TEST(DataControl, ADatabaseInWalModeShowsWhatWasCommitted) {
 }
 
 // What SQLite makes beside a database (its journal) is readable by no one the database is not
-// readable by, whatever the umask, as SQLite's own file layer makes it.
+// readable by, whatever the umask, as SQLite's own file layer makes it; so is a journal an earlier
+// save left (ended before it could remove it) with wider bits, once it is written again.
 TEST(DataControl, TheJournalHasTheDatabasesPermissions) {
   const mode_t umask = ::umask(022);
-  for (const mode_t mode : {0600, 0640, 0664}) {
-    Fixture f;
-    ASSERT_EQ(::chmod(QFile::encodeName(f.file).constData(), mode), 0);
-    f.data->setExclusive(true); // the journal is kept while the database is held
-    f.load();
-    f.typeInto(f.demo, "kept");
-    f.press("Next");
-    EXPECT_TRUE(f.dialogs.boxes.empty()) << mode;
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(f.file + "-journal").constData(), &info), 0) << mode;
-    EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
-  }
+  for (const bool leftBehind : {false, true})
+    for (const mode_t mode : {0600, 0640, 0664}) {
+      Fixture f;
+      const QByteArray journal = QFile::encodeName(f.file + "-journal");
+      if (leftBehind) { // as a save leaves it that is cut off before it begins: nothing to play back
+        putBytes(f.file + "-journal", QByteArray(8192, '\0'));
+        ASSERT_EQ(::chmod(journal.constData(), 0666), 0);
+      }
+      ASSERT_EQ(::chmod(QFile::encodeName(f.file).constData(), mode), 0);
+      f.data->setExclusive(true); // the journal is kept while the database is held
+      f.load();
+      f.typeInto(f.demo, "kept");
+      f.press("Next");
+      EXPECT_TRUE(f.dialogs.boxes.empty()) << mode;
+      struct stat info {};
+      ASSERT_EQ(::stat(journal.constData(), &info), 0) << mode;
+      EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode << " " << leftBehind;
+    }
   ::umask(umask);
+}
+
+// The file layer makes no WAL, whatever SQLite asks: one found beside the database and gone (folded
+// into it by its writer) before SQLite opens it is not made again, empty, and left behind.
+TEST(DataEngine, TheFileLayerMakesNoWal) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  const QString file = dir.path() + "/w.mdb";
+  ASSERT_TRUE(Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v)"));
+  OpenedFile database(file, data::MaxDatabaseBytes);
+  ASSERT_TRUE(database.reopenForWriting());
+  data::SqliteFiles layer(database, true, false);
+  sqlite3_vfs* vfs = sqlite3_vfs_find(layer.vfs());
+  ASSERT_NE(vfs, nullptr);
+  std::vector<char> opened(size_t(vfs->szOsFile));
+  auto* wal = reinterpret_cast<sqlite3_file*>(opened.data());
+  const QByteArray name = QByteArray(layer.path()) + "-wal";
+  const int rc = vfs->xOpen(vfs, name.constData(), wal, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_WAL,
+                            nullptr);
+  if (rc == SQLITE_OK) wal->pMethods->xClose(wal);
+  EXPECT_EQ(rc, SQLITE_CANTOPEN);
+  EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
 }
 
 TEST(DataControl, SampleDatabasesHoldTheirTables) {
