@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <unistd.h>
 #include <sqlite3.h>
 
@@ -351,16 +352,38 @@ public:
   // file: opened for reading and writing when writing. heldAlone: a database in WAL mode, read
   // through its WAL while the connection holds it alone, and never written.
   SqliteRecordSet(const OpenedFile& file, bool writing, bool immutable, bool heldAlone)
-      : m_files(file, writing, immutable), m_heldAlone(heldAlone) {
+      : m_files(std::make_unique<SqliteFiles>(file, writing, immutable)), m_heldAlone(heldAlone) {
     sqlite3* db = nullptr;
     const int flags = writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    const int rc = sqlite3_open_v2(m_files.path(), &db, flags, m_files.vfs());
+    const int rc = sqlite3_open_v2(m_files->path(), &db, flags, m_files->vfs());
     m_db.reset(db); // closed even when the open failed
-    if (!m_files.served()) throw RuntimeError::pathFileAccess();
+    if (!m_files->served()) throw RuntimeError::pathFileAccess();
     if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
+    begin(db);
+  }
+
+  // A database's contents, held in memory and only read.
+  explicit SqliteRecordSet(const QByteArray& contents) : m_heldAlone(false) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+    m_db.reset(db);
+    if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
+    const auto size = sqlite3_int64(contents.size());
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(std::max<sqlite3_int64>(size, 1))));
+    if (!bytes) throw RuntimeError::outOfMemory();
+    std::memcpy(bytes, contents.constData(), size_t(size));
+    // The bytes are SQLite's from here, freed with the connection or on failure.
+    const int flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
+    if (const int error = sqlite3_deserialize(db, "main", bytes, size, size, flags); error != SQLITE_OK)
+      throw sqlError(error, UnrecognizedDatabase);
+    begin(db);
+  }
+
+  // What every connection of ours is set to before its first statement.
+  void begin(sqlite3* db) {
     treatAsUntrusted(db);
     // Its WAL is another program's to fold into the database, not ours.
-    if (heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (m_heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_set_authorizer(db, &ourStatementsOnly, nullptr);
     // A file locked by another program is reported after a short wait, not after seconds.
     sqlite3_busy_timeout(db, 300);
@@ -481,7 +504,7 @@ public:
   }
 
 private:
-  SqliteFiles m_files; // declared first: held until the connection is closed
+  std::unique_ptr<SqliteFiles> m_files; // declared first: held until the connection is closed; none in memory
   bool m_heldAlone;
   Connection m_db; // closed after the statement below is finalized
   Statement m_row;
@@ -562,7 +585,13 @@ public:
       const bool immutable = wal ? !heldAlone : !file.writable();
       const bool writing = heldAlone || (!readOnly && !immutable);
       if (writing && !file.reopenForWriting()) throw RuntimeError::pathFileAccess();
-      set = std::make_unique<SqliteRecordSet>(file, writing, immutable, heldAlone);
+      // One not written with a journal beside it may be cut off in the middle of a transaction,
+      // which is never shown: it is read as last committed, its journal played back into a copy
+      // in memory, and the file and the journal stay as they are.
+      if (!wal && !writing && hasCompanion(file, "-journal"))
+        set = std::make_unique<SqliteRecordSet>(committedDatabase(file));
+      else
+        set = std::make_unique<SqliteRecordSet>(file, writing, immutable, heldAlone);
     }
     set->load(table, exclusive); // on failure the connection goes with set
     return set;

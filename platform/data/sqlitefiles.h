@@ -17,6 +17,13 @@ namespace vb::data {
 // layer answers it: an empty regular file is as good as none.
 bool hasCompanion(const OpenedFile& file, const char* suffix);
 
+// The database as last committed, read whole into memory with nothing written: the file, with
+// what a journal beside it holds of a transaction cut off played back (as SQLite plays it back),
+// read under a shared lock so that no writer changes it meanwhile. A journal that is not a
+// regular file with one name, or either of them larger than a database may be, is 75; a file
+// locked by a writer is RecordLocked.
+QByteArray committedDatabase(const OpenedFile& file);
+
 class SqliteFiles {
 public:
   // file: opened for reading and writing when writing. Until served(), the layer hands SQLite

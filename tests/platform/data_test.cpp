@@ -22,6 +22,8 @@
 #include <map>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -747,6 +749,66 @@ TEST(DataControl, AHotJournalIsPlayedBackOnlyWithinTheBound) {
     EXPECT_EQ(QFileInfo(journal).size(), stretched);
     EXPECT_EQ(bytesOf(journal, 65536), head);
   }
+}
+
+// What the lesson's own save leaves when it is killed after part of it reached the database (the
+// file may grow no further, so the first page added ends it).
+void killOwnSave(const QString& file) {
+  ASSERT_TRUE(Connection(file).exec("CREATE TABLE pad (x); INSERT INTO pad VALUES (zeroblob(65536))"));
+  const QByteArray before = bytesOf(file);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto records = data::engine().open(file, "table1", false, false);
+    const rlimit size{rlim_t(before.size()), rlim_t(before.size())}, noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    records->update(0, {{1, QString(30000, QLatin1Char('n'))}});
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  ASSERT_NE(bytesOf(file), before);
+  ASSERT_TRUE(QFileInfo::exists(file + "-journal"));
+}
+
+// A database the lesson does not write, with the journal of a transaction cut off beside it, shows
+// what was last committed, never the cut-off state, and the files stay as they are.
+TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
+  enum class NotWritten { File, Folder, ReadOnly };
+  for (const bool own : {false, true})
+    for (const NotWritten how : {NotWritten::File, NotWritten::Folder, NotWritten::ReadOnly}) {
+      const std::string what = std::string(own ? "the lesson's own save" : "another program") + " " +
+                               std::to_string(int(how));
+      Fixture f;
+      const QString journal = f.file + "-journal";
+      const QByteArray folder = QFile::encodeName(f.drive.path() + "/db");
+      if (own) killOwnSave(f.file);
+      else leaveHotJournal(f.file);
+      const QByteArray cut = bytesOf(f.file), held = bytesOf(journal);
+      if (how == NotWritten::File) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+      if (how == NotWritten::Folder) ::chmod(folder.constData(), 0555);
+      f.data->setReadOnly(how == NotWritten::ReadOnly);
+      const struct RestoreFolder {
+        QByteArray folder;
+        ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
+      } restore{folder};
+      f.load();
+      EXPECT_TRUE(f.data->isOpen()) << what;
+      EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
+      EXPECT_EQ(f.data->RecordCount(), 3) << what;
+      for (const char* expected : {"a-1", "a-2", "a-3"}) {
+        EXPECT_EQ(f.demo->Text(), expected) << what;
+        f.press("Next");
+      }
+      f.typeInto(f.demo, "kept");
+      f.press("First");
+      EXPECT_EQ(f.boxNumbers(), how == NotWritten::ReadOnly ? QStringList{} : QStringList{"3027"}) << what;
+      f.data->setDatabaseName(QString());
+      f.data->Refresh(); // closed
+      EXPECT_EQ(bytesOf(f.file), cut) << what;
+      EXPECT_EQ(bytesOf(journal), held) << what;
+    }
 }
 
 // A database in WAL mode shows what was committed: its last commits still in its WAL (the writer
