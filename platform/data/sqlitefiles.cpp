@@ -195,7 +195,7 @@ bool playBack(QByteArray& database, const QByteArray& journal) {
   const auto at = [&](qint64 offset) { return qFromBigEndian<quint32>(journal.constData() + offset); };
   if (size < 28 || !journal.startsWith(magic)) return true; // nothing to play back
   // A transaction over several databases whose super-journal is gone was committed.
-  if (const quint32 length = at(size - 16); size >= 16 && journal.endsWith(magic) && length > 0 && length <= size - 16) {
+  if (const quint32 length = at(size - 16); journal.endsWith(magic) && length > 0 && length <= size - 16) {
     const QByteArray name = journal.mid(size - 16 - length, length);
     quint32 sum = at(size - 12);
     for (const char c : name) sum -= quint32(qint32(c)); // as SQLite sums it, signed
@@ -206,7 +206,9 @@ bool playBack(QByteArray& database, const QByteArray& journal) {
       return true;
   }
   const quint32 sector = at(20), pageSize = at(24);
-  const auto powerOfTwo = [](quint32 v, quint32 least, quint32 most) { return v >= least && v <= most && !(v & (v - 1)); };
+  const auto powerOfTwo = [](quint32 v, quint32 least, quint32 most) {
+    return v >= least && v <= most && !(v & (v - 1));
+  };
   if (!powerOfTwo(sector, 32, 65536) || !powerOfTwo(pageSize, 512, 65536)) return true; // a header never synced
   const quint32 lockingPage = 0x40000000 / pageSize + 1;
   quint32 pages = 0; // the database's size before the transaction
@@ -223,11 +225,13 @@ bool playBack(QByteArray& database, const QByteArray& journal) {
     for (qint64 r = 0; r < records; ++r, offset += pageSize + 8) {
       if (offset + pageSize + 8 > size) return true; // cut off
       const quint32 page = at(offset);
+      if (page == 0 || page == lockingPage) return true;
+      if (page > pages) continue; // added by the transaction: gone with it
       const auto* bytes = reinterpret_cast<const uchar*>(journal.constData() + offset + 4);
       quint32 sum = seed;
       for (int i = int(pageSize) - 200; i > 0; i -= 200) sum += bytes[i];
-      if (page == 0 || page == lockingPage || sum != at(offset + 4 + pageSize)) return true;
-      if (page <= pages) std::memcpy(database.data() + qsizetype(page - 1) * pageSize, bytes, pageSize);
+      if (sum != at(offset + 4 + pageSize)) return true;
+      std::memcpy(database.data() + qsizetype(page - 1) * pageSize, bytes, pageSize);
     }
     offset = (offset + sector - 1) / sector * sector; // the next header begins a sector
   }

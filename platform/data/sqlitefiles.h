@@ -4,9 +4,10 @@
 // WAL, each opened when SQLite opens it, in the checked folder, without following a link and
 // without waiting, and taken only when it is a regular file with no other name and no larger than
 // a database may be (a journal is played back whole at the start). Only a journal for a write of
-// ours is made, never a WAL; a journal has the database's permission bits whenever it is written. Nothing else is opened: no shared memory (SQLite reads a WAL without
-// it only while its connection holds the database alone), no temporary file. A database that is
-// not written is opened immutable: SQLite then takes no lock on it and opens nothing beside it.
+// ours is made, never a WAL; a journal has the database's permission bits whenever it is written.
+// Nothing else is opened: no shared memory (SQLite reads a WAL without it only while its
+// connection holds the database alone), no temporary file. A database that is not written is
+// opened immutable: SQLite then takes no lock on it and opens nothing beside it.
 #include "platform/files.h"
 #include <QByteArray>
 #include <sqlite3.h>

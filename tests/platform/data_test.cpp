@@ -1104,8 +1104,8 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
     Connection c(f.file);
     QString sql = QStringLiteral("BEGIN;");
     for (int i = 0; i < 2000; ++i)
-      sql += QStringLiteral("CREATE TABLE t%1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT, "
-                            "フィールド4 TEXT, フィールド5 TEXT); INSERT INTO t%1 (ID) VALUES (1);")
+      sql += QStringLiteral("CREATE TABLE t%1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, "
+                            "フィールド3 TEXT, フィールド4 TEXT, フィールド5 TEXT); INSERT INTO t%1 (ID) VALUES (1);")
                  .arg(i);
     ASSERT_TRUE(c.exec(sql + "COMMIT"));
   }
