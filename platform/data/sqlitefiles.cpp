@@ -205,7 +205,12 @@ bool playBack(QByteArray& database, const QByteArray& journal) {
         !(::stat(path.constData(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size > 0)))
       return true;
   }
-  const quint32 sector = at(20), pageSize = at(24);
+  const quint32 sector = at(20);
+  quint32 pageSize = at(24);
+  if (pageSize == 0 && database.size() >= 18) { // an old SQLite's journal: the database's own
+    pageSize = qFromBigEndian<quint16>(database.constData() + 16);
+    if (pageSize == 1) pageSize = 65536;
+  }
   const auto powerOfTwo = [](quint32 v, quint32 least, quint32 most) {
     return v >= least && v <= most && !(v & (v - 1));
   };
