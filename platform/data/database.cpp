@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <unistd.h>
 #include <sqlite3.h>
 
@@ -60,6 +61,11 @@ bool checkDatabaseFile(const OpenedFile& file) {
   return head[18] == 2 || head[19] == 2; // the versions that read and write it
 }
 
+constexpr int StatementOperations = 50000;
+// The check of a whole database may have one operation for this many of its bytes (a table of six
+// fields in one page of 4 KB needs one for about 128).
+constexpr qlonglong BytesPerCheckOperation = 16;
+
 // A database file comes from anywhere: its schema is not trusted (no function it names may do
 // more than compute), it cannot change SQLite's own structures, and nothing it runs grows past
 // these bounds or runs longer than StatementTime.
@@ -69,7 +75,7 @@ constexpr std::pair<int, int> UntrustedLimits[] = {
     {SQLITE_LIMIT_COLUMN, 1000},
     {SQLITE_LIMIT_EXPR_DEPTH, 100},
     {SQLITE_LIMIT_COMPOUND_SELECT, 20},
-    {SQLITE_LIMIT_VDBE_OP, 50000},
+    {SQLITE_LIMIT_VDBE_OP, StatementOperations},
     {SQLITE_LIMIT_FUNCTION_ARG, 16},
     {SQLITE_LIMIT_ATTACHED, 0},
     {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
@@ -113,6 +119,9 @@ int tablesAndIndexesOnly(void*, int action, const char*, const char*, const char
 void treatAsUntrusted(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // A quoted name that names nothing is an error, never taken for a text.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   for (const auto& [limit, value] : UntrustedLimits) sqlite3_limit(db, limit, value);
   sqlite3_progress_handler(db, 1000, &pastStatementEnd, nullptr);
   // The heap bound holds for every connection of the process: set once.
@@ -217,8 +226,9 @@ int bind(sqlite3_stmt* q, int i, const QVariant& value) {
   }
 }
 
-qlonglong schemaVersion(sqlite3* db) {
-  const Statement q = prepare(db, QStringLiteral("PRAGMA schema_version"), UnrecognizedDatabase);
+// The one value a pragma that reads the database answers.
+qlonglong pragmaValue(sqlite3* db, const char* pragma) {
+  const Statement q = prepare(db, QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)), UnrecognizedDatabase);
   next(q.get(), UnrecognizedDatabase);
   return sqlite3_column_int64(q.get(), 0);
 }
@@ -260,17 +270,19 @@ bool declaresCheck(const QByteArray& sql) {
 // taken for damaged.
 void checkPlainSchema(sqlite3* db) {
   const RuntimeError damaged(UnrecognizedDatabase);
-  sqlite3* made = nullptr;
-  const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
-  const Connection scratch(made);
-  if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
-  treatAsUntrusted(made);
-  sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
+  // SQLite reads its whole schema again for every table made, so a scratch database holds a few
+  // tables only, each with its indexes: a fresh one follows, and the time grows with the tables.
+  constexpr int TablesPerScratch = 64;
+  Connection scratch;
+  int tables = TablesPerScratch;
+  String table;
   // Made by SQLite itself when a table counts its keys or the database was analysed.
   static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
                                           "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
   const auto end = std::chrono::steady_clock::now() + StatementTime;
-  Statement q = prepare(db, QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"),
+  Statement q = prepare(db,
+                        QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
+                                       "ORDER BY tbl_name, type = 'index', rowid"),
                         UnrecognizedDatabase);
   while (next(q.get(), UnrecognizedDatabase)) {
     const String type = column(q.get(), 0).toString();
@@ -278,8 +290,18 @@ void checkPlainSchema(sqlite3* db) {
     if (type != QLatin1String("table") && type != QLatin1String("index")) throw damaged;
     if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
     if (type == QLatin1String("table") && declaresCheck(sql)) throw damaged;
+    if (column(q.get(), 2).toString() != table && ++tables > TablesPerScratch) {
+      sqlite3* made = nullptr;
+      const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
+      scratch.reset(made);
+      if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
+      treatAsUntrusted(made);
+      sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
+      tables = 1;
+    }
+    table = column(q.get(), 2).toString();
     startStatement();
-    if (sqlite3_exec(made, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
+    if (sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
     if (std::chrono::steady_clock::now() > end) throw RuntimeError(QueryTooComplex);
   }
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
@@ -330,16 +352,38 @@ public:
   // file: opened for reading and writing when writing. heldAlone: a database in WAL mode, read
   // through its WAL while the connection holds it alone, and never written.
   SqliteRecordSet(const OpenedFile& file, bool writing, bool immutable, bool heldAlone)
-      : m_files(file, writing, immutable), m_heldAlone(heldAlone) {
+      : m_files(std::make_unique<SqliteFiles>(file, writing, immutable)), m_heldAlone(heldAlone) {
     sqlite3* db = nullptr;
     const int flags = writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    const int rc = sqlite3_open_v2(m_files.path(), &db, flags, m_files.vfs());
+    const int rc = sqlite3_open_v2(m_files->path(), &db, flags, m_files->vfs());
     m_db.reset(db); // closed even when the open failed
-    if (!m_files.served()) throw RuntimeError::pathFileAccess();
+    if (!m_files->served()) throw RuntimeError::pathFileAccess();
     if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
+    begin(db);
+  }
+
+  // A database's contents, held in memory and only read.
+  explicit SqliteRecordSet(const QByteArray& contents) : m_heldAlone(false) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+    m_db.reset(db);
+    if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
+    const auto size = sqlite3_int64(contents.size());
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(std::max<sqlite3_int64>(size, 1))));
+    if (!bytes) throw RuntimeError::outOfMemory();
+    std::memcpy(bytes, contents.constData(), size_t(size));
+    // The bytes are SQLite's from here, freed with the connection or on failure.
+    const int flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
+    if (const int error = sqlite3_deserialize(db, "main", bytes, size, size, flags); error != SQLITE_OK)
+      throw sqlError(error, UnrecognizedDatabase);
+    begin(db);
+  }
+
+  // What every connection of ours is set to before its first statement.
+  void begin(sqlite3* db) {
     treatAsUntrusted(db);
     // Its WAL is another program's to fold into the database, not ours.
-    if (heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (m_heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_set_authorizer(db, &ourStatementsOnly, nullptr);
     // A file locked by another program is reported after a short wait, not after seconds.
     sqlite3_busy_timeout(db, 300);
@@ -362,8 +406,14 @@ public:
     }
     const Transaction reading(db, "BEGIN", UnrecognizedDatabase);
     checkSchema();
-    // A damaged file is not taken for a database, however much of it still reads.
+    // A damaged file is not taken for a database, however much of it still reads. The check's
+    // program grows with the tables, indexes and fields, each of which takes room in the file: its
+    // bound of operations grows with the file's size.
+    const qlonglong bytes = pragmaValue(db, "page_count") * pragmaValue(db, "page_size");
+    const qlonglong budget = std::max<qlonglong>(StatementOperations, bytes / BytesPerCheckOperation);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, int(budget));
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, StatementOperations);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
       throw RuntimeError(UnrecognizedDatabase);
     // The table as the schema spells it; the name given is only compared, never run.
@@ -454,7 +504,7 @@ public:
   }
 
 private:
-  SqliteFiles m_files; // declared first: held until the connection is closed
+  std::unique_ptr<SqliteFiles> m_files; // declared first: held until the connection is closed; none in memory
   bool m_heldAlone;
   Connection m_db; // closed after the statement below is finalized
   Statement m_row;
@@ -473,10 +523,24 @@ private:
   // until the transaction ends.
   void checkSchema() {
     sqlite3* db = m_db.get();
-    if (const qlonglong schema = schemaVersion(db); schema != m_schema) {
+    if (const qlonglong schema = pragmaValue(db, "schema_version"); schema != m_schema) {
       checkPlainSchema(db);
+      checkFieldsThere();
       m_schema = schema;
     }
+  }
+
+  // The table and each field of the set are still there under their names (another program may
+  // drop or rename them).
+  void checkFieldsThere() {
+    if (m_table.isEmpty()) return; // not read yet
+    Statement q = prepare(m_db.get(), QStringLiteral("SELECT name FROM pragma_table_info(?)"), UnrecognizedDatabase);
+    bind(q.get(), 1, m_table);
+    QStringList names;
+    while (next(q.get(), UnrecognizedDatabase)) names << column(q.get(), 0).toString();
+    if (names.isEmpty()) throw RuntimeError(TableNotFound);
+    for (const String& field : std::as_const(m_fields))
+      if (!names.contains(field, Qt::CaseInsensitive)) throw RuntimeError(ItemNotFound);
   }
 
   // A row's identity as the engine keeps it: the table's INTEGER PRIMARY KEY (the rowid under the
@@ -521,7 +585,13 @@ public:
       const bool immutable = wal ? !heldAlone : !file.writable();
       const bool writing = heldAlone || (!readOnly && !immutable);
       if (writing && !file.reopenForWriting()) throw RuntimeError::pathFileAccess();
-      set = std::make_unique<SqliteRecordSet>(file, writing, immutable, heldAlone);
+      // One not written with a journal beside it may be cut off in the middle of a transaction,
+      // which is never shown: it is read as last committed, its journal played back into a copy
+      // in memory, and the file and the journal stay as they are.
+      if (!wal && !writing && hasCompanion(file, "-journal"))
+        set = std::make_unique<SqliteRecordSet>(committedDatabase(file));
+      else
+        set = std::make_unique<SqliteRecordSet>(file, writing, immutable, heldAlone);
     }
     set->load(table, exclusive); // on failure the connection goes with set
     return set;

@@ -2,6 +2,7 @@
 #include "platform/data/database.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -108,7 +109,11 @@ int readFile(sqlite3_file* f, void* data, int size, sqlite3_int64 offset) {
 }
 
 int writeFile(sqlite3_file* f, const void* data, int size, sqlite3_int64 offset) {
-  const int error = writeAt(opened(f)->fd, data, size_t(size), off_t(offset));
+  const Opened* p = opened(f);
+  // A journal holds the database's old records: readable by no one the database is not readable
+  // by, whenever it is written (one left by an earlier save may have older, wider bits).
+  if (!p->database && !p->layer->giveDatabaseBits(p->fd)) return SQLITE_IOERR_WRITE;
+  const int error = writeAt(p->fd, data, size_t(size), off_t(offset));
   if (error == ENOSPC || error == EDQUOT) return SQLITE_FULL;
   return error ? SQLITE_IOERR_WRITE : SQLITE_OK;
 }
@@ -154,6 +159,90 @@ const sqlite3_io_methods Methods = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// A companion opened without following a link and without waiting; -1 unless it is a regular
+// file with no other name and no larger than a database may be.
+int openCompanion(int folder, const char* name, int mode, mode_t bits = 0) {
+  FileDescriptor fd(::openat(folder, name, mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, bits));
+  struct stat info {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+      info.st_size > MaxDatabaseBytes)
+    return -1;
+  return fd.release();
+}
+
+// The whole of an open file, at most MaxDatabaseBytes; false when it cannot be read.
+bool readWhole(int fd, QByteArray& bytes) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size > MaxDatabaseBytes) return false;
+  bytes.resize(qsizetype(info.st_size));
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// Plays back into database what a rollback journal holds of its last transaction, as SQLite does
+// with a journal left by a writer that ended mid-transaction: each header (magic, record count,
+// checksum seed, the database's size before, sector and page size) and the records after it, up
+// to the first that is cut off or fails its checksum. False when the database would be larger
+// than a database may be.
+bool playBack(QByteArray& database, const QByteArray& journal) {
+  static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  const qint64 size = journal.size();
+  const auto at = [&](qint64 offset) { return qFromBigEndian<quint32>(journal.constData() + offset); };
+  if (size < 28 || !journal.startsWith(magic)) return true; // nothing to play back
+  // A transaction over several databases whose super-journal is gone was committed.
+  if (const quint32 length = at(size - 16); journal.endsWith(magic) && length > 0 && length <= size - 16) {
+    const QByteArray name = journal.mid(size - 16 - length, length);
+    quint32 sum = at(size - 12);
+    for (const char c : name) sum -= quint32(qint32(c)); // as SQLite sums it, signed
+    struct stat info {};
+    const QByteArray path = name.left(name.indexOf('\0'));
+    if (sum == 0 && !path.isEmpty() &&
+        !(::stat(path.constData(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size > 0)))
+      return true;
+  }
+  const quint32 sector = at(20);
+  quint32 pageSize = at(24);
+  if (pageSize == 0 && database.size() >= 18) { // an old SQLite's journal: the database's own
+    pageSize = qFromBigEndian<quint16>(database.constData() + 16);
+    if (pageSize == 1) pageSize = 65536;
+  }
+  const auto powerOfTwo = [](quint32 v, quint32 least, quint32 most) {
+    return v >= least && v <= most && !(v & (v - 1));
+  };
+  if (!powerOfTwo(sector, 32, 65536) || !powerOfTwo(pageSize, 512, 65536)) return true; // a header never synced
+  const quint32 lockingPage = 0x40000000 / pageSize + 1;
+  quint32 pages = 0; // the database's size before the transaction
+  for (qint64 offset = 0; offset + sector <= size && journal.mid(offset, 8) == magic;) {
+    qint64 records = at(offset + 8);
+    const quint32 seed = at(offset + 12);
+    if (offset == 0) {
+      pages = at(16);
+      if (qint64(pages) * pageSize > MaxDatabaseBytes) return false;
+      database.resize(qsizetype(pages) * pageSize, '\0');
+      if (records == 0xffffffff) records = (size - sector) / (pageSize + 8); // written without syncs
+    }
+    offset += sector;
+    for (qint64 r = 0; r < records; ++r, offset += pageSize + 8) {
+      if (offset + pageSize + 8 > size) return true; // cut off
+      const quint32 page = at(offset);
+      if (page == 0 || page == lockingPage) return true;
+      if (page > pages) continue; // added by the transaction: gone with it
+      const auto* bytes = reinterpret_cast<const uchar*>(journal.constData() + offset + 4);
+      quint32 sum = seed;
+      for (int i = int(pageSize) - 200; i > 0; i -= 200) sum += bytes[i];
+      if (sum != at(offset + 4 + pageSize)) return true;
+      std::memcpy(database.data() + qsizetype(page - 1) * pageSize, bytes, pageSize);
+    }
+    offset = (offset + sector - 1) / sector * sector; // the next header begins a sector
+  }
+  return true;
+}
+
 // Whether name is there in folder, an empty regular file counting as none.
 bool companionThere(int folder, const char* name) {
   struct stat info {};
@@ -164,6 +253,35 @@ bool companionThere(int folder, const char* name) {
 
 bool hasCompanion(const OpenedFile& file, const char* suffix) {
   return companionThere(file.folder(), QFile::encodeName(QFileInfo(file.path()).fileName() + QLatin1String(suffix)));
+}
+
+QByteArray committedDatabase(const OpenedFile& file) {
+  // A shared lock, as SQLite's readers take it: no writer changes the file while it is read.
+  const int fd = file.file();
+  int rc = SQLITE_BUSY;
+  for (int tries = 0; rc == SQLITE_BUSY && tries < 30; ++tries) {
+    if (tries) ::usleep(10000);
+    rc = setLock(fd, F_RDLCK, PendingByte, 1);
+    if (rc == SQLITE_OK) {
+      rc = setLock(fd, F_RDLCK, SharedFirst, SharedSize);
+      setLock(fd, F_UNLCK, PendingByte, 1);
+    }
+  }
+  if (rc == SQLITE_BUSY) throw RuntimeError(RecordLocked);
+  if (rc != SQLITE_OK) throw RuntimeError::pathFileAccess();
+  const struct Unlock {
+    int fd;
+    ~Unlock() { setLock(fd, F_UNLCK, 0, 0); }
+  } unlock{fd};
+  const QByteArray name = QFile::encodeName(QFileInfo(file.path()).fileName() + QLatin1String("-journal"));
+  QByteArray database, journal;
+  errno = 0;
+  const FileDescriptor companion(openCompanion(file.folder(), name.constData(), O_RDONLY));
+  const bool gone = companion.fd < 0 && errno == ENOENT;
+  if ((companion.fd < 0 && !gone) || (!gone && !readWhole(companion.fd, journal)) || !readWhole(fd, database) ||
+      !playBack(database, journal))
+    throw RuntimeError::pathFileAccess();
+  return database;
 }
 
 SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
@@ -202,9 +320,13 @@ SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
 
 SqliteFiles::~SqliteFiles() { sqlite3_vfs_unregister(&m_vfs); }
 
-bool SqliteFiles::served() {
-  m_database.reset();
-  return m_served;
+bool SqliteFiles::served() const { return m_served; }
+
+bool SqliteFiles::giveDatabaseBits(int fd) const {
+  struct stat database {}, companion {};
+  if (::fstat(m_database.fd, &database) != 0 || ::fstat(fd, &companion) != 0) return false;
+  const mode_t bits = database.st_mode & 0777;
+  return (companion.st_mode & 0777) == bits || ::fchmod(fd, bits) == 0;
 }
 
 bool SqliteFiles::moved() const {
@@ -228,26 +350,19 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
   FileDescriptor fd;
   const bool database = flags & SQLITE_OPEN_MAIN_DB;
   if (database) {
-    if (!name || self->m_path != name || self->m_database.fd < 0) return SQLITE_CANTOPEN;
+    if (!name || self->m_path != name || self->m_served) return SQLITE_CANTOPEN;
     fd.reset(::fcntl(self->m_database.fd, F_DUPFD_CLOEXEC, 3));
   } else {
     // A journal or a WAL beside the database; no other file (temporary ones stay in memory).
     const QByteArray companion = self->companion(name);
     if (companion.isEmpty() || !(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
-    const int mode = (writing ? O_RDWR : O_RDONLY) | (flags & SQLITE_OPEN_CREATE ? O_CREAT : 0);
-    fd.reset(::openat(self->m_folder.fd, companion.constData(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                      self->m_mode));
-    struct stat info {};
-    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-        info.st_size > MaxDatabaseBytes)
-      return SQLITE_CANTOPEN;
-    if (mode & O_CREAT) {
-      // Readable by no one the database is not readable by, whatever the umask (as SQLite's own
-      // layer makes it).
-      if (info.st_size == 0 && (info.st_mode & 0777) != self->m_mode && ::fchmod(fd.fd, self->m_mode) != 0)
-        return SQLITE_CANTOPEN;
-      ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
-    }
+    // Only a journal for a write of ours is made; a WAL is another program's, never made here
+    // (one gone since it was found stays gone).
+    const bool make = (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE);
+    const int mode = (writing ? O_RDWR : O_RDONLY) | (make ? O_CREAT : 0);
+    fd.reset(openCompanion(self->m_folder.fd, companion.constData(), mode, self->m_mode));
+    if (fd.fd < 0) return SQLITE_CANTOPEN;
+    if (make) ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
   }
   if (fd.fd < 0) return SQLITE_CANTOPEN;
   if (database) self->m_served = true;

@@ -3,10 +3,11 @@
 // name of its own): the database file that was checked, and beside it only its journal and its
 // WAL, each opened when SQLite opens it, in the checked folder, without following a link and
 // without waiting, and taken only when it is a regular file with no other name and no larger than
-// a database may be (a journal is played back whole at the start). One the layer makes has the
-// database's permission bits. Nothing else is opened: no shared memory (SQLite reads a WAL without
-// it only while its connection holds the database alone), no temporary file. A database that is
-// not written is opened immutable: SQLite then takes no lock on it and opens nothing beside it.
+// a database may be (a journal is played back whole at the start). Only a journal for a write of
+// ours is made, never a WAL; a journal has the database's permission bits whenever it is written.
+// Nothing else is opened: no shared memory (SQLite reads a WAL without it only while its
+// connection holds the database alone), no temporary file. A database that is not written is
+// opened immutable: SQLite then takes no lock on it and opens nothing beside it.
 #include "platform/files.h"
 #include <QByteArray>
 #include <sqlite3.h>
@@ -16,6 +17,13 @@ namespace vb::data {
 // True when the companion of file with this suffix ("-journal", "-wal") is there, as SQLite's own
 // layer answers it: an empty regular file is as good as none.
 bool hasCompanion(const OpenedFile& file, const char* suffix);
+
+// The database as last committed, read whole into memory with nothing written: the file, with
+// what a journal beside it holds of a transaction cut off played back (as SQLite plays it back),
+// read under a shared lock so that no writer changes it meanwhile. A journal that is not a
+// regular file with one name, or either of them larger than a database may be, is 75; a file
+// locked by a writer is RecordLocked.
+QByteArray committedDatabase(const OpenedFile& file);
 
 class SqliteFiles {
 public:
@@ -29,7 +37,10 @@ public:
   const char* vfs() const { return m_vfs.zName; }
   const char* path() const { return m_path.constData(); }
   // After SQLite's open: true when it opened the checked file. It is not handed out again.
-  bool served();
+  bool served() const;
+  // Gives the companion open at fd the database's permission bits, as they are now; false when
+  // they cannot be given.
+  bool giveDatabaseBits(int fd) const;
   bool immutable() const { return m_immutable; }
   // The database's name in its folder no longer leads to the file opened.
   bool moved() const;
@@ -42,7 +53,7 @@ private:
   QByteArray m_path;      // the database's path, with no link in it, as SQLite names it
   QByteArray m_name;      // its name in the folder
   FileDescriptor m_folder;
-  FileDescriptor m_database; // until served
+  FileDescriptor m_database; // handed to SQLite once
   bool m_served = false;
   bool m_writing;
   bool m_immutable;

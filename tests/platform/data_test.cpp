@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/data/sqlitefiles.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include "tests/support/errorof.h"
@@ -21,6 +22,8 @@
 #include <map>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -748,6 +751,66 @@ TEST(DataControl, AHotJournalIsPlayedBackOnlyWithinTheBound) {
   }
 }
 
+// What the lesson's own save leaves when it is killed after part of it reached the database (the
+// file may grow no further, so the first page added ends it).
+void killOwnSave(const QString& file) {
+  ASSERT_TRUE(Connection(file).exec("CREATE TABLE pad (x); INSERT INTO pad VALUES (zeroblob(65536))"));
+  const QByteArray before = bytesOf(file);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto records = data::engine().open(file, "table1", false, false);
+    const rlimit size{rlim_t(before.size()), rlim_t(before.size())}, noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    records->update(0, {{1, QString(30000, QLatin1Char('n'))}});
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  ASSERT_NE(bytesOf(file), before);
+  ASSERT_TRUE(QFileInfo::exists(file + "-journal"));
+}
+
+// A database the lesson does not write, with the journal of a transaction cut off beside it, shows
+// what was last committed, never the cut-off state, and the files stay as they are.
+TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
+  enum class NotWritten { File, Folder, ReadOnly };
+  for (const bool own : {false, true})
+    for (const NotWritten how : {NotWritten::File, NotWritten::Folder, NotWritten::ReadOnly}) {
+      const std::string what = std::string(own ? "the lesson's own save" : "another program") + " " +
+                               std::to_string(int(how));
+      Fixture f;
+      const QString journal = f.file + "-journal";
+      const QByteArray folder = QFile::encodeName(f.drive.path() + "/db");
+      if (own) killOwnSave(f.file);
+      else leaveHotJournal(f.file);
+      const QByteArray cut = bytesOf(f.file), held = bytesOf(journal);
+      if (how == NotWritten::File) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+      if (how == NotWritten::Folder) ::chmod(folder.constData(), 0555);
+      f.data->setReadOnly(how == NotWritten::ReadOnly);
+      const struct RestoreFolder {
+        QByteArray folder;
+        ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
+      } restore{folder};
+      f.load();
+      EXPECT_TRUE(f.data->isOpen()) << what;
+      EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
+      EXPECT_EQ(f.data->RecordCount(), 3) << what;
+      for (const char* expected : {"a-1", "a-2", "a-3"}) {
+        EXPECT_EQ(f.demo->Text(), expected) << what;
+        f.press("Next");
+      }
+      f.typeInto(f.demo, "kept");
+      f.press("First");
+      EXPECT_EQ(f.boxNumbers(), how == NotWritten::ReadOnly ? QStringList{} : QStringList{"3027"}) << what;
+      f.data->setDatabaseName(QString());
+      f.data->Refresh(); // closed
+      EXPECT_EQ(bytesOf(f.file), cut) << what;
+      EXPECT_EQ(bytesOf(journal), held) << what;
+    }
+}
+
 // A database in WAL mode shows what was committed: its last commits still in its WAL (the writer
 // ended without folding them into the database), or the folding cut off after some of its
 // pages. Read so, the database is held by the lesson alone while it is open, and its WAL is left
@@ -811,22 +874,51 @@ TEST(DataControl, ADatabaseInWalModeShowsWhatWasCommitted) {
 }
 
 // What SQLite makes beside a database (its journal) is readable by no one the database is not
-// readable by, whatever the umask, as SQLite's own file layer makes it.
+// readable by, whatever the umask, as SQLite's own file layer makes it; so is a journal an earlier
+// save left (ended before it could remove it) with wider bits, once it is written again.
 TEST(DataControl, TheJournalHasTheDatabasesPermissions) {
   const mode_t umask = ::umask(022);
-  for (const mode_t mode : {0600, 0640, 0664}) {
-    Fixture f;
-    ASSERT_EQ(::chmod(QFile::encodeName(f.file).constData(), mode), 0);
-    f.data->setExclusive(true); // the journal is kept while the database is held
-    f.load();
-    f.typeInto(f.demo, "kept");
-    f.press("Next");
-    EXPECT_TRUE(f.dialogs.boxes.empty()) << mode;
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(f.file + "-journal").constData(), &info), 0) << mode;
-    EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
-  }
+  for (const bool leftBehind : {false, true})
+    for (const mode_t mode : {0600, 0640, 0664}) {
+      Fixture f;
+      const QByteArray journal = QFile::encodeName(f.file + "-journal");
+      if (leftBehind) { // as a save leaves it that is cut off before it begins: nothing to play back
+        putBytes(f.file + "-journal", QByteArray(8192, '\0'));
+        ASSERT_EQ(::chmod(journal.constData(), 0666), 0);
+      }
+      ASSERT_EQ(::chmod(QFile::encodeName(f.file).constData(), mode), 0);
+      f.data->setExclusive(true); // the journal is kept while the database is held
+      f.load();
+      f.typeInto(f.demo, "kept");
+      f.press("Next");
+      EXPECT_TRUE(f.dialogs.boxes.empty()) << mode;
+      struct stat info {};
+      ASSERT_EQ(::stat(journal.constData(), &info), 0) << mode;
+      EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode << " " << leftBehind;
+    }
   ::umask(umask);
+}
+
+// The file layer makes no WAL, whatever SQLite asks: one found beside the database and gone (folded
+// into it by its writer) before SQLite opens it is not made again, empty, and left behind.
+TEST(DataEngine, TheFileLayerMakesNoWal) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  const QString file = dir.path() + "/w.mdb";
+  ASSERT_TRUE(Connection(file).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v)"));
+  OpenedFile database(file, data::MaxDatabaseBytes);
+  ASSERT_TRUE(database.reopenForWriting());
+  data::SqliteFiles layer(database, true, false);
+  sqlite3_vfs* vfs = sqlite3_vfs_find(layer.vfs());
+  ASSERT_NE(vfs, nullptr);
+  std::vector<char> opened(size_t(vfs->szOsFile));
+  auto* wal = reinterpret_cast<sqlite3_file*>(opened.data());
+  const QByteArray name = QByteArray(layer.path()) + "-wal";
+  const int rc = vfs->xOpen(vfs, name.constData(), wal, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_WAL,
+                            nullptr);
+  if (rc == SQLITE_OK) wal->pMethods->xClose(wal);
+  EXPECT_EQ(rc, SQLITE_CANTOPEN);
+  EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
 }
 
 TEST(DataControl, SampleDatabasesHoldTheirTables) {
@@ -1002,4 +1094,46 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_GT(dark(w - h * 2, w), 10);
   EXPECT_GT(dark(h * 2, w - h * 2), 10);
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
+}
+
+// The check at the opening is bounded by what the database's size allows, not by a figure that
+// only a database of few tables meets: one of many small tables opens, within its time.
+TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
+  Fixture f;
+  {
+    Connection c(f.file);
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < 2000; ++i)
+      sql += QStringLiteral("CREATE TABLE t%1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, "
+                            "フィールド3 TEXT, フィールド4 TEXT, フィールド5 TEXT); INSERT INTO t%1 (ID) VALUES (1);")
+                 .arg(i);
+    ASSERT_TRUE(c.exec(sql + "COMMIT"));
+  }
+  f.load();
+  EXPECT_TRUE(f.data->isOpen());
+  EXPECT_EQ(f.boxNumbers(), QStringList{});
+  EXPECT_EQ(f.demo->Text(), "a-1");
+}
+
+// A field another program drops or renames while the record set is open is not there any more:
+// the next move says so and stays on the record, with what the user typed, and never shows the
+// field's name as its value.
+TEST(DataControl, AFieldThatIsGoneIsReportedNotShownAsItsName) {
+  const char* changes[] = {"ALTER TABLE table1 DROP COLUMN フィールド2",
+                           "ALTER TABLE table1 RENAME COLUMN フィールド1 TO other"};
+  for (const char* change : changes)
+    for (const bool typed : {false, true}) {
+      const std::string what = std::string(change) + (typed ? ", typed" : "");
+      Fixture f;
+      f.load();
+      f.press("Next");
+      if (typed) f.typeInto(f.demo, "kept");
+      ASSERT_TRUE(Connection(f.file).exec(QString::fromUtf8(change))) << what;
+      f.press("Next");
+      EXPECT_EQ(f.boxNumbers(), QStringList{"3265"}) << what;
+      EXPECT_EQ(f.data->AbsolutePosition(), 1) << what;
+      EXPECT_EQ(f.demo->Text(), typed ? "kept" : "a-2") << what;
+      EXPECT_EQ(f.second->Text(), "b-2") << what;
+      EXPECT_EQ(f.demo->DataChanged(), typed) << what;
+    }
 }
