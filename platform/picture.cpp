@@ -31,17 +31,6 @@ bool iconHeader(const QByteArray& data, quint16* type, QPoint* hotSpot) {
   return true;
 }
 
-// The common formats told by their first bytes, no more of them than their readers ask, so that
-// whatever a reader would take is walked: with the format named and no detection, the reader
-// loads only the plugin that reads it, not every image plugin to ask each.
-QByteArray formatOf(const QByteArray& data) {
-  if (data.startsWith("BM")) return "bmp";
-  if (data.startsWith("\x89PNG")) return "png";
-  if (data.startsWith("GIF8")) return "gif";
-  if (data.startsWith("\xFF\xD8")) return "jpeg";
-  return {};
-}
-
 // Real pictures hold tens of segments or chunks (a PNG of 32 MB written in 8 KB data chunks holds
 // 4,096) and animations some hundreds of frames, their data in sub-blocks of 255 bytes (130,000
 // in a GIF of 32 MB). The readers' work grows with these numbers, not only with the bytes, so
@@ -410,7 +399,7 @@ public:
     const QByteArray bytes = dataOfAddress(address);
     auto found = m_done.constFind(bytes);
     if (found == m_done.cend()) {
-      const QByteArray format = formatOf(bytes);
+      const QByteArray format = pictureFormatOf(bytes);
       qint64 room = m_pixels;
       const QImage image = format.isEmpty() ? QImage() : decode(bytes, format, room);
       QByteArray png;
@@ -731,7 +720,7 @@ Picture decodeHeld(QByteArray data) {
   pic.type = Picture::Bitmap;
   quint16 iconType = 0;
   QPoint hot;
-  if (const QByteArray format = formatOf(data); !format.isEmpty()) {
+  if (const QByteArray format = pictureFormatOf(data); !format.isEmpty()) {
     pic.image = decode(data, format, pixels);
     // Whole as its walk found it, but of more pixels than the bound: too large, not invalid.
     if (pic.image.isNull() && pixels < 0) throw RuntimeError::outOfMemory();
@@ -759,6 +748,14 @@ Picture decodeHeld(QByteArray data) {
 }
 
 } // namespace
+
+QByteArray pictureFormatOf(const QByteArray& data) {
+  if (data.startsWith("BM")) return "bmp";
+  if (data.startsWith("\x89PNG")) return "png";
+  if (data.startsWith("GIF8")) return "gif";
+  if (data.startsWith("\xFF\xD8")) return "jpeg";
+  return {};
+}
 
 Picture decodeHere(const QByteArray& bytes) {
   return decodeHeld(bytes);

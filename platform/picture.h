@@ -36,6 +36,11 @@ QImage decodeImage(const QByteArray& bytes);
 // in the decoder program: LoadPicture and decodeImage hand every other picture to the decoder.
 Picture decodeHere(const QByteArray& bytes);
 
+// The common formats told by their first bytes ("bmp", "png", "gif", "jpeg"; empty for others), no
+// more of them than their readers ask, so that whatever a reader would take is walked: with the
+// format named and no detection, the reader loads only the plugin that reads it.
+QByteArray pictureFormatOf(const QByteArray& data);
+
 // Decoding a file larger than this (in megabytes of pixels, 4 bytes a pixel) is refused: a photo
 // of 48 megapixels (8000 x 6000) is within it.
 constexpr int PictureAllocationLimitMB = 192;

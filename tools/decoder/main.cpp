@@ -33,12 +33,9 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
 // (each scan passes over the whole frame). A format of no declared size (an SVG) declares none.
 wire::Work declaredWork(const QByteArray& bytes) {
   wire::Work work;
-  QByteArray format;
-  if (bytes.startsWith("\xFF\xD8")) format = "jpeg";
-  else if (bytes.startsWith("\x89PNG")) format = "png";
-  else if (bytes.startsWith("GIF8")) format = "gif";
-  else if (bytes.startsWith("BM")) format = "bmp";
-  else if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4))) format = "ico";
+  QByteArray format = pictureFormatOf(bytes);
+  if (format.isEmpty() && (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4))))
+    format = "ico";
   if (format.isEmpty()) return work;
   QBuffer buffer;
   buffer.setData(bytes);
