@@ -101,9 +101,23 @@ bool isSpreadsheetWindow(xcb_connection_t* connection, xcb_window_t window) {
   return names.split('\0').contains("tessalin-sheet");
 }
 
-// The one request waiting for its time; Qt takes a property change's time as the program's
-// current time before the event is handed on, so the request goes out after it. Which window asks
-// is decided then: the one the target names at that moment.
+// Asks for the keyboard with the time the request was made at, not the latest the program has
+// heard of: a request that a later choice of the user's (a click in another window) has overtaken
+// counts for nothing then, as the server keeps to the times of requests for the keyboard. A window
+// not yet on the screen asks through Qt, which waits until it is.
+void askAt(xcb_connection_t* connection, QWidget* window, xcb_timestamp_t time) {
+  const xcb_window_t id = xcb_window_t(window->winId());
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(attributes);
+  if (!viewable) return window->activateWindow();
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, time);
+  xcb_flush(connection);
+}
+
+// The one request waiting for its time, the time of a change to a property of the window. Which
+// window asks is decided once that change has come back: the one the target names at that moment.
 class TimedRequest : public QAbstractNativeEventFilter {
 public:
   // fromNowhere: only if no other program has the keyboard by then.
@@ -132,10 +146,10 @@ public:
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     if (change->window != m_id || change->atom != m_atom) return false;
-    QTimer::singleShot(0, qApp, [target = std::move(m_target), fromNowhere = m_fromNowhere] {
+    QTimer::singleShot(0, qApp, [target = std::move(m_target), fromNowhere = m_fromNowhere, time = change->time] {
       xcb_connection_t* connection = x11Connection();
-      if (fromNowhere && connection && otherProgramsKeyboardWindow(connection)) return;
-      if (QWidget* window = target()) window->activateWindow();
+      if (!connection || (fromNowhere && otherProgramsKeyboardWindow(connection))) return;
+      if (QWidget* window = target()) askAt(connection, window, time);
     });
     m_window = nullptr;
     return false;

@@ -3,8 +3,9 @@
 // program asks (the Excel key pressed again), or a window over it has closed. On X11 a request
 // for the keyboard counts only with a time no older than the last change of the keyboard's window,
 // and the program may have heard of no recent event of its own: it first learns the server's
-// current time, from a change of a property of its own window, and asks once that change has come
-// back. Elsewhere it asks at once.
+// current time, from a change of a property of its own window, and asks with that time once the
+// change has come back: if the user gave the keyboard to another window meanwhile, the request
+// counts for nothing. Elsewhere it asks at once.
 class QWidget;
 
 namespace vb {

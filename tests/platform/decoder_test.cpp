@@ -218,7 +218,9 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   // the answer it may not have closed yet.
   for (const QString& fd : QDir(proc + "fd").entryList(QDir::Files | QDir::System)) {
     const QString target = linkOf(proc + "fd/" + fd);
-    if (fd.toInt() > 3) EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith("/memfd:")) << qPrintable(target);
+    if (fd.toInt() > 3) {
+      EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith("/memfd:")) << qPrintable(target);
+    }
   }
   EXPECT_EQ(linkOf(proc + "fd/0"), "/dev/null");
   EXPECT_EQ(linkOf(proc + "cwd"), "/");

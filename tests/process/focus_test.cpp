@@ -4,6 +4,7 @@
 // emptied list showing one around its first line; the PictureBox lesson's picture showing one along
 // its inner edge as soon as a click or Tab brings the keyboard and none once it goes; and the same
 // rectangle on 終了 of the real TextBox lesson on a real X server, with and without a window manager.
+// A request for the keyboard that the user's choice overtook takes nothing.
 #include "lessons/registry.h"
 #include "platform/commandbutton.h"
 #include "platform/control.h"
@@ -396,3 +397,54 @@ TEST_P(RealFocus, TheEndKeyShowsADottedRectangleWhenTabReachesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, RealFocus, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "WithOpenbox" : "WithoutWindowManager"); });
+
+// A request for the keyboard takes it, unless the user gave it to another window after the request
+// was made: a busy program that comes to the answer late, and has heard of later times meanwhile,
+// does not take the keyboard back from the user's choice.
+TEST(KeyboardRequest, OvertakenByTheUsersChoiceCountsForNothing) {
+  for (const char* tool : {"xdotool", "xprop"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << "no " << tool;
+  VirtualDisplay x(QSize(800, 600), false);
+  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
+  QProcess asking, other;
+  const auto lineFrom = [](QProcess& probe) {
+    for (QDeadlineTimer deadline(60000); !probe.canReadLine() && !deadline.hasExpired();) probe.waitForReadyRead(100);
+    return QString::fromLatin1(probe.readLine()).trimmed();
+  };
+  const auto send = [](QProcess& probe, const char* line) {
+    probe.write(line);
+    probe.waitForBytesWritten();
+  };
+  const auto start = [&](QProcess& probe) {
+    probe.setProcessEnvironment(x.environment());
+    probe.start(QStringLiteral(TESSALIN_KEYBOARD_PROBE), {});
+    return lineFrom(probe);
+  };
+  const QString askingId = start(asking), otherId = start(other);
+  ASSERT_FALSE(askingId.isEmpty());
+  ASSERT_FALSE(otherId.isEmpty());
+  const auto keyboardWindow = [&] { return QString::number(x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong()); };
+  const auto ask = [&] {
+    send(asking, "ask\n");
+    ASSERT_EQ(lineFrom(asking), QStringLiteral("asked"));
+  };
+
+  ask();
+  send(asking, "go\n");
+  ASSERT_TRUE(waitUntil([&] { return keyboardWindow() == askingId; })) << "the request did not take the keyboard";
+
+  ask();
+  QThread::msleep(50); // the user's choice comes later than the request by the server's clock
+  x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), otherId});
+  ASSERT_EQ(keyboardWindow(), otherId);
+  // The asking program hears of a later time than the user's choice before it comes to the answer.
+  x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), askingId, QStringLiteral("-f"), QStringLiteral("_LATER"),
+                                  QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("_LATER"), QStringLiteral("now")});
+  send(asking, "go\n");
+  for (QDeadlineTimer settled(1500); !settled.hasExpired(); QThread::msleep(100))
+    ASSERT_EQ(keyboardWindow(), otherId) << "an overtaken request took the keyboard";
+  for (QProcess* probe : {&asking, &other}) {
+    probe->closeWriteChannel();
+    if (!probe->waitForFinished(30000)) probe->kill();
+  }
+}
