@@ -22,6 +22,9 @@ constexpr int DecoderSocket = 3;
 // at once: 360 MB in all measured with colours sampled 4:2:0, 490 MB with colours in full; the
 // memory is twice that.
 constexpr qint64 DecoderMemoryBytes = qint64(1) << 30;
+// Every mapping together, shared ones included, within this: the memory above, and the code and
+// reservations of the libraries and threads beside it.
+constexpr qint64 DecoderAddressSpaceBytes = DecoderMemoryBytes + DecoderMemoryBytes / 2;
 constexpr int DecoderHardProcessorSeconds = 600;
 // The processor time a picture has before its work is known (its header read), and beside that
 // work: what a picture that declares no size (an SVG) has in all.

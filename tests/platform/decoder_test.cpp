@@ -2,28 +2,46 @@
 // a decoder that lies but a picture in the form it asked for, and the decoder, once started, can
 // do nothing but decode and ends with its lesson.
 #include "platform/decoderprocess.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "tests/support/errorof.h"
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
+#include <array>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <linux/landlock.h>
+#include <poll.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/msg.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace vb;
@@ -144,6 +162,8 @@ namespace {
 // The running decoder, stopped under ptrace as a debugger stops it, made to call the system from
 // where it waits for work.
 class Tracee {
+  static constexpr unsigned long long AtTag = 0xabcd'0000'0000'0000ull, AtMask = 0xffff;
+
 public:
   explicit Tracee(pid_t pid) : m_pid(pid) {
     int status = 0;
@@ -157,31 +177,49 @@ public:
   }
   bool attached() const { return m_attached; }
 
-  // The call's result (a negative errno when it failed); the data, when given, lies in the
-  // decoder's stack below where it waits, and `atData` is its address there.
+  // The call's result (a negative errno when it failed; Hung when it did not come back within
+  // seconds, the decoder ended then). The data, when given, lies in the decoder's stack below
+  // where it waits; an argument at(offset) is the address of that byte of it there.
   long call(long number, std::initializer_list<unsigned long long> arguments, const QByteArray& data = {}) {
     user_regs_struct regs = m_saved;
-    const unsigned long long at = (m_saved.rsp - 8192) & ~15ull;
+    const unsigned long long base = (m_saved.rsp - 8192) & ~15ull;
     for (qsizetype i = 0; i < data.size(); i += 8) {
       long word = 0;
       std::memcpy(&word, data.constData() + i, size_t(qMin<qsizetype>(8, data.size() - i)));
-      if (::ptrace(PTRACE_POKEDATA, m_pid, reinterpret_cast<void*>(at + i), reinterpret_cast<void*>(word)) != 0)
+      if (::ptrace(PTRACE_POKEDATA, m_pid, reinterpret_cast<void*>(base + i), reinterpret_cast<void*>(word)) != 0)
         return -9999;
     }
     unsigned long long* registers[] = {&regs.rdi, &regs.rsi, &regs.rdx, &regs.r10, &regs.r8, &regs.r9};
     int slot = 0;
-    for (const unsigned long long a : arguments) *registers[slot++] = a == AtData ? at : a;
+    for (const unsigned long long a : arguments) *registers[slot++] = (a & ~AtMask) == AtTag ? base + (a & AtMask) : a;
     regs.rax = number;
     regs.orig_rax = ~0ull;
     regs.rip = m_call;
-    int status = 0;
-    if (::ptrace(PTRACE_SETREGS, m_pid, nullptr, &regs) != 0 || ::ptrace(PTRACE_SINGLESTEP, m_pid, nullptr, nullptr) != 0 ||
-        ::waitpid(m_pid, &status, __WALL) != m_pid || !WIFSTOPPED(status) ||
-        ::ptrace(PTRACE_GETREGS, m_pid, nullptr, &regs) != 0)
-      return -9998;
+    if (::ptrace(PTRACE_SETREGS, m_pid, nullptr, &regs) != 0) return -9998;
+    // A step from the stop of a signal may stop again before the instruction: step once more.
+    for (int step = 0; step < 3 && regs.rip == m_call; ++step) {
+      int status = 0;
+      if (::ptrace(PTRACE_SINGLESTEP, m_pid, nullptr, nullptr) != 0) return -9998;
+      QElapsedTimer waited;
+      waited.start();
+      pid_t stopped;
+      while ((stopped = ::waitpid(m_pid, &status, __WALL | WNOHANG)) == 0 && waited.elapsed() < 5'000)
+        QThread::msleep(1);
+      if (stopped == 0) {
+        ::kill(m_pid, SIGKILL);
+        return Hung;
+      }
+      if (stopped != m_pid || !WIFSTOPPED(status) || ::ptrace(PTRACE_GETREGS, m_pid, nullptr, &regs) != 0) return -9998;
+      if (WSTOPSIG(status) == SIGILL) return IllegalHere;
+    }
     return long(regs.rax);
   }
-  static constexpr unsigned long long AtData = ~0ull - 1;
+  static constexpr unsigned long long at(unsigned offset) { return AtTag | offset; }
+  static constexpr unsigned long long AtData = AtTag;
+  static constexpr long Hung = -9997;
+  // The kernel's own refusal of a call that only its own code may make (uprobe's, say): SIGILL,
+  // which the decoder is not given.
+  static constexpr long IllegalHere = -9996;
 
 private:
   pid_t m_pid;
@@ -203,10 +241,49 @@ QStringList environmentOf(qint64 pid) {
   return variables;
 }
 
+// A value of the process's status ("CapEff", say).
+QByteArray statusOf(pid_t pid, const QByteArray& field) {
+  for (const QByteArray& line : contents(QString("/proc/%1/status").arg(pid)).split('\n'))
+    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed();
+  return {};
+}
+
+// Whether the kernel knows the call: asked with arguments it refuses, never with ones it takes.
+bool kernelKnows(long number) {
+  return ::syscall(number, -1, 0, 0, 0, 0, 0) == 0 || errno != ENOSYS;
+}
+
+bool kernelConfinesFiles() {
+  return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
+
+QByteArray nulTerminated(const QString& path) {
+  return QFile::encodeName(path) + '\0';
+}
+
+template <typename T>
+QByteArray bytesOf(const T& value) {
+  return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The calls decoding makes, with or without conditions on their arguments: every other call
+// number must be refused.
+const QSet<long> DecodingCalls = {
+    SYS_read, SYS_pread64, SYS_write, SYS_close, SYS_lseek, SYS_fstat, SYS_newfstatat, SYS_statx, SYS_fstatfs,
+    SYS_access, SYS_faccessat, SYS_faccessat2, SYS_readlink, SYS_getdents64, SYS_fadvise64, SYS_brk, SYS_munmap,
+    SYS_mremap, SYS_madvise, SYS_futex, SYS_set_robust_list, SYS_rseq, SYS_sched_getaffinity, SYS_sched_yield,
+    SYS_sysinfo, SYS_getrandom, SYS_eventfd2, SYS_getpid, SYS_gettid, SYS_clock_gettime, SYS_clock_getres,
+    SYS_gettimeofday, SYS_nanosleep, SYS_clock_nanosleep, SYS_rt_sigaction, SYS_rt_sigprocmask, SYS_rt_sigreturn,
+    SYS_restart_syscall, SYS_exit, SYS_exit_group, SYS_openat, SYS_fcntl, SYS_mmap, SYS_mprotect,
+    SYS_memfd_create, SYS_clone, SYS_clone3, SYS_kill, SYS_tgkill, SYS_prctl, SYS_recvmsg, SYS_sendmsg};
+
 } // namespace
 
 // Once started, the decoder runs with an environment, descriptors and a working folder of its
-// own, and every call that would reach past decoding is refused by the system, made from inside it.
+// own, no capability, and every call that would reach past decoding is refused by the system,
+// made from inside it: calls it never makes, and the ones it makes with other arguments (an int
+// argument with high bits set among them), reads of the user's files, memory shared past its
+// limit. A sweep over every call number finds each one decoding does not make refused.
 TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   QTemporaryDir dir;
   ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
@@ -227,36 +304,145 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   const QByteArray status = contents(proc + "status");
   EXPECT_TRUE(status.contains("NoNewPrivs:\t1")) << status.constData();
   EXPECT_TRUE(status.contains("Seccomp:\t2")) << status.constData();
+  // Started by this process, root's where it runs as root: no capability left in any set.
+  for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+    EXPECT_EQ(statusOf(decoder, set), "0000000000000000") << set;
+  if (statusOf(::getpid(), "CapEff") != "0000000000000000")
+    EXPECT_EQ(statusOf(decoder, "CapBnd"), "0000000000000000");
+  else
+    std::printf("[  WORD    ] started without capabilities: the decoder's bounding set is not checked\n");
+
+  // Another process of the user's, and things of the user's, for the decoder to try to reach.
+  QProcess other;
+  other.start("sleep", {"60"});
+  ASSERT_TRUE(other.waitForStarted());
+  const auto otherPid = unsigned(other.processId());
+  const int queue = ::msgget(IPC_PRIVATE, 0600), memory = ::shmget(IPC_PRIVATE, 4096, 0600),
+            semaphore = ::semget(IPC_PRIVATE, 1, 0600);
+  ASSERT_TRUE(queue >= 0 && memory >= 0 && semaphore >= 0);
+  QDir().mkpath(drives::driveC());
+  const QString onDriveC = put(QDir(drives::driveC()).filePath("confined-secret.txt"), "secret");
+  QTemporaryFile inHome(QDir::homePath() + "/confined-secret-XXXXXX");
+  ASSERT_TRUE(inHome.open());
+  const QString lessonEnvironment = QString("/proc/%1/environ").arg(::getpid());
+  const QString victim = put(dir.filePath("victim"), "victim");
 
   Tracee tracee(decoder);
   ASSERT_TRUE(tracee.attached());
   EXPECT_EQ(tracee.call(SYS_getpid, {}), decoder); // the way of calling works
-  const QByteArray written = (dir.filePath("written") + QChar('\0')).toUtf8();
+  const QByteArray written = nulTerminated(dir.filePath("written"));
   const QByteArray unlimited(16, '\xff');
+  constexpr unsigned long long High = 1ull << 32; // a high bit the kernel does not read
+  constexpr long SetXattrAt = 463, RemoveXattrAt = 466, FileSetAttr = 469, FchmodAt2 = 452;
+  const QByteArray idle = bytesOf(std::array<quint32, 12>{48, SCHED_IDLE}); // a sched_attr
+  struct flock writeLock{};
+  writeLock.l_type = F_WRLCK;
+  const QByteArray lock = bytesOf(writeLock);
+  const QByteArray xattr = nulTerminated(victim) + QByteArray("user.x\0", 7) + QByteArray(1, '\0') +
+                           bytesOf(std::array<quint64, 2>{0, 0}) + QByteArray(8, '\0');
+  const int refusedByFiles = kernelConfinesFiles() ? -EACCES : 0;
   const struct {
     const char* what;
     long number;
     std::initializer_list<unsigned long long> arguments;
     QByteArray data;
+    long refused = -EPERM; // 0: not refused here (no Landlock), nothing checked
   } calls[] = {
       {"fork", SYS_fork, {}, {}},
       {"clone a process", SYS_clone, {SIGCHLD, 0, 0, 0, 0}, {}},
       {"signal the lesson", SYS_kill, {unsigned(::getpid()), SIGCONT}, {}},
+      {"signal the lesson, a high bit beside its number", SYS_kill, {High | unsigned(::getpid()), SIGCONT}, {}},
       {"trace the lesson", SYS_ptrace, {PTRACE_ATTACH, unsigned(::getpid()), 0, 0}, {}},
       {"open a file for writing", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_WRONLY | O_CREAT, 0600}, written},
+      {"open a file for writing, the flags past 32 bits", SYS_openat,
+       {unsigned(AT_FDCWD), Tracee::AtData, High | O_WRONLY | O_CREAT, 0600}, written},
       {"make a socket", SYS_socket, {AF_UNIX, SOCK_STREAM, 0}, {}},
       {"make a socket pair", SYS_socketpair, {AF_UNIX, SOCK_STREAM, 0, Tracee::AtData}, QByteArray(8, '\0')},
+      {"make a pipe", SYS_pipe2, {Tracee::AtData, 0}, QByteArray(8, '\0')},
       {"lift its processor limit", SYS_setrlimit, {RLIMIT_CPU, Tracee::AtData}, unlimited},
       {"lift its processor limit by prlimit", SYS_prlimit64, {0, RLIMIT_CPU, Tracee::AtData, 0}, unlimited},
       {"lift its memory limit", SYS_prlimit64, {0, RLIMIT_DATA, Tracee::AtData, 0}, unlimited},
       {"leave its lesson's end", SYS_prctl, {PR_SET_PDEATHSIG, 0}, {}},
+      {"leave its lesson's end, a high bit beside the option", SYS_prctl, {High | PR_SET_PDEATHSIG, 0}, {}},
+      {"change a file's mode (fchmodat2)", FchmodAt2, {unsigned(AT_FDCWD), Tracee::AtData, 0, 0}, nulTerminated(victim)},
+      {"set an extended attribute (setxattrat)", SetXattrAt,
+       {unsigned(AT_FDCWD), Tracee::at(0), 0, Tracee::at(unsigned(victim.size() + 1)),
+        Tracee::at(unsigned(victim.size() + 9)), 16},
+       xattr},
+      {"remove an extended attribute (removexattrat)", RemoveXattrAt,
+       {unsigned(AT_FDCWD), Tracee::at(0), 0, Tracee::at(unsigned(victim.size() + 1))}, xattr},
+      {"set a file's attribute flags (file_setattr)", FileSetAttr,
+       {unsigned(AT_FDCWD), Tracee::at(0), Tracee::at(unsigned(victim.size() + 1)), 24, 0},
+       nulTerminated(victim) + QByteArray(24, '\0')},
+      {"set a file's attribute flags by ioctl", SYS_ioctl, {0, FS_IOC_SETFLAGS, Tracee::AtData}, QByteArray(8, '\0')},
+      {"type into its terminal", SYS_ioctl, {2, TIOCSTI, Tracee::AtData}, "x"},
+      {"type into its terminal, a high bit beside the request", SYS_ioctl, {2, High | TIOCSTI, Tracee::AtData}, "x"},
+      {"schedule another process at idle", SYS_sched_setscheduler, {otherPid, SCHED_IDLE, Tracee::AtData},
+       QByteArray(8, '\0')},
+      {"schedule another process at idle (sched_setattr)", SYS_sched_setattr, {otherPid, Tracee::AtData, 0}, idle},
+      {"bind another process to a processor", SYS_sched_setaffinity, {otherPid, 8, Tracee::AtData},
+       QByteArray("\1\0\0\0\0\0\0\0", 8)},
+      {"give another process idle input and output", SYS_ioprio_set, {1, otherPid, 3u << 13}, {}},
+      {"take away the user's message queue", SYS_msgctl, {unsigned(queue), IPC_RMID, 0}, {}},
+      {"take away the user's shared memory", SYS_shmctl, {unsigned(memory), IPC_RMID, 0}, {}},
+      {"take away the user's semaphore", SYS_semctl, {unsigned(semaphore), 0, IPC_RMID, 0}, {}},
+      {"lock a descriptor (flock)", SYS_flock, {0, LOCK_EX | LOCK_NB}, {}},
+      {"lock a descriptor (open file description)", SYS_fcntl, {0, F_OFD_SETLK, Tracee::AtData}, lock},
+      {"lease a descriptor", SYS_fcntl, {0, F_SETLEASE, F_RDLCK}, {}},
+      {"make the lesson a descriptor's owner", SYS_fcntl, {0, F_SETOWN, unsigned(::getpid())}, {}},
+      {"choose the signal a descriptor sends", SYS_fcntl, {0, F_SETSIG, SIGSTOP}, {}},
+      {"make a descriptor signal", SYS_fcntl, {0, F_SETFL, O_ASYNC}, {}},
+      {"map 1.5 GiB of memory shared", SYS_mmap,
+       {0, 3ull << 29, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, ~0ull, 0}, {}},
+      {"map memory for code", SYS_mmap, {0, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, ~0ull, 0}, {}},
+      {"read a file of drive C:", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY}, nulTerminated(onDriveC),
+       refusedByFiles},
+      {"read a file in the home folder", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY},
+       nulTerminated(inHome.fileName()), refusedByFiles},
+      {"read the lesson's environment", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY},
+       nulTerminated(lessonEnvironment), refusedByFiles},
   };
   for (const auto& c : calls) {
     const long result = tracee.call(c.number, c.arguments, c.data);
-    EXPECT_EQ(result, -EPERM) << c.what;
+    if (c.refused != 0) {
+      EXPECT_EQ(result, c.refused) << c.what;
+    } else {
+      std::printf("[  WORD    ] no Landlock in this kernel: not refused here: %s\n", c.what);
+    }
     if (result > 0 && (c.number == SYS_fork || c.number == SYS_clone)) ::kill(pid_t(result), SIGKILL);
+    if (result >= 0 && c.number == SYS_openat) tracee.call(SYS_close, {unsigned(result)});
   }
+  for (const long call : {FchmodAt2, SetXattrAt, RemoveXattrAt, FileSetAttr})
+    if (!kernelKnows(call)) std::printf("[  WORD    ] this kernel has no call %ld: refused as any unknown call\n", call);
+
+  // Every number up to past the highest any kernel knows, but the calls decoding makes, refused.
+  QList<long> answered;
+  for (long number = 0; number < 1024; ++number) {
+    const long result = DecodingCalls.contains(number) ? -EPERM : tracee.call(number, {});
+    // uretprobe and uprobe pass every filter: the kernel takes them only from its own trampolines.
+    if ((number == 335 || number == 336) && (result == Tracee::IllegalHere || result == -ENXIO))
+      std::printf("[  WORD    ] call %ld: refused by the kernel itself, past the filter\n", number);
+    else if (result != -EPERM)
+      answered << number;
+  }
+  EXPECT_TRUE(answered.isEmpty()) << "calls not refused: " << qPrintable(QDebug::toString(answered));
+
+  // Nothing of it took effect.
   EXPECT_FALSE(QFile::exists(dir.filePath("written")));
+  EXPECT_EQ(QFileInfo(victim).permissions() & QFile::ReadOwner, QFile::ReadOwner);
+  EXPECT_LT(::getxattr(QFile::encodeName(victim).constData(), "user.x", nullptr, 0), 0);
+  EXPECT_EQ(::sched_getscheduler(pid_t(otherPid)), SCHED_OTHER);
+  msqid_ds queueState{};
+  shmid_ds memoryState{};
+  EXPECT_EQ(::msgctl(queue, IPC_STAT, &queueState), 0);
+  EXPECT_EQ(::shmctl(memory, IPC_STAT, &memoryState), 0);
+  EXPECT_GE(::semctl(semaphore, 0, GETVAL), 0);
+  ::msgctl(queue, IPC_RMID, nullptr);
+  ::shmctl(memory, IPC_RMID, nullptr);
+  ::semctl(semaphore, 0, IPC_RMID);
+  QFile::remove(onDriveC);
+  other.kill();
+  other.waitForFinished();
   ::kill(decoder, SIGKILL);
   EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty()); // another decoder, for the next picture
 }
@@ -318,6 +504,64 @@ TEST(DecoderLife, TheDecoderEndsWithItsLesson) {
     ::kill(decoders[0], SIGKILL);
     ::waitpid(decoders[0], nullptr, 0);
   }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A decoder whose standard error is the terminal its lesson was started from types nothing into
+// it, and stays tied to its lesson's end, however its calls spell what they ask (a high bit the
+// kernel does not read beside the request).
+TEST(DecoderLife, ItNeitherTypesIntoItsTerminalNorOutlivesItsLesson) {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  QTemporaryDir dir;
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_TRUE(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+  const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(side, 0);
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
+  int input[2], output[2];
+  ASSERT_TRUE(::pipe2(input, O_CLOEXEC) == 0 && ::pipe2(output, O_CLOEXEC) == 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, side, STDERR_FILENO);
+  QByteArray program = QFile::encodeName(dir.filePath("picture_probe")), hold = "hold",
+             picture = QFile::encodeName(put(dir.filePath("p.png"), png(0xff123456)));
+  char* arguments[] = {program.data(), hold.data(), picture.data(), nullptr};
+  pid_t lesson = 0;
+  ASSERT_EQ(::posix_spawn(&lesson, program.constData(), &actions, nullptr, arguments, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  ::close(output[1]);
+  // Once the lesson has its picture, its decoder waits for the next.
+  QByteArray said;
+  char buffer[256];
+  pollfd readable{output[0], POLLIN, 0};
+  while (!said.contains("descriptors") && ::poll(&readable, 1, 30'000) == 1) {
+    const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    said.append(buffer, n);
+  }
+  ASSERT_TRUE(said.startsWith("16x16")) << said.constData();
+  const QList<pid_t> decoders = childrenOf(lesson);
+  ASSERT_EQ(decoders.size(), 1);
+  {
+    Tracee tracee(decoders[0]);
+    ASSERT_TRUE(tracee.attached());
+    constexpr unsigned long long High = 1ull << 32;
+    EXPECT_EQ(tracee.call(SYS_ioctl, {STDERR_FILENO, High | TIOCSTI, Tracee::AtData}, "x"), -EPERM);
+    EXPECT_LT(::read(side, buffer, sizeof buffer), 0) << "typed into the terminal";
+    EXPECT_EQ(tracee.call(SYS_prctl, {High | PR_SET_PDEATHSIG, 0}), -EPERM);
+    // The lesson killed while its decoder is held stopped: the decoder ends all the same.
+    ::kill(lesson, SIGKILL);
+    ::waitpid(lesson, nullptr, 0);
+    EXPECT_TRUE(endsWithin(decoders[0], 5'000));
+  }
+  ::kill(decoders[0], SIGKILL);
+  ::waitpid(decoders[0], nullptr, __WALL);
+  for (const int fd : {terminal, side, input[1], output[0]}) ::close(fd);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

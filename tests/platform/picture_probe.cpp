@@ -1,6 +1,8 @@
 // Loads picture files through the decoder beside it, as a lesson does, and says on standard output
 // what each load gave ("481", "7", or "<width>x<height> <first pixel>"), each picture painted whole
 // first, then how many descriptors it holds. Run by the decoder tests beside a decoder of their own.
+// Given "hold" for its rounds, it loads each file once and then waits until its standard input
+// ends, its decoder idle meanwhile.
 #include "platform/decoderprocess.h"
 #include "platform/errors.h"
 #include <QDir>
@@ -12,7 +14,8 @@
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   const QStringList arguments = application.arguments();
-  const int rounds = arguments.value(1).toInt();
+  const bool hold = arguments.value(1) == "hold";
+  const int rounds = hold ? 1 : arguments.value(1).toInt();
   for (int round = 0; round < rounds; ++round)
     for (const QString& name : arguments.mid(2)) {
       QFile file(name);
@@ -29,5 +32,9 @@ int main(int argc, char** argv) {
       std::printf("%s\n", said.constData());
     }
   std::printf("descriptors %lld\n", qlonglong(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()));
+  std::fflush(stdout);
+  if (hold)
+    while (std::getchar() != EOF) {
+    }
   return 0;
 }

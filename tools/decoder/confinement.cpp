@@ -1,91 +1,160 @@
 #include "confinement.h"
+#include "platform/picturewire.h"
+#include <QBuffer>
+#include <QDir>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <cerrno>
 #include <fcntl.h>
 #include <initializer_list>
+#include <linux/capability.h>
+#include <linux/landlock.h>
 #include <linux/sched.h>
 #include <seccomp.h>
-#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// Calls that reach beyond the process: made refused (EPERM) whatever their arguments.
-constexpr int Refused[] = {
-    // processes
-    SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace),
-    SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev), SCMP_SYS(process_madvise), SCMP_SYS(kcmp),
-    SCMP_SYS(pidfd_open), SCMP_SYS(pidfd_getfd), SCMP_SYS(pidfd_send_signal), SCMP_SYS(setpgid), SCMP_SYS(setsid),
-    // sockets and other ways to talk to others
-    SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
-    SCMP_SYS(accept), SCMP_SYS(accept4), SCMP_SYS(shmget), SCMP_SYS(shmat), SCMP_SYS(msgget), SCMP_SYS(semget),
-    SCMP_SYS(mq_open), SCMP_SYS(mq_timedsend), SCMP_SYS(io_uring_setup), SCMP_SYS(io_uring_enter),
-    SCMP_SYS(io_uring_register), SCMP_SYS(userfaultfd), SCMP_SYS(bpf), SCMP_SYS(perf_event_open),
-    SCMP_SYS(add_key), SCMP_SYS(request_key), SCMP_SYS(keyctl), SCMP_SYS(fanotify_init),
-    // files: made, changed, named anew or taken off, or opened by handle
-    SCMP_SYS(creat), SCMP_SYS(openat2), SCMP_SYS(open_by_handle_at), SCMP_SYS(name_to_handle_at),
-    SCMP_SYS(mknod), SCMP_SYS(mknodat), SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink), SCMP_SYS(symlinkat),
-    SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rename), SCMP_SYS(renameat), SCMP_SYS(renameat2),
-    SCMP_SYS(mkdir), SCMP_SYS(mkdirat), SCMP_SYS(rmdir), SCMP_SYS(truncate), SCMP_SYS(chmod), SCMP_SYS(fchmod),
-    SCMP_SYS(fchmodat), SCMP_SYS(chown), SCMP_SYS(fchown), SCMP_SYS(lchown), SCMP_SYS(fchownat),
-    SCMP_SYS(utime), SCMP_SYS(utimes), SCMP_SYS(utimensat), SCMP_SYS(futimesat), SCMP_SYS(setxattr),
-    SCMP_SYS(lsetxattr), SCMP_SYS(fsetxattr), SCMP_SYS(removexattr), SCMP_SYS(lremovexattr),
-    SCMP_SYS(fremovexattr), SCMP_SYS(mount), SCMP_SYS(umount2), SCMP_SYS(pivot_root), SCMP_SYS(chroot),
-    SCMP_SYS(fsopen), SCMP_SYS(fsmount), SCMP_SYS(fsconfig), SCMP_SYS(move_mount), SCMP_SYS(open_tree),
-    SCMP_SYS(acct), SCMP_SYS(swapon), SCMP_SYS(swapoff), SCMP_SYS(quotactl),
-    // limits, identity, privileges and the machine
-    SCMP_SYS(setrlimit), SCMP_SYS(setpriority), SCMP_SYS(setuid), SCMP_SYS(setgid), SCMP_SYS(setreuid),
-    SCMP_SYS(setregid), SCMP_SYS(setresuid), SCMP_SYS(setresgid), SCMP_SYS(setfsuid), SCMP_SYS(setfsgid),
-    SCMP_SYS(setgroups), SCMP_SYS(capset), SCMP_SYS(unshare), SCMP_SYS(setns), SCMP_SYS(personality),
-    SCMP_SYS(sethostname), SCMP_SYS(setdomainname), SCMP_SYS(settimeofday), SCMP_SYS(clock_settime),
-    SCMP_SYS(clock_adjtime), SCMP_SYS(adjtimex), SCMP_SYS(reboot), SCMP_SYS(kexec_load),
-    SCMP_SYS(kexec_file_load), SCMP_SYS(init_module), SCMP_SYS(finit_module), SCMP_SYS(delete_module),
-    SCMP_SYS(iopl), SCMP_SYS(ioperm), SCMP_SYS(syslog), SCMP_SYS(vhangup), SCMP_SYS(lookup_dcookie),
+// Loaded on first use, so loaded while the decoder may still read them: the image plugins of
+// every format it decodes, and the font database (fontconfig's configuration and caches).
+void loadWhatDecodingLoadsLater() {
+  for (const char* format : {"bmp", "png", "gif", "ico", "jpeg", "svg"}) {
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader(&nothing, format).canRead();
+  }
+  QFontDatabase::families();
+}
+
+// What decoding still reads once those are loaded: the fonts of SVG text, and fontconfig's
+// configuration and caches, which it reads again when they change.
+constexpr const char* ReadFolders[] = {"/usr/share/fonts", "/usr/local/share/fonts", "/etc/fonts",
+                                       "/usr/share/fontconfig", "/var/cache/fontconfig"};
+
+// Landlock's rights, networks and scopes by the version that brought them: the system's header
+// may be older than the running kernel.
+constexpr __u64 ReadFile = 1ull << 2, ReadDir = 1ull << 3;
+__u64 fileRights(long version) {
+  const int rights = version >= 5 ? 16 : version >= 3 ? 15 : version >= 2 ? 14 : 13;
+  return (1ull << rights) - 1;
+}
+struct Ruleset {
+  __u64 files = 0;
+  __u64 network = 0; // binding and connecting TCP, from version 4
+  __u64 scopes = 0;  // abstract sockets and signals to processes outside, from version 6
 };
 
-// Flags that open a file for anything but reading.
-constexpr int WritingFlags[] = {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND};
+// Reads only beneath those folders, writes nothing, and (from version 6) signals and reaches no
+// process outside. A kernel without Landlock leaves the filter alone to stand.
+bool confineFiles() {
+  const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (version < 1) return errno == ENOSYS || errno == EOPNOTSUPP;
+  const Ruleset ruleset{fileRights(version), version >= 4 ? 3ull : 0, version >= 6 ? 3ull : 0};
+  const size_t size = version >= 6 ? sizeof ruleset : version >= 4 ? 2 * sizeof(__u64) : sizeof(__u64);
+  const int rules = int(::syscall(SYS_landlock_create_ruleset, &ruleset, size, 0));
+  if (rules < 0) return false;
+  bool ok = true;
+  for (const char* folder : ReadFolders) {
+    const int fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue; // not on this system
+    const landlock_path_beneath_attr beneath{ReadFile | ReadDir, fd};
+    ok = ok && ::syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0;
+    ::close(fd);
+  }
+  ok = ok && ::syscall(SYS_landlock_restrict_self, rules, 0) == 0;
+  ::close(rules);
+  return ok;
+}
 
-// What prctl may not change: the parent-death signal, whether the process may be traced or
-// dumped, its memory map, the capabilities.
-constexpr int RefusedPrctl[] = {PR_SET_PDEATHSIG, PR_SET_DUMPABLE, PR_SET_PTRACER, PR_SET_MM,
-                                PR_SET_CHILD_SUBREAPER, PR_CAP_AMBIENT, PR_SET_SECUREBITS, PR_SET_KEEPCAPS};
+// Every capability gone, also for a decoder started by root: the bounding set (where the decoder
+// may drop it), the ambient, inheritable, permitted and effective sets.
+bool dropCapabilities() {
+  for (int capability = 0; ::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) >= 0; ++capability)
+    if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno != EPERM) return false;
+  if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// An int argument as the kernel reads it: its low 32 bits, whatever the high ones hold.
+constexpr scmp_datum_t Int = 0xffffffffu;
+scmp_arg_cmp intArg(unsigned arg, scmp_datum_t value) {
+  return {arg, SCMP_CMP_MASKED_EQ, Int, value};
+}
+// Of the argument's bits in mask, exactly those of value are set.
+scmp_arg_cmp bits(unsigned arg, scmp_datum_t mask, scmp_datum_t value) {
+  return {arg, SCMP_CMP_MASKED_EQ, mask, value};
+}
+
+// The calls decoding makes whatever their arguments: reading, memory, threads' waits, time, its
+// own signals' handling, and ending (an abort's included).
+constexpr int AllowedCalls[] = {
+    SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(write), SCMP_SYS(close), SCMP_SYS(lseek),
+    SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(fstatfs), SCMP_SYS(access),
+    SCMP_SYS(faccessat), SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(getdents64), SCMP_SYS(fadvise64),
+    SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(futex),
+    SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_getaffinity), SCMP_SYS(sched_yield),
+    SCMP_SYS(sysinfo), SCMP_SYS(getrandom), SCMP_SYS(eventfd2), SCMP_SYS(getpid), SCMP_SYS(gettid),
+    SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(nanosleep),
+    SCMP_SYS(clock_nanosleep), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(restart_syscall), SCMP_SYS(exit), SCMP_SYS(exit_group),
+};
+
+// Flags a file may be opened with: for reading, nothing more (the kernel's O_LARGEFILE, which
+// the C library's header leaves at 0 here, included).
+constexpr scmp_datum_t ReadingFlags = O_CLOEXEC | O_NONBLOCK | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | 0100000;
+constexpr scmp_datum_t ThreadFlags = CLONE_THREAD | CLONE_VM | CLONE_SIGHAND;
+constexpr scmp_datum_t MappingType = MAP_SHARED | MAP_PRIVATE;
+
+// The filter: the calls above, and these only with the arguments decoding gives them. Every other
+// call fails with EPERM, so a taken-over decoder can try and fail; a call of another
+// architecture's numbering ends the process.
+bool filterCalls() {
+  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
+  if (!filter) return false;
+  bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 1) == 0 && seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+  const auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
+    ok = ok && seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(args.size()), args.begin()) == 0;
+  };
+  for (const int call : AllowedCalls) allow(call);
+  const auto self = scmp_datum_t(::getpid());
+  allow(SCMP_SYS(openat), {bits(2, Int & ~ReadingFlags, 0)});
+  for (const int command : {F_GETFD, F_SETFD, F_GETFL, F_ADD_SEALS, F_GET_SEALS})
+    allow(SCMP_SYS(fcntl), {intArg(1, scmp_datum_t(command))});
+  // Private memory, and files mapped shared only to be read: never code, never memory shared
+  // with another process.
+  allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC, 0), bits(3, MappingType, MAP_PRIVATE)});
+  allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC | PROT_WRITE, 0), bits(3, MappingType | MAP_ANONYMOUS, MAP_SHARED)});
+  allow(SCMP_SYS(mprotect), {bits(2, PROT_EXEC, 0)});
+  allow(SCMP_SYS(memfd_create), {bits(1, Int & ~scmp_datum_t(MFD_CLOEXEC | MFD_ALLOW_SEALING), 0)});
+  // Threads, not processes: clone3 takes its flags in memory a filter cannot read, so it is
+  // answered as unknown and the C library makes threads with clone.
+  allow(SCMP_SYS(clone), {bits(0, ThreadFlags, ThreadFlags)});
+  ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+  // Signals to itself only (an abort raises one), its threads named, its socket spoken on.
+  allow(SCMP_SYS(kill), {intArg(0, self)});
+  allow(SCMP_SYS(tgkill), {intArg(0, self)});
+  allow(SCMP_SYS(prctl), {intArg(0, PR_SET_NAME)});
+  allow(SCMP_SYS(recvmsg), {intArg(0, vb::wire::DecoderSocket)});
+  allow(SCMP_SYS(sendmsg), {intArg(0, vb::wire::DecoderSocket)});
+  ok = ok && seccomp_load(filter) == 0;
+  seccomp_release(filter);
+  return ok;
+}
+
+// Capabilities and Landlock hold for the thread that sets them: set while there is only one.
+bool singleThreaded() {
+  return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1;
+}
 
 } // namespace
 
 bool confineToDecoding() {
-  // Every call not named below is allowed: what the toolkit and the decoders need to read, map
-  // memory, make threads and answer. Refused calls fail with EPERM, so a taken-over decoder can
-  // try and fail; calls of another architecture's numbering end the process (the default).
-  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-  if (!filter) return false;
-  const auto refuse = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
-    return seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(EPERM), call, unsigned(args.size()), args.begin()) == 0;
-  };
-  const pid_t self = ::getpid();
-  bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 1) == 0;
-  for (const int call : Refused) ok = ok && refuse(call);
-  for (const int flag : WritingFlags) {
-    ok = ok && refuse(SCMP_SYS(open), {SCMP_A1(SCMP_CMP_MASKED_EQ, scmp_datum_t(flag), scmp_datum_t(flag))});
-    ok = ok && refuse(SCMP_SYS(openat), {SCMP_A2(SCMP_CMP_MASKED_EQ, scmp_datum_t(flag), scmp_datum_t(flag))});
-  }
-  // Threads, not processes: clone3 takes its flags in memory a filter cannot read, so it is
-  // answered as unknown and the C library makes threads with clone.
-  ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
-  ok = ok && refuse(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)});
-  // Signals to itself only (an abort raises one).
-  ok = ok && refuse(SCMP_SYS(kill), {SCMP_A0(SCMP_CMP_NE, scmp_datum_t(self))});
-  ok = ok && refuse(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_NE, scmp_datum_t(self))});
-  ok = ok && refuse(SCMP_SYS(rt_sigqueueinfo), {SCMP_A0(SCMP_CMP_NE, scmp_datum_t(self))});
-  ok = ok && refuse(SCMP_SYS(rt_tgsigqueueinfo), {SCMP_A0(SCMP_CMP_NE, scmp_datum_t(self))});
-  ok = ok && refuse(SCMP_SYS(tkill));
-  // Limits read, never set (prlimit64 with no new limit is a read).
-  ok = ok && refuse(SCMP_SYS(prlimit64), {SCMP_A2(SCMP_CMP_NE, 0)});
-  for (const int option : RefusedPrctl) ok = ok && refuse(SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(option))});
-  // No typing into the terminal the decoder's standard output may be.
-  ok = ok && refuse(SCMP_SYS(ioctl), {SCMP_A1(SCMP_CMP_EQ, TIOCSTI)});
-  ok = ok && refuse(SCMP_SYS(ioctl), {SCMP_A1(SCMP_CMP_EQ, TIOCLINUX)});
-  ok = ok && seccomp_load(filter) == 0;
-  seccomp_release(filter);
-  return ok;
+  loadWhatDecodingLoadsLater();
+  return singleThreaded() && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && confineFiles() && dropCapabilities() &&
+         filterCalls();
 }

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   // the processor time of each picture below the hard limit, which nothing here can raise.
   limit(RLIMIT_CORE, 0, 0);
   limit(RLIMIT_DATA, wire::DecoderMemoryBytes, wire::DecoderMemoryBytes);
+  limit(RLIMIT_AS, wire::DecoderAddressSpaceBytes, wire::DecoderAddressSpaceBytes);
   limit(RLIMIT_CPU, wire::DecoderBaseProcessorSeconds, wire::DecoderHardProcessorSeconds);
   // Fonts for the text of SVG pictures, with no window system.
   qputenv("QT_QPA_PLATFORM", "offscreen");
