@@ -13,6 +13,8 @@
 //                              or "here" in this process
 //   tessalin-bench --budgets   (used by the table) the decoder's processor time for the largest
 //                              photos beside the time it gives them
+//   tessalin-bench --wait H    (used by the table) the wait for a picture from a decoder that gives
+//                              no answer: H "stopped", "sleeping" or "spinning"
 //   tessalin-bench --picture-table  prints only the picture rows of the table
 #include "lessons/registry.h"
 #include "platform/application.h"
@@ -23,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/decoderprocess.h"
 #include "platform/picture.h"
+#include "platform/picturewire.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -34,9 +37,15 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
-#include <cstdio>
+#include <cstdio> // before libjpeg's headers
+#include <cstdlib>
+#include <csignal>
 #include <functional>
+#include <thread>
+#include <tuple>
+#include <jpeglib.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -253,9 +262,8 @@ int costs() {
   return 0;
 }
 
-// A photo (smooth colours with some grain) of that size in a file format, progressive when asked
-// (a JPEG of ten scans).
-QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, bool progressive = false) {
+// A photo (smooth colours with some grain) of that size.
+QImage photo(QSize size) {
   QImage img(size, QImage::Format_RGB32);
   quint32 grain = 1;
   for (int y = 0; y < img.height(); ++y) {
@@ -266,11 +274,53 @@ QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, bool progre
       line[x] = qRgb(x * 255 / img.width() / 2 + g, y * 255 / img.height() / 2 + g, (x + y) % 128 + g);
     }
   }
+  return img;
+}
+
+// The photo as a progressive JPEG of 64 scans, as cjpeg writes one from a scan script: the DC
+// coefficients of the three colours in one scan, then each colour's 63 AC coefficients in 21
+// bands of three.
+QByteArray jpegOf64Scans(const QImage& image) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = JDIMENSION(image.width());
+  info.image_height = JDIMENSION(image.height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+  for (int colour = 0; colour < 3; ++colour)
+    for (int band = 1; band < 64; band += 3) scans.push_back({1, {colour, 0, 0, 0}, band, band + 2, 0, 0});
+  info.scan_info = scans.data();
+  info.num_scans = int(scans.size());
+  jpeg_start_compress(&info, TRUE);
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPLE*>(rgb.constScanLine(int(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  std::free(out);
+  jpeg_destroy_compress(&info);
+  return bytes;
+}
+
+// The photo of that size in a file format; a JPEG baseline, progressive (libjpeg's ten scans)
+// or of 64 scans.
+QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, int scans = 1) {
+  const QImage img = photo(size);
+  if (scans == 64) return jpegOf64Scans(img);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
-  writer.setProgressiveScanWrite(progressive);
+  writer.setProgressiveScanWrite(scans > 1);
   writer.write(img);
   return bytes;
 }
@@ -279,11 +329,11 @@ QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, bool progre
 struct Photo {
   const char* format;
   QSize size;
-  bool progressive;
+  int scans;
 };
 std::vector<Photo> largestPhotos() {
-  return {{"jpg", {4096, 4096}, true}, {"png", {4096, 4096}, false}, {"jpg", {8000, 6000}, false},
-          {"jpg", {8000, 6000}, true}};
+  return {{"jpg", {4096, 4096}, 10}, {"png", {4096, 4096}, 1}, {"jpg", {8000, 6000}, 1}, {"jpg", {8000, 6000}, 10},
+          {"jpg", {8000, 6000}, 64}};
 }
 
 // Loads of one photo in a fresh process: the first (for a picture from a file, with the decoder's
@@ -297,9 +347,13 @@ int pictureLoads(const QString& format, const QString& way, const QString& sizeT
   QApplication app(argc, argv);
   const QSize size(sizeText.section(QLatin1Char('x'), 0, 0).toInt(), sizeText.section(QLatin1Char('x'), 1, 1).toInt());
   QTemporaryDir tmp;
+  // "jpg64": a JPEG of 64 scans.
+  const bool scans64 = format == QLatin1String("jpg64");
   const QString path = tmp.path() + QStringLiteral("/photo.") + format;
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(photoBytes(qPrintable(format), size)) <= 0) return 1;
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(photoBytes(scans64 ? "jpg" : qPrintable(format), size, scans64 ? 64 : 1)) <= 0)
+    return 1;
   file.close();
   bool ok = true;
   const auto load = [&] {
@@ -333,8 +387,8 @@ int budgets() {
     if (::clock_getcpuclockid(pid_t(vb::decoderProcessId()), &clock) != 0 || ::clock_gettime(clock, &t) != 0) return -1.0;
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
   };
-  for (const auto& [format, size, progressive] : largestPhotos()) {
-    const QByteArray bytes = photoBytes(format, size, progressive);
+  for (const auto& [format, size, scans] : largestPhotos()) {
+    const QByteArray bytes = photoBytes(format, size, scans);
     const double before = used();
     const bool loaded = vb::decodeImage(bytes).size() == size;
     const double after = used();
@@ -362,7 +416,8 @@ void printPictureLoads() {
   } photos[] = {{"jpg", "1600x1200", "1600 x 1200 as jpg"},
                 {"png", "1600x1200", "1600 x 1200 as png"},
                 {"jpg", "6000x4000", "6000 x 4000 (24 megapixels) as jpg"},
-                {"jpg", "8000x6000", "8000 x 6000 (48 megapixels) as jpg"}};
+                {"jpg", "8000x6000", "8000 x 6000 (48 megapixels) as jpg"},
+                {"jpg64", "8000x6000", "8000 x 6000 (48 megapixels) as a progressive jpg of 64 scans"}};
   for (const auto& photo : photos) {
     const auto [firstApart, apart] = run(photo.format, "file", photo.size);
     const auto [firstHere, here] = run(photo.format, "here", photo.size);
@@ -383,11 +438,103 @@ void printPictureLoads() {
   for (size_t i = 0; i < photos2.size(); ++i) {
     const QList<QByteArray> parts = lines.value(qsizetype(i)).split(' ');
     const double taken = parts.value(0).toDouble(), given = parts.value(1).toDouble();
-    const auto& [format, size, progressive] = photos2[i];
+    const auto& [format, size, scans] = photos2[i];
+    const QByteArray kind = scans > 1 ? QByteArray::number(scans) + "-scan progressive " : QByteArray();
     std::printf("| decoder's processor time for a %d x %d %s%s (s) | %s | %.0f (given) | %s | at most 0.25 |\n",
-                size.width(), size.height(), progressive ? "progressive " : "", format,
+                size.width(), size.height(), kind.constData(), format,
                 taken < 0 || parts.size() != 2 ? "failed" : qPrintable(QString::number(taken, 'f', 2)), given,
                 taken < 0 || given <= 0 ? "failed" : qPrintable(QString::number(taken / given, 'f', 2)));
+  }
+}
+
+// The decoder this process started, once it is confined and has spent that much processor time
+// on its picture beyond what it spent until then; 0 when none comes within a few seconds.
+pid_t decoderAtWork(double seconds) {
+  QElapsedTimer waited;
+  waited.start();
+  const auto used = [](pid_t pid) {
+    clockid_t clock;
+    timespec t{};
+    return ::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &t) == 0
+               ? double(t.tv_sec) + double(t.tv_nsec) / 1e9
+               : -1.0;
+  };
+  for (pid_t decoder = 0; waited.elapsed() < 5000; QThread::msleep(5)) {
+    // Started by the main thread (the one that loads), while it holds the decoder's lock.
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(::getpid()));
+    if (decoder == 0 && children.open(QIODevice::ReadOnly)) decoder = children.readAll().trimmed().split(' ').first().toInt();
+    if (decoder == 0) continue;
+    QFile status(QStringLiteral("/proc/%1/status").arg(decoder));
+    if (!status.open(QIODevice::ReadOnly) || !status.readAll().contains("Seccomp:\t2")) continue;
+    for (const double start = used(decoder); used(decoder) < start + seconds && waited.elapsed() < 5000;)
+      QThread::msleep(5);
+    return decoder;
+  }
+  return 0;
+}
+
+// The wait for a picture from a decoder that gives no answer: "stopped" (the real decoder,
+// stopped a fifth of a second into a photo of 48 megapixels in 64 scans), or "sleeping" and
+// "spinning" (a decoder beside this copy of the benchmark that declares the most work a picture
+// may declare and then waits for nothing or keeps the processor busy). Prints the milliseconds
+// from the load to its answer, -1 when the picture loaded.
+int waitForNoAnswer(const QString& how) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "tessalin-bench";
+  char* argv[] = {name};
+  QApplication app(argc, argv);
+  QTemporaryDir tmp;
+  const QString path = tmp.path() + QStringLiteral("/photo.jpg");
+  QFile file(path);
+  const QSize size = how == QLatin1String("stopped") ? QSize(8000, 6000) : QSize(16, 16);
+  if (!file.open(QIODevice::WriteOnly) || file.write(photoBytes("jpg", size, 64)) <= 0) return 1;
+  file.close();
+  std::thread stopper;
+  if (how == QLatin1String("stopped"))
+    stopper = std::thread([] {
+      if (const pid_t decoder = decoderAtWork(0.2)) ::kill(decoder, SIGSTOP);
+    });
+  QElapsedTimer t;
+  t.start();
+  bool loaded = true;
+  try {
+    vb::LoadPicture(path);
+  } catch (const vb::RuntimeError&) {
+    loaded = false;
+  }
+  const double ms = t.nsecsElapsed() / 1e6;
+  if (stopper.joinable()) stopper.join();
+  std::printf("%.0f\n", loaded ? -1.0 : ms);
+  return 0;
+}
+
+// The rows of those waits, each beside the bound of a wait.
+void printWaits() {
+  const QString bin = QCoreApplication::applicationDirPath();
+  for (const auto& [how, lie, what] :
+       {std::tuple{"stopped", "", "the real decoder stopped in a photo of 48 megapixels in 64 scans"},
+        std::tuple{"sleeping", "sleep", "a decoder that declared the most work and sleeps"},
+        std::tuple{"spinning", "spin", "a decoder that declared the most work and spins"}}) {
+    QTemporaryDir beside;
+    QString program = QCoreApplication::applicationFilePath();
+    if (*lie) {
+      // A copy of this program beside the lying decoder, which it starts as its decoder.
+      program = beside.filePath(QStringLiteral("tessalin-bench"));
+      QFile lieFile(beside.filePath(QStringLiteral("lie")));
+      if (!QFile::copy(QCoreApplication::applicationFilePath(), program) ||
+          !QFile::copy(bin + QStringLiteral("/lying_decoder"), beside.filePath(QStringLiteral("tessalin-decoder"))) ||
+          !lieFile.open(QIODevice::WriteOnly) || lieFile.write(lie) <= 0)
+        program.clear();
+    }
+    QProcess p;
+    if (!program.isEmpty()) p.start(program, {QStringLiteral("--wait"), QLatin1String(how)});
+    p.waitForFinished(600000);
+    const double ms = p.exitCode() == 0 ? p.readAllStandardOutput().trimmed().toDouble() : -1;
+    const double bound = vb::wire::DecoderAnswerSeconds * 1000.0;
+    std::printf("| wait for a picture from %s (ms) | %s | %.0f (the bound) | %s | at most 1 |\n", what,
+                ms < 0 ? "failed" : qPrintable(QString::number(ms, 'f', 0)), bound,
+                ms < 0 ? "failed" : qPrintable(QString::number(ms / bound, 'f', 2)));
   }
 }
 
@@ -434,10 +581,12 @@ int main(int argc, char** argv) {
   if (argc == 5 && QByteArray(argv[1]) == "--pictures")
     return pictureLoads(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), QString::fromLatin1(argv[4]));
   if (argc == 2 && QByteArray(argv[1]) == "--budgets") return budgets();
+  if (argc == 3 && QByteArray(argv[1]) == "--wait") return waitForNoAnswer(QString::fromLatin1(argv[2]));
   if (argc == 2 && QByteArray(argv[1]) == "--picture-table") {
     QCoreApplication app(argc, argv);
     std::printf("| cost | measured | yardstick | ratio | goal |\n|---|---|---|---|---|\n");
     printPictureLoads();
+    printWaits();
     return 0;
   }
   QCoreApplication app(argc, argv);
@@ -575,6 +724,7 @@ int main(int argc, char** argv) {
   std::printf("| Timer at Interval 1: peak memory (MiB) | %.1f | %.1f (after 100 ticks) | %s | within 2 MiB |\n", mibLast,
               mibFirst, mibFirst <= 0 ? "failed" : qPrintable(QString::asprintf("%+.1f MiB", mibLast - mibFirst)));
   printPictureLoads();
+  printWaits();
   std::printf("\nStarts tried again after a missed first paint:");
   for (const QString& platform : platforms) std::printf(" %s %d", qPrintable(platform), retried.value(platform));
   std::printf("\n");

@@ -24,10 +24,11 @@ namespace vb {
 namespace {
 
 // The processor time a picture's declared work may take: the base beside its pixels and its scans'
-// passes, each priced at several times what real pictures cost on an idle machine. Within the
-// pixel bound; the decoder's word of its work is taken no further than the bounds allow.
+// passes, each priced at four times and more what real pictures cost on an idle machine (a PNG's
+// pixel, the costliest; a refinement scan's pass over a pixel). Within the pixel bound; the
+// decoder's word of its work is taken no further than the bounds allow.
 int processorSeconds(const wire::Work& work) {
-  constexpr double PixelSeconds = 4.0e-7, ScanPixelSeconds = 2.5e-8;
+  constexpr double PixelSeconds = 1.5e-7, ScanPixelSeconds = 1.0e-9;
   const qint64 pixels = qBound<qint64>(0, work.pixels, PicturePixelLimit);
   const qint64 scanPixels = qBound<qint64>(0, work.scanPixels, 64 * pixels);
   return wire::DecoderBaseProcessorSeconds + int(std::ceil(pixels * PixelSeconds + scanPixels * ScanPixelSeconds));
@@ -37,6 +38,12 @@ int processorSeconds(const wire::Work& work) {
 // ended before its next picture, so that each picture has its whole budget.
 const int MostProcessorSeconds = processorSeconds({wire::WorkKind, 0, PicturePixelLimit, 64 * PicturePixelLimit});
 
+// A decoder at work is never without the processor this long, on a busy machine too: one whose
+// processor time grows by less than the least step meanwhile is stopped, sleeps or waits for
+// nothing the lesson sends.
+constexpr qint64 StallMilliseconds = 2000;
+constexpr double LeastStepSeconds = 0.01;
+
 class Decoder {
 public:
   // The picture the decoder makes of the bytes. Error 481 when it makes none, gives no answer in
@@ -45,6 +52,7 @@ public:
   // it took the request in hand (ended from outside while it waited for work) is started again
   // for it, once.
   Picture decode(const QByteArray& bytes) {
+    const QDeadlineTimer deadline(qint64(wire::DecoderAnswerSeconds) * 1000);
     const int input = wire::sealedMemoryFile("picture-bytes", bytes);
     if (input < 0) throw RuntimeError::invalidPicture();
     const wire::Request request{wire::RequestKind, ++m_sequence};
@@ -55,7 +63,7 @@ public:
       if (attempt > 0) end();
       if (m_pid == 0 && !start()) break;
       heard = allow(wire::DecoderBaseProcessorSeconds) && wire::send(m_socket, &request, sizeof request, input)
-                  ? hear(&work, sizeof work, wire::DecoderAnswerSeconds)
+                  ? hear(&work, sizeof work, deadline)
                   : Ended;
       if (heard == Got && (work.kind != wire::WorkKind || work.sequence != request.sequence)) heard = Wrong;
     }
@@ -65,7 +73,7 @@ public:
     const int seconds = m_lastSeconds = processorSeconds(work);
     const wire::Go go{wire::GoKind, request.sequence};
     if (heard == Got && allow(seconds) && wire::send(m_socket, &go, sizeof go))
-      heard = hear(&answer, sizeof answer, wire::DecoderAnswerSeconds + 2 * seconds, &pixels);
+      heard = hear(&answer, sizeof answer, deadline, &pixels);
     else if (heard == Got)
       heard = Ended;
     Picture picture;
@@ -149,16 +157,25 @@ private:
   // asked for, none in time, or the word that it ended.
   enum Heard { Got, Wrong, Late, Ended };
 
-  // One message of the decoder's within that many seconds, with a descriptor only where one is
-  // asked for (fd).
-  Heard hear(void* data, size_t size, int seconds, int* fd = nullptr) const {
-    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+  // One message of the decoder's before the deadline, with a descriptor only where one is asked
+  // for (fd). The wait ends sooner when the decoder stalls.
+  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline, int* fd = nullptr) const {
     pollfd socket{m_socket, POLLIN, 0};
-    int ready;
-    do ready = ::poll(&socket, 1, int(deadline.remainingTime()));
-    while (ready < 0 && errno == EINTR);
-    if (ready == 0) return Late;
-    if (ready < 0 || !(socket.revents & POLLIN)) return Ended;
+    double used = usedSeconds();
+    QDeadlineTimer stalled(StallMilliseconds);
+    int ready = 0;
+    while (ready == 0) {
+      if (deadline.hasExpired() || stalled.hasExpired()) return Late;
+      ready = ::poll(&socket, 1, int(qMin<qint64>(100, deadline.remainingTime())));
+      if (ready < 0 && errno != EINTR) return Ended;
+      if (ready > 0) break;
+      ready = 0;
+      if (const double now = usedSeconds(); now >= used + LeastStepSeconds) {
+        used = now;
+        stalled.setRemainingTime(StallMilliseconds);
+      }
+    }
+    if (!(socket.revents & POLLIN)) return Ended;
     char peek;
     const ssize_t peeked = ::recv(m_socket, &peek, 1, MSG_PEEK | MSG_DONTWAIT);
     if (peeked == 0 || (peeked < 0 && errno != EAGAIN)) return Ended; // its end closed, or reset

@@ -29,8 +29,8 @@ constexpr int DecoderHardProcessorSeconds = 600;
 // The processor time a picture has before its work is known (its header read), and beside that
 // work: what a picture that declares no size (an SVG) has in all.
 constexpr int DecoderBaseProcessorSeconds = 2;
-// How long the lesson waits for the decoder's word of the work; then for the answer, that plus
-// twice the picture's processor time (a busy machine shares its processors).
+// How long the lesson waits for a picture in all, from its request to the answer, whatever the
+// decoder does; a decoder that stalls is given up sooner.
 constexpr int DecoderAnswerSeconds = 15;
 
 enum Kind : quint32 { RequestKind = 'R', WorkKind = 'W', GoKind = 'G', AnswerKind = 'A' };

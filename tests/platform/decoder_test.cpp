@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "tests/support/errorof.h"
+#include "tests/support/jpeg.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
@@ -461,6 +462,13 @@ QList<pid_t> childrenOf(qint64 parent) {
   return children;
 }
 
+double processorSecondsOf(pid_t pid) {
+  clockid_t clock;
+  timespec used{};
+  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;
+  return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
 bool endsWithin(pid_t pid, int milliseconds) {
   QElapsedTimer timer;
   timer.start();
@@ -563,6 +571,48 @@ TEST(DecoderLife, ItNeitherTypesIntoItsTerminalNorOutlivesItsLesson) {
   ::waitpid(decoders[0], nullptr, __WALL);
   for (const int fd : {terminal, side, input[1], output[0]}) ::close(fd);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Whatever a decoder does once it has declared the most work a picture may declare (it sleeps, it
+// spins), and when the real decoder is stopped in the middle of a large picture, the lesson has
+// its answer within its bound of a wait, not after the processor time that work is given.
+TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
+  constexpr qint64 Bound = 15'000, Start = 5'000; // the lesson's bound, and its own start on a busy machine
+  Pictures p;
+  for (const char* lie : {"sleep", "spin"}) {
+    QElapsedTimer waited;
+    waited.start();
+    const ProbeRun run = probe(lie, p.files.mid(0, 1), 1);
+    EXPECT_LT(waited.elapsed(), Bound + Start) << lie;
+    EXPECT_TRUE(run.endedWell) << lie << ": " << qPrintable(run.ending);
+    EXPECT_EQ(run.loads, QStringList{"481"}) << lie;
+  }
+  // The real decoder, stopped once it has spent a fifth of a second on a photo of 48 megapixels.
+  QTemporaryDir dir;
+  QImage photo(8000, 6000, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+    for (int x = 0; x < photo.width(); ++x) line[x] = qRgb(x & 255, y & 255, (x * y) & 255);
+  }
+  const QString large = put(dir.filePath("large.jpg"), jpegOf(photo, true));
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
+  QProcess lesson;
+  QElapsedTimer waited;
+  waited.start();
+  lesson.start(dir.filePath("picture_probe"), {"1", large});
+  ASSERT_TRUE(lesson.waitForStarted());
+  QList<pid_t> decoders;
+  while ((decoders = childrenOf(lesson.processId())).isEmpty() && waited.elapsed() < Start) QThread::msleep(5);
+  ASSERT_EQ(decoders.size(), 1);
+  while (!contents(QString("/proc/%1/status").arg(decoders[0])).contains("Seccomp:\t2") && waited.elapsed() < Start)
+    QThread::msleep(5);
+  const double confined = processorSecondsOf(decoders[0]);
+  while (processorSecondsOf(decoders[0]) < confined + 0.2 && waited.elapsed() < Start) QThread::msleep(5);
+  ::kill(decoders[0], SIGSTOP);
+  ASSERT_TRUE(lesson.waitForFinished(int(Bound + Start)));
+  EXPECT_LT(waited.elapsed(), Bound + Start);
+  EXPECT_EQ(lesson.readAllStandardOutput().split('\n').value(0), "481");
 }
 
 // A decoder whose lesson ended before it could tie its end to the lesson's (it is no longer its

@@ -3,7 +3,8 @@
 // as the file "lie" beside it says: "regular-file" (the pixels in a plain file, cut off once sent),
 // "overflow" (rows whose size overflows), "descriptors" (two memory files more in the answer),
 // "extra-answer" (each answer sent twice), "past-bound" (a picture past the pixel bound) or
-// "larger-file" (a memory file larger than its picture).
+// "larger-file" (a memory file larger than its picture); or, having declared the most work a picture
+// may declare, never answers: "sleep" (it waits for nothing) or "spin" (it keeps the processor busy).
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -111,11 +112,15 @@ int main(int, char**) {
     void* at = ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0);
     ::close(input);
     const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(file.st_size));
-    const wire::Work work{wire::WorkKind, request.sequence, 0, 0};
+    const bool neverAnswers = lie == "sleep" || lie == "spin";
+    const wire::Work work{wire::WorkKind, request.sequence, neverAnswers ? PicturePixelLimit : 0,
+                          neverAnswers ? 64 * PicturePixelLimit : 0};
     wire::Go go;
     int none = -1;
     if (!wire::send(wire::DecoderSocket, &work, sizeof work) || !wire::receive(wire::DecoderSocket, &go, sizeof go, &none))
       return 0;
+    while (lie == "sleep") ::pause();
+    while (lie == "spin") asm volatile("" ::: "memory");
     try {
       answer(decodeHere(bytes), request.sequence);
     } catch (const RuntimeError&) {
