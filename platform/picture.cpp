@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <csetjmp>
 #include <cstdio> // before libjpeg's headers
 #include <jpeglib.h>
@@ -105,12 +106,22 @@ bool wholeRunLengths(Walk& in, bool fourBits, qint64 width, qint64 height) {
   return false;
 }
 
+// What the reader is given beyond a whole bitmap's bytes, for it to read the picture they hold:
+// black entries for a colour table shorter than its bits allow, put before the pixels, and the
+// padding its last row lacks, after them.
+struct BitmapFill {
+  qint64 colours = 0;
+  qint64 padding = 0;
+};
+
 // A bitmap holds every row its header counts, whichever header it has (the old 12-byte one or a
 // 40-byte or longer one): one cut short is no picture (the reader would give missing rows blank).
-// Its pixels begin after its headers, masks and the colour table its header declares, never
-// inside them. A table whose size is not declared (the old header, or a count of 0) may end
-// before the largest its bits allow: `missing` tells the bytes it lacks.
-bool wholeBitmap(Walk& in, qint64& missing) {
+// Only the padding after its last pixel may be missing. Its pixels begin after its headers,
+// masks and the colour table its header declares: where its offset points inside them (never
+// inside its headers), they are read right after them, as other readers read them. A table whose
+// size is not declared (the old header, or a count of 0) may end before the largest its bits
+// allow.
+bool wholeBitmap(Walk& in, BitmapFill& fill) {
   in.skip(10);
   const quint32 dataAt = in.littleEndian(4), headerSize = in.littleEndian(4);
   qint64 width = 0, height = 0;
@@ -134,15 +145,20 @@ bool wholeBitmap(Walk& in, qint64& missing) {
   qint64 tableEnd = 14 + qint64(headerSize);
   if (bits <= 8 && colours > 0) tableEnd += qint64(colours) * 4;
   else if (headerSize == 40 && (compression == 3 || compression == 6)) tableEnd += compression == 3 ? 12 : 16;
-  if (!in.ok() || dataAt < tableEnd) return false;
+  if (!in.ok() || dataAt < 14 + qint64(headerSize)) return false;
+  const qint64 pixelsAt = qMax<qint64>(dataAt, tableEnd);
   if (bits <= 8 && colours == 0)
-    missing = qMax<qint64>(0, tableEnd + (qint64(1) << bits) * (headerSize == 12 ? 3 : 4) - dataAt);
+    fill.colours = qMax<qint64>(0, tableEnd + (qint64(1) << bits) * (headerSize == 12 ? 3 : 4) - dataAt);
   if (compression == 1 || compression == 2) {
-    in.seek(dataAt);
+    in.seek(pixelsAt);
     return wholeRunLengths(in, compression == 2, width, height);
   }
-  const qint64 rowBytes = (width * bits + 31) / 32 * 4, held = in.size() - qint64(dataAt);
-  return held >= 0 && (rowBytes == 0 || height <= held / rowBytes); // no product to overflow
+  const qint64 rowBytes = (width * bits + 31) / 32 * 4, lastRow = (width * bits + 7) / 8,
+               held = in.size() - pixelsAt;
+  if (rowBytes == 0 || height == 0) return held >= 0;
+  if (held < lastRow || height - 1 > (held - lastRow) / rowBytes) return false; // no product to overflow
+  fill.padding = qMax<qint64>(0, height * rowBytes - held);
+  return true;
 }
 
 // A PNG is its chunks up to and with the end chunk.
@@ -169,7 +185,7 @@ void skipGifBlocks(Walk& in, int& subBlocks) {
 // their end code (or a code the table cannot hold yet): the pixels are counted, never made.
 bool wholeGifImage(Walk& in, qint64 pixels, int& subBlocks) {
   const int rootBits = in.byte();
-  if (rootBits < 2 || rootBits > 8) return false;
+  if (rootBits < 2 || rootBits > 11) return false; // codes of at most 12 bits
   const int clear = 1 << rootBits, end = clear + 1;
   quint16 lengths[4096]; // of the string each code stands for
   int next = end + 1, bits = rootBits + 1, previous = 0; // previous: the last string's length, 0 after a clear
@@ -348,11 +364,11 @@ bool wholeXbm(const QByteArray& data, QSize size) {
 }
 
 // Whether the bytes of a picture hold the whole picture, not one cut short. Bytes of no format
-// named are walked as the format the reader finds in them. `missingColours`: the bytes a bitmap's
-// colour table lacks.
-bool wholePicture(const QByteArray& data, const QByteArray& format, qint64& missingColours) {
+// named are walked as the format the reader finds in them. `fill`: what a bitmap's reader is
+// given beyond its bytes.
+bool wholePicture(const QByteArray& data, const QByteArray& format, BitmapFill& fill) {
   Walk in(data);
-  if (format == "bmp") return wholeBitmap(in, missingColours);
+  if (format == "bmp") return wholeBitmap(in, fill);
   if (format == "png") return wholePng(in);
   if (format == "gif") return wholeGif(in);
   if (format == "jpeg") return wholeJpeg(in);
@@ -625,6 +641,37 @@ extern "C" void jpegMessage(j_common_ptr info, int level) {
   jpegFailed(info);
 }
 
+// Arithmetic-coded data may end before its scan's last pixels: its coder leaves out the zero
+// bytes that end it, and libjpeg decodes on from zeros without a word. Zeros stand for the most
+// probable decisions, which in the one scan of a whole sequential picture code a band of one
+// colour (a flat tail, a picture of one colour); a scan cut short goes on from them in the
+// patterns of what came before. So a sequential scan that comes to the end-of-image marker with
+// rows of blocks left to decode is whole only if the picture is of one colour from there down.
+// (A progressive scan that adds little, a whole one too, ends early over rows of every kind.)
+struct JpegProgress : jpeg_progress_mgr {
+  JDIMENSION dataEnded = ~JDIMENSION(0); // the first row of blocks decoded from zeros alone
+};
+
+extern "C" void jpegProgress(j_common_ptr common) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  if (info->arith_code && !info->progressive_mode && info->unread_marker == JPEG_EOI &&
+      info->input_iMCU_row < info->total_iMCU_rows) {
+    auto* progress = static_cast<JpegProgress*>(info->progress);
+    progress->dataEnded = qMin(progress->dataEnded, info->input_iMCU_row);
+  }
+}
+
+// Whether every pixel of the image from the row down is of one colour.
+bool oneColourFrom(const QImage& image, int row) {
+  if (row >= image.height()) return true;
+  for (int x = 1; x < image.width(); ++x)
+    if (image.pixel(x, row) != image.pixel(0, row)) return false;
+  const qsizetype bytes = qsizetype(image.width()) * image.depth() / 8;
+  for (int y = row + 1; y < image.height(); ++y)
+    if (std::memcmp(image.constScanLine(y), image.constScanLine(row), size_t(bytes)) != 0) return false;
+  return true;
+}
+
 // Reads the JPEG into the image as Qt's reader did: 32-bit RGB, or 8-bit grey for one component,
 // CMYK (Adobe's inverted) multiplied out; density from the JFIF header; EXIF orientation not
 // applied. Its pixels are taken from the bound once its header is read. Nothing here may need
@@ -632,6 +679,9 @@ extern "C" void jpegMessage(j_common_ptr info, int level) {
 bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const QByteArray& data, qint64& pixels,
               QImage& image) {
   if (setjmp(errors.back)) return false;
+  JpegProgress progress;
+  progress.progress_monitor = jpegProgress;
+  info.progress = &progress;
   jpeg_mem_src(&info, reinterpret_cast<const uchar*>(data.constData()), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
   QImage::Format format = QImage::Format_RGB32;
@@ -655,6 +705,9 @@ bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const QByteArray
       *out++ = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
   }
   jpeg_finish_decompress(&info);
+  if (progress.dataEnded != ~JDIMENSION(0) &&
+      !oneColourFrom(image, int(progress.dataEnded) * info.max_v_samp_factor * DCTSIZE))
+    return false;
   if (info.density_unit == 1 || info.density_unit == 2) { // dots an inch or a centimetre
     const auto perMetre = [&](double density) {
       return int(info.density_unit == 1 ? 100. * density / 2.54 : 100. * density);
@@ -680,22 +733,40 @@ QImage decodeJpeg(const QByteArray& data, qint64& pixels) {
 
 // The bitmap with its colour table filled up with black entries to the largest its bits allow,
 // its pixels moved after them: the reader reads that many entries before it seeks to the pixels,
-// and would take their first bytes for colours and read the rest from the wrong place.
-QByteArray withFullColourTable(QByteArray bitmap, qint64 missing) {
-  const quint32 dataAt = qFromLittleEndian<quint32>(bitmap.constData() + 10);
-  bitmap.insert(dataAt, QByteArray(missing, '\0'));
-  qToLittleEndian<quint32>(quint32(dataAt + missing), bitmap.data() + 10);
-  return bitmap;
+// and would take their first bytes for colours and read the rest from the wrong place. Its last
+// row padded whole: the reader reads rows whole.
+QByteArray filledUp(QByteArray bitmap, const BitmapFill& fill) {
+  if (fill.colours > 0) {
+    const quint32 dataAt = qFromLittleEndian<quint32>(bitmap.constData() + 10);
+    bitmap.insert(dataAt, QByteArray(fill.colours, '\0'));
+    qToLittleEndian<quint32>(quint32(dataAt + fill.colours), bitmap.data() + 10);
+  }
+  return bitmap + QByteArray(fill.padding, '\0');
+}
+
+// The image a reader reads into, of the size and format it will read, its memory cleared: a
+// reader leaves pixels the picture does not set (those a run-length bitmap moves over, ...) as the
+// memory held, which would carry what an earlier picture left there. Null where the reader does
+// not tell its format, or the image would pass the allocation limit (the reader refuses it).
+QImage clearedImage(const QImageReader& reader, QSize size) {
+  const QImage::Format format = reader.imageFormat();
+  if (!size.isValid() || format == QImage::Format_Invalid ||
+      qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8 >
+          qint64(PictureAllocationLimitMB) << 20)
+    return {};
+  QImage image(size, format);
+  if (!image.isNull()) std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+  return image;
 }
 
 // The one decoder of every picture, whatever brought it: a picture of a common format is decoded
 // only when whole, and its pixels are taken from the bound before anything is allocated.
 QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) {
-  qint64 missingColours = 0;
-  if (!wholePicture(data, format, missingColours)) return {};
+  BitmapFill fill;
+  if (!wholePicture(data, format, fill)) return {};
   if (format == "jpeg") return decodeJpeg(data, pixels);
   QBuffer buffer;
-  buffer.setData(missingColours > 0 ? withFullColourTable(data, missingColours) : data);
+  buffer.setData(fill.colours > 0 || fill.padding > 0 ? filledUp(data, fill) : data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader::setAllocationLimit(PictureAllocationLimitMB);
   QImageReader reader(&buffer, format);
@@ -707,7 +778,8 @@ QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) 
   };
   const QSize size = reader.size();
   if (size.isValid() && !take(size)) return {};
-  const QImage image = reader.read();
+  QImage image = clearedImage(reader, size);
+  if (!reader.read(&image)) return {};
   return size.isValid() || take(image.size()) ? image : QImage();
 }
 

@@ -4,10 +4,12 @@
 #include "platform/picture.h"
 #include "tests/support/errorof.h"
 #include "tests/support/jpeg.h"
+#include "tests/support/png.h"
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdio> // before libjpeg's headers
@@ -55,8 +57,10 @@ QImage photo(QSize size, QImage::Format format = QImage::Format_RGB32) {
 }
 
 // A JPEG written by libjpeg itself, for what Qt's writer does not make: CMYK (with Adobe's
-// marker, plain or as YCCK) and colours sampled in full.
-QByteArray libjpegOf(QSize size, J_COLOR_SPACE stored) {
+// marker, plain or as YCCK), colours sampled in full, arithmetic coding; of the picture given, or
+// of a photo.
+QByteArray libjpegOf(QSize size, J_COLOR_SPACE stored, bool arithmetic = false, bool progressive = false,
+                     const QImage& picture = {}) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -72,12 +76,14 @@ QByteArray libjpegOf(QSize size, J_COLOR_SPACE stored) {
   jpeg_set_defaults(&info);
   jpeg_set_colorspace(&info, stored);
   info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+  info.arith_code = arithmetic;
+  if (progressive) jpeg_simple_progression(&info);
   info.density_unit = 2; // dots a centimetre
   info.X_density = 47;
   info.Y_density = 59;
   jpeg_start_compress(&info, TRUE);
   QByteArray row(size.width() * info.input_components, '\0');
-  const QImage img = photo(size);
+  const QImage img = picture.isNull() ? photo(size) : picture;
   while (info.next_scanline < info.image_height) {
     for (int x = 0; x < size.width(); ++x) {
       const QRgb p = img.pixel(x, int(info.next_scanline));
@@ -237,8 +243,9 @@ QByteArray paletteBitmap(int headerSize, int colours, int declared = 0) {
 } // namespace
 
 // A bitmap whose header does not declare its number of colours may give fewer than its bits
-// allow: one that holds every row loads and is drawn in its colours. Pixels that would start
-// inside a table its header declares are still no picture.
+// allow: one that holds every row loads and is drawn in its colours. One whose header declares
+// more colours than it holds has its pixels read after the table it declares, and lacks pixel
+// bytes there: still no picture.
 TEST(Pictures, ABitmapWithAShortColourTableLoadsWhole) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/picture.bmp";
@@ -370,5 +377,353 @@ TEST(Pictures, AnSvgStyledByClassLooksAsItsTwinWithAttributes) {
   for (const QByteArray& document : outside) {
     EXPECT_EQ(errorOf([&] { decodeHere(document); }), 481) << document.toStdString();
     EXPECT_TRUE(decodeImage(document).isNull()) << document.toStdString();
+  }
+}
+
+namespace {
+
+// A bitmap of `bits` a pixel (8 with a table of 252 colours its header declares, or 24), its
+// pixel offset where a whole bitmap's is, or at `offset`; its last `cut` bytes left out. Pixel
+// (x, y) is colour (x + 3 y) % 252, colour i being (3i, 255 - i, i).
+QByteArray offsetBitmap(QSize size, int bits, quint32 offset = 0, int cut = 0) {
+  const int colours = bits == 8 ? 252 : 0, rowBytes = (size.width() * bits + 31) / 32 * 4;
+  QByteArray header(54 + colours * 4, '\0');
+  auto* h = reinterpret_cast<uchar*>(header.data());
+  h[0] = 'B';
+  h[1] = 'M';
+  qToLittleEndian<quint32>(offset ? offset : quint32(header.size()), h + 10);
+  qToLittleEndian<quint32>(40, h + 14);
+  qToLittleEndian<qint32>(size.width(), h + 18);
+  qToLittleEndian<qint32>(size.height(), h + 22);
+  qToLittleEndian<quint16>(1, h + 26);
+  qToLittleEndian<quint16>(quint16(bits), h + 28);
+  qToLittleEndian<quint32>(quint32(colours), h + 46);
+  for (int i = 0; i < colours; ++i) {
+    h[54 + 4 * i] = uchar(i);
+    h[55 + 4 * i] = uchar(255 - i);
+    h[56 + 4 * i] = uchar(3 * i);
+  }
+  QByteArray rows(rowBytes * size.height(), '\0');
+  for (int y = 0; y < size.height(); ++y) // bottom up
+    for (int x = 0; x < size.width(); ++x) {
+      const int i = (x + 3 * y) % 252;
+      uchar* at = reinterpret_cast<uchar*>(rows.data()) + (size.height() - 1 - y) * rowBytes + x * bits / 8;
+      if (bits == 8) {
+        at[0] = uchar(i);
+      } else {
+        at[0] = uchar(i);
+        at[1] = uchar(255 - i);
+        at[2] = uchar(3 * i);
+      }
+    }
+  const QByteArray file = header + rows;
+  return file.left(file.size() - cut);
+}
+
+} // namespace
+
+// A bitmap whose pixel offset points inside its colour table is read as other readers read it:
+// its pixels right after the table, drawn as its twin whose offset is right; so is one whose last
+// row lacks some of its padding. One that lacks pixel bytes, or whose offset points inside its
+// headers, is still no picture.
+TEST(Pictures, ABitmapIsReadWhereAWholeBitmapsPixelsAre) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/picture.bmp";
+  const QSize size(127, 64);
+  const QByteArray twin8 = offsetBitmap(size, 8), twin24 = offsetBitmap(size, 24);
+  const struct {
+    const char* what;
+    QByteArray twin, bitmap;
+  } whole[] = {
+      {"8 bits, the offset at the table's start", twin8, offsetBitmap(size, 8, 54)},
+      {"8 bits, the offset in the middle of the table", twin8, offsetBitmap(size, 8, 554)},
+      {"8 bits, the offset at the table's start, the last row a byte short", twin8, offsetBitmap(size, 8, 54, 1)},
+      {"24 bits, the last row three bytes short", twin24, offsetBitmap(size, 24, 0, 3)},
+  };
+  QImage expected(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const int i = (x + 3 * y) % 252;
+      expected.setPixel(x, y, qRgb(3 * i % 256, 255 - i, i));
+    }
+  for (const auto& c : whole) {
+    ASSERT_EQ(decodedHere(c.twin).convertToFormat(QImage::Format_RGB32), expected) << c.what;
+    EXPECT_EQ(decodedHere(c.bitmap), decodedHere(c.twin)) << c.what;
+    put(file, c.bitmap);
+    Picture loaded;
+    EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << c.what;
+    EXPECT_EQ(loaded.image, decodedHere(c.twin)) << c.what;
+  }
+  const struct {
+    const char* what;
+    QByteArray bitmap;
+  } lacking[] = {
+      {"8 bits, the offset at the table's start, cut by 1%",
+       offsetBitmap(size, 8, 54, offsetBitmap(size, 8).size() / 100)},
+      {"8 bits, the offset at the table's start, the last pixel's byte missing", offsetBitmap(size, 8, 54, 2)},
+      {"24 bits, the last pixel's bytes missing", offsetBitmap(size, 24, 0, 6)},
+      {"8 bits, the offset inside the headers", offsetBitmap(size, 8, 30)},
+  };
+  for (const auto& c : lacking) {
+    EXPECT_EQ(errorOf([&] { decodeHere(c.bitmap); }), 481) << c.what;
+    put(file, c.bitmap);
+    EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << c.what;
+  }
+}
+
+namespace {
+
+// A GIF of one frame whose pixels (x, y) are colour (x + 3 y) % 256 of its table (colour i being
+// (i, 255 - i, 3i)), its LZW data of the given minimum code size: each pixel a code of its own,
+// with a clear code every thousand codes.
+QByteArray gifOfCodeSize(QSize size, int rootBits) {
+  QByteArray gif = "GIF89a";
+  const auto word = [&](int v) {
+    gif += char(v & 0xFF);
+    gif += char(v >> 8);
+  };
+  word(size.width());
+  word(size.height());
+  gif += QByteArray::fromHex("f70000"); // a table of 256 colours
+  for (int i = 0; i < 256; ++i) {
+    gif += char(i);
+    gif += char(255 - i);
+    gif += char(3 * i);
+  }
+  gif += char(0x2C);
+  word(0);
+  word(0);
+  word(size.width());
+  word(size.height());
+  gif += char(0);
+  gif += char(rootBits);
+  const int clear = 1 << rootBits;
+  QByteArray codes;
+  quint32 held = 0;
+  int heldBits = 0, bits = rootBits + 1, next = clear + 2, sinceClear = 0;
+  const auto put = [&](int code) {
+    held |= quint32(code) << heldBits;
+    for (heldBits += bits; heldBits >= 8; heldBits -= 8, held >>= 8) codes += char(held & 0xFF);
+  };
+  for (int p = 0; p < size.width() * size.height(); ++p) {
+    if (sinceClear % 1000 == 0) {
+      put(clear);
+      bits = rootBits + 1;
+      next = clear + 2;
+      sinceClear = 0;
+    }
+    put((p % size.width() + 3 * (p / size.width())) % 256);
+    if (sinceClear++ > 0 && ++next == 1 << bits && bits < 12) ++bits; // the code the reader made
+  }
+  put(clear + 1);
+  if (heldBits > 0) codes += char(held & 0xFF);
+  for (qsizetype at = 0; at < codes.size(); at += 255) {
+    const QByteArray block = codes.mid(at, 255);
+    gif += char(block.size()) + block;
+  }
+  return gif + '\0' + ';';
+}
+
+} // namespace
+
+// A GIF whose LZW minimum code size is above 8 (its codes within 12 bits) is drawn whole, in the
+// pixels it codes; cut short it is still no picture.
+TEST(Pictures, AGifOfACodeSizeUpTo11LoadsWhole) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/picture.gif";
+  const QSize size(100, 100);
+  QImage expected(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const int i = (x + 3 * y) % 256;
+      expected.setPixel(x, y, qRgb(i, 255 - i, 3 * i % 256));
+    }
+  for (const int rootBits : {8, 9, 10, 11}) {
+    const QByteArray gif = gifOfCodeSize(size, rootBits);
+    ASSERT_EQ(qtReads(gif, "gif").convertToFormat(QImage::Format_RGB32), expected) << rootBits;
+    EXPECT_EQ(decodedHere(gif).convertToFormat(QImage::Format_RGB32), expected) << rootBits;
+    put(file, gif);
+    Picture loaded;
+    EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << rootBits;
+    EXPECT_EQ(loaded.image.convertToFormat(QImage::Format_RGB32), expected) << rootBits;
+    for (const QByteArray& cut : {gif.left(gif.size() / 10), gif.left(gif.size() - 3) + ';'}) {
+      EXPECT_EQ(errorOf([&] { decodeHere(cut); }), 481) << rootBits << ", cut to " << cut.size();
+      put(file, cut);
+      EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << rootBits << ", cut to " << cut.size();
+    }
+  }
+}
+
+namespace {
+
+// A run-length bitmap of 16 x 8 pixels of `bits` a pixel (8 or 4), its rows the data given; colour
+// i of its table (i, 255 - 16 i, 40).
+QByteArray runLengthBitmap(int bits, const QByteArray& data) {
+  const int colours = 1 << bits;
+  QByteArray header(54 + colours * 4, '\0');
+  auto* h = reinterpret_cast<uchar*>(header.data());
+  h[0] = 'B';
+  h[1] = 'M';
+  qToLittleEndian<quint32>(quint32(header.size()), h + 10);
+  qToLittleEndian<quint32>(40, h + 14);
+  qToLittleEndian<qint32>(16, h + 18);
+  qToLittleEndian<qint32>(8, h + 22);
+  qToLittleEndian<quint16>(1, h + 26);
+  qToLittleEndian<quint16>(quint16(bits), h + 28);
+  qToLittleEndian<quint32>(bits == 8 ? 1 : 2, h + 30);
+  qToLittleEndian<quint32>(quint32(colours), h + 46);
+  for (int i = 0; i < colours; ++i) {
+    h[54 + 4 * i] = 40;
+    h[55 + 4 * i] = uchar(255 - 16 * i);
+    h[56 + 4 * i] = uchar(i);
+  }
+  return header + data;
+}
+
+// A PNG of 16-bit RGB samples with a transparency chunk (the colour black transparent).
+QByteArray transparent16BitPng(QSize size) {
+  QByteArray header(13, '\0');
+  qToBigEndian<quint32>(quint32(size.width()), header.data());
+  qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+  header[8] = 16;
+  header[9] = 2; // RGB
+  QByteArray rows;
+  for (int y = 0; y < size.height(); ++y) {
+    rows += '\0'; // no filter
+    for (int x = 0; x < size.width(); ++x)
+      for (const int sample : {x * 4000, y * 3000, (x + y) * 1000}) {
+        rows += char(sample >> 8);
+        rows += char(sample);
+      }
+  }
+  return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) + pngChunk("tRNS", QByteArray(6, '\0')) +
+         pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
+}
+
+// Noise in the image's size and format, as a picture file: decoded, it leaves its pixels in the
+// memory the decoder frees.
+QByteArray noiseLike(const QImage& image, quint32 seed) {
+  QImage noise(image.size(), image.format() == QImage::Format_Indexed8 ? QImage::Format_Indexed8 : QImage::Format_RGBA64);
+  if (noise.format() == QImage::Format_Indexed8) {
+    noise.setColorCount(256);
+    for (int i = 0; i < 256; ++i) noise.setColor(i, qRgb(i, i, i));
+  }
+  for (qsizetype i = 0; i < noise.sizeInBytes(); ++i) noise.bits()[i] = uchar((seed = seed * 1103515245 + 12345) >> 24);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  noise.save(&buffer, noise.format() == QImage::Format_Indexed8 ? "BMP" : "PNG");
+  return bytes;
+}
+
+} // namespace
+
+// A picture's pixels are the same at every load: what its reader leaves unset (pixels a
+// run-length bitmap moves over or ends its rows before, the samples of a 16-bit PNG with a
+// transparency chunk) is what cleared memory gives, never what an earlier picture left, here or in
+// the decoder. A run-length bitmap's skipped pixels are its first colour.
+TEST(Pictures, APicturesPixelsAreTheSameAtEveryLoad) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/picture", noise = dir.path() + "/noise";
+  const QByteArray rows = QByteArray::fromHex(QByteArray("10030000").repeated(6) + "0001");
+  const struct {
+    const char* what;
+    QByteArray picture;
+    QPoint skipped; // a pixel the picture does not set; (-1, -1) for none
+  } cases[] = {
+      // 3 pixels, a move to (8, 1), 4 pixels, the row's end, then six rows of 16
+      {"8-bit run lengths, a move and a row ended early",
+       runLengthBitmap(8, QByteArray::fromHex("0301" "00020501" "0402" "0000") + rows),
+       {5, 7}},
+      {"8-bit run lengths, a run past the row's end",
+       runLengthBitmap(8, QByteArray::fromHex("2007" "0000" "0402" "0000") + rows),
+       {6, 6}},
+      {"4-bit run lengths, a move and a row ended early",
+       runLengthBitmap(4, QByteArray::fromHex("0412" "00020501" "0334" "0000") + rows),
+       {5, 7}},
+      {"16-bit PNG with a transparency chunk", transparent16BitPng({40, 30}), {-1, -1}},
+  };
+  for (const auto& c : cases) {
+    const QImage first = decodedHere(c.picture);
+    ASSERT_FALSE(first.isNull()) << c.what;
+    if (c.skipped.x() >= 0) {
+      EXPECT_EQ(first.pixel(c.skipped), first.color(0)) << c.what;
+    }
+    QList<QImage> loads;
+    for (const quint32 seed : {1u, 2u, 3u}) {
+      const QByteArray dirt = noiseLike(first, seed);
+      decodedHere(dirt);
+      loads << decodedHere(c.picture);
+      put(noise, dirt);
+      put(file, c.picture);
+      Picture loaded;
+      EXPECT_EQ(errorOf([&] { LoadPicture(noise); }), 0) << c.what;
+      EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << c.what;
+      loads << loaded.image;
+    }
+    for (const QImage& load : loads) EXPECT_EQ(load, first) << c.what;
+  }
+}
+
+namespace {
+
+// The JPEG cut in its first scan's data to a tenth, its end marker put back.
+QByteArray cutToATenth(const QByteArray& jpeg) {
+  const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+  return jpeg.left(scan + (jpeg.size() - scan) / 10) + "\xFF\xD9";
+}
+
+// A picture of one colour, or one of a photo above and one colour below.
+QImage flatBelow(QSize size, int row) {
+  QImage img = photo(size);
+  QPainter(&img).fillRect(0, row, size.width(), size.height() - row, QColor(40, 90, 160));
+  return img;
+}
+
+} // namespace
+
+// An arithmetic-coded JPEG is drawn only when its scan's data is whole, as a Huffman-coded one:
+// cut to a tenth in its sequential scan and closed with its end marker, it is no picture. A
+// whole one loads, one whose last rows are of one colour (whose coder leaves out the zero bytes
+// that end its data) and a progressive one too.
+TEST(Pictures, AnArithmeticCodedJpegIsDrawnOnlyWhole) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/picture.jpg";
+  const struct {
+    const char* what;
+    QByteArray jpeg;
+  } sequential[] = {
+      {"48 x 32", libjpegOf({48, 32}, JCS_YCbCr, true)},
+      {"100 x 100 CMYK", libjpegOf({100, 100}, JCS_CMYK, true)},
+      {"640 x 480", libjpegOf({640, 480}, JCS_YCbCr, true)},
+  };
+  for (const auto& c : sequential) {
+    const QImage whole = decodedHere(c.jpeg);
+    ASSERT_FALSE(whole.isNull()) << c.what;
+    put(file, c.jpeg);
+    Picture loaded;
+    EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << c.what;
+    EXPECT_EQ(loaded.image, whole) << c.what;
+    const QByteArray cut = cutToATenth(c.jpeg);
+    EXPECT_EQ(errorOf([&] { decodeHere(cut); }), 481) << c.what << ", cut";
+    put(file, cut);
+    EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << c.what << ", cut";
+  }
+  const struct {
+    const char* what;
+    QImage picture;
+    bool progressive;
+  } whole[] = {
+      {"one colour", flatBelow({640, 480}, 0), false},
+      {"one colour below its middle", flatBelow({640, 480}, 240), false},
+      {"one colour below its middle, 100 x 100", flatBelow({100, 100}, 50), false},
+      {"progressive, 48 x 32", photo({48, 32}), true},
+      {"progressive, 100 x 100", photo({100, 100}), true},
+      {"progressive, one colour below its middle", flatBelow({640, 480}, 240), true},
+  };
+  for (const auto& c : whole) {
+    const QByteArray jpeg = libjpegOf(c.picture.size(), JCS_YCbCr, true, c.progressive, c.picture);
+    EXPECT_EQ(decodedHere(jpeg), qtReads(jpeg, "jpeg")) << c.what;
+    EXPECT_EQ(errorOf([&] { decodeHere(jpeg); }), 0) << c.what;
   }
 }

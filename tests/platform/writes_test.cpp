@@ -6,6 +6,7 @@
 #include "tests/support/errorof.h"
 #include "tests/support/hostile.h"
 #include "tests/support/jpeg.h"
+#include "tests/support/png.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -701,16 +702,6 @@ TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
 
 
 namespace {
-
-// A PNG chunk with its check sum.
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
-  QByteArray length(4, '\0'), sum(4, '\0');
-  qToBigEndian<quint32>(quint32(data.size()), length.data());
-  const QByteArray body = type + data;
-  qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
-                        sum.data());
-  return length + body + sum;
-}
 
 // A PNG of 1 x 1 pixel holding `chunks` after its header and `rows` as its compressed pixels.
 QByteArray onePixelPng(const QByteArray& chunks, const QByteArray& rows) {
