@@ -774,6 +774,12 @@ void killOwnSave(const QString& file) {
   ASSERT_TRUE(QFileInfo::exists(file + "-journal"));
 }
 
+// A folder given its write bit back however the test ends.
+struct RestoreFolder {
+  QByteArray folder;
+  ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
+};
+
 // A database the lesson does not write, with the journal of a transaction cut off beside it, shows
 // what was last committed, never the cut-off state, and the files stay as they are.
 TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
@@ -791,10 +797,7 @@ TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
       if (how == NotWritten::File) ::chmod(QFile::encodeName(f.file).constData(), 0444);
       if (how == NotWritten::Folder) ::chmod(folder.constData(), 0555);
       f.data->setReadOnly(how == NotWritten::ReadOnly);
-      const struct RestoreFolder {
-        QByteArray folder;
-        ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
-      } restore{folder};
+      const RestoreFolder restore{folder};
       f.load();
       EXPECT_TRUE(f.data->isOpen()) << what;
       EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
@@ -927,10 +930,7 @@ TEST(DataControl, ATransactionCutOffIsShownAsSQLiteShowsIt) {
       const QByteArray folderName = QFile::encodeName(folder);
       if (access == Access::FileReadOnly) ::chmod(QFile::encodeName(f.file).constData(), 0444);
       if (access == Access::FolderReadOnly) ::chmod(folderName.constData(), 0555);
-      const struct RestoreFolder {
-        QByteArray folder;
-        ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
-      } restore{folderName};
+      const RestoreFolder restore{folderName};
       f.load();
       EXPECT_TRUE(f.data->isOpen()) << what;
       EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
