@@ -888,13 +888,18 @@ QStringList asSqliteShowsACopy(const QString& folder, const QString& name, const
   return column(copy.path() + "/" + name, sql);
 }
 
+// A transaction that writes value into the lesson's database and into the other one (%1).
+QString overTwoDatabases(const char* value) {
+  return QStringLiteral("ATTACH '%1' AS other; BEGIN; UPDATE table1 SET フィールド1 = '%2' WHERE ID = 1; "
+                        "UPDATE other.t SET v = '%2' WHERE ID = 1; COMMIT")
+      .arg("%1", QLatin1String(value));
+}
+
 // A transaction over the lesson's database and another one, and a switch back from WAL, each
 // killed at a moment of its end. The lesson shows what SQLite shows on a copy of the files, whether
 // it writes the database or not, and afterwards neither database holds what was not committed.
 // The files of a database the lesson does not write stay as they are.
 TEST(DataControl, ATransactionCutOffIsShownAsSQLiteShowsIt) {
-  const QString overTwo = QStringLiteral("ATTACH '%1' AS other; BEGIN; UPDATE table1 SET フィールド1 = '%2' WHERE ID = 1; "
-                                         "UPDATE other.t SET v = '%2' WHERE ID = 1; COMMIT");
   struct Case {
     const char* what;
     bool wal;                // the database in WAL mode before
@@ -904,9 +909,9 @@ TEST(DataControl, ATransactionCutOffIsShownAsSQLiteShowsIt) {
     const char* other;       // the other database's value afterwards
   };
   const Case cases[] = {
-      {"committed: killed after removing the super-journal", false, overTwo.arg("%1", "committed-1"), &journal,
+      {"committed: killed after removing the super-journal", false, overTwoDatabases("committed-1"), &journal,
        "committed-1", "committed-1"},
-      {"not committed: killed before removing the super-journal", false, overTwo.arg("%1", "uncommitted-1"),
+      {"not committed: killed before removing the super-journal", false, overTwoDatabases("uncommitted-1"),
        &superJournal, "a-1", "o-1"},
       {"a switch back from WAL", true,
        "UPDATE table1 SET フィールド1 = 'wal-1' WHERE ID = 1; PRAGMA journal_mode = DELETE", &journal, "wal-1", "o-1"},
@@ -970,6 +975,35 @@ TEST(DataControl, ASuperJournalOutsideDriveCIsNotLookedFor) {
     EXPECT_EQ(f.boxNumbers(), QStringList{"75"}) << readOnly;
     EXPECT_TRUE(filesIn(folder) == before) << readOnly;
     EXPECT_TRUE(filesIn(outside.path()) == outsideBefore) << readOnly;
+  }
+}
+
+// A journal comes from anywhere too: a file it names as its super-journal that is none (a picture
+// on drive C:) is neither read nor removed, whether the lesson writes the database or not; the
+// database is not opened.
+TEST(DataControl, OnlyASuperJournalIsTakenForOne) {
+  for (const bool readOnly : {false, true}) {
+    Fixture f;
+    const QString folder = f.drive.path() + "/db", other = folder + "/other.mdb", picture = folder + "/picture.bmp";
+    ASSERT_TRUE(Connection(other).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'o-1')"));
+    killWriterAt(f.file, overTwoDatabases("uncommitted-1").replace("%1", other), &superJournal);
+    putBytes(picture, "BM a picture");
+    // The journal's last bytes: the super-journal's name, its length, its checksum, the magic.
+    QByteArray journal = bytesOf(f.file + "-journal");
+    const quint32 length = qFromBigEndian<quint32>(journal.constData() + journal.size() - 16);
+    const QByteArray name = QFile::encodeName(picture), magic = journal.right(8);
+    quint32 sum = 0;
+    for (const char c : name) sum += quint32(qint32(c));
+    QByteArray tail(8, '\0');
+    qToBigEndian<quint32>(quint32(name.size()), tail.data());
+    qToBigEndian<quint32>(sum, tail.data() + 4);
+    putBytes(f.file + "-journal", journal.left(journal.size() - 16 - length) + name + tail + magic);
+    const auto before = filesIn(folder);
+    f.data->setReadOnly(readOnly);
+    f.load();
+    EXPECT_FALSE(f.data->isOpen()) << readOnly;
+    EXPECT_EQ(f.boxNumbers(), QStringList{"75"}) << readOnly;
+    EXPECT_TRUE(filesIn(folder) == before) << readOnly;
   }
 }
 
