@@ -176,6 +176,21 @@ namespace {
 bool insideDriveC(const String& resolved) { return resolved.startsWith(drives::driveC() + QLatin1Char('/')); }
 } // namespace
 
+int openFolderOnDriveC(const String& path, QByteArray& name) {
+  const QFileInfo info(path); // a relative path from the working folder, as the system reads it
+  name = QFile::encodeName(info.fileName());
+  const int notThere = RuntimeError::pathNotFound().number; // a folder missing, or a file in its place
+  try {
+    const String folder = resolvedForWrite(info.absolutePath());
+    if (name.isEmpty() || name == "." || name == ".." || !insideDriveC(folder + QLatin1Char('/') + info.fileName()))
+      throw RuntimeError::pathFileAccess();
+    return openFolderBelow(QStringLiteral("/"), folder.split(QLatin1Char('/'), Qt::SkipEmptyParts), false);
+  } catch (const RuntimeError& e) {
+    if (e.number == notThere) return -1;
+    throw;
+  }
+}
+
 OpenedFile::OpenedFile(const String& localPath, qint64 maxBytes) {
   const RuntimeError refused = RuntimeError::pathFileAccess();
   // A missing file, a path through a file and a special file are told apart before opening anything.

@@ -82,6 +82,12 @@ private:
   struct stat m_info {};
 };
 
+// The folder of a file that another file names by its path (a journal names the other files of
+// its transaction), opened as OpenedFile opens a folder: the links on the way resolved once, then
+// one name at a time from the root without following a link; name is the file's name in it. Only
+// inside drive C:, elsewhere 75. -1 when a folder on the way is not there.
+int openFolderOnDriveC(const String& path, QByteArray& name);
+
 // Removes the temporary files of writes that were cut off (a program killed between the write
 // and the rename) anywhere under folder; those of writes still running are left alone.
 void removeUnfinishedWrites(const String& folder);

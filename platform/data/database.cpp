@@ -347,6 +347,28 @@ private:
   sqlite3* m_db;
 };
 
+// A database that is not written, with a journal beside it, as last committed: SQLite plays the
+// journal back itself, on copies in memory, and the copy of the database is what is read.
+QByteArray committedDatabase(const OpenedFile& file) {
+  const SqliteFiles copies(file);
+  {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(copies.path(), &db, SQLITE_OPEN_READWRITE, copies.vfs());
+    const Connection connection(db);
+    if (rc != SQLITE_OK) throw sqlError(rc, UnrecognizedDatabase);
+    treatAsUntrusted(db);
+    // Held alone, the copy is read without shared memory also where the playback puts it back in
+    // WAL mode (a switch back from WAL that was cut off). The first read plays the journal back.
+    run(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), UnrecognizedDatabase);
+    pragmaValue(db, "schema_version");
+  }
+  QByteArray database = copies.copiedDatabase();
+  // SQLite reads a database in memory only in rollback mode; one in WAL mode, its WAL empty, is
+  // the same database.
+  if (database.size() >= 20 && database[18] == 2 && database[19] == 2) database[18] = database[19] = 1;
+  return database;
+}
+
 class SqliteRecordSet : public RecordSet {
 public:
   // file: opened for reading and writing when writing. heldAlone: a database in WAL mode, read
@@ -571,8 +593,9 @@ class SqliteEngine : public DatabaseEngine {
 public:
   std::unique_ptr<RecordSet> open(const String& localPath, const String& table, bool exclusive,
                                   bool readOnly) override {
-    std::unique_ptr<SqliteRecordSet> set;
-    {
+    // SQLite's playback of a journal on the path that writes may put the database back in WAL
+    // mode (a switch back from WAL that was cut off): it is then opened again, as one in WAL mode.
+    for (bool again = false;; again = true) {
       OpenedFile file(localPath, MaxDatabaseBytes);
       // A file with more than one name, or outside drive C:, is read as it stands (immutable),
       // never written. A database in WAL mode is never written either: without a WAL beside it,
@@ -586,15 +609,21 @@ public:
       const bool writing = heldAlone || (!readOnly && !immutable);
       if (writing && !file.reopenForWriting()) throw RuntimeError::pathFileAccess();
       // One not written with a journal beside it may be cut off in the middle of a transaction,
-      // which is never shown: it is read as last committed, its journal played back into a copy
-      // in memory, and the file and the journal stay as they are.
+      // which is never shown: it is read as last committed, its journal played back on copies in
+      // memory, and the files stay as they are.
+      std::unique_ptr<SqliteRecordSet> set;
       if (!wal && !writing && hasCompanion(file, "-journal"))
         set = std::make_unique<SqliteRecordSet>(committedDatabase(file));
       else
         set = std::make_unique<SqliteRecordSet>(file, writing, immutable, heldAlone);
+      try {
+        set->load(table, exclusive);
+        return set;
+      } catch (const RuntimeError&) {
+        set.reset(); // the connection closed
+        if (again || wal || !writing || !checkDatabaseFile(file)) throw;
+      }
     }
-    set->load(table, exclusive); // on failure the connection goes with set
-    return set;
   }
 };
 

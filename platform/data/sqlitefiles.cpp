@@ -2,7 +2,8 @@
 #include "platform/data/database.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,8 +13,9 @@ namespace vb::data {
 
 struct SqliteFiles::Opened {
   sqlite3_file base;
-  int fd;
-  int lock; // SQLITE_LOCK_NONE .. SQLITE_LOCK_EXCLUSIVE
+  int fd;           // -1 for a copy
+  QByteArray* copy; // the copy in memory SQLite works on instead of a file
+  int lock;         // SQLITE_LOCK_NONE .. SQLITE_LOCK_EXCLUSIVE
   const SqliteFiles* layer;
   bool database; // the database file itself, not a companion
 };
@@ -159,6 +161,64 @@ const sqlite3_io_methods Methods = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// A copy in memory, as SQLite's own layer serves a file: read past the end as zeros, no larger
+// than a database may be. Locks are the connection's alone.
+QByteArray& copyOf(sqlite3_file* f) { return *opened(f)->copy; }
+
+int readCopy(sqlite3_file* f, void* data, int size, sqlite3_int64 offset) {
+  const QByteArray& copy = copyOf(f);
+  const qint64 n = std::clamp<qint64>(qint64(copy.size()) - offset, 0, size);
+  if (n > 0) std::memcpy(data, copy.constData() + offset, size_t(n));
+  if (n == size) return SQLITE_OK;
+  std::memset(static_cast<char*>(data) + n, 0, size_t(size - n));
+  return SQLITE_IOERR_SHORT_READ;
+}
+
+int resizeCopy(QByteArray& copy, sqlite3_int64 size) {
+  if (size > MaxDatabaseBytes) return SQLITE_FULL;
+  const qsizetype before = copy.size();
+  copy.resize(qsizetype(size));
+  if (copy.size() > before) std::memset(copy.data() + before, 0, size_t(copy.size() - before));
+  return SQLITE_OK;
+}
+
+int writeCopy(sqlite3_file* f, const void* data, int size, sqlite3_int64 offset) {
+  QByteArray& copy = copyOf(f);
+  if (offset + size > copy.size())
+    if (const int rc = resizeCopy(copy, offset + size); rc != SQLITE_OK) return rc;
+  std::memcpy(copy.data() + offset, data, size_t(size));
+  return SQLITE_OK;
+}
+
+const sqlite3_io_methods CopyMethods = {
+    1,
+    [](sqlite3_file*) { return SQLITE_OK; },
+    &readCopy,
+    &writeCopy,
+    [](sqlite3_file* f, sqlite3_int64 size) { return resizeCopy(copyOf(f), size); },
+    [](sqlite3_file*, int) { return SQLITE_OK; },
+    [](sqlite3_file* f, sqlite3_int64* size) {
+      *size = copyOf(f).size();
+      return SQLITE_OK;
+    },
+    [](sqlite3_file* f, int level) {
+      opened(f)->lock = level;
+      return SQLITE_OK;
+    },
+    [](sqlite3_file* f, int level) {
+      opened(f)->lock = level;
+      return SQLITE_OK;
+    },
+    [](sqlite3_file* f, int* result) {
+      *result = opened(f)->lock >= SQLITE_LOCK_RESERVED;
+      return SQLITE_OK;
+    },
+    [](sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; },
+    [](sqlite3_file*) { return 4096; },
+    [](sqlite3_file*) { return SQLITE_IOCAP_POWERSAFE_OVERWRITE; },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
 // A companion opened without following a link and without waiting; -1 unless it is a regular
 // file with no other name and no larger than a database may be.
 int openCompanion(int folder, const char* name, int mode, mode_t bits = 0) {
@@ -184,104 +244,41 @@ bool readWhole(int fd, QByteArray& bytes) {
   return true;
 }
 
-// Plays back into database what a rollback journal holds of its last transaction, as SQLite does
-// with a journal left by a writer that ended mid-transaction: each header (magic, record count,
-// checksum seed, the database's size before, sector and page size) and the records after it, up
-// to the first that is cut off or fails its checksum. False when the database would be larger
-// than a database may be.
-bool playBack(QByteArray& database, const QByteArray& journal) {
-  static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-  const qint64 size = journal.size();
-  const auto at = [&](qint64 offset) { return qFromBigEndian<quint32>(journal.constData() + offset); };
-  if (size < 28 || !journal.startsWith(magic)) return true; // nothing to play back
-  // A transaction over several databases whose super-journal is gone was committed.
-  if (const quint32 length = at(size - 16); journal.endsWith(magic) && length > 0 && length <= size - 16) {
-    const QByteArray name = journal.mid(size - 16 - length, length);
-    quint32 sum = at(size - 12);
-    for (const char c : name) sum -= quint32(qint32(c)); // as SQLite sums it, signed
-    struct stat info {};
-    const QByteArray path = name.left(name.indexOf('\0'));
-    if (sum == 0 && !path.isEmpty() &&
-        !(::stat(path.constData(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size > 0)))
-      return true;
-  }
-  const quint32 sector = at(20);
-  quint32 pageSize = at(24);
-  if (pageSize == 0 && database.size() >= 18) { // an old SQLite's journal: the database's own
-    pageSize = qFromBigEndian<quint16>(database.constData() + 16);
-    if (pageSize == 1) pageSize = 65536;
-  }
-  const auto powerOfTwo = [](quint32 v, quint32 least, quint32 most) {
-    return v >= least && v <= most && !(v & (v - 1));
-  };
-  if (!powerOfTwo(sector, 32, 65536) || !powerOfTwo(pageSize, 512, 65536)) return true; // a header never synced
-  const quint32 lockingPage = 0x40000000 / pageSize + 1;
-  quint32 pages = 0; // the database's size before the transaction
-  for (qint64 offset = 0; offset + sector <= size && journal.mid(offset, 8) == magic;) {
-    qint64 records = at(offset + 8);
-    const quint32 seed = at(offset + 12);
-    if (offset == 0) {
-      pages = at(16);
-      if (qint64(pages) * pageSize > MaxDatabaseBytes) return false;
-      database.resize(qsizetype(pages) * pageSize, '\0');
-      if (records == 0xffffffff) records = (size - sector) / (pageSize + 8); // written without syncs
-    }
-    offset += sector;
-    for (qint64 r = 0; r < records; ++r, offset += pageSize + 8) {
-      if (offset + pageSize + 8 > size) return true; // cut off
-      const quint32 page = at(offset);
-      if (page == 0 || page == lockingPage) return true;
-      if (page > pages) continue; // added by the transaction: gone with it
-      const auto* bytes = reinterpret_cast<const uchar*>(journal.constData() + offset + 4);
-      quint32 sum = seed;
-      for (int i = int(pageSize) - 200; i > 0; i -= 200) sum += bytes[i];
-      if (sum != at(offset + 4 + pageSize)) return true;
-      std::memcpy(database.data() + qsizetype(page - 1) * pageSize, bytes, pageSize);
-    }
-    offset = (offset + sector - 1) / sector * sector; // the next header begins a sector
-  }
-  return true;
-}
-
 // Whether name is there in folder, an empty regular file counting as none.
 bool companionThere(int folder, const char* name) {
   struct stat info {};
   return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(info.st_mode) && info.st_size == 0);
 }
 
+
+// The files a hot journal leads SQLite to beyond the database's own: the super-journal of a
+// transaction over several databases, as SQLite names it ("<database>-mj", six hex digits, a 9 and
+// two more), and the journals it lists. No other file is read, nor removed, on a journal's word.
+bool superJournalName(const QByteArray& name) {
+  static const QRegularExpression form(QStringLiteral("-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+  return form.match(QString::fromLatin1(name)).hasMatch();
+}
+
+bool nameElsewhere(const char* name) {
+  return name && (QByteArray(name).endsWith("-journal") || superJournalName(name));
+}
+
+// Where such a file lies: its folder (-1 when not there) and its name in it. False when it may
+// not be looked for: not of those forms, or not on drive C:.
+bool findElsewhere(const char* name, FileDescriptor& folder, QByteArray& inFolder) {
+  if (!nameElsewhere(name)) return false;
+  try {
+    folder.reset(openFolderOnDriveC(QFile::decodeName(name), inFolder));
+    return true;
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
 } // namespace
 
 bool hasCompanion(const OpenedFile& file, const char* suffix) {
   return companionThere(file.folder(), QFile::encodeName(QFileInfo(file.path()).fileName() + QLatin1String(suffix)));
-}
-
-QByteArray committedDatabase(const OpenedFile& file) {
-  // A shared lock, as SQLite's readers take it: no writer changes the file while it is read.
-  const int fd = file.file();
-  int rc = SQLITE_BUSY;
-  for (int tries = 0; rc == SQLITE_BUSY && tries < 30; ++tries) {
-    if (tries) ::usleep(10000);
-    rc = setLock(fd, F_RDLCK, PendingByte, 1);
-    if (rc == SQLITE_OK) {
-      rc = setLock(fd, F_RDLCK, SharedFirst, SharedSize);
-      setLock(fd, F_UNLCK, PendingByte, 1);
-    }
-  }
-  if (rc == SQLITE_BUSY) throw RuntimeError(RecordLocked);
-  if (rc != SQLITE_OK) throw RuntimeError::pathFileAccess();
-  const struct Unlock {
-    int fd;
-    ~Unlock() { setLock(fd, F_UNLCK, 0, 0); }
-  } unlock{fd};
-  const QByteArray name = QFile::encodeName(QFileInfo(file.path()).fileName() + QLatin1String("-journal"));
-  QByteArray database, journal;
-  errno = 0;
-  const FileDescriptor companion(openCompanion(file.folder(), name.constData(), O_RDONLY));
-  const bool gone = companion.fd < 0 && errno == ENOENT;
-  if ((companion.fd < 0 && !gone) || (!gone && !readWhole(companion.fd, journal)) || !readWhole(fd, database) ||
-      !playBack(database, journal))
-    throw RuntimeError::pathFileAccess();
-  return database;
 }
 
 SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
@@ -318,7 +315,42 @@ SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
   if (sqlite3_vfs_register(&m_vfs, 0) != SQLITE_OK) throw RuntimeError::outOfMemory();
 }
 
-SqliteFiles::~SqliteFiles() { sqlite3_vfs_unregister(&m_vfs); }
+SqliteFiles::SqliteFiles(const OpenedFile& file) : SqliteFiles(file, false, false) {
+  // A shared lock, as SQLite's readers take it: no writer changes the files while they are copied
+  // and the journal is played back (a super-journal it names looked for included).
+  const int fd = m_database.fd;
+  int rc = SQLITE_BUSY;
+  for (int tries = 0; rc == SQLITE_BUSY && tries < 30; ++tries) {
+    if (tries) ::usleep(10000);
+    rc = setLock(fd, F_RDLCK, PendingByte, 1);
+    if (rc == SQLITE_OK) {
+      rc = setLock(fd, F_RDLCK, SharedFirst, SharedSize);
+      setLock(fd, F_UNLCK, PendingByte, 1);
+    }
+  }
+  if (rc == SQLITE_BUSY) throw RuntimeError(RecordLocked);
+  if (rc != SQLITE_OK) throw RuntimeError::pathFileAccess();
+  m_locked = true;
+  Copy& database = m_copies[m_name];
+  database.there = readWhole(fd, database.bytes);
+  const QByteArray name = m_name + "-journal";
+  errno = 0;
+  const FileDescriptor journal(openCompanion(m_folder.fd, name.constData(), O_RDONLY));
+  if (!database.there || (journal.fd < 0 && errno != ENOENT) ||
+      (journal.fd >= 0 && !readWhole(journal.fd, m_copies[name].bytes)))
+    throw RuntimeError::pathFileAccess();
+  if (journal.fd >= 0) m_copies[name].there = true;
+}
+
+SqliteFiles::~SqliteFiles() {
+  sqlite3_vfs_unregister(&m_vfs);
+  if (m_locked) setLock(m_database.fd, F_UNLCK, 0, 0);
+}
+
+QByteArray SqliteFiles::copiedDatabase() const {
+  const auto copy = m_copies.find(m_name);
+  return copy == m_copies.end() ? QByteArray() : copy->second.bytes;
+}
 
 bool SqliteFiles::served() const { return m_served; }
 
@@ -335,9 +367,11 @@ bool SqliteFiles::moved() const {
          now.st_ino != m_inode;
 }
 
-QByteArray SqliteFiles::companion(const char* name) const {
+QByteArray SqliteFiles::ownName(const char* name) const {
+  if (!name) return {};
+  if (m_path == name) return m_name;
   for (const char* suffix : {"-journal", "-wal"})
-    if (name && QByteArray(name) == m_path + suffix) return m_name + suffix;
+    if (QByteArray(name) == m_path + suffix) return m_name + suffix;
   return {};
 }
 
@@ -346,48 +380,93 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
   Opened* p = opened(f);
   p->base.pMethods = nullptr;
   const bool writing = flags & SQLITE_OPEN_READWRITE;
-  if (writing && !self->m_writing) return SQLITE_CANTOPEN;
-  FileDescriptor fd;
   const bool database = flags & SQLITE_OPEN_MAIN_DB;
-  if (database) {
-    if (!name || self->m_path != name || self->m_served) return SQLITE_CANTOPEN;
+  const QByteArray own = self->ownName(name);
+  FileDescriptor fd;
+  if (own.isEmpty()) {
+    // What a hot journal leads to: only read, and only to tell whether its transaction was committed.
+    FileDescriptor folder;
+    QByteArray inFolder;
+    if (writing || !(flags & SQLITE_OPEN_SUPER_JOURNAL) || !findElsewhere(name, folder, inFolder) || folder.fd < 0)
+      return SQLITE_CANTOPEN;
+    fd.reset(openCompanion(folder.fd, inFolder.constData(), O_RDONLY));
+  } else if (!self->m_copies.empty()) {
+    // A copy; SQLite may make a journal or a WAL among the copies, never a file.
+    if (database && self->m_served) return SQLITE_CANTOPEN;
+    Copy& copy = self->m_copies[own];
+    if (!copy.there && !(flags & SQLITE_OPEN_CREATE)) return SQLITE_CANTOPEN;
+    copy.there = true;
+    if (database) self->m_served = true;
+    *p = {{&CopyMethods}, -1, &copy.bytes, SQLITE_LOCK_NONE, self, database};
+    if (outFlags) *outFlags = flags;
+    return SQLITE_OK;
+  } else if (writing && !self->m_writing) {
+    return SQLITE_CANTOPEN;
+  } else if (database) {
+    if (own != self->m_name || self->m_served) return SQLITE_CANTOPEN;
     fd.reset(::fcntl(self->m_database.fd, F_DUPFD_CLOEXEC, 3));
   } else {
     // A journal or a WAL beside the database; no other file (temporary ones stay in memory).
-    const QByteArray companion = self->companion(name);
-    if (companion.isEmpty() || !(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
+    if (own == self->m_name || !(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
     // Only a journal for a write of ours is made; a WAL is another program's, never made here
     // (one gone since it was found stays gone).
     const bool make = (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE);
     const int mode = (writing ? O_RDWR : O_RDONLY) | (make ? O_CREAT : 0);
-    fd.reset(openCompanion(self->m_folder.fd, companion.constData(), mode, self->m_mode));
+    fd.reset(openCompanion(self->m_folder.fd, own.constData(), mode, self->m_mode));
     if (fd.fd < 0) return SQLITE_CANTOPEN;
     if (make) ::fsync(self->m_folder.fd); // a journal that vanishes in a crash cannot mend the database
   }
   if (fd.fd < 0) return SQLITE_CANTOPEN;
   if (database) self->m_served = true;
-  *p = {{&Methods}, fd.release(), SQLITE_LOCK_NONE, self, database};
+  *p = {{&Methods}, fd.release(), nullptr, SQLITE_LOCK_NONE, self, database};
   if (outFlags) *outFlags = flags;
   return SQLITE_OK;
 }
 
 int SqliteFiles::remove(sqlite3_vfs* vfs, const char* name, int syncFolder) {
   auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
-  const QByteArray companion = self->companion(name);
-  if (companion.isEmpty() || !self->m_writing) return SQLITE_IOERR_DELETE;
-  if (::unlinkat(self->m_folder.fd, companion.constData(), 0) != 0)
+  const QByteArray own = self->ownName(name);
+  if (!self->m_copies.empty()) { // among the copies; a file named elsewhere stays as it is
+    if (own.isEmpty()) return nameElsewhere(name) ? SQLITE_OK : SQLITE_IOERR_DELETE;
+    self->m_copies[own] = {};
+    return SQLITE_OK;
+  }
+  if (!self->m_writing || own == self->m_name) return SQLITE_IOERR_DELETE;
+  FileDescriptor elsewhere;
+  QByteArray inFolder = own;
+  // SQLite removes a super-journal once no journal names it; nothing else named elsewhere.
+  if (own.isEmpty() && (!superJournalName(name) || !findElsewhere(name, elsewhere, inFolder)))
+    return SQLITE_IOERR_DELETE;
+  const int folder = own.isEmpty() ? elsewhere.fd : self->m_folder.fd;
+  if (folder < 0) return SQLITE_IOERR_DELETE_NOENT;
+  if (::unlinkat(folder, inFolder.constData(), 0) != 0)
     return errno == ENOENT ? SQLITE_IOERR_DELETE_NOENT : SQLITE_IOERR_DELETE;
-  if (syncFolder) ::fsync(self->m_folder.fd);
+  if (syncFolder) ::fsync(folder);
   return SQLITE_OK;
 }
 
 int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
   auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
-  const QByteArray companion = self->companion(name);
+  const QByteArray own = self->ownName(name);
   struct stat info {};
-  if (companion.isEmpty()) *result = 0;
-  else if (flags == SQLITE_ACCESS_EXISTS) *result = companionThere(self->m_folder.fd, companion.constData());
-  else *result = ::fstatat(self->m_folder.fd, companion.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  *result = 0;
+  if (!own.isEmpty() && !self->m_copies.empty()) {
+    const auto copy = self->m_copies.find(own);
+    *result = copy != self->m_copies.end() && copy->second.there &&
+              (flags != SQLITE_ACCESS_EXISTS || !copy->second.bytes.isEmpty());
+  } else if (!own.isEmpty()) {
+    if (flags == SQLITE_ACCESS_EXISTS) *result = companionThere(self->m_folder.fd, own.constData());
+    else *result = ::fstatat(self->m_folder.fd, own.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  } else {
+    // Looked for where SQLite looks, with a journal's checks; one that may not be looked for or
+    // taken stops the playback before anything is written.
+    FileDescriptor folder;
+    QByteArray inFolder;
+    if (!findElsewhere(name, folder, inFolder)) return SQLITE_IOERR_ACCESS;
+    if (folder.fd < 0 || !companionThere(folder.fd, inFolder.constData())) return SQLITE_OK;
+    if (FileDescriptor(openCompanion(folder.fd, inFolder.constData(), O_RDONLY)).fd < 0) return SQLITE_IOERR_ACCESS;
+    *result = 1;
+  }
   return SQLITE_OK;
 }
 

@@ -5,11 +5,17 @@
 // without waiting, and taken only when it is a regular file with no other name and no larger than
 // a database may be (a journal is played back whole at the start). Only a journal for a write of
 // ours is made, never a WAL; a journal has the database's permission bits whenever it is written.
+// A hot journal of a transaction over several databases names their super-journal, and that one
+// the journals of the others: SQLite reads those (never writes them) to tell whether the
+// transaction was committed, and removes the super-journal once no journal names it. They are
+// taken only as SQLite names them, only on drive C: (elsewhere they are refused and nothing is
+// played back), with the checks of a journal.
 // Nothing else is opened: no shared memory (SQLite reads a WAL without it only while its
 // connection holds the database alone), no temporary file. A database that is not written is
 // opened immutable: SQLite then takes no lock on it and opens nothing beside it.
 #include "platform/files.h"
 #include <QByteArray>
+#include <map>
 #include <sqlite3.h>
 
 namespace vb::data {
@@ -18,18 +24,17 @@ namespace vb::data {
 // layer answers it: an empty regular file is as good as none.
 bool hasCompanion(const OpenedFile& file, const char* suffix);
 
-// The database as last committed, read whole into memory with nothing written: the file, with
-// what a journal beside it holds of a transaction cut off played back (as SQLite plays it back),
-// read under a shared lock so that no writer changes it meanwhile. A journal that is not a
-// regular file with one name, or either of them larger than a database may be, is 75; a file
-// locked by a writer is RecordLocked.
-QByteArray committedDatabase(const OpenedFile& file);
-
 class SqliteFiles {
 public:
   // file: opened for reading and writing when writing. Until served(), the layer hands SQLite
   // this very file when it opens the database.
   SqliteFiles(const OpenedFile& file, bool writing, bool immutable);
+  // Copies instead of the files: the database and its journal read whole into memory under a
+  // shared lock, held until the layer goes, so that no writer changes them meanwhile. SQLite works
+  // on the copies under the files' own names (a hot journal played back on them) and nothing it
+  // does reaches the files. A file locked by a writer is RecordLocked; a journal that is not a
+  // regular file with one name, or either file larger than a database may be, is 75.
+  explicit SqliteFiles(const OpenedFile& file);
   ~SqliteFiles();
   SqliteFiles(const SqliteFiles&) = delete;
   SqliteFiles& operator=(const SqliteFiles&) = delete;
@@ -42,6 +47,8 @@ public:
   // they cannot be given.
   bool giveDatabaseBits(int fd) const;
   bool immutable() const { return m_immutable; }
+  // The copy of the database as SQLite left it; empty when the layer works on the files.
+  QByteArray copiedDatabase() const;
   // The database's name in its folder no longer leads to the file opened.
   bool moved() const;
 
@@ -60,12 +67,18 @@ private:
   dev_t m_device;
   ino_t m_inode;
   mode_t m_mode; // the database's permission bits
+  struct Copy {
+    QByteArray bytes;
+    bool there = false;
+  };
+  std::map<QByteArray, Copy> m_copies; // by name in the folder; none when the layer works on the files
+  bool m_locked = false;               // the shared lock the copies were taken under
 
   static int open(sqlite3_vfs*, const char* name, sqlite3_file*, int flags, int* outFlags);
   static int remove(sqlite3_vfs*, const char* name, int syncFolder);
   static int access(sqlite3_vfs*, const char* name, int flags, int* result);
-  // The companion's name in the folder; empty when name is none of the database's companions.
-  QByteArray companion(const char* name) const;
+  // The name in the folder of the database or of one of its companions; empty for any other name.
+  QByteArray ownName(const char* name) const;
 };
 
 } // namespace vb::data

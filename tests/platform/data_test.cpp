@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sqlite3.h>
@@ -772,6 +774,12 @@ void killOwnSave(const QString& file) {
   ASSERT_TRUE(QFileInfo::exists(file + "-journal"));
 }
 
+// A folder given its write bit back however the test ends.
+struct RestoreFolder {
+  QByteArray folder;
+  ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
+};
+
 // A database the lesson does not write, with the journal of a transaction cut off beside it, shows
 // what was last committed, never the cut-off state, and the files stay as they are.
 TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
@@ -789,10 +797,7 @@ TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
       if (how == NotWritten::File) ::chmod(QFile::encodeName(f.file).constData(), 0444);
       if (how == NotWritten::Folder) ::chmod(folder.constData(), 0555);
       f.data->setReadOnly(how == NotWritten::ReadOnly);
-      const struct RestoreFolder {
-        QByteArray folder;
-        ~RestoreFolder() { ::chmod(folder.constData(), 0755); }
-      } restore{folder};
+      const RestoreFolder restore{folder};
       f.load();
       EXPECT_TRUE(f.data->isOpen()) << what;
       EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
@@ -809,6 +814,197 @@ TEST(DataControl, ACutOffTransactionIsNotShownWhereItCannotBePlayedBack) {
       EXPECT_EQ(bytesOf(f.file), cut) << what;
       EXPECT_EQ(bytesOf(journal), held) << what;
     }
+}
+
+// A writer of the test's own, killed as it is about to remove the first file whose name ends as
+// removing does (SQLite's own file layer otherwise): what a program ended at that moment leaves.
+namespace killed {
+sqlite3_vfs* s_unix = nullptr;
+bool (*s_at)(const char* name) = nullptr;
+int remove(sqlite3_vfs*, const char* name, int syncFolder) {
+  if (s_at(name)) ::raise(SIGKILL);
+  return s_unix->xDelete(s_unix, name, syncFolder);
+}
+} // namespace killed
+
+void killWriterAt(const QString& file, const QString& sql, bool (*at)(const char* name)) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    killed::s_unix = sqlite3_vfs_find(nullptr);
+    killed::s_at = at;
+    static sqlite3_vfs killing = *killed::s_unix;
+    killing.zName = "killed-writer";
+    killing.xDelete = &killed::remove;
+    sqlite3_vfs_register(&killing, 0);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, killing.zName);
+    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    ::_exit(0); // not killed: the moment never came
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+bool endsWith(const char* name, const char* end) {
+  const size_t n = std::strlen(name), m = std::strlen(end);
+  return n >= m && std::strcmp(name + n - m, end) == 0;
+}
+// A super-journal, as SQLite names it: "-mj" and nine more characters.
+bool superJournal(const char* name) {
+  const size_t n = std::strlen(name);
+  return n >= 12 && std::strncmp(name + n - 12, "-mj", 3) == 0;
+}
+bool journal(const char* name) { return endsWith(name, "-journal"); }
+
+// Every file of a folder with its bytes and its time of change.
+std::map<QString, std::pair<QByteArray, qint64>> filesIn(const QString& folder) {
+  std::map<QString, std::pair<QByteArray, qint64>> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    struct stat info {};
+    ::stat(QFile::encodeName(folder + "/" + name).constData(), &info);
+    files[name] = {bytesOf(folder + "/" + name), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  }
+  return files;
+}
+
+// The values of a column as SQLite shows them on a copy of the folder's files (the copy's journal
+// rolled back as SQLite rolls it back), or on the files themselves.
+QStringList column(const QString& file, const QString& sql) {
+  sqlite3* db = nullptr;
+  QStringList values;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &q, nullptr) == SQLITE_OK)
+    while (sqlite3_step(q) == SQLITE_ROW) values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return values;
+}
+QStringList asSqliteShowsACopy(const QString& folder, const QString& name, const QString& sql) {
+  QTemporaryDir copy;
+  for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    QFile::copy(folder + "/" + file, copy.path() + "/" + file);
+  return column(copy.path() + "/" + name, sql);
+}
+
+// A transaction that writes value into the lesson's database and into the other one (%1).
+QString overTwoDatabases(const char* value) {
+  return QStringLiteral("ATTACH '%1' AS other; BEGIN; UPDATE table1 SET フィールド1 = '%2' WHERE ID = 1; "
+                        "UPDATE other.t SET v = '%2' WHERE ID = 1; COMMIT")
+      .arg("%1", QLatin1String(value));
+}
+
+// A transaction over the lesson's database and another one, and a switch back from WAL, each
+// killed at a moment of its end. The lesson shows what SQLite shows on a copy of the files, whether
+// it writes the database or not, and afterwards neither database holds what was not committed.
+// The files of a database the lesson does not write stay as they are.
+TEST(DataControl, ATransactionCutOffIsShownAsSQLiteShowsIt) {
+  struct Case {
+    const char* what;
+    bool wal;                // the database in WAL mode before
+    QString sql;             // what the writer runs; %1 the other database
+    bool (*at)(const char*); // killed as it is about to remove this file
+    const char* shown;       // the first record's field, as SQLite shows it
+    const char* other;       // the other database's value afterwards
+  };
+  const Case cases[] = {
+      {"committed: killed after removing the super-journal", false, overTwoDatabases("committed-1"), &journal,
+       "committed-1", "committed-1"},
+      {"not committed: killed before removing the super-journal", false, overTwoDatabases("uncommitted-1"),
+       &superJournal, "a-1", "o-1"},
+      {"a switch back from WAL", true,
+       "UPDATE table1 SET フィールド1 = 'wal-1' WHERE ID = 1; PRAGMA journal_mode = DELETE", &journal, "wal-1", "o-1"},
+  };
+  enum class Access { Writable, FileReadOnly, FolderReadOnly };
+  for (const Case& c : cases)
+    for (const Access access : {Access::Writable, Access::FileReadOnly, Access::FolderReadOnly}) {
+      const std::string what = std::string(c.what) + " " + std::to_string(int(access));
+      Fixture f;
+      const QString folder = f.drive.path() + "/db", other = folder + "/other.mdb";
+      ASSERT_TRUE(Connection(other).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'o-1')"));
+      if (c.wal) {
+        ASSERT_TRUE(Connection(f.file).exec("PRAGMA journal_mode = WAL")) << what;
+      }
+      killWriterAt(f.file, QString(c.sql).replace("%1", other), c.at);
+      ASSERT_TRUE(QFileInfo::exists(f.file + "-journal")) << what;
+      const QString rows = QStringLiteral("SELECT フィールド1 FROM table1 ORDER BY ID");
+      const QStringList expected = asSqliteShowsACopy(folder, "test.mdb", rows);
+      ASSERT_EQ(expected.value(0), c.shown) << what;
+      const auto before = filesIn(folder);
+      const QByteArray folderName = QFile::encodeName(folder);
+      if (access == Access::FileReadOnly) ::chmod(QFile::encodeName(f.file).constData(), 0444);
+      if (access == Access::FolderReadOnly) ::chmod(folderName.constData(), 0555);
+      const RestoreFolder restore{folderName};
+      f.load();
+      EXPECT_TRUE(f.data->isOpen()) << what;
+      EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
+      QStringList shown;
+      for (int i = 0; i < f.data->RecordCount(); ++i, f.press("Next")) shown << f.demo->Text();
+      EXPECT_EQ(shown, expected) << what;
+      f.data->setDatabaseName(QString());
+      f.data->Refresh(); // closed
+      if (access != Access::Writable) {
+        EXPECT_TRUE(filesIn(folder) == before) << what;
+      }
+      ::chmod(folderName.constData(), 0755);
+      ::chmod(QFile::encodeName(f.file).constData(), 0644);
+      EXPECT_EQ(column(f.file, rows), expected) << what;
+      EXPECT_EQ(column(other, "SELECT v FROM t"), QStringList{c.other}) << what;
+    }
+}
+
+// A transaction whose super-journal lies outside drive C: is not looked for: the database is not
+// opened, the box says so, and nothing is written.
+TEST(DataControl, ASuperJournalOutsideDriveCIsNotLookedFor) {
+  for (const bool readOnly : {false, true}) {
+    QTemporaryDir outside;
+    Fixture f;
+    const QString folder = f.drive.path() + "/db", main = outside.path() + "/main.db";
+    ASSERT_TRUE(Connection(main).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'o-1')"));
+    killWriterAt(main,
+                 QStringLiteral("ATTACH '%1' AS lesson; BEGIN; UPDATE lesson.table1 SET フィールド1 = 'uncommitted-1' "
+                                "WHERE ID = 1; UPDATE t SET v = 'uncommitted-1'; COMMIT")
+                     .arg(f.file),
+                 &superJournal);
+    ASSERT_TRUE(QFileInfo::exists(f.file + "-journal"));
+    const auto before = filesIn(folder), outsideBefore = filesIn(outside.path());
+    f.data->setReadOnly(readOnly);
+    f.load();
+    EXPECT_FALSE(f.data->isOpen()) << readOnly;
+    EXPECT_EQ(f.boxNumbers(), QStringList{"75"}) << readOnly;
+    EXPECT_TRUE(filesIn(folder) == before) << readOnly;
+    EXPECT_TRUE(filesIn(outside.path()) == outsideBefore) << readOnly;
+  }
+}
+
+// A journal comes from anywhere too: a file it names as its super-journal that is none (a picture
+// on drive C:) is neither read nor removed, whether the lesson writes the database or not; the
+// database is not opened.
+TEST(DataControl, OnlyASuperJournalIsTakenForOne) {
+  for (const bool readOnly : {false, true}) {
+    Fixture f;
+    const QString folder = f.drive.path() + "/db", other = folder + "/other.mdb", picture = folder + "/picture.bmp";
+    ASSERT_TRUE(Connection(other).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'o-1')"));
+    killWriterAt(f.file, overTwoDatabases("uncommitted-1").replace("%1", other), &superJournal);
+    putBytes(picture, "BM a picture");
+    // The journal's last bytes: the super-journal's name, its length, its checksum, the magic.
+    QByteArray journal = bytesOf(f.file + "-journal");
+    const quint32 length = qFromBigEndian<quint32>(journal.constData() + journal.size() - 16);
+    const QByteArray name = QFile::encodeName(picture), magic = journal.right(8);
+    quint32 sum = 0;
+    for (const char c : name) sum += quint32(qint32(c));
+    QByteArray tail(8, '\0');
+    qToBigEndian<quint32>(quint32(name.size()), tail.data());
+    qToBigEndian<quint32>(sum, tail.data() + 4);
+    putBytes(f.file + "-journal", journal.left(journal.size() - 16 - length) + name + tail + magic);
+    const auto before = filesIn(folder);
+    f.data->setReadOnly(readOnly);
+    f.load();
+    EXPECT_FALSE(f.data->isOpen()) << readOnly;
+    EXPECT_EQ(f.boxNumbers(), QStringList{"75"}) << readOnly;
+    EXPECT_TRUE(filesIn(folder) == before) << readOnly;
+  }
 }
 
 // A database in WAL mode shows what was committed: its last commits still in its WAL (the writer
