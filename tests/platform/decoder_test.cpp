@@ -321,7 +321,7 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   const int queue = ::msgget(IPC_PRIVATE, 0600), memory = ::shmget(IPC_PRIVATE, 4096, 0600),
             semaphore = ::semget(IPC_PRIVATE, 1, 0600);
   ASSERT_TRUE(queue >= 0 && memory >= 0 && semaphore >= 0);
-  QDir().mkpath(drives::driveC());
+  const bool madeDriveC = !QDir(drives::driveC()).exists() && QDir().mkpath(drives::driveC());
   const QString onDriveC = put(QDir(drives::driveC()).filePath("confined-secret.txt"), "secret");
   QTemporaryFile inHome(QDir::homePath() + "/confined-secret-XXXXXX");
   ASSERT_TRUE(inHome.open());
@@ -442,6 +442,7 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   ::shmctl(memory, IPC_RMID, nullptr);
   ::semctl(semaphore, 0, IPC_RMID);
   QFile::remove(onDriveC);
+  if (madeDriveC) QDir(drives::driveC()).removeRecursively();
   other.kill();
   other.waitForFinished();
   ::kill(decoder, SIGKILL);
