@@ -28,7 +28,7 @@ namespace {
 // pixel, the costliest; a refinement scan's pass over a pixel). Within the pixel bound; the
 // decoder's word of its work is taken no further than the bounds allow.
 int processorSeconds(const wire::Work& work) {
-  constexpr double PixelSeconds = 1.5e-7, ScanPixelSeconds = 1.0e-9;
+  constexpr double PixelSeconds = 1.3e-7, ScanPixelSeconds = 1.0e-9;
   const qint64 pixels = qBound<qint64>(0, work.pixels, PicturePixelLimit);
   const qint64 scanPixels = qBound<qint64>(0, work.scanPixels, 64 * pixels);
   return wire::DecoderBaseProcessorSeconds + int(std::ceil(pixels * PixelSeconds + scanPixels * ScanPixelSeconds));
