@@ -78,13 +78,18 @@ public:
   void showHelp(const vb::HelpTopic&, bool) override {}
 };
 
+// The application of a process that measures, offscreen.
+struct OffscreenApplication {
+  bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[15] = "tessalin-bench";
+  char* argv[2] = {name, nullptr};
+  QApplication app{argc, argv};
+};
+
 // Times every property Click (every category, every slot) and the Set key on each property.
 int inside(const QString& program) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "tessalin-bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
+  const OffscreenApplication app;
   if (program == QLatin1String("bare")) {
     QWidget window;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -177,11 +182,7 @@ void makeFiles(const QString& folder, int count, const QString& stem) {
 
 // The costs that must stay flat, each beside its yardstick, measured in this one process.
 int costs() {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "tessalin-bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
+  const OffscreenApplication app;
   vb::initialiseApplication();
   AnswerOk dialogs;
   vb::setDialogService(&dialogs);
@@ -340,11 +341,7 @@ std::vector<Photo> largestPhotos() {
 // start) and the median of the next ones, printed in milliseconds. "file" loads it as a lesson
 // does, through the decoder; "here" reads the same file and decodes it in this process.
 int pictureLoads(const QString& format, const QString& way, const QString& sizeText) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "tessalin-bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
+  const OffscreenApplication app;
   const QSize size(sizeText.section(QLatin1Char('x'), 0, 0).toInt(), sizeText.section(QLatin1Char('x'), 1, 1).toInt());
   QTemporaryDir tmp;
   // "jpg64": a JPEG of 64 scans.
@@ -375,11 +372,7 @@ int pictureLoads(const QString& format, const QString& way, const QString& sizeT
 // The decoder's processor time for each of the largest photos within the bounds, beside the time
 // it gives each: "<seconds taken> <seconds given>" a line, -1 for a photo that did not load.
 int budgets() {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "tessalin-bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
+  const OffscreenApplication app;
   vb::decodeImage(photoBytes("png", {16, 16})); // the decoder started
   const auto used = [] {
     clockid_t clock;
@@ -479,11 +472,7 @@ pid_t decoderAtWork(double seconds) {
 // may declare and then waits for nothing or keeps the processor busy). Prints the milliseconds
 // from the load to its answer, -1 when the picture loaded.
 int waitForNoAnswer(const QString& how) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "tessalin-bench";
-  char* argv[] = {name};
-  QApplication app(argc, argv);
+  const OffscreenApplication app;
   QTemporaryDir tmp;
   const QString path = tmp.path() + QStringLiteral("/photo.jpg");
   QFile file(path);

@@ -250,7 +250,6 @@ bool companionThere(int folder, const char* name) {
   return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !(S_ISREG(info.st_mode) && info.st_size == 0);
 }
 
-
 // The files a hot journal leads SQLite to beyond the database's own: the super-journal of a
 // transaction over several databases, as SQLite names it ("<database>-mj", six hex digits, a 9 and
 // two more), and the journals it lists. No other file is read, nor removed, on a journal's word.
