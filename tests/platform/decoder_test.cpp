@@ -293,10 +293,10 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   const QString proc = QString("/proc/%1/").arg(decoder);
   EXPECT_EQ(environmentOf(decoder), (QStringList{"QT_QPA_PLATFORM=offscreen", "LANG=C.UTF-8"}));
   // Past its socket, only what it made itself: the toolkit's event descriptor, the memory file of
-  // the answer it may not have closed yet.
+  // the answer it may not have closed yet (one it closes meanwhile has no target left to read).
   for (const QString& fd : QDir(proc + "fd").entryList(QDir::Files | QDir::System)) {
     const QString target = linkOf(proc + "fd/" + fd);
-    if (fd.toInt() > 3) {
+    if (fd.toInt() > 3 && !target.isEmpty()) {
       EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith("/memfd:")) << qPrintable(target);
     }
   }
