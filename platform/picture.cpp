@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <csetjmp>
 #include <cstdio> // before libjpeg's headers
 #include <jpeglib.h>
@@ -641,37 +642,6 @@ extern "C" void jpegMessage(j_common_ptr info, int level) {
   jpegFailed(info);
 }
 
-// Arithmetic-coded data may end before its scan's last pixels: its coder leaves out the zero
-// bytes that end it, and libjpeg decodes on from zeros without a word. Zeros stand for the most
-// probable decisions, which in the one scan of a whole sequential picture code a band of one
-// colour (a flat tail, a picture of one colour); a scan cut short goes on from them in the
-// patterns of what came before. So a sequential scan that comes to the end-of-image marker with
-// rows of blocks left to decode is whole only if the picture is of one colour from there down.
-// (A progressive scan that adds little, a whole one too, ends early over rows of every kind.)
-struct JpegProgress : jpeg_progress_mgr {
-  JDIMENSION dataEnded = ~JDIMENSION(0); // the first row of blocks decoded from zeros alone
-};
-
-extern "C" void jpegProgress(j_common_ptr common) {
-  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
-  if (info->arith_code && !info->progressive_mode && info->unread_marker == JPEG_EOI &&
-      info->input_iMCU_row < info->total_iMCU_rows) {
-    auto* progress = static_cast<JpegProgress*>(info->progress);
-    progress->dataEnded = qMin(progress->dataEnded, info->input_iMCU_row);
-  }
-}
-
-// Whether every pixel of the image from the row down is of one colour.
-bool oneColourFrom(const QImage& image, int row) {
-  if (row >= image.height()) return true;
-  for (int x = 1; x < image.width(); ++x)
-    if (image.pixel(x, row) != image.pixel(0, row)) return false;
-  const qsizetype bytes = qsizetype(image.width()) * image.depth() / 8;
-  for (int y = row + 1; y < image.height(); ++y)
-    if (std::memcmp(image.constScanLine(y), image.constScanLine(row), size_t(bytes)) != 0) return false;
-  return true;
-}
-
 // Reads the JPEG into the image as Qt's reader did: 32-bit RGB, or 8-bit grey for one component,
 // CMYK (Adobe's inverted) multiplied out; density from the JFIF header; EXIF orientation not
 // applied. Its pixels are taken from the bound once its header is read. Nothing here may need
@@ -679,9 +649,6 @@ bool oneColourFrom(const QImage& image, int row) {
 bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const QByteArray& data, qint64& pixels,
               QImage& image) {
   if (setjmp(errors.back)) return false;
-  JpegProgress progress;
-  progress.progress_monitor = jpegProgress;
-  info.progress = &progress;
   jpeg_mem_src(&info, reinterpret_cast<const uchar*>(data.constData()), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
   QImage::Format format = QImage::Format_RGB32;
@@ -705,9 +672,6 @@ bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const QByteArray
       *out++ = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
   }
   jpeg_finish_decompress(&info);
-  if (progress.dataEnded != ~JDIMENSION(0) &&
-      !oneColourFrom(image, int(progress.dataEnded) * info.max_v_samp_factor * DCTSIZE))
-    return false;
   if (info.density_unit == 1 || info.density_unit == 2) { // dots an inch or a centimetre
     const auto perMetre = [&](double density) {
       return int(info.density_unit == 1 ? 100. * density / 2.54 : 100. * density);
@@ -776,11 +740,27 @@ QImage decode(const QByteArray& data, const QByteArray& format, qint64& pixels) 
     pixels -= qint64(size.width()) * size.height();
     return pixels >= 0;
   };
-  const QSize size = reader.size();
+  // A bitmap's reader gives a top-down bitmap's height negative, and reads its rows as any other's.
+  QSize size = reader.size();
+  if (size.height() < 0 && size.height() > std::numeric_limits<int>::min()) size.setHeight(-size.height());
   if (size.isValid() && !take(size)) return {};
   QImage image = clearedImage(reader, size);
   if (!reader.read(&image)) return {};
   return size.isValid() || take(image.size()) ? image : QImage();
+}
+
+// The indexed image's colour table filled up with black entries to every index its bits allow: a
+// reader gives the table its file holds, whose pixels may use indices past it, and painting takes
+// each pixel's colour from the table unchecked.
+void fillColourTable(QImage& image) {
+  const QImage::Format format = image.format();
+  const int all = format == QImage::Format_Indexed8                                    ? 256
+                  : format == QImage::Format_Mono || format == QImage::Format_MonoLSB ? 2
+                                                                                       : 0;
+  if (image.colorCount() >= all) return;
+  QList<QRgb> colours = image.colorTable();
+  colours.resize(all, qRgb(0, 0, 0));
+  image.setColorTable(colours);
 }
 
 // Picture bytes held whole, whatever brought them (a file, a field, the clipboard): its type and,
@@ -816,6 +796,7 @@ Picture decodeHeld(QByteArray data) {
     pic.image = decode(data, QByteArray(), pixels);
   }
   if (pic.image.isNull()) throw RuntimeError::invalidPicture();
+  fillColourTable(pic.image);
   return pic;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/picturewire.h"
 #include <QList>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -143,6 +144,38 @@ qint64 describedBytes(const Answer& answer) {
   return bytes;
 }
 
+// Whether the colour table of an indexed picture holds every index its pixels use: painting takes
+// each pixel's colour from the table unchecked. One pass over the pixels of each row (never its
+// padding), none when the table is full.
+bool coloursHeld(const QImage& image) {
+  const int colours = image.colorCount(), width = image.width();
+  switch (image.format()) {
+  case QImage::Format_Indexed8:
+    if (colours >= 256) return true;
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      uchar largest = 0;
+      for (int x = 0; x < width; ++x) largest = qMax(largest, row[x]);
+      if (largest >= colours) return false;
+    }
+    return true;
+  case QImage::Format_Mono:
+  case QImage::Format_MonoLSB: {
+    if (colours != 1) return colours >= 2;
+    // One colour: every pixel's bit is 0, those of a last byte that holds fewer than 8 pixels too.
+    const int rest = width % 8;
+    const uchar last = image.format() == QImage::Format_Mono ? uchar(0xFF00 >> rest) : uchar((1 << rest) - 1);
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      if (std::any_of(row, row + width / 8, [](uchar b) { return b != 0; }) || (rest > 0 && (row[width / 8] & last)))
+        return false;
+    }
+    return true;
+  }
+  default: return true;
+  }
+}
+
 } // namespace
 
 Picture pictureOf(const Answer& answer, int memoryFile) {
@@ -166,6 +199,7 @@ Picture pictureOf(const Answer& answer, int memoryFile) {
     std::memcpy(colours.data(), pixels + answer.bytesPerLine * answer.height, colours.size() * sizeof(QRgb));
     picture.image.setColorTable(colours);
   }
+  if (!coloursHeld(picture.image)) return {};
   picture.image.setDotsPerMeterX(answer.dotsPerMeterX);
   picture.image.setDotsPerMeterY(answer.dotsPerMeterY);
   picture.type = Picture::Type(answer.type);

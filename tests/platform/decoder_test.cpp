@@ -146,6 +146,44 @@ TEST(DecoderBoundary, ALyingAnswerIsNoPictureAndLeavesNothingHeld) {
   }
 }
 
+namespace {
+
+QByteArray bitmapOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes;
+}
+
+} // namespace
+
+// An indexed picture (8 bits or 1 a pixel) whose colour table lacks an index its pixels use, or
+// is left out, is no picture: painting it would take colours from past the table. The lesson
+// paints on, and the next picture loads.
+TEST(DecoderBoundary, AnIndexedAnswerWithoutEveryColourItUsesIsNoPicture) {
+  QImage indexed(16, 16, QImage::Format_Indexed8), mono(16, 16, QImage::Format_Mono);
+  indexed.setColorCount(256);
+  for (int i = 0; i < 256; ++i) {
+    indexed.setColor(i, qRgb(i, 255 - i, 40));
+    indexed.setPixel(i % 16, i / 16, uint(i));
+  }
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) mono.setPixel(x, y, uint((x + y) % 2));
+  Pictures p;
+  const QStringList files = {put(p.dir.filePath("indexed.bmp"), bitmapOf(indexed)),
+                             put(p.dir.filePath("mono.bmp"), bitmapOf(mono)), p.files[0]};
+  const ProbeRun honest = probe({}, files, 1);
+  ASSERT_TRUE(honest.endedWell) << qPrintable(honest.ending);
+  ASSERT_EQ(honest.loads, QStringList({"16x16 ff00ff28", "16x16 ff000000", p.seen[0]}));
+  for (const char* lie : {"no-colours", "fewer-colours"}) {
+    const ProbeRun run = probe(lie, files, 2);
+    EXPECT_TRUE(run.endedWell) << lie << ": " << qPrintable(run.ending);
+    EXPECT_EQ(run.loads, QStringList({"481", "481", p.seen[0], "481", "481", p.seen[0]})) << lie;
+  }
+}
+
 // An answer is taken only for its own request: after an answer sent twice, no load shows the
 // picture of the load before it.
 TEST(DecoderBoundary, AnAnswerIsTakenOnlyForItsOwnRequest) {

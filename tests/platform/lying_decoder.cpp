@@ -3,7 +3,9 @@
 // as the file "lie" beside it says: "regular-file" (the pixels in a plain file, cut off once sent),
 // "overflow" (rows whose size overflows), "descriptors" (two memory files more in the answer),
 // "extra-answer" (each answer sent twice), "past-bound" (a picture past the pixel bound) or
-// "larger-file" (a memory file larger than its picture); or, having declared the most work a picture
+// "larger-file" (a memory file larger than its picture), "no-colours" or "fewer-colours" (an indexed
+// picture's colour table left out, or cut to half, its pixels using every index; others answered
+// honestly); or, having declared the most work a picture
 // may declare, never answers: "sleep" (it waits for nothing) or "spin" (it keeps the processor busy).
 #include "platform/errors.h"
 #include "platform/picture.h"
@@ -86,6 +88,16 @@ void answer(const Picture& picture, quint64 sequence) {
     ::ftruncate(file, answer.bytesPerLine * answer.height);
     ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     pixels = file;
+    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
+  } else if (lie == "no-colours" || lie == "fewer-colours") {
+    const QImage& image = picture.image;
+    if (answer.colours > 0) {
+      ::close(pixels);
+      answer.colours = lie == "no-colours" ? 0 : answer.colours / 2;
+      pixels = wire::sealedMemoryFile(
+          "colours", QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
+          QByteArray(reinterpret_cast<const char*>(image.colorTable().constData()), answer.colours * qsizetype(sizeof(QRgb))));
+    }
     wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
   } else if (lie == "larger-file") {
     const QImage& image = picture.image;

@@ -57,10 +57,10 @@ QImage photo(QSize size, QImage::Format format = QImage::Format_RGB32) {
 }
 
 // A JPEG written by libjpeg itself, for what Qt's writer does not make: CMYK (with Adobe's
-// marker, plain or as YCCK), colours sampled in full, arithmetic coding; of the picture given, or
-// of a photo.
+// marker, plain or as YCCK), colours sampled in full (or 4:2:0, as cjpeg samples them),
+// arithmetic coding; of the picture given, or of a photo; at a quality.
 QByteArray libjpegOf(QSize size, J_COLOR_SPACE stored, bool arithmetic = false, bool progressive = false,
-                     const QImage& picture = {}) {
+                     const QImage& picture = {}, int quality = 75, bool colours420 = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -75,7 +75,8 @@ QByteArray libjpegOf(QSize size, J_COLOR_SPACE stored, bool arithmetic = false, 
   info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_colorspace(&info, stored);
-  info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+  jpeg_set_quality(&info, quality, TRUE);
+  if (!colours420) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   info.arith_code = arithmetic;
   if (progressive) jpeg_simple_progression(&info);
   info.density_unit = 2; // dots a centimetre
@@ -240,10 +241,19 @@ QByteArray paletteBitmap(int headerSize, int colours, int declared = 0) {
   return file + header + table + rows;
 }
 
+// The image painted on a canvas of 32-bit RGB, as a control paints it.
+QImage painted(const QImage& image) {
+  QImage canvas(image.size(), QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter(&canvas).drawImage(0, 0, image);
+  return canvas;
+}
+
 } // namespace
 
 // A bitmap whose header does not declare its number of colours may give fewer than its bits
-// allow: one that holds every row loads and is drawn in its colours. One whose header declares
+// allow: one that holds every row loads and is drawn in its colours. One whose pixels use
+// indices past the colours its header declares draws those black. One whose header declares
 // more colours than it holds has its pixels read after the table it declares, and lacks pixel
 // bytes there: still no picture.
 TEST(Pictures, ABitmapWithAShortColourTableLoadsWhole) {
@@ -252,24 +262,26 @@ TEST(Pictures, ABitmapWithAShortColourTableLoadsWhole) {
   const struct {
     const char* what;
     QByteArray bitmap;
-    int colours;
+    int colours; // the indices its pixels use
+    int declared; // those of them it gives a colour
   } cases[] = {
-      {"old header, 252 colours", paletteBitmap(12, 252), 252},
-      {"40-byte header, 252 colours, none declared", paletteBitmap(40, 252), 252},
-      {"40-byte header, 256 colours", paletteBitmap(40, 256), 256},
+      {"old header, 252 colours", paletteBitmap(12, 252), 252, 252},
+      {"40-byte header, 252 colours, none declared", paletteBitmap(40, 252), 252, 252},
+      {"40-byte header, 256 colours", paletteBitmap(40, 256), 256, 256},
+      {"40-byte header, 16 colours declared, pixels of 256", paletteBitmap(40, 256, 16), 256, 16},
   };
   for (const auto& c : cases) {
     QImage expected(16, 16, QImage::Format_RGB32);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
         const int i = (x + 16 * y) % c.colours;
-        expected.setPixel(x, y, qRgb(3 * i % 256, 255 - i, i));
+        expected.setPixel(x, y, i < c.declared ? qRgb(3 * i % 256, 255 - i, i) : qRgb(0, 0, 0));
       }
-    EXPECT_EQ(decodedHere(c.bitmap).convertToFormat(QImage::Format_RGB32), expected) << c.what;
+    EXPECT_EQ(painted(decodedHere(c.bitmap)), expected) << c.what;
     put(file, c.bitmap);
     Picture loaded;
     EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << c.what;
-    EXPECT_EQ(loaded.image.convertToFormat(QImage::Format_RGB32), expected) << c.what;
+    EXPECT_EQ(painted(loaded.image), expected) << c.what;
   }
   EXPECT_EQ(errorOf([&] { decodeHere(paletteBitmap(40, 252, 256)); }), 481);
   put(file, paletteBitmap(40, 252, 256));
@@ -556,9 +568,9 @@ TEST(Pictures, AGifOfACodeSizeUpTo11LoadsWhole) {
 
 namespace {
 
-// A run-length bitmap of 16 x 8 pixels of `bits` a pixel (8 or 4), its rows the data given; colour
-// i of its table (i, 255 - 16 i, 40).
-QByteArray runLengthBitmap(int bits, const QByteArray& data) {
+// A run-length bitmap of 16 x 8 pixels of `bits` a pixel (8 or 4), its rows the data given (from
+// the bottom up, or top down); colour i of its table (i, 255 - 16 i, 40).
+QByteArray runLengthBitmap(int bits, const QByteArray& data, bool topDown = false) {
   const int colours = 1 << bits;
   QByteArray header(54 + colours * 4, '\0');
   auto* h = reinterpret_cast<uchar*>(header.data());
@@ -567,7 +579,7 @@ QByteArray runLengthBitmap(int bits, const QByteArray& data) {
   qToLittleEndian<quint32>(quint32(header.size()), h + 10);
   qToLittleEndian<quint32>(40, h + 14);
   qToLittleEndian<qint32>(16, h + 18);
-  qToLittleEndian<qint32>(8, h + 22);
+  qToLittleEndian<qint32>(topDown ? -8 : 8, h + 22);
   qToLittleEndian<quint16>(1, h + 26);
   qToLittleEndian<quint16>(quint16(bits), h + 28);
   qToLittleEndian<quint32>(bits == 8 ? 1 : 2, h + 30);
@@ -600,15 +612,16 @@ QByteArray transparent16BitPng(QSize size) {
          pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
 }
 
-// Noise in the image's size and format, as a picture file: decoded, it leaves its pixels in the
-// memory the decoder frees.
+// Noise in the image's size and format (seed 0: every byte 0x77), as a picture file: decoded, it
+// leaves its pixels in the memory the decoder frees.
 QByteArray noiseLike(const QImage& image, quint32 seed) {
   QImage noise(image.size(), image.format() == QImage::Format_Indexed8 ? QImage::Format_Indexed8 : QImage::Format_RGBA64);
   if (noise.format() == QImage::Format_Indexed8) {
     noise.setColorCount(256);
     for (int i = 0; i < 256; ++i) noise.setColor(i, qRgb(i, i, i));
   }
-  for (qsizetype i = 0; i < noise.sizeInBytes(); ++i) noise.bits()[i] = uchar((seed = seed * 1103515245 + 12345) >> 24);
+  for (qsizetype i = 0; i < noise.sizeInBytes(); ++i)
+    noise.bits()[i] = seed == 0 ? 0x77 : uchar((seed = seed * 1103515245 + 12345) >> 24);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -621,7 +634,7 @@ QByteArray noiseLike(const QImage& image, quint32 seed) {
 // A picture's pixels are the same at every load: what its reader leaves unset (pixels a
 // run-length bitmap moves over or ends its rows before, the samples of a 16-bit PNG with a
 // transparency chunk) is what cleared memory gives, never what an earlier picture left, here or in
-// the decoder. A run-length bitmap's skipped pixels are its first colour.
+// the decoder. A run-length bitmap's skipped pixels are its first colour, a top-down one's too.
 TEST(Pictures, APicturesPixelsAreTheSameAtEveryLoad) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/picture", noise = dir.path() + "/noise";
@@ -638,6 +651,9 @@ TEST(Pictures, APicturesPixelsAreTheSameAtEveryLoad) {
       {"8-bit run lengths, a run past the row's end",
        runLengthBitmap(8, QByteArray::fromHex("2007" "0000" "0402" "0000") + rows),
        {6, 6}},
+      {"8-bit run lengths, top down, a move and a row ended early",
+       runLengthBitmap(8, QByteArray::fromHex("0301" "00020501" "0402" "0000") + rows, true),
+       {5, 0}},
       {"4-bit run lengths, a move and a row ended early",
        runLengthBitmap(4, QByteArray::fromHex("0412" "00020501" "0334" "0000") + rows),
        {5, 7}},
@@ -650,7 +666,7 @@ TEST(Pictures, APicturesPixelsAreTheSameAtEveryLoad) {
       EXPECT_EQ(first.pixel(c.skipped), first.color(0)) << c.what;
     }
     QList<QImage> loads;
-    for (const quint32 seed : {1u, 2u, 3u}) {
+    for (const quint32 seed : {0u, 1u, 2u, 3u}) {
       const QByteArray dirt = noiseLike(first, seed);
       decodedHere(dirt);
       loads << decodedHere(c.picture);
@@ -667,10 +683,69 @@ TEST(Pictures, APicturesPixelsAreTheSameAtEveryLoad) {
 
 namespace {
 
-// The JPEG cut in its first scan's data to a tenth, its end marker put back.
-QByteArray cutToATenth(const QByteArray& jpeg) {
+// The JPEG cut a tenth of the way into what follows its first scan's header, its end marker put
+// back or not.
+QByteArray cutToATenth(const QByteArray& jpeg, bool endMarker) {
   const qsizetype scan = jpeg.indexOf("\xFF\xDA");
-  return jpeg.left(scan + (jpeg.size() - scan) / 10) + "\xFF\xD9";
+  const qsizetype data = scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2);
+  return jpeg.left(data + (jpeg.size() - data) / 10) + (endMarker ? "\xFF\xD9" : "");
+}
+
+// The pixels libjpeg's own decoder gives (djpeg's, with its defaults) of a JPEG of three
+// components.
+QImage libjpegReads(const QByteArray& jpeg) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const uchar*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  QImage img(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+  QByteArray row(int(info.output_width) * 3, '\0');
+  while (info.output_scanline < info.output_height) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(int(info.output_scanline)));
+    JSAMPROW samples = reinterpret_cast<JSAMPROW>(row.data());
+    jpeg_read_scanlines(&info, &samples, 1);
+    for (int x = 0; x < img.width(); ++x) line[x] = qRgb(uchar(row[3 * x]), uchar(row[3 * x + 1]), uchar(row[3 * x + 2]));
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return img;
+}
+
+// Drawings on white of 512 x 512, as logos, text and diagrams are: a brown disc, lines of text, a
+// badge of shapes and letters.
+QImage drawing(int which) {
+  QImage img(512, 512, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (which == 0) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(150, 90, 40));
+    painter.drawEllipse(QPoint(256, 256), 160, 160);
+  } else if (which == 1) {
+    QFont font;
+    font.setPixelSize(22);
+    painter.setFont(font);
+    for (int line = 0; line < 12; ++line)
+      painter.drawText(30, 50 + 34 * line, QString("Line %1: the quick brown fox jumps over the lazy dog").arg(line));
+  } else {
+    painter.setPen(QPen(QColor(20, 60, 140), 6));
+    painter.setBrush(QColor(60, 140, 220));
+    painter.drawRoundedRect(60, 60, 392, 200, 30, 30);
+    painter.setBrush(QColor(220, 40, 40));
+    painter.drawPolygon(QPolygon({QPoint(256, 300), QPoint(330, 440), QPoint(182, 440)}));
+    QFont font;
+    font.setPixelSize(90);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(60, 60, 392, 200), Qt::AlignCenter, "LOGO");
+  }
+  return img;
 }
 
 // A picture of one colour, or one of a photo above and one colour below.
@@ -682,48 +757,53 @@ QImage flatBelow(QSize size, int row) {
 
 } // namespace
 
-// An arithmetic-coded JPEG is drawn only when its scan's data is whole, as a Huffman-coded one:
-// cut to a tenth in its sequential scan and closed with its end marker, it is no picture. A
-// whole one loads, one whose last rows are of one colour (whose coder leaves out the zero bytes
-// that end its data) and a progressive one too.
-TEST(Pictures, AnArithmeticCodedJpegIsDrawnOnlyWhole) {
+// An arithmetic-coded JPEG is judged as every other. Whole, it loads with libjpeg's own pixels:
+// photos (CMYK too), pictures of one colour below a row, progressive ones, and drawings whose
+// coder leaves out the zero bytes that end their data (colours sampled 4:2:0, at quality 50, 75
+// and 90), whose scans end early as a cut one may. Without its end marker it is no picture, nor
+// is a progressive one cut in an earlier scan with its end marker put back.
+TEST(Pictures, AnArithmeticCodedJpegIsJudgedAsEveryOther) {
   QTemporaryDir dir;
   const QString file = dir.path() + "/picture.jpg";
-  const struct {
-    const char* what;
+  struct Case {
+    QString what;
     QByteArray jpeg;
-  } sequential[] = {
-      {"48 x 32", libjpegOf({48, 32}, JCS_YCbCr, true)},
-      {"100 x 100 CMYK", libjpegOf({100, 100}, JCS_CMYK, true)},
-      {"640 x 480", libjpegOf({640, 480}, JCS_YCbCr, true)},
+    bool progressive;
+    bool cmyk = false; // multiplied out by Qt's reader as by ours, not by libjpeg's
   };
-  for (const auto& c : sequential) {
-    const QImage whole = decodedHere(c.jpeg);
-    ASSERT_FALSE(whole.isNull()) << c.what;
+  QList<Case> whole = {
+      {"48 x 32", libjpegOf({48, 32}, JCS_YCbCr, true), false},
+      {"640 x 480", libjpegOf({640, 480}, JCS_YCbCr, true), false},
+      {"100 x 100 CMYK", libjpegOf({100, 100}, JCS_CMYK, true), false, true},
+      {"one colour", libjpegOf({640, 480}, JCS_YCbCr, true, false, flatBelow({640, 480}, 0)), false},
+      {"one colour below its middle", libjpegOf({640, 480}, JCS_YCbCr, true, false, flatBelow({640, 480}, 240)), false},
+      {"progressive, 100 x 100", libjpegOf({100, 100}, JCS_YCbCr, true, true), true},
+      {"progressive, one colour below its middle",
+       libjpegOf({640, 480}, JCS_YCbCr, true, true, flatBelow({640, 480}, 240)), true},
+      {"progressive drawing", libjpegOf({512, 512}, JCS_YCbCr, true, true, drawing(0), 90, true), true},
+  };
+  const char* drawings[] = {"a brown disc", "text", "a badge"};
+  for (int which = 0; which < 3; ++which)
+    for (const int quality : {50, 75, 90})
+      whole.append({QString("%1, quality %2").arg(drawings[which]).arg(quality),
+                    libjpegOf({512, 512}, JCS_YCbCr, true, false, drawing(which), quality, true), false});
+  for (const Case& c : whole) {
+    const QImage expected = c.cmyk ? qtReads(c.jpeg, "jpeg") : libjpegReads(c.jpeg);
+    EXPECT_EQ(decodedHere(c.jpeg), expected) << qPrintable(c.what);
     put(file, c.jpeg);
     Picture loaded;
-    EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << c.what;
-    EXPECT_EQ(loaded.image, whole) << c.what;
-    const QByteArray cut = cutToATenth(c.jpeg);
-    EXPECT_EQ(errorOf([&] { decodeHere(cut); }), 481) << c.what << ", cut";
-    put(file, cut);
-    EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << c.what << ", cut";
-  }
-  const struct {
-    const char* what;
-    QImage picture;
-    bool progressive;
-  } whole[] = {
-      {"one colour", flatBelow({640, 480}, 0), false},
-      {"one colour below its middle", flatBelow({640, 480}, 240), false},
-      {"one colour below its middle, 100 x 100", flatBelow({100, 100}, 50), false},
-      {"progressive, 48 x 32", photo({48, 32}), true},
-      {"progressive, 100 x 100", photo({100, 100}), true},
-      {"progressive, one colour below its middle", flatBelow({640, 480}, 240), true},
-  };
-  for (const auto& c : whole) {
-    const QByteArray jpeg = libjpegOf(c.picture.size(), JCS_YCbCr, true, c.progressive, c.picture);
-    EXPECT_EQ(decodedHere(jpeg), qtReads(jpeg, "jpeg")) << c.what;
-    EXPECT_EQ(errorOf([&] { decodeHere(jpeg); }), 0) << c.what;
+    EXPECT_EQ(errorOf([&] { loaded = LoadPicture(file); }), 0) << qPrintable(c.what);
+    EXPECT_EQ(loaded.image, expected) << qPrintable(c.what);
+    for (const QByteArray& cut : {cutToATenth(c.jpeg, false), c.jpeg.left(c.jpeg.size() - 2)}) {
+      EXPECT_EQ(errorOf([&] { decodeHere(cut); }), 481) << qPrintable(c.what) << ", cut to " << cut.size();
+      put(file, cut);
+      EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << qPrintable(c.what) << ", cut to " << cut.size();
+    }
+    if (c.progressive) {
+      const QByteArray cut = cutToATenth(c.jpeg, true);
+      EXPECT_EQ(errorOf([&] { decodeHere(cut); }), 481) << qPrintable(c.what) << ", cut in an earlier scan";
+      put(file, cut);
+      EXPECT_EQ(errorOf([&] { LoadPicture(file); }), 481) << qPrintable(c.what) << ", cut in an earlier scan";
+    }
   }
 }
