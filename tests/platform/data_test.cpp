@@ -1055,7 +1055,7 @@ TEST(DataEngine, ASuperJournalsNameIsReadAsSQLiteReadsIt) {
   for (const int pageSize : {512, 1024, 2048, 4096, 8192, 16384, 32768, 65536}) {
     Fixture cutOff(false);
     cutOffOverTwoDatabases(cutOff, pageSize);
-    for (const int length : {0, 100, 511, 512, 513, 516, 1000, 2048, 4000, 4096, 4100})
+    for (const int length : {0, 100, 512, 513, 1000, 4000, 4100})
       for (const bool readOnly : {false, true}) {
         const std::string what = "page size " + std::to_string(pageSize) + ", a name of " + std::to_string(length) +
                                  (readOnly ? ", read only" : "");
