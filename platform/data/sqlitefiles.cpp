@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,12 @@ struct SqliteFiles::Opened {
 };
 
 namespace {
+
+// The longest path the layer names, as SQLite's own Unix layer: its pager reads the name of a
+// super-journal into one page (512 bytes at the least) and takes one that does not fit for none.
+constexpr int LongestPath = 512;
+// SQLite names no file beside a database longer than its journal.
+constexpr qsizetype LongestSuffix = sizeof("-journal") - 1;
 
 using Opened = SqliteFiles::Opened;
 Opened* opened(sqlite3_file* f) { return reinterpret_cast<Opened*>(f); }
@@ -274,6 +281,55 @@ bool findElsewhere(const char* name, FileDescriptor& folder, QByteArray& inFolde
   }
 }
 
+// Such a file looked for where SQLite looks for it, with a journal's checks; when it is there and
+// contents is given, its bytes are read into it.
+enum class Elsewhere { Refused, Absent, There };
+Elsewhere lookElsewhere(const char* name, QByteArray* contents = nullptr) {
+  FileDescriptor folder;
+  QByteArray inFolder;
+  if (!findElsewhere(name, folder, inFolder)) return Elsewhere::Refused;
+  if (folder.fd < 0 || !companionThere(folder.fd, inFolder.constData())) return Elsewhere::Absent;
+  const FileDescriptor fd(openCompanion(folder.fd, inFolder.constData(), O_RDONLY));
+  if (fd.fd < 0 || (contents && !readWhole(fd.fd, *contents))) return Elsewhere::Refused;
+  return Elsewhere::There;
+}
+
+// What begins a journal's header and ends the name of its super-journal.
+const QByteArray JournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+// A journal as SQLite's pager reads it, through the methods it reads it with.
+QByteArray readJournal(sqlite3_file* journal, sqlite3_int64 offset, int size) {
+  QByteArray bytes(size, '\0');
+  return journal->pMethods->xRead(journal, bytes.data(), size, offset) == SQLITE_OK ? bytes : QByteArray();
+}
+
+// The super-journal a journal names at its end: none when its length does not fit the longest
+// path or its sum does not add up; the name up to its first NUL, as the pager takes it.
+QByteArray superJournalNamed(sqlite3_file* journal) {
+  sqlite3_int64 size = 0;
+  if (journal->pMethods->xFileSize(journal, &size) != SQLITE_OK || size < 16) return {};
+  const QByteArray tail = readJournal(journal, size - 16, 16);
+  if (tail.isEmpty() || tail.sliced(8) != JournalMagic) return {};
+  const quint32 length = qFromBigEndian<quint32>(tail.constData());
+  quint32 sum = qFromBigEndian<quint32>(tail.constData() + 4);
+  if (length == 0 || length > quint32(LongestPath) || length > size - 16) return {};
+  const QByteArray name = readJournal(journal, size - 16 - length, int(length));
+  for (const char c : name) sum -= quint32(c); // each byte a char, as the pager sums them
+  return sum || name.isEmpty() ? QByteArray() : QByteArray(name.constData());
+}
+
+// The size the first header of a journal gives the database before its transaction, which the
+// playback makes it first; 0 where the playback stops at that header. A page size of 0 (an old
+// journal's: the database's own) counts as the largest.
+qint64 sizeBefore(sqlite3_file* journal) {
+  const QByteArray header = readJournal(journal, 0, 28);
+  if (!header.startsWith(JournalMagic)) return 0;
+  const auto field = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
+  const auto powerOfTwo = [](quint32 n, quint32 least) { return n >= least && n <= 65536 && (n & (n - 1)) == 0; };
+  const quint32 pageSize = field(24) ? field(24) : 65536;
+  return powerOfTwo(pageSize, 512) && powerOfTwo(field(20), 32) ? qint64(field(16)) * pageSize : 0;
+}
+
 } // namespace
 
 bool hasCompanion(const OpenedFile& file, const char* suffix) {
@@ -285,7 +341,8 @@ SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
       m_folder(::fcntl(file.folder(), F_DUPFD_CLOEXEC, 3)), m_database(::fcntl(file.file(), F_DUPFD_CLOEXEC, 3)),
       m_writing(writing), m_immutable(immutable) {
   struct stat info {};
-  if (m_folder.fd < 0 || m_database.fd < 0 || ::fstat(m_database.fd, &info) != 0)
+  if (m_path.size() + LongestSuffix > LongestPath || m_folder.fd < 0 || m_database.fd < 0 ||
+      ::fstat(m_database.fd, &info) != 0)
     throw RuntimeError::pathFileAccess();
   m_device = info.st_dev;
   m_inode = info.st_ino;
@@ -295,7 +352,7 @@ SqliteFiles::SqliteFiles(const OpenedFile& file, bool writing, bool immutable)
   m_vfsName = "tessalin-" + QByteArray::number(quintptr(this), 16);
   m_vfs.iVersion = 2;
   m_vfs.szOsFile = sizeof(Opened);
-  m_vfs.mxPathname = 4096;
+  m_vfs.mxPathname = LongestPath;
   m_vfs.zName = m_vfsName.constData();
   m_vfs.pAppData = this;
   m_vfs.xOpen = &SqliteFiles::open;
@@ -375,6 +432,40 @@ QByteArray SqliteFiles::ownName(const char* name) const {
 }
 
 int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+  const auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
+  if (const int rc = openFile(vfs, name, f, flags); rc != SQLITE_OK) return rc;
+  // A journal SQLite did not make for a write of its own, which it opens to play it back.
+  if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && !(flags & SQLITE_OPEN_CREATE) && !self->playable(f)) {
+    f->pMethods->xClose(f);
+    f->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
+  if (outFlags) *outFlags = flags;
+  return SQLITE_OK;
+}
+
+bool SqliteFiles::playable(sqlite3_file* journal) const {
+  if (sizeBefore(journal) > MaxDatabaseBytes) return false;
+  const QByteArray super = superJournalNamed(journal);
+  if (super.isEmpty()) return true;
+  QByteArray listed;
+  const Elsewhere found =
+      ownName(super.constData()).isEmpty() ? lookElsewhere(super.constData(), &listed) : Elsewhere::Refused;
+  // Where it is there, SQLite reads the journals it lists after the playback, and removes it when
+  // none of them names it any longer.
+  if (found != Elsewhere::There) return found == Elsewhere::Absent;
+  if (!superJournalName(super)) return false;
+  for (qsizetype at = 0; at < listed.size();) {
+    const QByteArray name(listed.constData() + at); // up to the next NUL, as SQLite walks the list
+    at += name.size() + 1;
+    const QByteArray own = ownName(name.constData());
+    if (own == m_name + "-journal") continue; // gone once played back
+    if (!own.isEmpty() || lookElsewhere(name.constData()) == Elsewhere::Refused) return false;
+  }
+  return true;
+}
+
+int SqliteFiles::openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags) {
   auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
   Opened* p = opened(f);
   p->base.pMethods = nullptr;
@@ -397,7 +488,6 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
     copy.there = true;
     if (database) self->m_served = true;
     *p = {{&CopyMethods}, -1, &copy.bytes, SQLITE_LOCK_NONE, self, database};
-    if (outFlags) *outFlags = flags;
     return SQLITE_OK;
   } else if (writing && !self->m_writing) {
     return SQLITE_CANTOPEN;
@@ -418,7 +508,6 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
   if (fd.fd < 0) return SQLITE_CANTOPEN;
   if (database) self->m_served = true;
   *p = {{&Methods}, fd.release(), nullptr, SQLITE_LOCK_NONE, self, database};
-  if (outFlags) *outFlags = flags;
   return SQLITE_OK;
 }
 
@@ -457,14 +546,10 @@ int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* resu
     if (flags == SQLITE_ACCESS_EXISTS) *result = companionThere(self->m_folder.fd, own.constData());
     else *result = ::fstatat(self->m_folder.fd, own.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
   } else {
-    // Looked for where SQLite looks, with a journal's checks; one that may not be looked for or
-    // taken stops the playback before anything is written.
-    FileDescriptor folder;
-    QByteArray inFolder;
-    if (!findElsewhere(name, folder, inFolder)) return SQLITE_IOERR_ACCESS;
-    if (folder.fd < 0 || !companionThere(folder.fd, inFolder.constData())) return SQLITE_OK;
-    if (FileDescriptor(openCompanion(folder.fd, inFolder.constData(), O_RDONLY)).fd < 0) return SQLITE_IOERR_ACCESS;
-    *result = 1;
+    // One that may not be looked for or taken stops SQLite where it asks.
+    const Elsewhere found = lookElsewhere(name);
+    if (found == Elsewhere::Refused) return SQLITE_IOERR_ACCESS;
+    *result = found == Elsewhere::There;
   }
   return SQLITE_OK;
 }

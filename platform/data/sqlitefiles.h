@@ -8,8 +8,12 @@
 // A hot journal of a transaction over several databases names their super-journal, and that one
 // the journals of the others: SQLite reads those (never writes them) to tell whether the
 // transaction was committed, and removes the super-journal once no journal names it. They are
-// taken only as SQLite names them, only on drive C: (elsewhere they are refused and nothing is
-// played back), with the checks of a journal.
+// taken only as SQLite names them, only on drive C:, with the checks of a journal; all of that is
+// checked when SQLite opens the hot journal, before it plays anything back (whatever fails, the
+// journal is not opened). A journal that would make the database larger than a database may be is
+// not opened either. The layer's longest path is that of SQLite's own Unix layer (512 bytes, what
+// the pager holds of a super-journal's name in one page): a database whose journal's name would be
+// longer is refused, and a super-journal's name that is longer counts as none, as with that layer.
 // Nothing else is opened: no shared memory (SQLite reads a WAL without it only while its
 // connection holds the database alone), no temporary file. A database that is not written is
 // opened immutable: SQLite then takes no lock on it and opens nothing beside it.
@@ -27,7 +31,7 @@ bool hasCompanion(const OpenedFile& file, const char* suffix);
 class SqliteFiles {
 public:
   // file: opened for reading and writing when writing. Until served(), the layer hands SQLite
-  // this very file when it opens the database.
+  // this very file when it opens the database. A path too long for the layer is 75.
   SqliteFiles(const OpenedFile& file, bool writing, bool immutable);
   // Copies instead of the files: the database and its journal read whole into memory under a
   // shared lock, held until the layer goes, so that no writer changes them meanwhile. SQLite works
@@ -75,6 +79,9 @@ private:
   bool m_locked = false;               // the shared lock the copies were taken under
 
   static int open(sqlite3_vfs*, const char* name, sqlite3_file*, int flags, int* outFlags);
+  static int openFile(sqlite3_vfs*, const char* name, sqlite3_file*, int flags);
+  // Whether SQLite may play back the journal it opened: see above.
+  bool playable(sqlite3_file* journal) const;
   static int remove(sqlite3_vfs*, const char* name, int syncFolder);
   static int access(sqlite3_vfs*, const char* name, int flags, int* result);
   // The name in the folder of the database or of one of its companions; empty for any other name.

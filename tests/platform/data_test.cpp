@@ -162,8 +162,9 @@ struct Fixture {
   }
   ~Fixture() { setDialogService(nullptr); }
 
-  void createDatabase() {
+  void createDatabase(int pageSize = 4096) {
     Connection c(file);
+    c.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
     c.exec("CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, フィールド2 TEXT, フィールド3 TEXT)");
     c.exec("INSERT INTO table1 VALUES (1, 'a-1', 'b-1', 'c-1'), (2, 'a-2', 'b-2', 'c-2'), (3, 'a-3', 'b-3', 'c-3')");
   }
@@ -978,6 +979,19 @@ TEST(DataControl, ASuperJournalOutsideDriveCIsNotLookedFor) {
   }
 }
 
+// Gives the journal of a transaction over several databases another name for its super-journal
+// (empty: none). Its last bytes: the name, its length, its checksum, the magic.
+void nameInJournal(const QString& path, const QByteArray& name) {
+  const QByteArray journal = bytesOf(path), magic = journal.right(8);
+  const quint32 length = qFromBigEndian<quint32>(journal.constData() + journal.size() - 16);
+  quint32 sum = 0;
+  for (const char c : name) sum += quint32(qint32(c));
+  QByteArray tail(8, '\0');
+  qToBigEndian<quint32>(quint32(name.size()), tail.data());
+  qToBigEndian<quint32>(sum, tail.data() + 4);
+  putBytes(path, journal.left(journal.size() - 16 - length) + name + tail + magic);
+}
+
 // A journal comes from anywhere too: a file it names as its super-journal that is none (a picture
 // on drive C:) is neither read nor removed, whether the lesson writes the database or not; the
 // database is not opened.
@@ -988,16 +1002,7 @@ TEST(DataControl, OnlyASuperJournalIsTakenForOne) {
     ASSERT_TRUE(Connection(other).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'o-1')"));
     killWriterAt(f.file, overTwoDatabases("uncommitted-1").replace("%1", other), &superJournal);
     putBytes(picture, "BM a picture");
-    // The journal's last bytes: the super-journal's name, its length, its checksum, the magic.
-    QByteArray journal = bytesOf(f.file + "-journal");
-    const quint32 length = qFromBigEndian<quint32>(journal.constData() + journal.size() - 16);
-    const QByteArray name = QFile::encodeName(picture), magic = journal.right(8);
-    quint32 sum = 0;
-    for (const char c : name) sum += quint32(qint32(c));
-    QByteArray tail(8, '\0');
-    qToBigEndian<quint32>(quint32(name.size()), tail.data());
-    qToBigEndian<quint32>(sum, tail.data() + 4);
-    putBytes(f.file + "-journal", journal.left(journal.size() - 16 - length) + name + tail + magic);
+    nameInJournal(f.file + "-journal", QFile::encodeName(picture));
     const auto before = filesIn(folder);
     f.data->setReadOnly(readOnly);
     f.load();
@@ -1005,6 +1010,159 @@ TEST(DataControl, OnlyASuperJournalIsTakenForOne) {
     EXPECT_EQ(f.boxNumbers(), QStringList{"75"}) << readOnly;
     EXPECT_TRUE(filesIn(folder) == before) << readOnly;
   }
+}
+
+// The records a database shows through the engine, or the error it gives.
+struct Shown {
+  int error = 0;
+  QStringList rows; // the first field of each record
+};
+Shown openedThroughTheEngine(const QString& file, bool readOnly) {
+  Shown shown;
+  shown.error = errorOf([&] {
+    const auto records = data::engine().open(file, "table1", false, readOnly);
+    for (int i = 0; i < records->count(); ++i) shown.rows << records->row(i).value(1).toString();
+  });
+  return shown;
+}
+const QString FirstFields = QStringLiteral("SELECT フィールド1 FROM table1 ORDER BY ID");
+
+// The lesson's database (of the page size given) and another one, and a transaction over both cut
+// off before its end: beside the lesson's database its journal and the super-journal.
+void cutOffOverTwoDatabases(Fixture& f, int pageSize) {
+  f.createDatabase(pageSize);
+  const QString other = f.drive.path() + "/db/other.mdb";
+  ASSERT_TRUE(Connection(other).exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'o-1')"));
+  killWriterAt(f.file, overTwoDatabases("uncommitted-1").replace("%1", other), &superJournal);
+  ASSERT_TRUE(QFileInfo::exists(f.file + "-journal"));
+}
+
+// A super-journal's name of length bytes in folder or below it, where there is none (empty for 0).
+QByteArray missingSuperJournal(const QString& folder, int length) {
+  if (length == 0) return {};
+  const QByteArray end = "-mj0123459AB";
+  QByteArray name = QFile::encodeName(folder) + '/';
+  for (int i = 0; name.size() + end.size() < length; ++i) name += i % 100 == 99 ? '/' : 'x';
+  return name + end;
+}
+
+// The name of a super-journal a journal gives is read as SQLite's own file layer reads it: one
+// longer than its longest path (512 bytes) is none, and the journal is played back; one that fits
+// is looked for, and where there is none the transaction was committed. Whatever the page size,
+// the lesson shows what SQLite shows of a copy of the files, and the files of a database it does
+// not write stay as they are.
+TEST(DataEngine, ASuperJournalsNameIsReadAsSQLiteReadsIt) {
+  for (const int pageSize : {512, 1024, 2048, 4096, 8192, 16384, 32768, 65536}) {
+    Fixture cutOff(false);
+    cutOffOverTwoDatabases(cutOff, pageSize);
+    for (const int length : {0, 100, 512, 513, 1000, 4000, 4100})
+      for (const bool readOnly : {false, true}) {
+        const std::string what = "page size " + std::to_string(pageSize) + ", a name of " + std::to_string(length) +
+                                 (readOnly ? ", read only" : "");
+        Fixture f(false);
+        const QString folder = QFileInfo(f.file).path();
+        for (const QString end : {"", "-journal"}) {
+          ASSERT_TRUE(QFile::copy(cutOff.file + end, f.file + end)) << what;
+        }
+        nameInJournal(f.file + "-journal", missingSuperJournal(folder, length));
+        const QStringList expected = asSqliteShowsACopy(folder, "test.mdb", FirstFields);
+        ASSERT_EQ(expected.value(0), length == 0 || length > 512 ? "a-1" : "uncommitted-1") << what;
+        const auto before = filesIn(folder);
+        const Shown shown = openedThroughTheEngine(f.file, readOnly);
+        EXPECT_EQ(shown.error, 0) << what;
+        EXPECT_EQ(shown.rows, expected) << what;
+        if (readOnly) {
+          EXPECT_TRUE(filesIn(folder) == before) << what;
+        }
+      }
+  }
+}
+
+// A database opens when its path is as long as SQLite's own file layer takes (its journal's name
+// 512 bytes), the 516 bytes of its super-journal's name read as SQLite reads them; a path one
+// byte longer is not opened and nothing is written.
+TEST(DataEngine, ADatabasesPathIsAsLongAsSQLiteTakes) {
+  for (const int length : {504, 505})
+    for (const bool readOnly : {false, true}) {
+      const std::string what = std::to_string(length) + (readOnly ? ", read only" : "");
+      Fixture f(false);
+      QString folder = QFileInfo(QFileInfo(f.file).path()).canonicalFilePath();
+      const QString name = QStringLiteral("/test.mdb");
+      for (qsizetype rest; (rest = length - folder.size() - name.size()) > 0;)
+        folder += QLatin1Char('/') + QString(rest > 150 ? 100 : rest - 1, QLatin1Char('d'));
+      ASSERT_TRUE(QDir().mkpath(folder)) << what;
+      const QString file = folder + name;
+      ASSERT_EQ(QFile::encodeName(file).size(), length) << what;
+      if (length == 504) {
+        f.file = file;
+        cutOffOverTwoDatabases(f, 512);
+      } else { // SQLite's own layer does not open it either
+        f.createDatabase();
+        ASSERT_TRUE(QFile::rename(f.file, file)) << what;
+      }
+      const QStringList expected = length == 504 ? asSqliteShowsACopy(folder, "test.mdb", FirstFields) : QStringList();
+      ASSERT_EQ(expected.value(0), length == 504 ? "a-1" : "") << what;
+      const auto before = filesIn(folder);
+      const Shown shown = openedThroughTheEngine(file, readOnly);
+      EXPECT_EQ(shown.error, length == 504 ? 0 : 75) << what;
+      EXPECT_EQ(shown.rows, expected) << what;
+      if (readOnly || length > 504) {
+        EXPECT_TRUE(filesIn(folder) == before) << what;
+      }
+    }
+}
+
+// What a hot journal leads SQLite to is checked before anything is played back: a super-journal
+// that is the database itself or its journal, one that lists a file that is no journal or the
+// database itself, a database before the transaction larger than a database may be. The lesson
+// gives 75, and every file is as it was, whether it writes the database or not.
+TEST(DataEngine, WhatAJournalLeadsToIsCheckedBeforeAnythingIsPlayedBack) {
+  const auto superJournalIn = [](const QString& folder) {
+    const QStringList found = QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files);
+    return found.isEmpty() ? QString() : folder + '/' + found.first();
+  };
+  const auto listing = [](const QStringList& names) {
+    QByteArray list;
+    for (const QString& name : names) list += QFile::encodeName(name) + '\0';
+    return list;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&, const QString& folder)> make;
+  };
+  const Case cases[] = {
+      {"a super-journal that is the database",
+       [](Fixture& f, const QString&) { nameInJournal(f.file + "-journal", QFile::encodeName(f.file)); }},
+      {"a super-journal that is the database's journal",
+       [](Fixture& f, const QString&) { nameInJournal(f.file + "-journal", QFile::encodeName(f.file + "-journal")); }},
+      {"a super-journal that lists a picture",
+       [&](Fixture& f, const QString& folder) {
+         putBytes(folder + "/picture.bmp", "BM a picture");
+         putBytes(superJournalIn(folder), listing({f.file + "-journal", folder + "/picture.bmp"}));
+       }},
+      {"a super-journal that lists the database",
+       [&](Fixture& f, const QString& folder) { putBytes(superJournalIn(folder), listing({f.file})); }},
+      {"a database before the transaction of 64 MB and a page",
+       [](Fixture& f, const QString&) {
+         QByteArray journal = bytesOf(f.file + "-journal");
+         const quint32 pageSize = qFromBigEndian<quint32>(journal.constData() + 24);
+         qToBigEndian<quint32>(quint32(64 * 1024 * 1024 / pageSize + 1), journal.data() + 16);
+         putBytes(f.file + "-journal", journal);
+       }},
+  };
+  for (const Case& c : cases)
+    for (const bool readOnly : {false, true}) {
+      const std::string what = std::string(c.what) + (readOnly ? ", read only" : "");
+      Fixture f(false);
+      const QString folder = QFileInfo(f.file).path();
+      cutOffOverTwoDatabases(f, 4096);
+      ASSERT_FALSE(superJournalIn(folder).isEmpty()) << what;
+      c.make(f, folder);
+      const auto before = filesIn(folder);
+      const Shown shown = openedThroughTheEngine(f.file, readOnly);
+      EXPECT_EQ(shown.error, 75) << what;
+      EXPECT_TRUE(filesIn(folder) == before) << what;
+    }
 }
 
 // A database in WAL mode shows what was committed: its last commits still in its WAL (the writer
