@@ -481,7 +481,7 @@ TEST(DecoderConfinement, ItsMemoryFilesStayWithinItsBound) {
     ASSERT_GT(buffer, 0);
     for (int file = 0; file < 3; ++file) {
       const long fd = tracee.call(SYS_memfd_create, {Tracee::AtData, 0}, QByteArray("more\0", 5));
-      for (int chunk = 0; fd >= 0 && chunk < 16; ++chunk) tracee.call(SYS_write, {unsigned(fd), unsigned(buffer), Chunk});
+      for (int chunk = 0; fd >= 0 && chunk < 16; ++chunk) tracee.call(SYS_write, {unsigned(fd), static_cast<unsigned long long>(buffer), Chunk});
     }
     EXPECT_LT(sharedMemory() - before, 16 * (qint64(1) << 30) / 10);
   }
