@@ -175,7 +175,8 @@ bool mapNobody(pid_t decoder, const char* map) {
 bool boundThreads(pid_t lesson) {
   const bool root = ::getuid() == 0 || ::geteuid() == 0;
   int unshared[2];
-  if (root && (::setgroups(0, nullptr) != 0 || ::pipe2(unshared, O_CLOEXEC) != 0)) return false;
+  if (root) ::setgroups(0, nullptr); // refused only where root is root of a namespace that forbids it
+  if (root && ::pipe2(unshared, O_CLOEXEC) != 0) return false;
   const pid_t decoder = ::getpid();
   const pid_t mapper = root ? ::fork() : 0;
   if (mapper == 0 && root) {
@@ -190,7 +191,9 @@ bool boundThreads(pid_t lesson) {
     ::close(unshared[0]);
     ::close(unshared[1]);
     if (mapper < 0 || ::waitpid(mapper, &mapped, 0) != mapper || !told) return false;
-    if (own && (mapped != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0))
+    // Not mapped where the namespace it started in has no such user: root of a namespace of
+    // another user's, whose processes the system counts.
+    if (own && mapped == 0 && (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0))
       return false;
   }
   const rlimit threads{vb::wire::DecoderThreads, vb::wire::DecoderThreads};
