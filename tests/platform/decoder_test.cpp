@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/picturewire.h"
 #include "tests/support/errorof.h"
 #include "tests/support/jpeg.h"
 #include <QBuffer>
@@ -472,16 +473,22 @@ TEST(DecoderConfinement, ItsMemoryFilesStayWithinItsBound) {
   ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
   const pid_t decoder = pid_t(decoderProcessId());
   EXPECT_EQ(contents(QString("/proc/%1/oom_score_adj").arg(decoder)).trimmed(), "1000");
+  // No file it writes grows past the largest answer's.
+  const QByteArray limits = contents(QString("/proc/%1/limits").arg(decoder));
+  const QByteArray fileSize = limits.mid(limits.indexOf("Max file size")).split('\n').value(0).simplified();
+  const QByteArray most = QByteArray::number(wire::MostAnswerBytes);
+  EXPECT_EQ(fileSize, "Max file size " + most + " " + most + " bytes");
   const qint64 before = sharedMemory();
   {
     Tracee tracee(decoder);
     ASSERT_TRUE(tracee.attached());
     constexpr unsigned long long Chunk = 64 << 20;
-    const long buffer = tracee.call(SYS_mmap, {0, Chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, ~0ull, 0});
-    ASSERT_GT(buffer, 0);
+    const auto buffer = static_cast<unsigned long long>(
+        tracee.call(SYS_mmap, {0, Chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, ~0ull, 0}));
+    ASSERT_LT(buffer, ~0ull - 4096); // not an errno
     for (int file = 0; file < 3; ++file) {
       const long fd = tracee.call(SYS_memfd_create, {Tracee::AtData, 0}, QByteArray("more\0", 5));
-      for (int chunk = 0; fd >= 0 && chunk < 16; ++chunk) tracee.call(SYS_write, {unsigned(fd), static_cast<unsigned long long>(buffer), Chunk});
+      for (int chunk = 0; fd >= 0 && chunk < 16; ++chunk) tracee.call(SYS_write, {unsigned(fd), buffer, Chunk});
     }
     EXPECT_LT(sharedMemory() - before, 16 * (qint64(1) << 30) / 10);
   }

@@ -181,7 +181,10 @@ bool boundThreads(pid_t lesson) {
   const pid_t mapper = root ? ::fork() : 0;
   if (mapper == 0 && root) {
     char word;
-    ::_exit(::read(unshared[0], &word, 1) == 1 && mapNobody(decoder, "uid_map") && mapNobody(decoder, "gid_map") ? 0 : 1);
+    ::close(unshared[1]); // so that it reads the end of a decoder that ended first
+    const bool mapped = ::read(unshared[0], &word, 1) == 1 && mapNobody(decoder, "uid_map") &&
+                        mapNobody(decoder, "gid_map");
+    ::_exit(mapped ? 0 : 1);
   }
   const bool own = ::unshare(CLONE_NEWUSER) == 0;
   const int refused = errno;
