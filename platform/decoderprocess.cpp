@@ -56,7 +56,8 @@ public:
     const int input = wire::sealedMemoryFile("picture-bytes", bytes);
     if (input < 0) throw RuntimeError::invalidPicture();
     const wire::Request request{wire::RequestKind, ++m_sequence};
-    if (m_pid != 0 && usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds) end();
+    if (m_pid != 0 && (usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
+      end();
     wire::Work work;
     Heard heard = Ended;
     for (int attempt = 0; attempt < 2 && heard == Ended; ++attempt) {
@@ -69,22 +70,26 @@ public:
     }
     ::close(input);
     wire::Answer answer;
-    int pixels = -1;
     const int seconds = m_lastSeconds = processorSeconds(work);
     const wire::Go go{wire::GoKind, request.sequence};
-    if (heard == Got && allow(seconds) && wire::send(m_socket, &go, sizeof go))
-      heard = hear(&answer, sizeof answer, deadline, &pixels);
+    const int output = heard == Got ? wire::answerFile(work) : -1;
+    if (heard == Got && output >= 0 && allow(seconds) && wire::send(m_socket, &go, sizeof go, output))
+      heard = hear(&answer, sizeof answer, deadline);
     else if (heard == Got)
       heard = Ended;
+    // It makes no memory file, and closes the answer's before it answers: one it still holds would
+    // keep memory past the picture.
+    if (heard == Got && holdsMemoryFile()) heard = Wrong;
     Picture picture;
     const bool ours = heard == Got && answer.kind == wire::AnswerKind && answer.sequence == request.sequence;
-    if (ours && answer.error == 0 && pixels >= 0) picture = wire::pictureOf(answer, pixels);
-    if (pixels >= 0) ::close(pixels);
+    if (ours && answer.error == 0) picture = wire::pictureOf(answer, output);
+    // Its own refusals leave nothing in the answer's file; anything else is a decoder not to be
+    // heard again.
+    const bool emptied = picture.isEmpty() && output >= 0 && ::ftruncate(output, 0) == 0;
+    if (output >= 0) ::close(output);
     if (!picture.isEmpty()) return picture;
-    // Its own refusals come without a memory file; anything else is a decoder not to be heard again.
-    if (ours && pixels < 0 && answer.error == RuntimeError::invalidPicture().number)
-      throw RuntimeError::invalidPicture();
-    if (ours && pixels < 0 && answer.error == RuntimeError::outOfMemory().number) throw RuntimeError::outOfMemory();
+    if (ours && emptied && answer.error == RuntimeError::invalidPicture().number) throw RuntimeError::invalidPicture();
+    if (ours && emptied && answer.error == RuntimeError::outOfMemory().number) throw RuntimeError::outOfMemory();
     end();
     throw RuntimeError::invalidPicture();
   }
@@ -104,11 +109,13 @@ private:
     // An environment of its own: nothing of the display, the runtime folder, the drive or the home.
     char offscreen[] = "QT_QPA_PLATFORM=offscreen", locale[] = "LANG=C.UTF-8";
     char* environment[] = {offscreen, locale, nullptr};
-    // Only its socket and the three standard descriptors, standard input from nowhere, and a
-    // working folder outside the drive.
+    // Only its socket, the three standard descriptors from and to nowhere (nothing of the
+    // learner's terminal or the lesson's output), and a working folder outside the drive.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, child, wire::DecoderSocket);
     posix_spawn_file_actions_addclosefrom_np(&actions, wire::DecoderSocket + 1);
     posix_spawn_file_actions_addchdir_np(&actions, "/");
@@ -157,15 +164,15 @@ private:
   // asked for, none in time, or the word that it ended.
   enum Heard { Got, Wrong, Late, Ended };
 
-  // One message of the decoder's before the deadline, with a descriptor only where one is asked
-  // for (fd). The wait ends sooner when the decoder stalls.
-  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline, int* fd = nullptr) const {
+  // One message of the decoder's before the deadline, without a descriptor. The wait ends sooner
+  // when the decoder stalls.
+  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline) const {
     pollfd socket{m_socket, POLLIN, 0};
     double used = usedSeconds();
     QDeadlineTimer stalled(StallMilliseconds);
     int ready = 0;
     while (ready == 0) {
-      if (deadline.hasExpired() || stalled.hasExpired()) return Late;
+      if (deadline.hasExpired() || stalled.hasExpired() || overThreads()) return Late;
       ready = ::poll(&socket, 1, int(qMin<qint64>(100, deadline.remainingTime())));
       if (ready < 0 && errno != EINTR) return Ended;
       if (ready > 0) break;
@@ -181,9 +188,25 @@ private:
     if (peeked == 0 || (peeked < 0 && errno != EAGAIN)) return Ended; // its end closed, or reset
     int received = -1;
     const bool whole = wire::receive(m_socket, data, size, &received);
-    if (fd) *fd = received;
-    else if (received >= 0) ::close(received);
-    return whole && (fd || received < 0) ? Got : Wrong;
+    if (received >= 0) ::close(received);
+    return whole && received < 0 ? Got : Wrong;
+  }
+
+  // Whether it has more threads than it may: the system bounds them where it has user namespaces
+  // (the decoder counts in one of its own); where it has none, the lesson watches.
+  bool overThreads() const {
+    QFile status(QString("/proc/%1/status").arg(m_pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.read(8192).split('\n'))
+      if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt() > wire::DecoderThreads;
+    return false;
+  }
+
+  bool holdsMemoryFile() const {
+    const QString fds = QString("/proc/%1/fd/").arg(m_pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+      if (QFile::symLinkTarget(fds + fd).startsWith(QLatin1String("/memfd:"))) return true;
+    return false;
   }
 
   qint64 m_pid = 0;

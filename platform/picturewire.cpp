@@ -99,7 +99,15 @@ int sealedMemoryFile(const char* name, const QByteArray& first, const QByteArray
   return -1;
 }
 
-int describe(const Picture& picture, Answer* answer) {
+int answerFile(const Work& work) {
+  const int fd = ::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (::ftruncate(fd, answerBytes(work)) == 0 && ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+bool describe(const Picture& picture, Answer* answer, int memoryFile) {
   const QImage& image = picture.image;
   *answer = Answer{};
   answer->type = picture.type;
@@ -113,10 +121,13 @@ int describe(const Picture& picture, Answer* answer) {
   answer->dotsPerMeterX = image.dotsPerMeterX();
   answer->dotsPerMeterY = image.dotsPerMeterY();
   const QList<QRgb> colours = image.colorTable();
-  return sealedMemoryFile("picture",
-                          QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
-                          QByteArray::fromRawData(reinterpret_cast<const char*>(colours.constData()),
-                                                  colours.size() * qsizetype(sizeof(QRgb))));
+  struct stat file;
+  return ::fstat(memoryFile, &file) == 0 &&
+         image.sizeInBytes() + colours.size() * qsizetype(sizeof(QRgb)) <= qint64(file.st_size) &&
+         writeAll(memoryFile, QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()),
+                                                      image.sizeInBytes())) &&
+         writeAll(memoryFile, QByteArray::fromRawData(reinterpret_cast<const char*>(colours.constData()),
+                                                      colours.size() * qsizetype(sizeof(QRgb))));
 }
 
 namespace {
@@ -181,11 +192,15 @@ bool coloursHeld(const QImage& image) {
 Picture pictureOf(const Answer& answer, int memoryFile) {
   const qint64 bytes = describedBytes(answer);
   struct stat file;
-  // Only a memory file sealed against every change: a file of another kind (F_GET_SEALS fails),
-  // or one that could still shrink, would take the pixels away beneath the image.
+  // Shrunk to the picture (it cannot grow) and sealed against every change before it is mapped:
+  // a file that could still shrink would take the pixels away beneath the image. The decoder may
+  // have sealed it first, or mapped it to write: then it cannot be sealed so, and is no picture.
+  if (bytes < 0 || ::ftruncate(memoryFile, bytes) != 0 ||
+      ::fcntl(memoryFile, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    return {};
   const int seals = ::fcntl(memoryFile, F_GET_SEALS);
-  if (bytes < 0 || seals < 0 || (seals & AllSeals) != AllSeals || ::fstat(memoryFile, &file) != 0 ||
-      !S_ISREG(file.st_mode) || qint64(file.st_size) != bytes)
+  if (seals < 0 || (seals & AllSeals) != AllSeals || ::fstat(memoryFile, &file) != 0 || !S_ISREG(file.st_mode) ||
+      qint64(file.st_size) != bytes)
     return {};
   void* at = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, memoryFile, 0);
   if (at == MAP_FAILED) return {};

@@ -2,9 +2,11 @@
 // What the lesson and its picture decoder send each other over their socket. For each picture:
 // the lesson's request (the picture's bytes in a sealed memory file), the decoder's word of the work
 // the picture declares (its pixels, the pixels its scans pass over), the lesson's go once it has
-// set the processor time that work may take, and the answer: the decoded picture's description and
-// its pixels in a sealed memory file, which the lesson maps as the image's own memory (no copy on
-// its side). Every message carries the request's number, so an answer is taken only for its own
+// set the processor time that work may take, with the memory file for the answer, made by the
+// lesson at the most that work may need and sealed against growing (the decoder makes no memory of
+// its own to share), and the answer: the decoded picture's description, its pixels written into
+// that file, which the lesson shrinks to them, seals and maps as the image's own memory (no copy
+// on its side). Every message carries the request's number, so an answer is taken only for its own
 // request. The lesson trusts nothing the decoder sends: what does not fit is no picture.
 #include "platform/picture.h"
 #include <QByteArray>
@@ -26,6 +28,8 @@ constexpr qint64 DecoderMemoryBytes = qint64(1) << 30;
 // reservations of the libraries and threads beside it.
 constexpr qint64 DecoderAddressSpaceBytes = DecoderMemoryBytes + DecoderMemoryBytes / 2;
 constexpr int DecoderHardProcessorSeconds = 600;
+// Its threads, the first included.
+constexpr int DecoderThreads = 64;
 // The processor time a picture has before its work is known (its header read), and beside that
 // work: what a picture that declares no size (an SVG) has in all.
 constexpr int DecoderBaseProcessorSeconds = 2;
@@ -75,11 +79,23 @@ bool receive(int socket, void* data, size_t size, int* fd);
 // A memory file holding the bytes, sealed against every change; -1 on failure.
 int sealedMemoryFile(const char* name, const QByteArray& first, const QByteArray& second = {});
 
-// The answer's description and memory file of a picture, and the picture made from them: its
-// pixels where the file lies, mapped read-only. A picture whose description is not one the
-// decoder makes, past the pixel bound, or whose file is not a memory file sealed against every
-// change of exactly the size the description needs, is none.
-int describe(const Picture& picture, Answer* answer);
+// The most an answer's pixels and colour table take for that work: 8 bytes a pixel (16-bit
+// colours; a row's padding never takes more), the whole pixel bound for a picture that declares
+// no size, and the largest colour table.
+constexpr qint64 answerBytes(const Work& work) {
+  return 8 * (work.pixels > 0 && work.pixels < PicturePixelLimit ? work.pixels : PicturePixelLimit) + 256 * 4;
+}
+constexpr qint64 MostAnswerBytes = answerBytes(Work{});
+// The memory file for the answer to that work: of that size, sealed against growing; -1 on failure.
+int answerFile(const Work& work);
+
+// The answer's description of a picture, its pixels and colour table written into the answer's
+// file from its start; false when they do not fit there or cannot be written. And the picture
+// made from the description and that file: the file shrunk to what the description needs and
+// sealed against every change, its pixels where the file lies, mapped read-only. A picture whose
+// description is not one the decoder makes, past the pixel bound, or larger than the file, or a
+// file that cannot be shrunk and sealed so, is none.
+bool describe(const Picture& picture, Answer* answer, int memoryFile);
 Picture pictureOf(const Answer& answer, int memoryFile);
 
 } // namespace vb::wire

@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/picturewire.h"
 #include "tests/support/errorof.h"
 #include "tests/support/jpeg.h"
 #include <QBuffer>
@@ -127,9 +128,10 @@ TEST(DecoderBoundary, TheRealDecoderShowsEachPicture) {
   EXPECT_EQ(run.loads, p.seen + p.seen);
 }
 
-// A decoder that answers with anything but a sealed memory file of exactly its picture's size,
-// described in sizes that cannot overflow, within the pixel bound, with one descriptor, is no
-// picture: the lesson shows no picture, does not end, and holds nothing of the answer after.
+// A decoder that answers with anything but its picture in the lesson's memory file, described in
+// sizes that cannot overflow, within the pixel bound and the file, the file left to be shrunk and
+// sealed and not held, with no descriptor, is no picture: the lesson shows no picture, does not
+// end, and holds nothing of the answer after.
 TEST(DecoderBoundary, ALyingAnswerIsNoPictureAndLeavesNothingHeld) {
   Pictures p;
   const ProbeRun honest = probe({}, p.files, 1);
@@ -137,7 +139,8 @@ TEST(DecoderBoundary, ALyingAnswerIsNoPictureAndLeavesNothingHeld) {
   const struct {
     const char* lie;
     int rounds;
-  } cases[] = {{"regular-file", 2}, {"overflow", 2}, {"descriptors", 40}, {"past-bound", 1}, {"larger-file", 2}};
+  } cases[] = {{"regular-file", 2},    {"overflow", 2},    {"descriptors", 40},     {"past-bound", 1},
+               {"larger-picture", 2}, {"sealed-file", 2}, {"mapped-to-write", 2}, {"kept-file", 2}};
   for (const auto& c : cases) {
     const ProbeRun run = probe(c.lie, p.files, c.rounds);
     EXPECT_TRUE(run.endedWell) << c.lie << ": " << qPrintable(run.ending);
@@ -235,8 +238,9 @@ public:
     regs.orig_rax = ~0ull;
     regs.rip = m_call;
     if (::ptrace(PTRACE_SETREGS, m_pid, nullptr, &regs) != 0) return -9998;
-    // A step from the stop of a signal may stop again before the instruction: step once more.
-    for (int step = 0; step < 3 && regs.rip == m_call; ++step) {
+    // A step from the stop of a signal may stop again before the instruction: step once more. A
+    // call that makes a traced thread stops at that event first: step on to its end.
+    for (int step = 0, event = 0; step < 3 && (regs.rip == m_call || event); ++step) {
       int status = 0;
       if (::ptrace(PTRACE_SINGLESTEP, m_pid, nullptr, nullptr) != 0) return -9998;
       QElapsedTimer waited;
@@ -250,9 +254,12 @@ public:
       }
       if (stopped != m_pid || !WIFSTOPPED(status) || ::ptrace(PTRACE_GETREGS, m_pid, nullptr, &regs) != 0) return -9998;
       if (WSTOPSIG(status) == SIGILL) return IllegalHere;
+      event = status >> 16;
     }
     return long(regs.rax);
   }
+  // Threads the decoder makes from now stop before their first instruction, and stay stopped.
+  bool holdNewThreads() { return ::ptrace(PTRACE_SETOPTIONS, m_pid, nullptr, PTRACE_O_TRACECLONE) == 0; }
   static constexpr unsigned long long at(unsigned offset) { return AtTag | offset; }
   static constexpr unsigned long long AtData = AtTag;
   static constexpr long Hung = -9997;
@@ -314,7 +321,7 @@ const QSet<long> DecodingCalls = {
     SYS_sysinfo, SYS_getrandom, SYS_eventfd2, SYS_getpid, SYS_gettid, SYS_clock_gettime, SYS_clock_getres,
     SYS_gettimeofday, SYS_nanosleep, SYS_clock_nanosleep, SYS_rt_sigaction, SYS_rt_sigprocmask, SYS_rt_sigreturn,
     SYS_restart_syscall, SYS_exit, SYS_exit_group, SYS_openat, SYS_fcntl, SYS_mmap, SYS_mprotect,
-    SYS_memfd_create, SYS_clone, SYS_clone3, SYS_kill, SYS_tgkill, SYS_prctl, SYS_recvmsg, SYS_sendmsg};
+    SYS_clone, SYS_clone3, SYS_kill, SYS_tgkill, SYS_prctl, SYS_recvmsg, SYS_sendmsg};
 
 } // namespace
 
@@ -330,15 +337,15 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   ASSERT_GT(decoder, 0);
   const QString proc = QString("/proc/%1/").arg(decoder);
   EXPECT_EQ(environmentOf(decoder), (QStringList{"QT_QPA_PLATFORM=offscreen", "LANG=C.UTF-8"}));
-  // Past its socket, only what it made itself: the toolkit's event descriptor, the memory file of
-  // the answer it may not have closed yet (one it closes meanwhile has no target left to read).
+  // Past its socket, only what it made itself: the toolkit's event descriptor (the answer's memory
+  // file is closed before it answers).
   for (const QString& fd : QDir(proc + "fd").entryList(QDir::Files | QDir::System)) {
     const QString target = linkOf(proc + "fd/" + fd);
     if (fd.toInt() > 3 && !target.isEmpty()) {
-      EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith("/memfd:")) << qPrintable(target);
+      EXPECT_TRUE(target.startsWith("anon_inode:")) << qPrintable(target);
     }
   }
-  EXPECT_EQ(linkOf(proc + "fd/0"), "/dev/null");
+  for (const char* standard : {"0", "1", "2"}) EXPECT_EQ(linkOf(proc + "fd/" + standard), "/dev/null") << standard;
   EXPECT_EQ(linkOf(proc + "cwd"), "/");
   const QByteArray status = contents(proc + "status");
   EXPECT_TRUE(status.contains("NoNewPrivs:\t1")) << status.constData();
@@ -489,6 +496,66 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
 
 namespace {
 
+// The machine's shared memory (memory files, shared mappings), in bytes.
+qint64 sharedMemory() {
+  for (const QByteArray& line : contents("/proc/meminfo").split('\n'))
+    if (line.startsWith("Shmem:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+} // namespace
+
+// Memory files of 3 GiB attempted from inside the decoder, by whatever it may still call, add
+// less than its bound of memory to the machine's; the system takes it first when memory runs out.
+TEST(DecoderConfinement, ItsMemoryFilesStayWithinItsBound) {
+  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  const pid_t decoder = pid_t(decoderProcessId());
+  EXPECT_EQ(contents(QString("/proc/%1/oom_score_adj").arg(decoder)).trimmed(), "1000");
+  // No file it writes grows past the largest answer's.
+  const QByteArray limits = contents(QString("/proc/%1/limits").arg(decoder));
+  const QByteArray fileSize = limits.mid(limits.indexOf("Max file size")).split('\n').value(0).simplified();
+  const QByteArray most = QByteArray::number(wire::MostAnswerBytes);
+  EXPECT_EQ(fileSize, "Max file size " + most + " " + most + " bytes");
+  const qint64 before = sharedMemory();
+  {
+    Tracee tracee(decoder);
+    ASSERT_TRUE(tracee.attached());
+    constexpr unsigned long long Chunk = 64 << 20;
+    const auto buffer = static_cast<unsigned long long>(
+        tracee.call(SYS_mmap, {0, Chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, ~0ull, 0}));
+    ASSERT_LT(buffer, ~0ull - 4096); // not an errno
+    for (int file = 0; file < 3; ++file) {
+      const long fd = tracee.call(SYS_memfd_create, {Tracee::AtData, 0}, QByteArray("more\0", 5));
+      for (int chunk = 0; fd >= 0 && chunk < 16; ++chunk) tracee.call(SYS_write, {unsigned(fd), buffer, Chunk});
+    }
+    EXPECT_LT(sharedMemory() - before, 16 * (qint64(1) << 30) / 10);
+  }
+  ::kill(decoder, SIGKILL);
+  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+}
+
+// Threads without end attempted from inside the decoder: the system lets it have no more than its
+// bound, whoever started it (root's processes are not counted as another user's are).
+TEST(DecoderConfinement, ItsThreadsStayWithinItsBound) {
+  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  const pid_t decoder = pid_t(decoderProcessId());
+  QList<pid_t> made;
+  {
+    Tracee tracee(decoder);
+    ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
+    constexpr unsigned long long Thread =
+        CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
+    for (int i = 0; i < 3000; ++i)
+      if (const long thread = tracee.call(SYS_clone, {Thread, 0, 0, 0, 0}); thread > 0) made << pid_t(thread);
+    EXPECT_LE(statusOf(decoder, "Threads").toInt(), 64) << made.size() << " made";
+  }
+  ::kill(decoder, SIGKILL);
+  for (const pid_t thread : made) ::waitpid(thread, nullptr, __WALL); // held by this process, which traced them
+  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+}
+
+namespace {
+
 // The processes whose parent is that one.
 QList<pid_t> childrenOf(qint64 parent) {
   QList<pid_t> children;
@@ -554,25 +621,28 @@ TEST(DecoderLife, TheDecoderEndsWithItsLesson) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// A decoder whose standard error is the terminal its lesson was started from types nothing into
-// it, and stays tied to its lesson's end, however its calls spell what they ask (a high bit the
-// kernel does not read beside the request).
-TEST(DecoderLife, ItNeitherTypesIntoItsTerminalNorOutlivesItsLesson) {
+// A decoder whose lesson was started from a terminal (its standard error) with its output to a
+// file reaches neither: it types nothing into the terminal, writes nothing there or into the file
+// and reads nothing typed there; and it stays tied to its lesson's end, however its calls spell
+// what they ask (a high bit the kernel does not read beside the request).
+TEST(DecoderLife, ItReachesNeitherItsLessonsTerminalNorOutputNorOutlivesIt) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   QTemporaryDir dir;
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
   ASSERT_TRUE(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
   const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(side, 0);
   QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
   QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
-  int input[2], output[2];
-  ASSERT_TRUE(::pipe2(input, O_CLOEXEC) == 0 && ::pipe2(output, O_CLOEXEC) == 0);
+  const QString outputFile = dir.filePath("output");
+  int input[2];
+  const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_TRUE(::pipe2(input, O_CLOEXEC) == 0 && output >= 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, side, STDERR_FILENO);
   QByteArray program = QFile::encodeName(dir.filePath("picture_probe")), hold = "hold",
              picture = QFile::encodeName(put(dir.filePath("p.png"), png(0xff123456)));
@@ -581,25 +651,32 @@ TEST(DecoderLife, ItNeitherTypesIntoItsTerminalNorOutlivesItsLesson) {
   ASSERT_EQ(::posix_spawn(&lesson, program.constData(), &actions, nullptr, arguments, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
-  ::close(output[1]);
+  ::close(output);
   // Once the lesson has its picture, its decoder waits for the next.
-  QByteArray said;
-  char buffer[256];
-  pollfd readable{output[0], POLLIN, 0};
-  while (!said.contains("descriptors") && ::poll(&readable, 1, 30'000) == 1) {
-    const ssize_t n = ::read(output[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    said.append(buffer, n);
-  }
-  ASSERT_TRUE(said.startsWith("16x16")) << said.constData();
+  QElapsedTimer waited;
+  waited.start();
+  while (!contents(outputFile).contains("descriptors") && waited.elapsed() < 30'000) QThread::msleep(10);
+  ASSERT_TRUE(contents(outputFile).startsWith("16x16")) << contents(outputFile).constData();
   const QList<pid_t> decoders = childrenOf(lesson);
   ASSERT_EQ(decoders.size(), 1);
   {
     Tracee tracee(decoders[0]);
     ASSERT_TRUE(tracee.attached());
     constexpr unsigned long long High = 1ull << 32;
+    char buffer[256];
     EXPECT_EQ(tracee.call(SYS_ioctl, {STDERR_FILENO, High | TIOCSTI, Tracee::AtData}, "x"), -EPERM);
     EXPECT_LT(::read(side, buffer, sizeof buffer), 0) << "typed into the terminal";
+    for (const unsigned fd : {STDOUT_FILENO, STDERR_FILENO}) tracee.call(SYS_write, {fd, Tracee::AtData, 4}, "MARK");
+    const QByteArray typed = "typed by the learner\n";
+    ASSERT_EQ(::write(terminal, typed.constData(), size_t(typed.size())), typed.size());
+    pollfd line{side, POLLIN, 0};
+    ASSERT_EQ(::poll(&line, 1, 5'000), 1); // there to be read
+    for (const unsigned fd : {STDERR_FILENO, STDIN_FILENO, STDOUT_FILENO})
+      EXPECT_LE(tracee.call(SYS_read, {fd, Tracee::AtData, 64}, QByteArray(64, '\0')), 0) << "read from " << fd;
+    QThread::msleep(100);
+    const ssize_t shown = ::read(terminal, buffer, sizeof buffer);
+    EXPECT_FALSE(QByteArray(buffer, qMax<ssize_t>(0, shown)).contains("MARK")) << "written to the terminal";
+    EXPECT_FALSE(contents(outputFile).contains("MARK")) << "written into the lesson's output";
     EXPECT_EQ(tracee.call(SYS_prctl, {High | PR_SET_PDEATHSIG, 0}), -EPERM);
     // The lesson killed while its decoder is held stopped: the decoder ends all the same.
     ::kill(lesson, SIGKILL);
@@ -608,7 +685,7 @@ TEST(DecoderLife, ItNeitherTypesIntoItsTerminalNorOutlivesItsLesson) {
   }
   ::kill(decoders[0], SIGKILL);
   ::waitpid(decoders[0], nullptr, __WALL);
-  for (const int fd : {terminal, side, input[1], output[0]}) ::close(fd);
+  for (const int fd : {terminal, side, input[1]}) ::close(fd);
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

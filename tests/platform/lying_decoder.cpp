@@ -1,12 +1,14 @@
 // A decoder that answers lies, put in place of tessalin-decoder beside a copy of a program by the
-// decoder tests. It speaks the decoder's protocol and decodes each picture honestly, then answers
-// as the file "lie" beside it says: "regular-file" (the pixels in a plain file, cut off once sent),
-// "overflow" (rows whose size overflows), "descriptors" (two memory files more in the answer),
-// "extra-answer" (each answer sent twice), "past-bound" (a picture past the pixel bound) or
-// "larger-file" (a memory file larger than its picture), "no-colours" or "fewer-colours" (an indexed
-// picture's colour table left out, or cut to half, its pixels using every index; others answered
-// honestly); or, having declared the most work a picture
-// may declare, never answers: "sleep" (it waits for nothing) or "spin" (it keeps the processor busy).
+// decoder tests. It speaks the decoder's protocol, decodes each picture honestly, declares its
+// pixels and writes them into the lesson's memory file, then answers as the file "lie" beside it
+// says: "regular-file" (the pixels in a plain file of its own, cut off once sent), "overflow"
+// (rows whose size overflows), "descriptors" (two memory files of its own in the answer),
+// "extra-answer" (each answer sent twice), "past-bound" (a picture past the pixel bound),
+// "larger-picture" (a picture larger than the memory file), "sealed-file" (the file sealed against
+// shrinking and sealing), "mapped-to-write" (the file mapped shared to be written), "kept-file"
+// (the file held after the answer), "no-colours" or "fewer-colours" (an indexed picture's colour
+// table left out, or cut to half, its pixels using every index; others answered honestly); or, having declared the most work a picture may declare,
+// never answers: "sleep" (it waits for nothing) or "spin" (it keeps the processor busy).
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -45,68 +47,54 @@ void sendWith(const wire::Answer& answer, const QList<int>& fds) {
   ::sendmsg(wire::DecoderSocket, &message, MSG_NOSIGNAL);
 }
 
-void answer(const Picture& picture, quint64 sequence) {
+void answer(const Picture& picture, quint64 sequence, int output) {
   wire::Answer answer;
-  int pixels = wire::describe(picture, &answer);
+  wire::describe(picture, &answer, output);
   answer.sequence = sequence;
+  if (lie == "sealed-file") ::fcntl(output, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
+  struct stat file{};
+  ::fstat(output, &file);
+  if (lie == "mapped-to-write") ::mmap(nullptr, size_t(file.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, output, 0);
+  if (lie != "kept-file") ::close(output); // else held for as long as it runs
   if (lie == "regular-file") {
     char name[] = "/tmp/lying-decoder-XXXXXX";
-    const int file = ::mkstemp(name);
+    const int plain = ::mkstemp(name);
     ::unlink(name);
     answer.format = QImage::Format_RGB32;
     answer.width = answer.height = 256;
     answer.bytesPerLine = 1024;
     answer.colours = 0;
-    ::ftruncate(file, 256 * 1024);
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, file);
+    ::ftruncate(plain, 256 * 1024);
+    wire::send(wire::DecoderSocket, &answer, sizeof answer, plain);
     ::usleep(200'000);
-    ::ftruncate(file, 0); // the pixels taken away beneath the picture
-    ::close(file);
-  } else if (lie == "overflow") {
+    ::ftruncate(plain, 0); // the pixels taken away beneath the picture
+    ::close(plain);
+    return;
+  }
+  if (lie == "overflow") {
     answer.format = QImage::Format_Indexed8;
     answer.width = 1;
     answer.height = 4;
     answer.bytesPerLine = (qint64(1) << 62) - (qint64(1) << 38);
     answer.colours = 256;
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
+  } else if (lie == "past-bound" || lie == "larger-picture") {
+    answer.format = QImage::Format_RGB32;
+    answer.width = lie == "past-bound" ? 4097 : 4096;
+    answer.height = lie == "past-bound" ? int(PicturePixelLimit / 4097 + 1) : int(file.st_size / (4096 * 4) + 1);
+    answer.bytesPerLine = answer.width * 4;
+    answer.colours = 0;
   } else if (lie == "descriptors") {
     const int more[] = {wire::sealedMemoryFile("more", QByteArray(1 << 20, 'x')),
                         wire::sealedMemoryFile("more", QByteArray(1 << 20, 'y'))};
-    sendWith(answer, {pixels, more[0], more[1]});
+    sendWith(answer, {more[0], more[1]});
     for (const int fd : more) ::close(fd);
+    return;
+  } else if ((lie == "no-colours" || lie == "fewer-colours") && answer.colours > 0) {
+    answer.colours = lie == "no-colours" ? 0 : answer.colours / 2;
   } else if (lie == "extra-answer") {
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
-  } else if (lie == "past-bound") {
-    ::close(pixels);
-    answer.format = QImage::Format_RGB32;
-    answer.width = 4097;
-    answer.height = int(PicturePixelLimit / 4097 + 1);
-    answer.bytesPerLine = 4097 * 4;
-    answer.colours = 0;
-    const int file = ::memfd_create("past", MFD_ALLOW_SEALING);
-    ::ftruncate(file, answer.bytesPerLine * answer.height);
-    ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    pixels = file;
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
-  } else if (lie == "no-colours" || lie == "fewer-colours") {
-    const QImage& image = picture.image;
-    if (answer.colours > 0) {
-      ::close(pixels);
-      answer.colours = lie == "no-colours" ? 0 : answer.colours / 2;
-      pixels = wire::sealedMemoryFile(
-          "colours", QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
-          QByteArray(reinterpret_cast<const char*>(image.colorTable().constData()), answer.colours * qsizetype(sizeof(QRgb))));
-    }
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
-  } else if (lie == "larger-file") {
-    const QImage& image = picture.image;
-    ::close(pixels);
-    pixels = wire::sealedMemoryFile("larger", QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
-                                    QByteArray(64 << 20, '\0'));
-    wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
+    wire::send(wire::DecoderSocket, &answer, sizeof answer);
   }
-  ::close(pixels);
+  wire::send(wire::DecoderSocket, &answer, sizeof answer);
 }
 
 } // namespace
@@ -124,20 +112,24 @@ int main(int, char**) {
     void* at = ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0);
     ::close(input);
     const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(file.st_size));
-    const bool neverAnswers = lie == "sleep" || lie == "spin";
-    const wire::Work work{wire::WorkKind, request.sequence, neverAnswers ? PicturePixelLimit : 0,
-                          neverAnswers ? 64 * PicturePixelLimit : 0};
-    wire::Go go;
-    int none = -1;
-    if (!wire::send(wire::DecoderSocket, &work, sizeof work) || !wire::receive(wire::DecoderSocket, &go, sizeof go, &none))
-      return 0;
-    while (lie == "sleep") ::pause();
-    while (lie == "spin") asm volatile("" ::: "memory");
+    Picture picture;
     try {
-      answer(decodeHere(bytes), request.sequence);
+      picture = decodeHere(bytes);
     } catch (const RuntimeError&) {
       return 0;
     }
     ::munmap(at, size_t(file.st_size));
+    const bool neverAnswers = lie == "sleep" || lie == "spin";
+    const qint64 pixels = qint64(picture.image.width()) * picture.image.height();
+    const wire::Work work{wire::WorkKind, request.sequence, neverAnswers ? PicturePixelLimit : pixels,
+                          neverAnswers ? 64 * PicturePixelLimit : 0};
+    wire::Go go;
+    int output = -1;
+    if (!wire::send(wire::DecoderSocket, &work, sizeof work) ||
+        !wire::receive(wire::DecoderSocket, &go, sizeof go, &output) || output < 0)
+      return 0;
+    while (lie == "sleep") ::pause();
+    while (lie == "spin") asm volatile("" ::: "memory");
+    answer(picture, request.sequence, output);
   }
 }

@@ -5,15 +5,20 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <cerrno>
+#include <csignal>
+#include <grp.h>
 #include <fcntl.h>
 #include <initializer_list>
 #include <linux/capability.h>
 #include <linux/landlock.h>
 #include <linux/sched.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -123,14 +128,13 @@ bool filterCalls() {
   for (const int call : AllowedCalls) allow(call);
   const auto self = scmp_datum_t(::getpid());
   allow(SCMP_SYS(openat), {bits(2, Int & ~ReadingFlags, 0)});
-  for (const int command : {F_GETFD, F_SETFD, F_GETFL, F_ADD_SEALS, F_GET_SEALS})
+  for (const int command : {F_GETFD, F_SETFD, F_GETFL})
     allow(SCMP_SYS(fcntl), {intArg(1, scmp_datum_t(command))});
   // Private memory, and files mapped shared only to be read: never code, never memory shared
   // with another process.
   allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC, 0), bits(3, MappingType, MAP_PRIVATE)});
   allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC | PROT_WRITE, 0), bits(3, MappingType | MAP_ANONYMOUS, MAP_SHARED)});
   allow(SCMP_SYS(mprotect), {bits(2, PROT_EXEC, 0)});
-  allow(SCMP_SYS(memfd_create), {bits(1, Int & ~scmp_datum_t(MFD_CLOEXEC | MFD_ALLOW_SEALING), 0)});
   // Threads, not processes: clone3 takes its flags in memory a filter cannot read, so it is
   // answered as unknown and the C library makes threads with clone.
   allow(SCMP_SYS(clone), {bits(0, ThreadFlags, ThreadFlags)});
@@ -151,10 +155,61 @@ bool singleThreaded() {
   return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1;
 }
 
+// Its threads bounded by the system, which counts a user's processes in each user namespace apart
+// and never counts root's: every decoder counts in a user namespace of its own, where its threads
+// are all there is, and one started by root becomes user 65534 (nobody) there. Only a process of
+// root's outside the namespace may map that user into it: a child made for that. The namespace
+// stays root's, so that root's lesson still sets the decoder's limits. Where the system refuses
+// user namespaces, the lesson watches its threads instead. A change of user takes away the
+// parent-death signal: set again, the lesson checked to be there still.
+constexpr uid_t Nobody = 65534;
+
+bool mapNobody(pid_t decoder, const char* map) {
+  const int fd = ::open(QByteArray("/proc/" + QByteArray::number(decoder) + "/" + map).constData(), O_WRONLY);
+  const QByteArray line = QByteArray::number(Nobody) + " " + QByteArray::number(Nobody) + " 1";
+  const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == line.size();
+  if (fd >= 0) ::close(fd);
+  return written;
+}
+
+bool boundThreads(pid_t lesson) {
+  const bool root = ::getuid() == 0 || ::geteuid() == 0;
+  int unshared[2];
+  if (root) ::setgroups(0, nullptr); // refused only where root is root of a namespace that forbids it
+  if (root && ::pipe2(unshared, O_CLOEXEC) != 0) return false;
+  const pid_t decoder = ::getpid();
+  const pid_t mapper = root ? ::fork() : 0;
+  if (mapper == 0 && root) {
+    char word;
+    ::close(unshared[1]); // so that it reads the end of a decoder that ended first
+    const bool mapped = ::read(unshared[0], &word, 1) == 1 && mapNobody(decoder, "uid_map") &&
+                        mapNobody(decoder, "gid_map");
+    ::_exit(mapped ? 0 : 1);
+  }
+  const bool own = ::unshare(CLONE_NEWUSER) == 0;
+  const int refused = errno;
+  if (root) {
+    int mapped = -1;
+    const bool told = ::write(unshared[1], "u", 1) == 1;
+    ::close(unshared[0]);
+    ::close(unshared[1]);
+    if (mapper < 0 || ::waitpid(mapper, &mapped, 0) != mapper || !told) return false;
+    // Not mapped where the namespace it started in has no such user: root of a namespace of
+    // another user's, whose processes the system counts.
+    if (own && mapped == 0 && (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0))
+      return false;
+  }
+  const rlimit threads{vb::wire::DecoderThreads, vb::wire::DecoderThreads};
+  if (own ? ::setrlimit(RLIMIT_NPROC, &threads) != 0
+          : refused != EPERM && refused != ENOSPC && refused != EINVAL && refused != ENOSYS)
+    return false;
+  return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == lesson;
+}
+
 } // namespace
 
-bool confineToDecoding() {
+bool confineToDecoding(pid_t lesson) {
   loadWhatDecodingLoadsLater();
-  return singleThreaded() && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && confineFiles() && dropCapabilities() &&
-         filterCalls();
+  return singleThreaded() && boundThreads(lesson) && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         confineFiles() && dropCapabilities() && filterCalls();
 }

@@ -1,11 +1,13 @@
 #pragma once
+#include <sys/types.h>
+
 // The decoder's confinement to its one job, enforced by the system for the rest of its life: it
 // can read its requests, decode (reading fonts), answer on its socket and end, and nothing more.
 // A system-call filter names the calls and arguments decoding makes and refuses every other call,
 // one a later kernel adds included; where the kernel has Landlock the decoder reads only the
 // font and font-configuration folders, writes nothing and signals no other process; it keeps no
-// capability. Whatever decoding would otherwise load later (the image plugins, the font
-// database) is loaded first. False when the system refuses any of it (the decoder then ends
-// without decoding anything).
-bool confineToDecoding();
+// capability; its threads are bounded by the system. Whatever decoding would otherwise load later
+// (the image plugins, the font database) is loaded first. False when the system refuses any of it,
+// or the lesson has ended meanwhile (the decoder then ends without decoding anything).
+bool confineToDecoding(pid_t lesson);
 

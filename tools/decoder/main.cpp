@@ -1,8 +1,8 @@
 // tessalin-decoder: decodes the pictures a lesson hands it, in a process of its own, so that what
-// a picture makes a decoder do stays here: its processor time and memory are bounded by the
-// system (past a limit the system ends this process, and the lesson, which waits on it, reports
-// 481 and goes on), and once it has started it can do nothing but read its requests, decode and
-// answer (confinement.h). It reads requests on its socket until the lesson closes it, and ends
+// a picture makes a decoder do stays here: its processor time, memory and threads are bounded by
+// the system (past a limit the system ends this process, and the lesson, which waits on it,
+// reports 481 and goes on), and once it has started it can do nothing but read its requests,
+// decode and answer (confinement.h). It reads requests on its socket until the lesson closes it, and ends
 // with the lesson however the lesson ends.
 #include "confinement.h"
 #include "platform/errors.h"
@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -49,24 +50,27 @@ wire::Work declaredWork(const QByteArray& bytes) {
   return work;
 }
 
-// The answer to one picture: its description and memory file, or the error it is.
-void answer(const QByteArray& bytes, quint64 sequence) {
+// The answer to one picture: its description, its pixels written into the lesson's memory file,
+// which is closed before the answer goes; or the error it is.
+void answer(const QByteArray& bytes, quint64 sequence, int output) {
   wire::Answer answer;
-  int pixels = -1;
+  int error = 0;
   try {
-    pixels = wire::describe(decodeHere(bytes), &answer);
-    if (pixels < 0) answer.error = RuntimeError::outOfMemory().number;
-  } catch (const RuntimeError& error) {
-    answer = {};
-    answer.error = error.number;
+    if (!wire::describe(decodeHere(bytes), &answer, output)) error = RuntimeError::outOfMemory().number;
+  } catch (const RuntimeError& thrown) {
+    error = thrown.number;
   }
+  if (error != 0) {
+    answer = {};
+    answer.error = error;
+  }
+  ::close(output);
   answer.sequence = sequence;
-  wire::send(wire::DecoderSocket, &answer, sizeof answer, pixels);
-  if (pixels >= 0) ::close(pixels);
+  wire::send(wire::DecoderSocket, &answer, sizeof answer);
 }
 
-// One request: its bytes, the word of their work, the lesson's go, the answer. False when the
-// lesson has gone or sent what it does not send.
+// One request: its bytes, the word of their work, the lesson's go with the answer's memory file,
+// the answer. False when the lesson has gone or sent what it does not send.
 bool serve() {
   wire::Request request;
   int input = -1;
@@ -81,21 +85,14 @@ bool serve() {
   wire::Work work = declaredWork(bytes);
   work.sequence = request.sequence;
   wire::Go go;
-  int none = -1;
+  int output = -1;
   const bool going = wire::send(wire::DecoderSocket, &work, sizeof work) &&
-                     wire::receive(wire::DecoderSocket, &go, sizeof go, &none) && none < 0 &&
+                     wire::receive(wire::DecoderSocket, &go, sizeof go, &output) && output >= 0 &&
                      go.kind == wire::GoKind && go.sequence == request.sequence;
-  if (going) answer(bytes, request.sequence);
+  if (going) answer(bytes, request.sequence, output);
+  else if (output >= 0) ::close(output);
   ::munmap(at, size_t(file.st_size));
   return going;
-}
-
-// The toolkit tells that the environment names no runtime folder, which the decoder is started
-// without on purpose; the rest of what it tells goes on to standard error.
-QtMessageHandler toolkitHandler = nullptr;
-void quietAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (toolkitHandler && !message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-    toolkitHandler(type, context, message);
 }
 
 } // namespace
@@ -111,11 +108,17 @@ int main(int argc, char** argv) {
   limit(RLIMIT_DATA, wire::DecoderMemoryBytes, wire::DecoderMemoryBytes);
   limit(RLIMIT_AS, wire::DecoderAddressSpaceBytes, wire::DecoderAddressSpaceBytes);
   limit(RLIMIT_CPU, wire::DecoderBaseProcessorSeconds, wire::DecoderHardProcessorSeconds);
+  // No file it writes grows past the largest answer's (which the lesson makes at its size).
+  limit(RLIMIT_FSIZE, wire::MostAnswerBytes, wire::MostAnswerBytes);
+  // The first process the system ends when memory runs out, before any of the user's.
+  if (FILE* score = std::fopen("/proc/self/oom_score_adj", "w")) {
+    std::fputs("1000", score);
+    std::fclose(score);
+  }
   // Fonts for the text of SVG pictures, with no window system.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  toolkitHandler = qInstallMessageHandler(quietAboutTheRuntimeFolder);
   QGuiApplication application(argc, argv);
-  if (!confineToDecoding()) return 1;
+  if (!confineToDecoding(pid_t(std::atoll(argv[1])))) return 1;
   while (serve()) {
   }
   return 0;
