@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/data/sqlitefiles.h"
+#include "platform/data/statementtime.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include "tests/support/errorof.h"
@@ -22,8 +23,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <thread>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -1292,8 +1295,36 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
 }
 
+// Processes that keep every processor of the machine busy (twice as many as there are), each
+// for at most a minute, killed with the scope.
+class BusyMachine {
+public:
+  BusyMachine() {
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::alarm(60);
+        volatile unsigned n = 0;
+        for (;;) n = n + 1;
+      }
+      if (pid > 0) m_pids.push_back(pid);
+    }
+  }
+  ~BusyMachine() {
+    for (const pid_t pid : m_pids) ::kill(pid, SIGKILL);
+    for (const pid_t pid : m_pids) ::waitpid(pid, nullptr, 0);
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+  std::vector<pid_t> m_pids;
+};
+
 // The check at the opening is bounded by what the database's size allows, not by a figure that
-// only a database of few tables meets: one of many small tables opens, within its time.
+// only a database of few tables meets: one of many small tables opens, within its time, also
+// while the machine has more work than processors.
 TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
   Fixture f;
   {
@@ -1305,10 +1336,42 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
                  .arg(i);
     ASSERT_TRUE(c.exec(sql + "COMMIT"));
   }
-  f.load();
+  {
+    const BusyMachine busy;
+    f.load();
+  }
   EXPECT_TRUE(f.data->isOpen());
   EXPECT_EQ(f.boxNumbers(), QStringList{});
   EXPECT_EQ(f.demo->Text(), "a-1");
+}
+
+// A statement's time is the processor time its thread spends on it: time the thread spends
+// waiting does not count, a statement that keeps the processor is stopped at the bound.
+TEST(StatementTime, CountsTheProcessorNotTheClock) {
+  const struct {
+    const char* what;
+    std::chrono::milliseconds waitedFirst;
+    const char* sql;
+    int result;
+  } cases[] = {
+      {"a short statement after a wait longer than the bound", data::StatementTime + std::chrono::milliseconds(500),
+       "SELECT 1", SQLITE_OK},
+      {"a statement that never ends", {},
+       "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c", SQLITE_INTERRUPT},
+  };
+  for (const auto& c : cases) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    data::boundStatementTime(db);
+    data::startStatement();
+    const auto start = data::ThreadProcessorClock::now();
+    std::this_thread::sleep_for(c.waitedFirst);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), c.result) << c.what;
+    if (c.result == SQLITE_INTERRUPT) {
+      EXPECT_GE(data::ThreadProcessorClock::now() - start, data::StatementTime) << c.what;
+    }
+    sqlite3_close(db);
+  }
 }
 
 // A field another program drops or renames while the record set is open is not there any more:
