@@ -294,8 +294,8 @@ TEST(GraphicalButtons, ThePictureShownFollowsEveryChange) {
     const QImage after = shown(changed);
     CommandButton* fresh = button(c.before);
     c.change(fresh);
-    EXPECT_NE(after, before) << c.what;
-    EXPECT_EQ(after, shown(fresh)) << c.what;
+    EXPECT_TRUE(after != before) << c.what;
+    EXPECT_TRUE(after == shown(fresh)) << c.what;
   }
 }
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
 #include <thread>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -1295,11 +1296,21 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
 }
 
-// Processes that keep every processor of the machine busy (twice as many as there are), each
-// for at most a minute, killed with the scope.
+// Busy processes, twice as many as the machine has processors, each for at most a minute, killed
+// with the scope. They and this thread share one processor meanwhile: the thread gets a small
+// share of it, as on a machine far busier, and the rest of the machine stays free.
 class BusyMachine {
 public:
   BusyMachine() {
+    ::sched_getaffinity(0, sizeof m_processors, &m_processors);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &m_processors)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    ::sched_setaffinity(0, sizeof one, &one);
     for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
@@ -1314,11 +1325,13 @@ public:
   ~BusyMachine() {
     for (const pid_t pid : m_pids) ::kill(pid, SIGKILL);
     for (const pid_t pid : m_pids) ::waitpid(pid, nullptr, 0);
+    ::sched_setaffinity(0, sizeof m_processors, &m_processors);
   }
   BusyMachine(const BusyMachine&) = delete;
   BusyMachine& operator=(const BusyMachine&) = delete;
 
 private:
+  cpu_set_t m_processors;
   std::vector<pid_t> m_pids;
 };
 
@@ -1355,7 +1368,8 @@ TEST(StatementTime, CountsTheProcessorNotTheClock) {
     int result;
   } cases[] = {
       {"a short statement after a wait longer than the bound", data::StatementTime + std::chrono::milliseconds(500),
-       "SELECT 1", SQLITE_OK},
+       "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c WHERE x < 100000) SELECT count(*) FROM c",
+       SQLITE_OK},
       {"a statement that never ends", {},
        "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c", SQLITE_INTERRUPT},
   };
