@@ -23,11 +23,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <sched.h>
+#include <spawn.h>
 #include <thread>
 #include <sqlite3.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -1296,42 +1295,25 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
 }
 
-// Busy processes, twice as many as the machine has processors, each for at most a minute, killed
-// with the scope. They and this thread share one processor meanwhile: the thread gets a small
-// share of it, as on a machine far busier, and the rest of the machine stays free.
+// Busy processes, twice as many as the machine has processors, each for at most a minute of
+// processor time, killed with the scope. Each is a program of its own: a fork of this process
+// would share its memory, and every page this process then writes would be copied first.
 class BusyMachine {
 public:
   BusyMachine() {
-    ::sched_getaffinity(0, sizeof m_processors, &m_processors);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &m_processors)) {
-        CPU_SET(cpu, &one);
-        break;
-      }
-    ::sched_setaffinity(0, sizeof one, &one);
-    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::alarm(60);
-        volatile unsigned n = 0;
-        for (;;) n = n + 1;
-      }
-      if (pid > 0) m_pids.push_back(pid);
-    }
+    char sh[] = "/bin/sh", c[] = "-c", loop[] = "ulimit -t 60; while :; do :; done";
+    char* argv[] = {sh, c, loop, nullptr};
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+      if (pid_t pid = 0; ::posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0) m_pids.push_back(pid);
   }
   ~BusyMachine() {
     for (const pid_t pid : m_pids) ::kill(pid, SIGKILL);
     for (const pid_t pid : m_pids) ::waitpid(pid, nullptr, 0);
-    ::sched_setaffinity(0, sizeof m_processors, &m_processors);
   }
   BusyMachine(const BusyMachine&) = delete;
   BusyMachine& operator=(const BusyMachine&) = delete;
 
 private:
-  cpu_set_t m_processors;
   std::vector<pid_t> m_pids;
 };
 
