@@ -11,6 +11,8 @@
 //   tessalin-bench --pictures F W S  (used by the table) the first and median load of a photo of
 //                              S pixels ("1600x1200") in format F, W "file" through the decoder
 //                              or "here" in this process
+//   tessalin-bench --big-picture  (used by the table) clicks on a graphical button with a photo of
+//                              48 megapixels beside clicks on one without a picture
 //   tessalin-bench --budgets   (used by the table) the decoder's processor time for the largest
 //                              photos beside the time it gives them
 //   tessalin-bench --wait H    (used by the table) the wait for a picture from a decoder that gives
@@ -276,6 +278,52 @@ QImage photo(QSize size) {
     }
   }
   return img;
+}
+
+// Clicks on a graphical button with a photo of 48 megapixels as its picture, beside clicks on the
+// same button without a picture, taking turns; each button in a window of its own, so that the
+// keyboard leaving one button repaints nothing of the other. Each click is timed with its down and
+// up faces painted. Prints "big-picture-click <median ms> <yardstick median ms>".
+int bigPictureClicks() {
+  const OffscreenApplication app;
+  vb::initialiseApplication();
+  vb::Form forms[2];
+  const auto button = [&](vb::Form& form) {
+    auto* b = new vb::CommandButton(&form, QStringLiteral("Command1"));
+    b->Move(120, 120, 1200, 600);
+    b->setStyle(1);
+    b->setCaption(QStringLiteral("OK"));
+    return b;
+  };
+  vb::CommandButton* pictured = button(forms[0]);
+  vb::CommandButton* plain = button(forms[1]);
+  vb::Picture p;
+  p.type = vb::Picture::Bitmap;
+  p.image = photo({8000, 6000});
+  pictured->setPicture(p);
+  pictured->setMaskColor(0xFFFFFF);
+  pictured->setUseMaskColor(true);
+  for (vb::Form& form : forms) {
+    form.Show();
+    if (!QTest::qWaitForWindowExposed(form.window())) return 2;
+  }
+  const auto click = [](QWidget* w) {
+    const QPoint at = w->rect().center();
+    QElapsedTimer t;
+    t.start();
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+  };
+  std::vector<double> ours, bare;
+  for (int i = 0; i < 21; ++i) {
+    ours.push_back(click(pictured->widget()));
+    bare.push_back(click(plain->widget()));
+  }
+  std::printf("big-picture-click %.2f %.2f\n", median(ours), median(bare));
+  return 0;
 }
 
 // The photo as a progressive JPEG of 64 scans, as cjpeg writes one from a scan script: the DC
@@ -570,6 +618,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && QByteArray(argv[1]) == "--pictures")
     return pictureLoads(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]), QString::fromLatin1(argv[4]));
   if (argc == 2 && QByteArray(argv[1]) == "--budgets") return budgets();
+  if (argc == 2 && QByteArray(argv[1]) == "--big-picture") return bigPictureClicks();
   if (argc == 3 && QByteArray(argv[1]) == "--wait") return waitForNoAnswer(QString::fromLatin1(argv[2]));
   if (argc == 2 && QByteArray(argv[1]) == "--picture-table") {
     QCoreApplication app(argc, argv);
@@ -712,6 +761,13 @@ int main(int argc, char** argv) {
   const auto [mibFirst, mibLast] = numbers("timer-mib");
   std::printf("| Timer at Interval 1: peak memory (MiB) | %.1f | %.1f (after 100 ticks) | %s | within 2 MiB |\n", mibLast,
               mibFirst, mibFirst <= 0 ? "failed" : qPrintable(QString::asprintf("%+.1f MiB", mibLast - mibFirst)));
+  const QStringList clicks =
+      insideFigures({QStringLiteral("--big-picture")}).value(QStringLiteral("big-picture-click")).split(QLatin1Char(' '));
+  const double pictured = clicks.size() == 2 ? clicks[0].toDouble() : -1, plain = clicks.value(1).toDouble();
+  std::printf("| click on a graphical button with a 48-megapixel picture, down and up painted (ms, median of 21) | %s | "
+              "%.2f (the same button without a picture) | %s | median under 5 ms |\n",
+              pictured < 0 ? "failed" : qPrintable(QString::number(pictured, 'f', 2)), plain,
+              pictured < 0 || plain <= 0 ? "failed" : qPrintable(QString::number(pictured / plain, 'f', 2)));
   printPictureLoads();
   printWaits();
   std::printf("\nStarts tried again after a missed first paint:");

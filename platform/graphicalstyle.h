@@ -24,8 +24,6 @@ public:
   void setPicture(const Picture& p);
   void setDownPicture(const Picture& p);
   void setDisabledPicture(const Picture& p);
-  // What the face shows in a state, masked.
-  QImage faceImage(bool enabled, bool down) const;
   // A graphical face on a button: the bevel in its button colour (sunken while down), the
   // picture of the state centred, the caption below it.
   void paintFace(QAbstractButton* button, const String& caption, bool down) const;
@@ -34,9 +32,22 @@ protected:
   virtual void picturesChanged() = 0;
 
 private:
+  enum State { Up, Down, Disabled, States };
+  // The part of a state's picture that a paint shows, converted and masked.
+  struct Face {
+    bool made = false;
+    QRect part;
+    QImage image;
+  };
+  const QImage& pictureOf(State state) const;
+  const QImage& face(State state, const QRect& part) const;
+  void changed();
+
   bool m_useMaskColor = false;
   Colour m_maskColor = 0xC0C0C0;
   Picture m_picture, m_downPicture, m_disabledPicture;
+  // Kept from paint to paint, so that a paint costs what it shows whatever the picture's size.
+  mutable Face m_faces[States];
 };
 
 } // namespace vb

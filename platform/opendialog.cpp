@@ -105,7 +105,10 @@ void OpenDialog::build(const OpenChoice& choice) {
   files->setPath(folders->Path());
   folderName->setCaptionShortened(folders->Path());
   showType(std::clamp(choice.filterIndex, 1, int(std::max<qsizetype>(1, m_patterns.size()))) - 1);
+  // The previous name, selected: what the user types replaces it.
   name->setText(choice.fileName.section(QLatin1Char('\\'), -1));
+  name->setSelStart(0);
+  name->setSelLength(int(name->Text().size()));
   f.window()->installEventFilter(this);
 }
 

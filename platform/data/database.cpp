@@ -1,11 +1,11 @@
 #include "platform/data/database.h"
 #include "platform/data/sqlitefiles.h"
+#include "platform/data/statementtime.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -68,7 +68,7 @@ constexpr qlonglong BytesPerCheckOperation = 16;
 
 // A database file comes from anywhere: its schema is not trusted (no function it names may do
 // more than compute), it cannot change SQLite's own structures, and nothing it runs grows past
-// these bounds or runs longer than StatementTime.
+// these bounds or keeps the processor longer than StatementTime.
 constexpr std::pair<int, int> UntrustedLimits[] = {
     {SQLITE_LIMIT_LENGTH, int(FileReadLimit)}, // no value larger than a file we read
     {SQLITE_LIMIT_SQL_LENGTH, 100000},
@@ -83,16 +83,7 @@ constexpr std::pair<int, int> UntrustedLimits[] = {
     {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
     {SQLITE_LIMIT_WORKER_THREADS, 0},
 };
-constexpr auto StatementTime = std::chrono::seconds(2);
 constexpr sqlite3_int64 SqliteMemory = 256 * 1024 * 1024; // for all connections together
-
-// When the statement running now must have ended.
-thread_local std::chrono::steady_clock::time_point t_statementEnd;
-
-void startStatement() { t_statementEnd = std::chrono::steady_clock::now() + StatementTime; }
-
-// Called by SQLite as a statement runs; non-zero interrupts it.
-int pastStatementEnd(void*) { return std::chrono::steady_clock::now() > t_statementEnd; }
 
 // What runs on our connection: our own statements, calling no function but count(), and nothing
 // a trigger or a view of the database would run (those are compiled into a statement as it is
@@ -123,7 +114,7 @@ void treatAsUntrusted(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   for (const auto& [limit, value] : UntrustedLimits) sqlite3_limit(db, limit, value);
-  sqlite3_progress_handler(db, 1000, &pastStatementEnd, nullptr);
+  boundStatementTime(db);
   // The heap bound holds for every connection of the process: set once.
   [[maybe_unused]] static const bool heapBounded = (sqlite3_hard_heap_limit64(SqliteMemory), true);
 }
@@ -279,7 +270,7 @@ void checkPlainSchema(sqlite3* db) {
   // Made by SQLite itself when a table counts its keys or the database was analysed.
   static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
                                           "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
-  const auto end = std::chrono::steady_clock::now() + StatementTime;
+  const auto end = ThreadProcessorClock::now() + StatementTime;
   Statement q = prepare(db,
                         QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
                                        "ORDER BY tbl_name, type = 'index', rowid"),
@@ -302,7 +293,7 @@ void checkPlainSchema(sqlite3* db) {
     table = column(q.get(), 2).toString();
     startStatement();
     if (sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
-    if (std::chrono::steady_clock::now() > end) throw RuntimeError(QueryTooComplex);
+    if (ThreadProcessorClock::now() > end) throw RuntimeError(QueryTooComplex);
   }
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
   // is generated.

@@ -8,10 +8,13 @@
 #include "platform/report.h"
 #include "platform/drives.h"
 #include "tests/support/driver.h"
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <functional>
 #include <QTest>
@@ -227,6 +230,73 @@ TEST(PropertiesByName, OnlyTheObjectsOwnNamesAreReadAndWritten) {
   // The graphical style is found on the buttons that have it, and only there.
   EXPECT_NE(qobject_cast<GraphicalStyle*>(button), nullptr);
   EXPECT_EQ(qobject_cast<GraphicalStyle*>(line), nullptr);
+}
+
+// A graphical button keeps the part of each state's picture that it shows from paint to paint:
+// after a change of a picture, of the mask, of the state or of what the button shows, it looks as
+// a button set up that way from the start looks.
+TEST(GraphicalButtons, ThePictureShownFollowsEveryChange) {
+  // Larger than the button: the left half in one colour, the right half in another.
+  const auto picture = [](QColor left, QColor right) {
+    Picture p;
+    p.type = Picture::Bitmap;
+    p.image = QImage(400, 300, QImage::Format_RGB32);
+    p.image.fill(left);
+    QPainter(&p.image).fillRect(200, 0, 200, 300, right);
+    return p;
+  };
+  const auto setDown = [](CommandButton* b) { static_cast<QAbstractButton*>(b->widget())->setDown(true); };
+  const Colour red = 0x0000FF, blue = 0xFF0000;
+  using Step = std::function<void(CommandButton*)>;
+  const struct {
+    const char* what;
+    Step before, change;
+  } cases[] = {
+      {"a new Picture", {}, [&](CommandButton* b) { b->setPicture(picture(Qt::green, Qt::yellow)); }},
+      {"down without a DownPicture", {}, setDown},
+      {"down with a DownPicture", [&](CommandButton* b) { b->setDownPicture(picture(Qt::cyan, Qt::magenta)); },
+       setDown},
+      {"a DownPicture while down", setDown,
+       [&](CommandButton* b) { b->setDownPicture(picture(Qt::cyan, Qt::magenta)); }},
+      {"disabled: the Picture greyed", {}, [](CommandButton* b) { b->setEnabled(false); }},
+      {"a DisabledPicture while disabled", [](CommandButton* b) { b->setEnabled(false); },
+       [&](CommandButton* b) { b->setDisabledPicture(picture(Qt::cyan, Qt::magenta)); }},
+      {"enabled again", [](CommandButton* b) { b->setEnabled(false); }, [](CommandButton* b) { b->setEnabled(true); }},
+      {"UseMaskColor True", [&](CommandButton* b) { b->setMaskColor(red); },
+       [](CommandButton* b) { b->setUseMaskColor(true); }},
+      {"MaskColor another colour of the picture", [&](CommandButton* b) { b->setUseMaskColor(true), b->setMaskColor(red); },
+       [&](CommandButton* b) { b->setMaskColor(blue); }},
+      {"UseMaskColor False", [&](CommandButton* b) { b->setUseMaskColor(true), b->setMaskColor(red); },
+       [](CommandButton* b) { b->setUseMaskColor(false); }},
+      {"masked and greyed", [&](CommandButton* b) { b->setUseMaskColor(true), b->setMaskColor(red); },
+       [](CommandButton* b) { b->setEnabled(false); }},
+      {"a narrower button", {}, [](CommandButton* b) { b->Move(10, 10, 40, 50); }},
+      {"a caption under the picture", {}, [](CommandButton* b) { b->setCaption(QStringLiteral("OK")); }},
+  };
+  Form form;
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+  form.Scale(0, 0, 655, 510);
+  int made = 0;
+  const auto button = [&](const Step& before) {
+    auto* b = new CommandButton(&form, QStringLiteral("Command%1").arg(++made));
+    b->Move(10, 10, 90, 50);
+    b->setStyle(1);
+    b->setPicture(picture(Qt::red, Qt::blue));
+    if (before) before(b);
+    return b;
+  };
+  const auto shown = [](CommandButton* b) { return b->widget()->grab().toImage(); };
+  for (const auto& c : cases) {
+    CommandButton* changed = button(c.before);
+    const QImage before = shown(changed);
+    c.change(changed);
+    const QImage after = shown(changed);
+    CommandButton* fresh = button(c.before);
+    c.change(fresh);
+    EXPECT_TRUE(after != before) << c.what;
+    EXPECT_TRUE(after == shown(fresh)) << c.what;
+  }
 }
 
 // A handle, a Tab stop, CausesValidation and SetFocus belong to controls with a window of their
@@ -501,6 +571,35 @@ TEST(Labels, AreDrawnByTheirContainerBeneathItsWindowedControls) {
   EXPECT_EQ(img.pixelColor(at(202, 156)), red);
   label->setVisible(false);
   EXPECT_EQ(shown().pixelColor(at(202, 156)), back);
+}
+
+// The open dialog shows the previous name selected in its name box, which has the keyboard: a
+// path typed there replaces it, and Enter opens that file.
+TEST(OpenDialogTyping, WhatIsTypedReplacesThePreviousName) {
+  LessonDriver d(QStringLiteral("hollimar")); // drive C:
+  OpenChoice choice;
+  choice.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+  choice.initDir = QStringLiteral("C:\\WINDOWS");
+  choice.fileName = QStringLiteral("C:\\WINDOWS\\Winupd.ico");
+  const QString typed = QStringLiteral("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur");
+  OpenDialog dialog(choice);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = dialog.form().window();
+    if (!QTest::qWaitForWindowActive(window)) {
+      ADD_FAILURE() << "the open dialog never took the keyboard";
+      window->close();
+      return;
+    }
+    shown = dialog.form().find<TextBox>(QStringLiteral("Text1"))->Text();
+    QWidget* const keyboard = nullptr; // the keys go to whatever has the keyboard, as a user's go
+    QTest::keyClicks(keyboard, typed);
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    window->close(); // when Enter left it open; the failure shows below
+  });
+  ASSERT_TRUE(dialog.exec(choice));
+  EXPECT_EQ(shown, QStringLiteral("Winupd.ico"));
+  EXPECT_EQ(choice.fileName.compare(typed, Qt::CaseInsensitive), 0) << choice.fileName.toStdString();
 }
 
 // Typing a long name key by key into the open dialog's name box: a key costs no more at the end of

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/data/sqlitefiles.h"
+#include "platform/data/statementtime.h"
 #include "platform/report.h"
 #include "tests/support/driver.h"
 #include "tests/support/errorof.h"
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <spawn.h>
+#include <thread>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -1450,8 +1453,31 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
 }
 
+// Busy processes, twice as many as the machine has processors, each for at most a minute of
+// processor time, killed with the scope. Each is a program of its own: a fork of this process
+// would share its memory, and every page this process then writes would be copied first.
+class BusyMachine {
+public:
+  BusyMachine() {
+    char sh[] = "/bin/sh", c[] = "-c", loop[] = "ulimit -t 60; while :; do :; done";
+    char* argv[] = {sh, c, loop, nullptr};
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+      if (pid_t pid = 0; ::posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0) m_pids.push_back(pid);
+  }
+  ~BusyMachine() {
+    for (const pid_t pid : m_pids) ::kill(pid, SIGKILL);
+    for (const pid_t pid : m_pids) ::waitpid(pid, nullptr, 0);
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+  std::vector<pid_t> m_pids;
+};
+
 // The check at the opening is bounded by what the database's size allows, not by a figure that
-// only a database of few tables meets: one of many small tables opens, within its time.
+// only a database of few tables meets: one of many small tables opens, within its time, also
+// while the machine has more work than processors.
 TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
   Fixture f;
   {
@@ -1463,10 +1489,43 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
                  .arg(i);
     ASSERT_TRUE(c.exec(sql + "COMMIT"));
   }
-  f.load();
+  {
+    const BusyMachine busy;
+    f.load();
+  }
   EXPECT_TRUE(f.data->isOpen());
   EXPECT_EQ(f.boxNumbers(), QStringList{});
   EXPECT_EQ(f.demo->Text(), "a-1");
+}
+
+// A statement's time is the processor time its thread spends on it: time the thread spends
+// waiting does not count, a statement that keeps the processor is stopped at the bound.
+TEST(StatementTime, CountsTheProcessorNotTheClock) {
+  const struct {
+    const char* what;
+    std::chrono::milliseconds waitedFirst;
+    const char* sql;
+    int result;
+  } cases[] = {
+      {"a short statement after a wait longer than the bound", data::StatementTime + std::chrono::milliseconds(500),
+       "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c WHERE x < 100000) SELECT count(*) FROM c",
+       SQLITE_OK},
+      {"a statement that never ends", {},
+       "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c", SQLITE_INTERRUPT},
+  };
+  for (const auto& c : cases) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    data::boundStatementTime(db);
+    data::startStatement();
+    const auto start = data::ThreadProcessorClock::now();
+    std::this_thread::sleep_for(c.waitedFirst);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), c.result) << c.what;
+    if (c.result == SQLITE_INTERRUPT) {
+      EXPECT_GE(data::ThreadProcessorClock::now() - start, data::StatementTime) << c.what;
+    }
+    sqlite3_close(db);
+  }
 }
 
 // A field another program drops or renames while the record set is open is not there any more:

@@ -1,0 +1,28 @@
+#pragma once
+// The time a statement of ours may run, counted in the processor time of the thread that runs
+// it: a busy machine slows a statement without refusing it, and a statement that keeps the
+// processor that long on an idle machine is stopped.
+#include <chrono>
+
+struct sqlite3;
+
+namespace vb::data {
+
+// The processor time the calling thread has used.
+struct ThreadProcessorClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<ThreadProcessorClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept;
+};
+
+constexpr auto StatementTime = std::chrono::seconds(2);
+
+// A statement on db is interrupted (SQLITE_INTERRUPT) once its thread has used StatementTime
+// since the last startStatement() on that thread.
+void boundStatementTime(sqlite3* db);
+void startStatement();
+
+} // namespace vb::data
