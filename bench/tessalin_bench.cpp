@@ -17,7 +17,8 @@
 //                              photos beside the time it gives them
 //   tessalin-bench --wait H    (used by the table) the wait for a picture from a decoder that gives
 //                              no answer: H "stopped", "sleeping" or "spinning"
-//   tessalin-bench --picture-table  prints only the picture rows of the table
+//   tessalin-bench --picture-table [--busy N]  prints only the picture rows of the table, beside N
+//                              processes that keep a processor busy each
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "platform/program.h"
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <tuple>
 #include <jpeglib.h>
@@ -326,10 +328,11 @@ int bigPictureClicks() {
   return 0;
 }
 
-// The photo as a progressive JPEG of 64 scans, as cjpeg writes one from a scan script: the DC
-// coefficients of the three colours in one scan, then each colour's 63 AC coefficients in 21
-// bands of three.
-QByteArray jpegOf64Scans(const QImage& image) {
+// The photo as a JPEG written by libjpeg: progressive of ten scans (libjpeg's script) or of 64 (as
+// cjpeg writes one from a scan script: the DC coefficients of the three colours in one scan, then
+// each colour's 63 AC coefficients in 21 bands of three), its colours sampled 4:2:0 or in full
+// (4:4:4), at a quality.
+QByteArray libjpegBytes(const QImage& image, int scans, bool fullColour, int quality) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -342,11 +345,18 @@ QByteArray jpegOf64Scans(const QImage& image) {
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+  jpeg_set_quality(&info, quality, TRUE);
+  for (int colour = 0; fullColour && colour < 3; ++colour)
+    info.comp_info[colour].h_samp_factor = info.comp_info[colour].v_samp_factor = 1;
+  std::vector<jpeg_scan_info> script{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
   for (int colour = 0; colour < 3; ++colour)
-    for (int band = 1; band < 64; band += 3) scans.push_back({1, {colour, 0, 0, 0}, band, band + 2, 0, 0});
-  info.scan_info = scans.data();
-  info.num_scans = int(scans.size());
+    for (int band = 1; band < 64; band += 3) script.push_back({1, {colour, 0, 0, 0}, band, band + 2, 0, 0});
+  if (scans == 64) {
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+  } else if (scans > 1) {
+    jpeg_simple_progression(&info);
+  }
   jpeg_start_compress(&info, TRUE);
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   while (info.next_scanline < info.image_height) {
@@ -361,10 +371,11 @@ QByteArray jpegOf64Scans(const QImage& image) {
 }
 
 // The photo of that size in a file format; a JPEG baseline, progressive (libjpeg's ten scans)
-// or of 64 scans.
-QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, int scans = 1) {
+// or of 64 scans; with its colours in full, as a camera's at quality 95.
+QByteArray photoBytes(const char* format, QSize size = {1600, 1200}, int scans = 1, bool fullColour = false) {
   const QImage img = photo(size);
-  if (scans == 64) return jpegOf64Scans(img);
+  if (fullColour) return libjpegBytes(img, scans, true, 95);
+  if (scans == 64) return libjpegBytes(img, scans, false, 75);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -379,10 +390,12 @@ struct Photo {
   const char* format;
   QSize size;
   int scans;
+  bool fullColour = false;
 };
 std::vector<Photo> largestPhotos() {
-  return {{"jpg", {4096, 4096}, 10}, {"png", {4096, 4096}, 1}, {"jpg", {8000, 6000}, 1}, {"jpg", {8000, 6000}, 10},
-          {"jpg", {8000, 6000}, 64}};
+  return {{"jpg", {4096, 4096}, 10}, {"png", {4096, 4096}, 1},        {"jpg", {8000, 6000}, 1},
+          {"jpg", {8000, 6000}, 10}, {"jpg", {8000, 6000}, 10, true}, {"jpg", {8000, 6000}, 64},
+          {"jpg", {8000, 6000}, 64, true}};
 }
 
 // Loads of one photo in a fresh process: the first (for a picture from a file, with the decoder's
@@ -428,8 +441,8 @@ int budgets() {
     if (::clock_getcpuclockid(pid_t(vb::decoderProcessId()), &clock) != 0 || ::clock_gettime(clock, &t) != 0) return -1.0;
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
   };
-  for (const auto& [format, size, scans] : largestPhotos()) {
-    const QByteArray bytes = photoBytes(format, size, scans);
+  for (const auto& [format, size, scans, fullColour] : largestPhotos()) {
+    const QByteArray bytes = photoBytes(format, size, scans, fullColour);
     const double before = used();
     const bool loaded = vb::decodeImage(bytes).size() == size;
     const double after = used();
@@ -479,8 +492,9 @@ void printPictureLoads() {
   for (size_t i = 0; i < photos2.size(); ++i) {
     const QList<QByteArray> parts = lines.value(qsizetype(i)).split(' ');
     const double taken = parts.value(0).toDouble(), given = parts.value(1).toDouble();
-    const auto& [format, size, scans] = photos2[i];
-    const QByteArray kind = scans > 1 ? QByteArray::number(scans) + "-scan progressive " : QByteArray();
+    const auto& [format, size, scans, fullColour] = photos2[i];
+    const QByteArray kind = QByteArray(fullColour ? "4:4:4 " : "") +
+                            (scans > 1 ? QByteArray::number(scans) + "-scan progressive " : QByteArray());
     std::printf("| decoder's processor time for a %d x %d %s%s (s) | %s | %.0f (given) | %s | at most 0.25 |\n",
                 size.width(), size.height(), kind.constData(), format,
                 taken < 0 || parts.size() != 2 ? "failed" : qPrintable(QString::number(taken, 'f', 2)), given,
@@ -568,8 +582,8 @@ void printWaits() {
     if (!program.isEmpty()) p.start(program, {QStringLiteral("--wait"), QLatin1String(how)});
     p.waitForFinished(600000);
     const double ms = p.exitCode() == 0 ? p.readAllStandardOutput().trimmed().toDouble() : -1;
-    const double bound = vb::wire::DecoderAnswerSeconds * 1000.0;
-    std::printf("| wait for a picture from %s (ms) | %s | %.0f (the bound) | %s | at most 1 |\n", what,
+    const double bound = 15000; // on an idle machine; the wall's bound is the last resort
+    std::printf("| wait for a picture from %s (ms) | %s | %.0f (idle goal) | %s | at most 1 idle |\n", what,
                 ms < 0 ? "failed" : qPrintable(QString::number(ms, 'f', 0)), bound,
                 ms < 0 ? "failed" : qPrintable(QString::number(ms / bound, 'f', 2)));
   }
@@ -610,6 +624,23 @@ QMap<QString, QString> insideFigures(const QStringList& arguments) {
   return figures;
 }
 
+// Processes that each keep a processor busy while they live, for the figures of a loaded machine.
+struct BusyProcesses {
+  std::vector<std::unique_ptr<QProcess>> processes;
+  explicit BusyProcesses(int count) {
+    for (int i = 0; i < count; ++i) {
+      processes.push_back(std::make_unique<QProcess>());
+      processes.back()->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spin")});
+    }
+  }
+  ~BusyProcesses() {
+    for (const auto& p : processes) {
+      p->kill();
+      p->waitForFinished();
+    }
+  }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -620,8 +651,11 @@ int main(int argc, char** argv) {
   if (argc == 2 && QByteArray(argv[1]) == "--budgets") return budgets();
   if (argc == 2 && QByteArray(argv[1]) == "--big-picture") return bigPictureClicks();
   if (argc == 3 && QByteArray(argv[1]) == "--wait") return waitForNoAnswer(QString::fromLatin1(argv[2]));
-  if (argc == 2 && QByteArray(argv[1]) == "--picture-table") {
+  if (argc == 2 && QByteArray(argv[1]) == "--spin")
+    for (;;) asm volatile("" ::: "memory");
+  if ((argc == 2 || argc == 4) && QByteArray(argv[1]) == "--picture-table") {
     QCoreApplication app(argc, argv);
+    const BusyProcesses busy(argc == 4 && QByteArray(argv[2]) == "--busy" ? QByteArray(argv[3]).toInt() : 0);
     std::printf("| cost | measured | yardstick | ratio | goal |\n|---|---|---|---|---|\n");
     printPictureLoads();
     printWaits();

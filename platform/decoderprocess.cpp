@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QMutex>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -24,11 +28,13 @@ namespace vb {
 namespace {
 
 // The processor time a picture's declared work may take: the base beside its pixels and its scans'
-// passes, each priced at four times and more what real pictures cost on an idle machine (a PNG's
-// pixel, the costliest; a refinement scan's pass over a pixel). Within the pixel bound; the
-// decoder's word of its work is taken no further than the bounds allow.
+// passes, priced so that the costliest pictures within the bounds (progressive JPEGs of 48
+// megapixels with their colours in full, at a camera's quality) take at most a quarter of it on
+// an idle machine, and a decoder that spins on the most work a picture may declare ends within
+// 15 seconds there. A scan's pass costs little beside a pixel's decoding into colours. Within the
+// pixel bound; the decoder's word of its work is taken no further than the bounds allow.
 int processorSeconds(const wire::Work& work) {
-  constexpr double PixelSeconds = 1.3e-7, ScanPixelSeconds = 1.0e-9;
+  constexpr double PixelSeconds = 2.1e-7, ScanPixelSeconds = 0.2e-9;
   const qint64 pixels = qBound<qint64>(0, work.pixels, PicturePixelLimit);
   const qint64 scanPixels = qBound<qint64>(0, work.scanPixels, 64 * pixels);
   return wire::DecoderBaseProcessorSeconds + int(std::ceil(pixels * PixelSeconds + scanPixels * ScanPixelSeconds));
@@ -38,11 +44,17 @@ int processorSeconds(const wire::Work& work) {
 // ended before its next picture, so that each picture has its whole budget.
 const int MostProcessorSeconds = processorSeconds({wire::WorkKind, 0, PicturePixelLimit, 64 * PicturePixelLimit});
 
-// A decoder at work is never without the processor this long, on a busy machine too: one whose
-// processor time grows by less than the least step meanwhile is stopped, sleeps or waits for
-// nothing the lesson sends.
+// A decoder at work wants the processor: the kernel shows one of its threads running or waiting
+// to run (on a busy machine too), or waiting for the kernel itself (memory, the disk), or its
+// processor time grows. One that wants nothing for this long (stopped, asleep, waiting for
+// nothing the lesson sends) is given up.
 constexpr qint64 StallMilliseconds = 2000;
 constexpr double LeastStepSeconds = 0.01;
+
+// How often the watcher looks at the decoder's processor time, and how far past what it was
+// allowed it may go: the system's limit is the allowance rounded up to whole seconds.
+constexpr int WatchMilliseconds = 500;
+constexpr double WatchGraceSeconds = 1;
 
 class Decoder {
 public:
@@ -58,14 +70,14 @@ public:
     const wire::Request request{wire::RequestKind, ++m_sequence};
     if (m_pid != 0 && (usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
       end();
+    if (!m_watcher.joinable()) m_watcher = std::thread(&Decoder::watch, this);
     wire::Work work;
     Heard heard = Ended;
     for (int attempt = 0; attempt < 2 && heard == Ended; ++attempt) {
       if (attempt > 0) end();
       if (m_pid == 0 && !start()) break;
-      heard = allow(wire::DecoderBaseProcessorSeconds) && wire::send(m_socket, &request, sizeof request, input)
-                  ? hear(&work, sizeof work, deadline)
-                  : Ended;
+      heard = allow(wire::DecoderBaseProcessorSeconds) ? tell(&request, sizeof request, deadline, input) : Ended;
+      if (heard == Got) heard = hear(&work, sizeof work, deadline);
       if (heard == Got && (work.kind != wire::WorkKind || work.sequence != request.sequence)) heard = Wrong;
     }
     ::close(input);
@@ -73,10 +85,8 @@ public:
     const int seconds = m_lastSeconds = processorSeconds(work);
     const wire::Go go{wire::GoKind, request.sequence};
     const int output = heard == Got ? wire::answerFile(work) : -1;
-    if (heard == Got && output >= 0 && allow(seconds) && wire::send(m_socket, &go, sizeof go, output))
-      heard = hear(&answer, sizeof answer, deadline);
-    else if (heard == Got)
-      heard = Ended;
+    if (heard == Got) heard = output >= 0 && allow(seconds) ? tell(&go, sizeof go, deadline, output) : Ended;
+    if (heard == Got) heard = hear(&answer, sizeof answer, deadline);
     // It makes no memory file, and closes the answer's before it answers: one it still holds would
     // keep memory past the picture.
     if (heard == Got && holdsMemoryFile()) heard = Wrong;
@@ -92,6 +102,14 @@ public:
     if (ours && emptied && answer.error == RuntimeError::outOfMemory().number) throw RuntimeError::outOfMemory();
     end();
     throw RuntimeError::invalidPicture();
+  }
+  ~Decoder() {
+    {
+      const std::lock_guard watching(m_watchLock);
+      m_closing = true;
+    }
+    m_woken.notify_all();
+    if (m_watcher.joinable()) m_watcher.join();
   }
   qint64 pid() const { return m_pid; }
   int lastSeconds() const { return m_lastSeconds; }
@@ -128,13 +146,18 @@ private:
       ::close(ends[0]);
       return false;
     }
+    // The lesson's end never blocks: every wait for the decoder is wait() below.
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    const std::lock_guard watching(m_watchLock);
     m_pid = pid;
     m_socket = ends[0];
     return true;
   }
 
-  // Ends the decoder whatever it is doing; the next picture starts another.
+  // Ends the decoder whatever it is doing; the next picture starts another. Reaped while the
+  // watcher waits, so that it never signals a process of that number that is not ours.
   void end() {
+    const std::lock_guard watching(m_watchLock);
     if (m_pid > 0) {
       ::kill(m_pid, SIGKILL);
       while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -155,37 +178,80 @@ private:
 
   // Lets the decoder take that much more processor time from now (the system counts whole
   // seconds); past it the system ends it. Never past its hard limit, which it cannot raise.
-  bool allow(int seconds) const {
-    const rlimit cpu{rlim_t(std::ceil(usedSeconds() + seconds)), rlim_t(wire::DecoderHardProcessorSeconds)};
+  bool allow(int seconds) {
+    const std::lock_guard watching(m_watchLock);
+    m_allowed = usedSeconds() + seconds;
+    const rlimit cpu{rlim_t(std::ceil(m_allowed)), rlim_t(wire::DecoderHardProcessorSeconds)};
     return ::prlimit(m_pid, RLIMIT_CPU, &cpu, nullptr) == 0;
   }
 
-  // What was heard of the decoder: a whole message, one of another size or with descriptors not
-  // asked for, none in time, or the word that it ended.
+  // Ends a decoder that has taken more processor time than it was allowed, at work or idle: the
+  // system's limit ends one that keeps SIGXCPU, but for one that ignores it the system only
+  // raises the limit a second at a time, up to the hard limit.
+  void watch() {
+    std::unique_lock watching(m_watchLock);
+    while (!m_closing) {
+      if (m_pid > 0 && usedSeconds() > m_allowed + WatchGraceSeconds) ::kill(m_pid, SIGKILL);
+      m_woken.wait_for(watching, std::chrono::milliseconds(WatchMilliseconds));
+    }
+  }
+
+  // Whether the kernel shows a thread of the decoder running or waiting to run ("R"), or waiting
+  // for the kernel itself ("D"). (Its time waiting to run, in schedstat, grows only once it runs.)
+  bool wantsProcessor() const {
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile file(tasks + thread + QStringLiteral("/stat"));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QByteArray stat = file.read(512);
+      const QByteArray state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+      if (state == "R" || state == "D") return true;
+    }
+    return false;
+  }
+
+  // What was heard of the decoder: a whole message, one of another size, with descriptors not
+  // asked for or before it was asked, none in time, or the word that it ended.
   enum Heard { Got, Wrong, Late, Ended };
 
-  // One message of the decoder's before the deadline, without a descriptor. The wait ends sooner
-  // when the decoder stalls.
-  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline) const {
-    pollfd socket{m_socket, POLLIN, 0};
+  // Waits for the socket to be ready for the events (POLLIN, POLLOUT) before the deadline, and
+  // no longer once the decoder stalls. Anything the decoder sends while the lesson has yet to
+  // send is a lie (it answers what was not asked).
+  Heard wait(short events, const QDeadlineTimer& deadline) const {
+    pollfd socket{m_socket, short(events | POLLIN), 0};
     double used = usedSeconds();
     QDeadlineTimer stalled(StallMilliseconds);
-    int ready = 0;
-    while (ready == 0) {
+    for (;;) {
       if (deadline.hasExpired() || stalled.hasExpired() || overThreads()) return Late;
-      ready = ::poll(&socket, 1, int(qMin<qint64>(100, deadline.remainingTime())));
+      const int ready = ::poll(&socket, 1, int(qMin<qint64>(100, deadline.remainingTime())));
       if (ready < 0 && errno != EINTR) return Ended;
       if (ready > 0) break;
-      ready = 0;
-      if (const double now = usedSeconds(); now >= used + LeastStepSeconds) {
+      if (const double now = usedSeconds(); now >= used + LeastStepSeconds || wantsProcessor()) {
         used = now;
         stalled.setRemainingTime(StallMilliseconds);
       }
     }
-    if (!(socket.revents & POLLIN)) return Ended;
-    char peek;
-    const ssize_t peeked = ::recv(m_socket, &peek, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked == 0 || (peeked < 0 && errno != EAGAIN)) return Ended; // its end closed, or reset
+    if (socket.revents & (POLLIN | POLLHUP | POLLERR)) {
+      char peek;
+      const ssize_t peeked = ::recv(m_socket, &peek, 1, MSG_PEEK);
+      if (peeked == 0 || (peeked < 0 && errno != EAGAIN)) return Ended; // its end closed, or reset
+      if (peeked > 0) return events == POLLIN ? Got : Wrong;
+    }
+    return socket.revents & events ? Got : Ended;
+  }
+
+  // Sends one message (with a descriptor, when given) within the wait.
+  Heard tell(const void* data, size_t size, const QDeadlineTimer& deadline, int fd = -1) const {
+    for (;;) {
+      if (const Heard ready = wait(POLLOUT, deadline); ready != Got) return ready;
+      if (wire::send(m_socket, data, size, fd)) return Got;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return Ended;
+    }
+  }
+
+  // One message of the decoder's within the wait, without a descriptor.
+  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline) const {
+    if (const Heard ready = wait(POLLIN, deadline); ready != Got) return ready;
     int received = -1;
     const bool whole = wire::receive(m_socket, data, size, &received);
     if (received >= 0) ::close(received);
@@ -213,6 +279,13 @@ private:
   int m_socket = -1;
   quint64 m_sequence = 0;
   int m_lastSeconds = 0;
+  // The watcher's: the decoder's number and the processor time it was allowed are changed only
+  // while it is held.
+  std::mutex m_watchLock;
+  std::condition_variable m_woken;
+  double m_allowed = 0;
+  bool m_closing = false;
+  std::thread m_watcher;
 };
 
 QMutex decoderLock;

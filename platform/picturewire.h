@@ -34,8 +34,9 @@ constexpr int DecoderThreads = 64;
 // work: what a picture that declares no size (an SVG) has in all.
 constexpr int DecoderBaseProcessorSeconds = 2;
 // How long the lesson waits for a picture in all, from its request to the answer, whatever the
-// decoder does; a decoder that stalls is given up sooner.
-constexpr int DecoderAnswerSeconds = 15;
+// decoder does: the last resort, far above what a whole picture takes on a busy machine. A
+// decoder that stalls is given up within seconds, one that spins at its processor time.
+constexpr int DecoderAnswerSeconds = 90;
 
 enum Kind : quint32 { RequestKind = 'R', WorkKind = 'W', GoKind = 'G', AnswerKind = 'A' };
 

@@ -84,6 +84,7 @@ struct ProbeRun {
   int descriptors = -1;
   bool endedWell = false;
   QString ending;
+  double spent = 0; // the processor time a lying decoder wrote beside it, last
 };
 
 ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
@@ -103,6 +104,7 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
   for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
     if (line.startsWith("descriptors ")) run.descriptors = line.mid(12).toInt();
     else run.loads << line;
+  run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
   return run;
 }
 
@@ -199,6 +201,24 @@ TEST(DecoderBoundary, AnAnswerIsTakenOnlyForItsOwnRequest) {
   EXPECT_TRUE(run.loads.contains(p.seen[0])) << qPrintable(run.loads.join(", "));
 }
 
+// A decoder that answers ahead of the lesson and never reads its socket again is ended at the load
+// that finds an answer it did not ask for: each of hundreds of loads is answered, none blocks. (An
+// answer that arrives only once the go is sent cannot be told from one in time: it is the picture
+// it describes, of the pixels it wrote, here none.)
+TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
+  Pictures p;
+  QElapsedTimer waited;
+  waited.start();
+  const ProbeRun run = probe("ahead", p.files.mid(0, 1), 300);
+  EXPECT_LT(waited.elapsed(), 60'000);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  ASSERT_EQ(run.loads.size(), 300);
+  for (int i = 0; i < run.loads.size(); ++i)
+    EXPECT_TRUE(run.loads[i] == "481" || run.loads[i] == p.seen[0] || run.loads[i] == "16x16 00000000")
+        << i << ": " << qPrintable(run.loads[i]);
+  EXPECT_TRUE(run.loads.contains("481"));
+}
+
 namespace {
 
 // The running decoder, stopped under ptrace as a debugger stops it, made to call the system from
@@ -260,6 +280,13 @@ public:
   }
   // Threads the decoder makes from now stop before their first instruction, and stay stopped.
   bool holdNewThreads() { return ::ptrace(PTRACE_SETOPTIONS, m_pid, nullptr, PTRACE_O_TRACECLONE) == 0; }
+  // Lets it go on from that address, out of the call it waited in.
+  bool resumeAt(unsigned long long address) {
+    user_regs_struct regs = m_saved;
+    regs.rip = address;
+    regs.orig_rax = ~0ull;
+    return ::ptrace(PTRACE_SETREGS, m_pid, nullptr, &regs) == 0 && ::ptrace(PTRACE_DETACH, m_pid, nullptr, nullptr) == 0;
+  }
   static constexpr unsigned long long at(unsigned offset) { return AtTag | offset; }
   static constexpr unsigned long long AtData = AtTag;
   static constexpr long Hung = -9997;
@@ -689,17 +716,20 @@ TEST(DecoderLife, ItReachesNeitherItsLessonsTerminalNorOutputNorOutlivesIt) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// Whatever a decoder does once it has declared the most work a picture may declare (it sleeps, it
-// spins), and when the real decoder is stopped in the middle of a large picture, the lesson has
-// its answer within its bound of a wait, not after the processor time that work is given.
+// Whatever a decoder does once it has declared the most work a picture may declare, and when the
+// real decoder is stopped in the middle of a large picture, the lesson has its answer: within
+// seconds of one that sleeps or is stopped, and of one that spins once it has taken the processor
+// time that work is given (within 15 s on an idle machine; on a busy one, where it has a share of
+// a processor, within the wait's last resort).
 TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
-  constexpr qint64 Bound = 15'000, Start = 5'000; // the lesson's bound, and its own start on a busy machine
+  constexpr qint64 Bound = 15'000, Start = 5'000; // stalls are given up well within this; the lesson's start
+  constexpr qint64 LastResort = qint64(wire::DecoderAnswerSeconds) * 1000;
   Pictures p;
-  for (const char* lie : {"sleep", "spin"}) {
+  for (const auto& [lie, bound] : {std::pair{"sleep", Bound}, std::pair{"spin", LastResort}}) {
     QElapsedTimer waited;
     waited.start();
     const ProbeRun run = probe(lie, p.files.mid(0, 1), 1);
-    EXPECT_LT(waited.elapsed(), Bound + Start) << lie;
+    EXPECT_LT(waited.elapsed(), bound + Start) << lie;
     EXPECT_TRUE(run.endedWell) << lie << ": " << qPrintable(run.ending);
     EXPECT_EQ(run.loads, QStringList{"481"}) << lie;
   }
@@ -729,6 +759,68 @@ TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
   ASSERT_TRUE(lesson.waitForFinished(int(Bound + Start)));
   EXPECT_LT(waited.elapsed(), Bound + Start);
   EXPECT_EQ(lesson.readAllStandardOutput().split('\n').value(0), "481");
+}
+
+namespace {
+
+// The address of an instruction in the process's code that jumps to itself (EB FE); 0 if none.
+unsigned long long selfJumpIn(pid_t pid) {
+  const int memory = ::open(QString("/proc/%1/mem").arg(pid).toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+  unsigned long long found = 0;
+  for (const QByteArray& line : contents(QString("/proc/%1/maps").arg(pid)).split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    const QList<QByteArray> range = fields.value(0).split('-');
+    if (found != 0 || fields.value(1) != "r-xp" || range.size() != 2) continue;
+    const qint64 start = range[0].toLongLong(nullptr, 16), end = range[1].toLongLong(nullptr, 16);
+    QByteArray code(end - start, '\0');
+    if (::pread(memory, code.data(), size_t(code.size()), start) != code.size()) continue;
+    if (const qsizetype at = code.indexOf("\xEB\xFE"); at >= 0) found = start + at;
+  }
+  ::close(memory);
+  return found;
+}
+
+char stateOf(pid_t pid) {
+  const QByteArray stat = contents(QString("/proc/%1/stat").arg(pid));
+  return stat.isEmpty() ? 'X' : stat.mid(stat.lastIndexOf(')') + 2, 1).front();
+}
+
+} // namespace
+
+// A decoder that ignores the signal of its processor limit and spins, answering (two threads of a
+// lying decoder that declared no work) or waiting for work (the real one, made to spin from inside),
+// is ended once it has taken the time it was allowed and a few seconds; the next picture loads.
+TEST(DecoderLife, NoDecoderRunsPastItsProcessorTime) {
+  constexpr double FewSeconds = 3;
+  Pictures p;
+  const ProbeRun run = probe("spin-ignoring", p.files.mid(0, 1), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList{"481"});
+  EXPECT_GT(run.spent, 0);
+  EXPECT_LT(run.spent, wire::DecoderBaseProcessorSeconds + FewSeconds);
+
+  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  const pid_t decoder = pid_t(decoderProcessId());
+  const double allowed = processorSecondsOf(decoder) + lastPictureProcessorSeconds();
+  {
+    Tracee tracee(decoder);
+    ASSERT_TRUE(tracee.attached());
+    const unsigned long long spin = selfJumpIn(decoder);
+    ASSERT_NE(spin, 0u);
+    const QByteArray ignored = bytesOf(std::array<quint64, 4>{1 /* SIG_IGN */, 0, 0, 0}); // a kernel sigaction
+    ASSERT_EQ(tracee.call(SYS_rt_sigaction, {SIGXCPU, Tracee::AtData, 0, 8}, ignored), 0);
+    ASSERT_TRUE(tracee.resumeAt(spin));
+  }
+  double spent = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (stateOf(decoder) != 'Z' && stateOf(decoder) != 'X' && waited.elapsed() < 60'000) {
+    spent = qMax(spent, processorSecondsOf(decoder));
+    QThread::msleep(20);
+  }
+  EXPECT_TRUE(stateOf(decoder) == 'Z' || stateOf(decoder) == 'X') << "spun for " << spent << " s";
+  EXPECT_LT(spent, allowed + FewSeconds);
+  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty());
 }
 
 // A decoder whose lesson ended before it could tie its end to the lesson's (it is no longer its

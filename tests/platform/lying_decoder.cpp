@@ -7,8 +7,12 @@
 // "larger-picture" (a picture larger than the memory file), "sealed-file" (the file sealed against
 // shrinking and sealing), "mapped-to-write" (the file mapped shared to be written), "kept-file"
 // (the file held after the answer), "no-colours" or "fewer-colours" (an indexed picture's colour
-// table left out, or cut to half, its pixels using every index; others answered honestly); or, having declared the most work a picture may declare,
-// never answers: "sleep" (it waits for nothing) or "spin" (it keeps the processor busy).
+// table left out, or cut to half, its pixels using every index; others answered honestly); or,
+// having declared the most work a picture may declare, never answers: "sleep" (it waits for
+// nothing) or "spin" (it keeps the processor busy); "spin-ignoring": having declared no work, it
+// ignores the signal of its processor limit and spins in two threads, writing its processor time
+// into the file "spent" beside it as it goes; "ahead": it answers its first request and every later
+// one before it is asked, and never reads its socket again.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -16,7 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -99,8 +106,35 @@ void answer(const Picture& picture, quint64 sequence, int output) {
 
 } // namespace
 
+// Spins in two threads past its processor limit, its processor time written beside it.
+[[noreturn]] void spinIgnoringTheLimit(const QDir& beside) {
+  std::signal(SIGXCPU, SIG_IGN);
+  for (int i = 0; i < 2; ++i)
+    std::thread([] {
+      for (;;) asm volatile("" ::: "memory");
+    }).detach();
+  // Written over in place at a width that does not change, so that it never reads empty.
+  const int file = ::open(QFile::encodeName(beside.filePath("spent")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  for (;;) {
+    timespec spent{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    const QByteArray said = QByteArray::number(double(spent.tv_sec) + spent.tv_nsec / 1e9, 'f', 3).rightJustified(12);
+    ::pwrite(file, said.constData(), size_t(said.size()), 0);
+    ::usleep(20'000);
+  }
+}
+
+// The work and the answer of each request from this one on, sent before any is asked, until the
+// lesson has gone.
+void answerAhead(const Picture& picture, quint64 sequence) {
+  for (wire::Work work{wire::WorkKind, sequence, 0, 0}; wire::send(wire::DecoderSocket, &work, sizeof work);
+       work.sequence = ++sequence)
+    answer(picture, sequence, -1);
+}
+
 int main(int, char**) {
-  QFile said(QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir().filePath("lie"));
+  const QDir beside = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir();
+  QFile said(beside.filePath("lie"));
   said.open(QIODevice::ReadOnly);
   lie = said.readAll().trimmed();
   for (;;) {
@@ -112,6 +146,10 @@ int main(int, char**) {
     void* at = ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0);
     ::close(input);
     const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(file.st_size));
+    if (lie == "ahead") {
+      answerAhead(decodeHere(bytes), request.sequence);
+      return 0;
+    }
     Picture picture;
     try {
       picture = decodeHere(bytes);
@@ -120,7 +158,7 @@ int main(int, char**) {
     }
     ::munmap(at, size_t(file.st_size));
     const bool neverAnswers = lie == "sleep" || lie == "spin";
-    const qint64 pixels = qint64(picture.image.width()) * picture.image.height();
+    const qint64 pixels = lie == "spin-ignoring" ? 0 : qint64(picture.image.width()) * picture.image.height();
     const wire::Work work{wire::WorkKind, request.sequence, neverAnswers ? PicturePixelLimit : pixels,
                           neverAnswers ? 64 * PicturePixelLimit : 0};
     wire::Go go;
@@ -130,6 +168,7 @@ int main(int, char**) {
       return 0;
     while (lie == "sleep") ::pause();
     while (lie == "spin") asm volatile("" ::: "memory");
+    if (lie == "spin-ignoring") spinIgnoringTheLimit(beside);
     answer(picture, request.sequence, output);
   }
 }
