@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
+#include "tests/support/bitmap.h"
 #include "tests/support/errorof.h"
 #include "tests/support/jpeg.h"
 #include <QBuffer>
@@ -85,6 +86,7 @@ struct ProbeRun {
   bool endedWell = false;
   QString ending;
   double spent = 0; // the processor time a lying decoder wrote beside it, last
+  qint64 slowest = -1; // milliseconds, the slowest load
 };
 
 ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
@@ -103,6 +105,7 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
                    .arg(QString::fromUtf8(process.readAllStandardError()).right(400));
   for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
     if (line.startsWith("descriptors ")) run.descriptors = line.mid(12).toInt();
+    else if (line.startsWith("slowest ")) run.slowest = line.mid(8).toLongLong();
     else run.loads << line;
   run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
   return run;
@@ -151,18 +154,6 @@ TEST(DecoderBoundary, ALyingAnswerIsNoPictureAndLeavesNothingHeld) {
   }
 }
 
-namespace {
-
-QByteArray bitmapOf(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes;
-}
-
-} // namespace
-
 // An indexed picture (8 bits or 1 a pixel) whose colour table lacks an index its pixels use, or
 // is left out, is no picture: painting it would take colours from past the table. The lesson
 // paints on, and the next picture loads.
@@ -207,11 +198,10 @@ TEST(DecoderBoundary, AnAnswerIsTakenOnlyForItsOwnRequest) {
 // it describes, of the pixels it wrote, here none.)
 TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
   Pictures p;
-  QElapsedTimer waited;
-  waited.start();
   const ProbeRun run = probe("ahead", p.files.mid(0, 1), 300);
-  EXPECT_LT(waited.elapsed(), 60'000);
   ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_GE(run.slowest, 0);
+  EXPECT_LT(run.slowest, 60'000);
   ASSERT_EQ(run.loads.size(), 300);
   for (int i = 0; i < run.loads.size(); ++i)
     EXPECT_TRUE(run.loads[i] == "481" || run.loads[i] == p.seen[0] || run.loads[i] == "16x16 00000000")

@@ -1,11 +1,13 @@
 // Loads picture files through the decoder beside it, as a lesson does, and says on standard output
 // what each load gave ("481", "7", or "<width>x<height> <first pixel>"), each picture painted whole
-// first, then how many descriptors it holds. Run by the decoder tests beside a decoder of their own.
+// first, then how long the slowest load took and how many descriptors it holds. Run by the decoder
+// tests beside a decoder of their own.
 // Given "hold" for its rounds, it loads each file once and then waits until its standard input
 // ends, its decoder idle meanwhile.
 #include "platform/decoderprocess.h"
 #include "platform/errors.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -16,8 +18,11 @@ int main(int argc, char** argv) {
   const QStringList arguments = application.arguments();
   const bool hold = arguments.value(1) == "hold";
   const int rounds = hold ? 1 : arguments.value(1).toInt();
+  qint64 slowest = 0;
   for (int round = 0; round < rounds; ++round)
     for (const QString& name : arguments.mid(2)) {
+      QElapsedTimer load;
+      load.start();
       QFile file(name);
       file.open(QIODevice::ReadOnly);
       QByteArray said;
@@ -29,8 +34,10 @@ int main(int argc, char** argv) {
       } catch (const vb::RuntimeError& error) {
         said = QByteArray::number(error.number);
       }
+      slowest = qMax(slowest, load.elapsed());
       std::printf("%s\n", said.constData());
     }
+  std::printf("slowest %lld\n", qlonglong(slowest));
   std::printf("descriptors %lld\n", qlonglong(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()));
   std::fflush(stdout);
   if (hold)

@@ -2,6 +2,7 @@
 // tables, camera photos, SVGs styled by class.
 #include "platform/decoderprocess.h"
 #include "platform/picture.h"
+#include "tests/support/bitmap.h"
 #include "tests/support/errorof.h"
 #include "tests/support/jpeg.h"
 #include "tests/support/png.h"
@@ -302,11 +303,7 @@ QByteArray declaringSize(QByteArray jpeg, QSize size) {
 QByteArray monochromeBitmap(int side) {
   QImage img(side, side, QImage::Format_Mono);
   img.fill(1);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "BMP");
-  return bytes;
+  return bitmapOf(img);
 }
 
 } // namespace
