@@ -34,7 +34,7 @@ namespace {
 // 15 seconds there. A scan's pass costs little beside a pixel's decoding into colours. Within the
 // pixel bound; the decoder's word of its work is taken no further than the bounds allow.
 int processorSeconds(const wire::Work& work) {
-  constexpr double PixelSeconds = 2.1e-7, ScanPixelSeconds = 0.2e-9;
+  constexpr double PixelSeconds = 2.0e-7, ScanPixelSeconds = 0.2e-9;
   const qint64 pixels = qBound<qint64>(0, work.pixels, PicturePixelLimit);
   const qint64 scanPixels = qBound<qint64>(0, work.scanPixels, 64 * pixels);
   return wire::DecoderBaseProcessorSeconds + int(std::ceil(pixels * PixelSeconds + scanPixels * ScanPixelSeconds));
