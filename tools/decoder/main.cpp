@@ -2,8 +2,8 @@
 // a picture makes a decoder do stays here: its processor time, memory and threads are bounded by
 // the system (past a limit the system ends this process, and the lesson, which waits on it,
 // reports 481 and goes on), and once it has started it can do nothing but read its requests,
-// decode and answer (confinement.h). It reads requests on its socket until the lesson closes it, and ends
-// with the lesson however the lesson ends.
+// decode and answer (confinement.h). It reads requests on its socket until the lesson closes it,
+// and ends with the lesson however the lesson ends.
 #include "confinement.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
