@@ -263,14 +263,17 @@ void checkPlainSchema(sqlite3* db) {
   const RuntimeError damaged(UnrecognizedDatabase);
   // SQLite reads its whole schema again for every table made, so a scratch database holds a few
   // tables only, each with its indexes: a fresh one follows, and the time grows with the tables.
-  constexpr int TablesPerScratch = 64;
+  // Each scratch database has StatementTime of its own, so that the bound grows with the tables as
+  // the work does: a busy machine (whose processor time also counts what its host takes) slows a
+  // database of many small tables without refusing it, and no few tables keep the processor long.
+  constexpr int TablesPerScratch = 8;
   Connection scratch;
   int tables = TablesPerScratch;
+  ThreadProcessorClock::time_point end; // of the scratch database's time
   String table;
   // Made by SQLite itself when a table counts its keys or the database was analysed.
   static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
                                           "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
-  const auto end = ThreadProcessorClock::now() + StatementTime;
   Statement q = prepare(db,
                         QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
                                        "ORDER BY tbl_name, type = 'index', rowid"),
@@ -289,6 +292,7 @@ void checkPlainSchema(sqlite3* db) {
       treatAsUntrusted(made);
       sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
       tables = 1;
+      end = ThreadProcessorClock::now() + StatementTime;
     }
     table = column(q.get(), 2).toString();
     startStatement();
