@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: installs the Debian packages the programs need, then builds.
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libseccomp-dev libqt6svg6 libgtest-dev libjpeg62-turbo-dev
-          libxcb1-dev xvfb openbox xdotool x11-utils
+          libxcb1-dev libxcb-xfixes0-dev xvfb openbox xdotool x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
           fonts-liberation2 fonts-freefont-ttf)
 

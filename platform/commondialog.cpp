@@ -18,7 +18,14 @@ void CommonDialog::ShowColor() {
 
 void CommonDialog::ShowOpen() {
   OpenChoice choice = m_open;
-  if (dialogs().openDialog(choice, m_flags)) m_open.fileName = choice.fileName;
+  // As the system's dialogs do: given the initial folder of its first use again, it opens in the
+  // folder of the file last chosen, where the name it offers is found.
+  if (!m_firstInitDir) m_firstInitDir = m_open.initDir;
+  if (!m_lastFolder.isEmpty() && m_open.initDir == *m_firstInitDir) choice.initDir = m_lastFolder;
+  if (!dialogs().openDialog(choice, m_flags)) return;
+  m_open.fileName = choice.fileName;
+  const qsizetype folderEnd = choice.fileName.lastIndexOf(QLatin1Char('\\'));
+  if (folderEnd > 0) m_lastFolder = choice.fileName.left(folderEnd) + (folderEnd == 2 ? QStringLiteral("\\") : String());
 }
 
 } // namespace vb

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/object.h"
 #include "platform/types.h"
+#include <optional>
 
 namespace vb {
 
@@ -64,6 +65,9 @@ private:
   int m_flags = 0;
   FontChoice m_font;
   OpenChoice m_open;
+  // The open dialog's initial folder at its first use, and the folder of the file last chosen.
+  std::optional<String> m_firstInitDir;
+  String m_lastFolder;
 };
 
 } // namespace vb

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/picturewire.h"
+#include "platform/waitingwindows.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,17 +45,29 @@ int processorSeconds(const wire::Work& work) {
 // ended before its next picture, so that each picture has its whole budget.
 const int MostProcessorSeconds = processorSeconds({wire::WorkKind, 0, PicturePixelLimit, 64 * PicturePixelLimit});
 
-// A decoder at work wants the processor: the kernel shows one of its threads running or waiting
-// to run (on a busy machine too), or waiting for the kernel itself (memory, the disk), or its
-// processor time grows. One that wants nothing for this long (stopped, asleep, waiting for
-// nothing the lesson sends) is given up.
-constexpr qint64 StallMilliseconds = 2000;
+// A decoder at work wants the processor: its processor time grows, or the kernel shows one of its
+// threads running or waiting to run (on a busy machine too). A thread waiting for the kernel itself
+// (memory, the disk) counts only this long after its processor time last grew: a decoder can put a
+// thread in that state for good. One that wants nothing for the stall's time (stopped, asleep,
+// waiting for nothing the lesson sends) is given up.
+constexpr qint64 StallMilliseconds = 2000, KernelWaitMilliseconds = 3000;
 constexpr double LeastStepSeconds = 0.01;
 
 // How often the watcher looks at the decoder's processor time, and how far past what it was
 // allowed it may go: the system's limit is the allowance rounded up to whole seconds.
 constexpr int WatchMilliseconds = 500;
 constexpr double WatchGraceSeconds = 1;
+
+// Whether the process has ended, reaped now if it has, without waiting. A stop is left to be seen
+// by whoever traces it (a debugger of the lesson's).
+bool reapedOnceEnded(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) return errno == ECHILD;
+  if (info.si_pid != pid || (info.si_code != CLD_EXITED && info.si_code != CLD_KILLED && info.si_code != CLD_DUMPED))
+    return false;
+  ::waitpid(pid, nullptr, __WALL | WNOHANG);
+  return true;
+}
 
 class Decoder {
 public:
@@ -65,11 +78,20 @@ public:
   // for it, once.
   Picture decode(const QByteArray& bytes) {
     const QDeadlineTimer deadline(qint64(wire::DecoderAnswerSeconds) * 1000);
+    WaitingWindows windows;
+    m_windows = &windows;
+    const struct Done {
+      Decoder* decoder;
+      ~Done() { decoder->m_windows = nullptr; }
+    } done{this};
     const int input = wire::sealedMemoryFile("picture-bytes", bytes);
     if (input < 0) throw RuntimeError::invalidPicture();
     const wire::Request request{wire::RequestKind, ++m_sequence};
-    if (m_pid != 0 && (usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
+    if (m_pid != 0 &&
+        (ended() || usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
       end();
+    m_grew.setRemainingTime(KernelWaitMilliseconds);
+    m_used = usedSeconds();
     if (!m_watcher.joinable()) m_watcher = std::thread(&Decoder::watch, this);
     wire::Work work;
     Heard heard = Ended;
@@ -87,8 +109,8 @@ public:
     const int output = heard == Got ? wire::answerFile(work) : -1;
     if (heard == Got) heard = output >= 0 && allow(seconds) ? tell(&go, sizeof go, deadline, output) : Ended;
     if (heard == Got) heard = hear(&answer, sizeof answer, deadline);
-    // It makes no memory file, and closes the answer's before it answers: one it still holds would
-    // keep memory past the picture.
+    // It makes no memory file, and lets go of the bytes and the answer's file before it answers:
+    // one it still holds would keep memory past the picture.
     if (heard == Got && holdsMemoryFile()) heard = Wrong;
     Picture picture;
     const bool ours = heard == Got && answer.kind == wire::AnswerKind && answer.sequence == request.sequence;
@@ -158,7 +180,7 @@ private:
   // watcher waits, so that it never signals a process of that number that is not ours.
   void end() {
     const std::lock_guard watching(m_watchLock);
-    if (m_pid > 0) {
+    if (m_pid > 0 && !m_reaped) {
       ::kill(m_pid, SIGKILL);
       while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
       }
@@ -166,6 +188,13 @@ private:
     if (m_socket >= 0) ::close(m_socket);
     m_pid = 0;
     m_socket = -1;
+    m_reaped = false;
+  }
+
+  // Whether the watcher has ended and reaped it (its number may be another process's by now).
+  bool ended() {
+    const std::lock_guard watching(m_watchLock);
+    return m_reaped;
   }
 
   // The processor time the decoder has taken so far, in seconds.
@@ -180,24 +209,30 @@ private:
   // seconds); past it the system ends it. Never past its hard limit, which it cannot raise.
   bool allow(int seconds) {
     const std::lock_guard watching(m_watchLock);
+    if (m_reaped) return false;
     m_allowed = usedSeconds() + seconds;
     const rlimit cpu{rlim_t(std::ceil(m_allowed)), rlim_t(wire::DecoderHardProcessorSeconds)};
     return ::prlimit(m_pid, RLIMIT_CPU, &cpu, nullptr) == 0;
   }
 
-  // Ends a decoder that has taken more processor time than it was allowed, at work or idle: the
+  // Ends a decoder that has taken more processor time than it was allowed, at work or idle (the
   // system's limit ends one that keeps SIGXCPU, but for one that ignores it the system only
-  // raises the limit a second at a time, up to the hard limit.
+  // raises the limit a second at a time, up to the hard limit), or that has more threads than it
+  // may, and reaps it, as it reaps one that ended of itself.
   void watch() {
     std::unique_lock watching(m_watchLock);
     while (!m_closing) {
-      if (m_pid > 0 && usedSeconds() > m_allowed + WatchGraceSeconds) ::kill(m_pid, SIGKILL);
+      if (m_pid > 0 && !m_reaped) {
+        if (usedSeconds() > m_allowed + WatchGraceSeconds || overThreads()) ::kill(m_pid, SIGKILL);
+        m_reaped = reapedOnceEnded(pid_t(m_pid));
+      }
       m_woken.wait_for(watching, std::chrono::milliseconds(WatchMilliseconds));
     }
   }
 
   // Whether the kernel shows a thread of the decoder running or waiting to run ("R"), or waiting
-  // for the kernel itself ("D"). (Its time waiting to run, in schedstat, grows only once it runs.)
+  // for the kernel itself ("D") soon enough after its processor time grew. (Its time waiting to
+  // run, in schedstat, grows only once it runs.)
   bool wantsProcessor() const {
     const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
     for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -205,7 +240,7 @@ private:
       if (!file.open(QIODevice::ReadOnly)) continue;
       const QByteArray stat = file.read(512);
       const QByteArray state = stat.mid(stat.lastIndexOf(')') + 2, 1);
-      if (state == "R" || state == "D") return true;
+      if (state == "R" || (state == "D" && !m_grew.hasExpired())) return true;
     }
     return false;
   }
@@ -217,17 +252,20 @@ private:
   // Waits for the socket to be ready for the events (POLLIN, POLLOUT) before the deadline, and
   // no longer once the decoder stalls. Anything the decoder sends while the lesson has yet to
   // send is a lie (it answers what was not asked).
-  Heard wait(short events, const QDeadlineTimer& deadline) const {
+  Heard wait(short events, const QDeadlineTimer& deadline) {
     pollfd socket{m_socket, short(events | POLLIN), 0};
-    double used = usedSeconds();
     QDeadlineTimer stalled(StallMilliseconds);
     for (;;) {
       if (deadline.hasExpired() || stalled.hasExpired() || overThreads()) return Late;
       const int ready = ::poll(&socket, 1, int(qMin<qint64>(100, deadline.remainingTime())));
       if (ready < 0 && errno != EINTR) return Ended;
       if (ready > 0) break;
-      if (const double now = usedSeconds(); now >= used + LeastStepSeconds || wantsProcessor()) {
-        used = now;
+      if (m_windows) m_windows->keepShown();
+      if (const double now = usedSeconds(); now >= m_used + LeastStepSeconds) {
+        m_used = now;
+        m_grew.setRemainingTime(KernelWaitMilliseconds);
+        stalled.setRemainingTime(StallMilliseconds);
+      } else if (wantsProcessor()) {
         stalled.setRemainingTime(StallMilliseconds);
       }
     }
@@ -241,7 +279,7 @@ private:
   }
 
   // Sends one message (with a descriptor, when given) within the wait.
-  Heard tell(const void* data, size_t size, const QDeadlineTimer& deadline, int fd = -1) const {
+  Heard tell(const void* data, size_t size, const QDeadlineTimer& deadline, int fd = -1) {
     for (;;) {
       if (const Heard ready = wait(POLLOUT, deadline); ready != Got) return ready;
       if (wire::send(m_socket, data, size, fd)) return Got;
@@ -250,7 +288,7 @@ private:
   }
 
   // One message of the decoder's within the wait, without a descriptor.
-  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline) const {
+  Heard hear(void* data, size_t size, const QDeadlineTimer& deadline) {
     if (const Heard ready = wait(POLLIN, deadline); ready != Got) return ready;
     int received = -1;
     const bool whole = wire::receive(m_socket, data, size, &received);
@@ -268,10 +306,17 @@ private:
     return false;
   }
 
+  // Whether it still holds a memory file: in the descriptors of any of its threads (a thread may
+  // have a table of its own) or in any mapping, shared or private, readable or writable.
   bool holdsMemoryFile() const {
-    const QString fds = QString("/proc/%1/fd/").arg(m_pid);
-    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
-      if (QFile::symLinkTarget(fds + fd).startsWith(QLatin1String("/memfd:"))) return true;
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QString fds = tasks + thread + QStringLiteral("/fd/");
+      for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+        if (QFile::symLinkTarget(fds + fd).startsWith(QLatin1String("/memfd:"))) return true;
+      QFile maps(tasks + thread + QStringLiteral("/maps"));
+      if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains(" /memfd:")) return true;
+    }
     return false;
   }
 
@@ -279,12 +324,18 @@ private:
   int m_socket = -1;
   quint64 m_sequence = 0;
   int m_lastSeconds = 0;
+  // The picture's: its processor time when last seen growing, and until when a thread waiting for
+  // the kernel still counts as work; the lesson's windows while it waits.
+  double m_used = 0;
+  QDeadlineTimer m_grew;
+  WaitingWindows* m_windows = nullptr;
   // The watcher's: the decoder's number and the processor time it was allowed are changed only
   // while it is held.
   std::mutex m_watchLock;
   std::condition_variable m_woken;
   double m_allowed = 0;
   bool m_closing = false;
+  bool m_reaped = false;
   std::thread m_watcher;
 };
 

@@ -265,6 +265,50 @@ TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
   vb::setDialogService(&d.dialogs);
 }
 
+// Given the same initial folder again, the open dialog opens in the folder of the file chosen last,
+// that file's name offered and selected: Enter loads it again, and what is typed replaces it.
+TEST(Feel, TheOpenDialogOpensWhereTheLastFileWasChosen) {
+  LessonDriver d(H);
+  OwnOpenDialog own;
+  vb::setDialogService(&own);
+  d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
+  auto* demo = d.form().find<vb::Control>("Command10");
+  QTimer::singleShot(0, [&] {
+    auto* folders = dialogControl<vb::DirListBox>("Dir1");
+    if (!folders) {
+      ADD_FAILURE() << "the open dialog is not there";
+      return closeLeftOpenDialog();
+    }
+    clickRow(folders, QStringLiteral("Cursors"), true);
+    clickRow(dialogControl<vb::FileListBox>("File1"), QStringLiteral("arrow_tessalin.cur"), false);
+    clickMiddle(dialogControl<vb::CommandButton>("Command1"));
+    closeLeftOpenDialog();
+  });
+  d.click("Command8");
+  ASSERT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
+  demo->setMouseIcon({});
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* folders = dialogControl<vb::DirListBox>("Dir1");
+    auto* name = dialogControl<vb::TextBox>("Text1");
+    if (!folders || !name) {
+      ADD_FAILURE() << "the open dialog is not there";
+      return closeLeftOpenDialog();
+    }
+    shown = true;
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS\\Cursors"));
+    EXPECT_EQ(name->Text(), QStringLiteral("arrow_tessalin.cur"));
+    EXPECT_EQ(name->SelLength(), name->Text().size());
+    QTest::keyClick(name->widget(), Qt::Key_Return);
+    closeLeftOpenDialog();
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
+  EXPECT_TRUE(d.dialogs.boxes.empty() && own.boxes.empty());
+  vb::setDialogService(&d.dialogs);
+}
+
 TEST(Feel, TheSampleDriveHoldsWhatTheTextsTeach) {
   LessonDriver d(QStringLiteral("wistrelle"));
   auto* files = d.form().find<vb::FileListBox>("File10");

@@ -8,6 +8,7 @@
 #include "platform/picturewire.h"
 #include "tests/support/bitmap.h"
 #include "tests/support/errorof.h"
+#include "tests/support/png.h"
 #include "tests/support/jpeg.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -27,7 +28,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/filter.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <spawn.h>
@@ -55,16 +58,6 @@ QString binary(const QString& name) {
   return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
-QByteArray png(QRgb colour, int side = 16) {
-  QImage image(side, side, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 QString put(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   file.open(QIODevice::WriteOnly);
@@ -74,8 +67,7 @@ QString put(const QString& path, const QByteArray& bytes) {
 
 QByteArray contents(const QString& path) {
   QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A copy of the probe program beside a decoder (the real one, or the lying one told its lie),
@@ -117,7 +109,7 @@ struct Pictures {
   QStringList seen;  // what each shows, as the probe says it
   Pictures() {
     for (const QRgb colour : {0xffff0000u, 0xff00ff00u, 0xff0000ffu}) {
-      files << put(dir.filePath(QString::number(colour, 16) + ".png"), png(colour));
+      files << put(dir.filePath(QString::number(colour, 16) + ".png"), plainPng(colour));
       seen << QString("16x16 %1").arg(colour, 8, 16, QChar('0'));
     }
   }
@@ -135,8 +127,8 @@ TEST(DecoderBoundary, TheRealDecoderShowsEachPicture) {
 
 // A decoder that answers with anything but its picture in the lesson's memory file, described in
 // sizes that cannot overflow, within the pixel bound and the file, the file left to be shrunk and
-// sealed and not held, with no descriptor, is no picture: the lesson shows no picture, does not
-// end, and holds nothing of the answer after.
+// sealed and not held (by any thread, in any mapping), with no descriptor, is no picture: the
+// lesson shows no picture, does not end, and holds nothing of the answer after.
 TEST(DecoderBoundary, ALyingAnswerIsNoPictureAndLeavesNothingHeld) {
   Pictures p;
   const ProbeRun honest = probe({}, p.files, 1);
@@ -145,7 +137,8 @@ TEST(DecoderBoundary, ALyingAnswerIsNoPictureAndLeavesNothingHeld) {
     const char* lie;
     int rounds;
   } cases[] = {{"regular-file", 2},    {"overflow", 2},    {"descriptors", 40},     {"past-bound", 1},
-               {"larger-picture", 2}, {"sealed-file", 2}, {"mapped-to-write", 2}, {"kept-file", 2}};
+               {"larger-picture", 2}, {"sealed-file", 2}, {"mapped-to-write", 2}, {"kept-file", 2},
+               {"kept-mapping", 2},   {"thread-own-table", 2}};
   for (const auto& c : cases) {
     const ProbeRun run = probe(c.lie, p.files, c.rounds);
     EXPECT_TRUE(run.endedWell) << c.lie << ": " << qPrintable(run.ending);
@@ -329,6 +322,10 @@ QByteArray bytesOf(const T& value) {
   return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// A thread as the C library makes one.
+constexpr unsigned long long LibraryThread = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
+                                             CLONE_SYSVSEM | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
+
 // The calls decoding makes, with or without conditions on their arguments: every other call
 // number must be refused.
 const QSet<long> DecodingCalls = {
@@ -349,7 +346,7 @@ const QSet<long> DecodingCalls = {
 // limit. A sweep over every call number finds each one decoding does not make refused.
 TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   QTemporaryDir dir;
-  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  ASSERT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
   const pid_t decoder = pid_t(decoderProcessId());
   ASSERT_GT(decoder, 0);
   const QString proc = QString("/proc/%1/").arg(decoder);
@@ -413,6 +410,11 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   } calls[] = {
       {"fork", SYS_fork, {}, {}},
       {"clone a process", SYS_clone, {SIGCHLD, 0, 0, 0, 0}, {}},
+      {"make a thread that holds its maker as vfork does", SYS_clone, {LibraryThread | CLONE_VFORK, 0, 0, 0, 0}, {}},
+      {"make a thread with a table of descriptors of its own", SYS_clone, {LibraryThread & ~CLONE_FILES, 0, 0, 0, 0},
+       {}},
+      {"make a thread of fewer flags than the C library's", SYS_clone,
+       {CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD, 0, 0, 0, 0}, {}},
       {"signal the lesson", SYS_kill, {unsigned(::getpid()), SIGCONT}, {}},
       {"signal the lesson, a high bit beside its number", SYS_kill, {High | unsigned(::getpid()), SIGCONT}, {}},
       {"trace the lesson", SYS_ptrace, {PTRACE_ATTACH, unsigned(::getpid()), 0, 0}, {}},
@@ -508,7 +510,7 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   other.kill();
   other.waitForFinished();
   ::kill(decoder, SIGKILL);
-  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty()); // another decoder, for the next picture
+  EXPECT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty()); // another decoder, for the next picture
 }
 
 namespace {
@@ -525,7 +527,7 @@ qint64 sharedMemory() {
 // Memory files of 3 GiB attempted from inside the decoder, by whatever it may still call, add
 // less than its bound of memory to the machine's; the system takes it first when memory runs out.
 TEST(DecoderConfinement, ItsMemoryFilesStayWithinItsBound) {
-  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  ASSERT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
   const pid_t decoder = pid_t(decoderProcessId());
   EXPECT_EQ(contents(QString("/proc/%1/oom_score_adj").arg(decoder)).trimmed(), "1000");
   // No file it writes grows past the largest answer's.
@@ -548,27 +550,25 @@ TEST(DecoderConfinement, ItsMemoryFilesStayWithinItsBound) {
     EXPECT_LT(sharedMemory() - before, 16 * (qint64(1) << 30) / 10);
   }
   ::kill(decoder, SIGKILL);
-  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  EXPECT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
 }
 
 // Threads without end attempted from inside the decoder: the system lets it have no more than its
 // bound, whoever started it (root's processes are not counted as another user's are).
 TEST(DecoderConfinement, ItsThreadsStayWithinItsBound) {
-  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  ASSERT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
   const pid_t decoder = pid_t(decoderProcessId());
   QList<pid_t> made;
   {
     Tracee tracee(decoder);
     ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
-    constexpr unsigned long long Thread =
-        CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
     for (int i = 0; i < 3000; ++i)
-      if (const long thread = tracee.call(SYS_clone, {Thread, 0, 0, 0, 0}); thread > 0) made << pid_t(thread);
+      if (const long thread = tracee.call(SYS_clone, {LibraryThread, 0, 0, 0, 0}); thread > 0) made << pid_t(thread);
     EXPECT_LE(statusOf(decoder, "Threads").toInt(), 64) << made.size() << " made";
   }
   ::kill(decoder, SIGKILL);
   for (const pid_t thread : made) ::waitpid(thread, nullptr, __WALL); // held by this process, which traced them
-  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  EXPECT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
 }
 
 namespace {
@@ -662,7 +662,7 @@ TEST(DecoderLife, ItReachesNeitherItsLessonsTerminalNorOutputNorOutlivesIt) {
   posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, side, STDERR_FILENO);
   QByteArray program = QFile::encodeName(dir.filePath("picture_probe")), hold = "hold",
-             picture = QFile::encodeName(put(dir.filePath("p.png"), png(0xff123456)));
+             picture = QFile::encodeName(put(dir.filePath("p.png"), plainPng(0xff123456)));
   char* arguments[] = {program.data(), hold.data(), picture.data(), nullptr};
   pid_t lesson = 0;
   ASSERT_EQ(::posix_spawn(&lesson, program.constData(), &actions, nullptr, arguments, environ), 0);
@@ -708,14 +708,16 @@ TEST(DecoderLife, ItReachesNeitherItsLessonsTerminalNorOutputNorOutlivesIt) {
 
 // Whatever a decoder does once it has declared the most work a picture may declare, and when the
 // real decoder is stopped in the middle of a large picture, the lesson has its answer: within
-// seconds of one that sleeps or is stopped, and of one that spins once it has taken the processor
-// time that work is given (within 15 s on an idle machine; on a busy one, where it has a share of
-// a processor, within the wait's last resort).
+// seconds of one that sleeps or is stopped, or that waits in the kernel for good (a thread made as
+// vfork makes a process), and of one that spins once it has taken the processor time that work is
+// given (within 15 s on an idle machine; on a busy one, where it has a share of a processor,
+// within the wait's last resort).
 TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
   constexpr qint64 Bound = 15'000, Start = 5'000; // stalls are given up well within this; the lesson's start
   constexpr qint64 LastResort = qint64(wire::DecoderAnswerSeconds) * 1000;
   Pictures p;
-  for (const auto& [lie, bound] : {std::pair{"sleep", Bound}, std::pair{"spin", LastResort}}) {
+  for (const auto& [lie, bound] :
+       {std::pair{"sleep", Bound}, std::pair{"vfork-thread", Bound}, std::pair{"spin", LastResort}}) {
     QElapsedTimer waited;
     waited.start();
     const ProbeRun run = probe(lie, p.files.mid(0, 1), 1);
@@ -789,7 +791,7 @@ TEST(DecoderLife, NoDecoderRunsPastItsProcessorTime) {
   EXPECT_GT(run.spent, 0);
   EXPECT_LT(run.spent, wire::DecoderBaseProcessorSeconds + FewSeconds);
 
-  ASSERT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  ASSERT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
   const pid_t decoder = pid_t(decoderProcessId());
   const double allowed = processorSecondsOf(decoder) + lastPictureProcessorSeconds();
   {
@@ -810,7 +812,7 @@ TEST(DecoderLife, NoDecoderRunsPastItsProcessorTime) {
   }
   EXPECT_TRUE(stateOf(decoder) == 'Z' || stateOf(decoder) == 'X') << "spun for " << spent << " s";
   EXPECT_LT(spent, allowed + FewSeconds);
-  EXPECT_FALSE(decodeApart(png(0xff336699)).isEmpty());
+  EXPECT_FALSE(decodeApart(plainPng(0xff336699)).isEmpty());
 }
 
 // A decoder whose lesson ended before it could tie its end to the lesson's (it is no longer its
@@ -825,10 +827,91 @@ TEST(DecoderLife, ADecoderStartedForALessonThatEndedEndsAtOnce) {
 // A decoder ended while it waited for work (killed, or killed while it reads) is started again
 // for the next picture, which loads.
 TEST(DecoderLife, ADecoderEndedWhileIdleIsStartedAgain) {
-  const QByteArray picture = png(0xff996633);
+  const QByteArray picture = plainPng(0xff996633);
   for (int i = 0; i < 40; ++i) {
     ASSERT_FALSE(decodeApart(picture).isEmpty()) << i;
     ::kill(pid_t(decoderProcessId()), SIGKILL);
     EXPECT_EQ(errorOf([&] { decodeApart(picture); }), 0) << i;
   }
+}
+
+namespace {
+
+// Starts the program where the system refuses user namespaces (unshare fails with EPERM, as where
+// they are switched off, for the processes it starts too), its standard input and output those
+// given.
+pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int output) {
+  QList<QByteArray> held;
+  QList<char*> argv;
+  for (const QString& a : arguments) held << QFile::encodeName(a);
+  for (QByteArray& a : held) argv << a.data();
+  argv << nullptr;
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unshare, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{sizeof code / sizeof code[0], code};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(output, STDOUT_FILENO);
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+      ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+} // namespace
+
+// Where the system refuses user namespaces, the lesson bounds the decoder's threads itself, at
+// work and idle: a decoder that waits for work and makes thread after thread is ended, and reaped,
+// within a few looks of the lesson's once it has more than its bound.
+TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
+  QTemporaryDir dir;
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
+  const QString outputFile = dir.filePath("output");
+  const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  int input[2];
+  ASSERT_TRUE(output >= 0 && ::pipe2(input, O_CLOEXEC) == 0);
+  const pid_t lesson = startWithoutUserNamespaces(
+      {dir.filePath("picture_probe"), "hold", put(dir.filePath("p.png"), plainPng(0xff123456))}, input[0], output);
+  ASSERT_GT(lesson, 0);
+  ::close(input[0]);
+  ::close(output);
+  QElapsedTimer waited;
+  waited.start();
+  while (!contents(outputFile).contains("descriptors") && waited.elapsed() < 60'000) QThread::msleep(10);
+  ASSERT_TRUE(contents(outputFile).startsWith("16x16")) << contents(outputFile).constData();
+  const QList<pid_t> decoders = childrenOf(lesson);
+  ASSERT_EQ(decoders.size(), 1);
+  const pid_t decoder = decoders[0];
+  ASSERT_EQ(linkOf(QString("/proc/%1/ns/user").arg(decoder)), linkOf("/proc/self/ns/user"));
+  QList<pid_t> made;
+  {
+    Tracee tracee(decoder);
+    ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
+    for (int i = 0; i < 3000; ++i) {
+      const long thread = tracee.call(SYS_clone, {LibraryThread, 0, 0, 0, 0});
+      if (thread <= 0) break; // ended
+      made << pid_t(thread);
+    }
+  }
+  EXPECT_GT(made.size(), 64);
+  // The end of each thread traced is this process's to see first; then the lesson reaps it.
+  waited.restart();
+  while (stateOf(decoder) != 'X' && waited.elapsed() < 10'000) {
+    for (const QString& thread : QDir(QString("/proc/%1/task").arg(decoder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      ::waitpid(thread.toInt(), nullptr, __WALL | WNOHANG);
+    QThread::msleep(10);
+  }
+  EXPECT_EQ(stateOf(decoder), 'X') << "state " << stateOf(decoder) << " with " << made.size() << " threads made";
+  if (stateOf(decoder) != 'X') ::kill(decoder, SIGKILL);
+  ::close(input[1]);
+  int status = -1;
+  ::waitpid(lesson, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

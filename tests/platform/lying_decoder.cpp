@@ -6,13 +6,18 @@
 // "extra-answer" (each answer sent twice), "past-bound" (a picture past the pixel bound),
 // "larger-picture" (a picture larger than the memory file), "sealed-file" (the file sealed against
 // shrinking and sealing), "mapped-to-write" (the file mapped shared to be written), "kept-file"
-// (the file held after the answer), "no-colours" or "fewer-colours" (an indexed picture's colour
+// (the file held after the answer), "kept-mapping" (the file mapped private to be read, and kept so
+// after it is closed), "thread-own-table" (a thread made with a table of descriptors of its own,
+// holding the file, which the answering thread closes), "no-colours" or "fewer-colours" (an indexed picture's colour
 // table left out, or cut to half, its pixels using every index; others answered honestly); or,
 // having declared the most work a picture may declare, never answers: "sleep" (it waits for
 // nothing) or "spin" (it keeps the processor busy); "spin-ignoring": having declared no work, it
 // ignores the signal of its processor limit and spins in two threads, writing its processor time
 // into the file "spent" beside it as it goes; "ahead": it answers its first request and every later
-// one before it is asked, and never reads its socket again.
+// one before it is asked, and never reads its socket again; "vfork-thread": having declared a
+// picture's work, it makes a thread as vfork makes a process, which never ends, so that the thread
+// that made it waits in the kernel, using no processor; "work": having declared the most work a
+// picture may declare, it works 5 seconds of processor time before it answers honestly.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -21,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <sched.h>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -36,6 +42,16 @@ using namespace vb;
 namespace {
 
 QByteArray lie;
+
+// A thread of the kernel's own making (not the C library's) that never ends.
+int neverEnding(void*) {
+  for (;;) ::pause();
+}
+
+void makeThread(int flags) {
+  alignas(16) static char stack[1 << 16];
+  ::clone(neverEnding, stack + sizeof stack, flags, nullptr);
+}
 
 // An answer with several descriptors in one message.
 void sendWith(const wire::Answer& answer, const QList<int>& fds) {
@@ -62,6 +78,8 @@ void answer(const Picture& picture, quint64 sequence, int output) {
   struct stat file{};
   ::fstat(output, &file);
   if (lie == "mapped-to-write") ::mmap(nullptr, size_t(file.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, output, 0);
+  if (lie == "kept-mapping") ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, output, 0);
+  if (lie == "thread-own-table") makeThread(CLONE_VM | CLONE_FS | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
   if (lie != "kept-file") ::close(output); // else held for as long as it runs
   if (lie == "regular-file") {
     char name[] = "/tmp/lying-decoder-XXXXXX";
@@ -124,6 +142,16 @@ void answer(const Picture& picture, quint64 sequence, int output) {
   }
 }
 
+// Keeps the processor busy for that many seconds of its processor time.
+void workFor(int seconds) {
+  timespec spent{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+  for (const time_t end = spent.tv_sec + seconds; spent.tv_sec < end;) {
+    asm volatile("" ::: "memory");
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+  }
+}
+
 // The work and the answer of each request from this one on, sent before any is asked, until the
 // lesson has gone.
 void answerAhead(const Picture& picture, quint64 sequence) {
@@ -157,17 +185,20 @@ int main(int, char**) {
       return 0;
     }
     ::munmap(at, size_t(file.st_size));
-    const bool neverAnswers = lie == "sleep" || lie == "spin";
+    const bool declaresTheMost = lie == "sleep" || lie == "spin" || lie == "work";
     const qint64 pixels = lie == "spin-ignoring" ? 0 : qint64(picture.image.width()) * picture.image.height();
-    const wire::Work work{wire::WorkKind, request.sequence, neverAnswers ? PicturePixelLimit : pixels,
-                          neverAnswers ? 64 * PicturePixelLimit : 0};
+    const wire::Work work{wire::WorkKind, request.sequence, declaresTheMost ? PicturePixelLimit : pixels,
+                          declaresTheMost ? 64 * PicturePixelLimit : 0};
     wire::Go go;
     int output = -1;
     if (!wire::send(wire::DecoderSocket, &work, sizeof work) ||
         !wire::receive(wire::DecoderSocket, &go, sizeof go, &output) || output < 0)
       return 0;
     while (lie == "sleep") ::pause();
+    if (lie == "vfork-thread")
+      makeThread(CLONE_VM | CLONE_VFORK | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
     while (lie == "spin") asm volatile("" ::: "memory");
+    if (lie == "work") workFor(5);
     if (lie == "spin-ignoring") spinIgnoringTheLimit(beside);
     answer(picture, request.sequence, output);
   }

@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -285,27 +284,6 @@ INSTANTIATE_TEST_SUITE_P(Lessons, TabCycle, ::testing::ValuesIn(lessons::builtPr
 
 namespace {
 
-// The screen's pixels in an area, read from the X server itself.
-QImage screenArea(const VirtualDisplay& x, const QRect& area) {
-  const QByteArray display = x.name().toLatin1();
-  xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(connection, xcb_disconnect);
-  if (xcb_connection_has_error(connection)) return {};
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
-      xcb_get_image_reply(connection,
-                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(area.x()),
-                                        qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u),
-                          nullptr),
-      std::free);
-  if (!reply || reply->depth != 24) return {};
-  const int bytes = xcb_get_image_data_length(reply.get());
-  if (bytes < area.width() * area.height() * 4) return {};
-  // 24 bits in 32 a pixel, as Xvfb keeps them: the layout of RGB32.
-  return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
-      .copy();
-}
-
 int number(const QString& output, const QString& label) {
   const QRegularExpressionMatch m = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(output);
   return m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -382,13 +360,13 @@ TEST_P(RealFocus, TheEndKeyShowsADottedRectangleWhenTabReachesIt) {
   ASSERT_TRUE(waitUntil([&] { return xdotool({QStringLiteral("getwindowfocus")}) == window; }))
       << "the click did not give the lesson the keyboard";
   QImage without;
-  ASSERT_TRUE(waitUntil([&] { return !(without = screenArea(x, end)).isNull(); })) << "no picture of the screen";
+  ASSERT_TRUE(waitUntil([&] { return !(without = x.screenArea(end)).isNull(); })) << "no picture of the screen";
   QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
   for (int i = 0; i < tabs; ++i) keys << QStringLiteral("Tab");
   xdotool(keys);
   std::string found;
   EXPECT_TRUE(waitUntil([&] {
-    found = dottedRectangleIn(without, screenArea(x, end), QRect(QPoint(0, 0), end.size()));
+    found = dottedRectangleIn(without, x.screenArea(end), QRect(QPoint(0, 0), end.size()));
     return found.empty();
   })) << "終了 after " << tabs << " Tabs: " << found;
   lesson.terminate();

@@ -5,10 +5,13 @@
 #include <QThread>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace {
 // A bound for the server and the manager to come up: a liveness bound, far from their start-up.
@@ -116,4 +119,43 @@ QString VirtualDisplay::run(const QString& tool, const QStringList& arguments) c
     p.waitForFinished();
   }
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+namespace {
+using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+Connection connect(const QString& display) {
+  return Connection(xcb_connect(display.toLatin1().constData(), nullptr), xcb_disconnect);
+}
+} // namespace
+
+QImage VirtualDisplay::screenArea(const QRect& area) const {
+  const Connection connection = connect(name());
+  if (xcb_connection_has_error(connection.get())) return {};
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data;
+  std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
+      xcb_get_image_reply(connection.get(),
+                          xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(area.x()),
+                                        qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u),
+                          nullptr),
+      std::free);
+  if (!reply || reply->depth != 24) return {};
+  const int bytes = xcb_get_image_data_length(reply.get());
+  if (bytes < area.width() * area.height() * 4) return {};
+  // 24 bits in 32 a pixel, as Xvfb keeps them: the layout of RGB32.
+  return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+      .copy();
+}
+
+QImage VirtualDisplay::cursorImage() const {
+  const Connection connection = connect(name());
+  if (xcb_connection_has_error(connection.get())) return {};
+  // The extension's version must be asked for before its requests are taken.
+  std::free(xcb_xfixes_query_version_reply(connection.get(), xcb_xfixes_query_version(connection.get(), 4, 0), nullptr));
+  std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, void (*)(void*)> reply(
+      xcb_xfixes_get_cursor_image_reply(connection.get(), xcb_xfixes_get_cursor_image(connection.get()), nullptr),
+      std::free);
+  if (!reply || xcb_xfixes_get_cursor_image_cursor_image_length(reply.get()) < reply->width * reply->height) return {};
+  return QImage(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())), reply->width,
+                reply->height, reply->width * 4, QImage::Format_ARGB32_Premultiplied)
+      .copy();
 }

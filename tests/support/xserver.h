@@ -2,8 +2,10 @@
 // A virtual X server of the test's own (Xvfb) on a free display, with a window manager (openbox)
 // when asked: real windows where a test needs them. Where a program it needs is not installed,
 // skipReason names it and nothing runs.
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,10 @@ public:
   QProcessEnvironment environment() const;
   // Runs a tool on the display (xdotool, xprop, ...) to its end: its standard output.
   QString run(const QString& tool, const QStringList& arguments) const;
+  // The screen's pixels in an area, read from the X server itself (null when it cannot be read).
+  QImage screenArea(const QRect& area) const;
+  // The pointer's picture as the server shows it now (null when it cannot be read).
+  QImage cursorImage() const;
 
 private:
   int m_number = 0;

@@ -112,7 +112,10 @@ constexpr int AllowedCalls[] = {
 // Flags a file may be opened with: for reading, nothing more (the kernel's O_LARGEFILE, which
 // the C library's header leaves at 0 here, included).
 constexpr scmp_datum_t ReadingFlags = O_CLOEXEC | O_NONBLOCK | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | 0100000;
-constexpr scmp_datum_t ThreadFlags = CLONE_THREAD | CLONE_VM | CLONE_SIGHAND;
+// Exactly the flags the C library makes a thread with: nothing less (a table of descriptors or of
+// files of its own, which the lesson would not see), nothing more (a vfork-like wait, a namespace).
+constexpr scmp_datum_t ThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
+                                     CLONE_SYSVSEM | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
 constexpr scmp_datum_t MappingType = MAP_SHARED | MAP_PRIVATE;
 
 // The filter: the calls above, and these only with the arguments decoding gives them. Every other
@@ -136,8 +139,9 @@ bool filterCalls() {
   allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC | PROT_WRITE, 0), bits(3, MappingType | MAP_ANONYMOUS, MAP_SHARED)});
   allow(SCMP_SYS(mprotect), {bits(2, PROT_EXEC, 0)});
   // Threads, not processes: clone3 takes its flags in memory a filter cannot read, so it is
-  // answered as unknown and the C library makes threads with clone.
-  allow(SCMP_SYS(clone), {bits(0, ThreadFlags, ThreadFlags)});
+  // answered as unknown and the C library makes threads with clone, whose flags and exit signal
+  // the kernel reads from the low 32 bits.
+  allow(SCMP_SYS(clone), {intArg(0, ThreadFlags)});
   ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
   // Signals to itself only (an abort raises one), its threads named, its socket spoken on.
   allow(SCMP_SYS(kill), {intArg(0, self)});

@@ -50,13 +50,25 @@ wire::Work declaredWork(const QByteArray& bytes) {
   return work;
 }
 
-// The answer to one picture: its description, its pixels written into the lesson's memory file,
-// which is closed before the answer goes; or the error it is.
-void answer(const QByteArray& bytes, quint64 sequence, int output) {
+// The picture's bytes, mapped from the lesson's memory file for as long as they are read.
+struct Input {
+  void* at = MAP_FAILED;
+  size_t size = 0;
+  QByteArray bytes() const { return QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(size)); }
+  void release() {
+    if (at != MAP_FAILED) ::munmap(at, size);
+    at = MAP_FAILED;
+  }
+  ~Input() { release(); }
+};
+
+// The answer to one picture: its description, its pixels written into the lesson's memory file;
+// or the error it is. Neither memory file is held once the answer goes.
+void answer(Input& input, quint64 sequence, int output) {
   wire::Answer answer;
   int error = 0;
   try {
-    if (!wire::describe(decodeHere(bytes), &answer, output)) error = RuntimeError::outOfMemory().number;
+    if (!wire::describe(decodeHere(input.bytes()), &answer, output)) error = RuntimeError::outOfMemory().number;
   } catch (const RuntimeError& thrown) {
     error = thrown.number;
   }
@@ -64,6 +76,7 @@ void answer(const QByteArray& bytes, quint64 sequence, int output) {
     answer = {};
     answer.error = error;
   }
+  input.release();
   ::close(output);
   answer.sequence = sequence;
   wire::send(wire::DecoderSocket, &answer, sizeof answer);
@@ -76,13 +89,14 @@ bool serve() {
   int input = -1;
   if (!wire::receive(wire::DecoderSocket, &request, sizeof request, &input)) return false;
   struct stat file{};
-  void* at = input >= 0 && request.kind == wire::RequestKind && ::fstat(input, &file) == 0 && file.st_size > 0
-                 ? ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0)
-                 : MAP_FAILED;
+  Input bytes;
+  if (input >= 0 && request.kind == wire::RequestKind && ::fstat(input, &file) == 0 && file.st_size > 0) {
+    bytes.size = size_t(file.st_size);
+    bytes.at = ::mmap(nullptr, bytes.size, PROT_READ, MAP_PRIVATE, input, 0);
+  }
   if (input >= 0) ::close(input);
-  if (at == MAP_FAILED) return false;
-  const QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(file.st_size));
-  wire::Work work = declaredWork(bytes);
+  if (bytes.at == MAP_FAILED) return false;
+  wire::Work work = declaredWork(bytes.bytes());
   work.sequence = request.sequence;
   wire::Go go;
   int output = -1;
@@ -91,7 +105,6 @@ bool serve() {
                      go.kind == wire::GoKind && go.sequence == request.sequence;
   if (going) answer(bytes, request.sequence, output);
   else if (output >= 0) ::close(output);
-  ::munmap(at, size_t(file.st_size));
   return going;
 }
 

@@ -1,0 +1,169 @@
+// A window waiting for its picture on a real X server: while the decoder works, what another
+// window uncovered is drawn again and the pointer shows the wait cursor; nothing of the program
+// runs meanwhile (its Timer does not fire), and a click given during the wait is handled after it,
+// so one load never starts inside another.
+#include "tests/support/png.h"
+#include "tests/support/xserver.h"
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+// A liveness bound, far from the work (a program's start on a loaded machine).
+bool waitUntil(const std::function<bool()>& done, int bound = 60000) {
+  for (QDeadlineTimer deadline(bound); !deadline.hasExpired(); QThread::msleep(50))
+    if (done()) return true;
+  return done();
+}
+
+QString put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(bytes);
+  return path;
+}
+
+bool allOf(const QImage& image, QRgb colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xffffff) != (colour & 0xffffff)) return false;
+  return !image.isNull();
+}
+
+// A plain window of another program's over part of the screen, of one colour, until it goes.
+class Cover {
+public:
+  Cover(const VirtualDisplay& x, const QRect& area, quint32 colour)
+      : m_connection(xcb_connect(x.name().toLatin1().constData(), nullptr), xcb_disconnect) {
+    xcb_connection_t* c = m_connection.get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    m_window = xcb_generate_id(c);
+    const quint32 values[] = {colour, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(area.x()), qint16(area.y()),
+                      quint16(area.width()), quint16(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, m_window);
+    xcb_flush(c);
+  }
+  void go() {
+    xcb_unmap_window(m_connection.get(), m_window);
+    xcb_flush(m_connection.get());
+  }
+
+private:
+  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> m_connection;
+  xcb_window_t m_window = 0;
+};
+
+// What the probe said, line by line, as it comes.
+class Said {
+public:
+  explicit Said(QProcess& probe) : m_probe(probe) {}
+  // The first line from the one at `from` on that begins so, waiting for it within the bound.
+  QString line(const QString& beginning, int bound = 120000) {
+    QString found;
+    waitUntil(
+        [&] {
+          read();
+          for (const QString& l : m_lines)
+            if (l.startsWith(beginning)) return !(found = l).isEmpty();
+          return false;
+        },
+        bound);
+    return found;
+  }
+  QStringList lines() {
+    read();
+    return m_lines;
+  }
+
+private:
+  void read() {
+    m_probe.waitForReadyRead(10);
+    while (m_probe.canReadLine()) m_lines << QString::fromLatin1(m_probe.readLine()).trimmed();
+  }
+  QProcess& m_probe;
+  QStringList m_lines;
+};
+
+qint64 at(const QString& line) { return line.section(' ', 1, 1).toLongLong(); }
+
+} // namespace
+
+TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "no xdotool";
+  VirtualDisplay x(QSize(800, 600), false);
+  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
+  // The probe beside a decoder that works 5 seconds of processor time on each picture.
+  QTemporaryDir dir;
+  QFile::copy(QStringLiteral(TESSALIN_WAIT_PROBE), dir.filePath("wait_probe"));
+  QFile::copy(QStringLiteral(TESSALIN_LYING_DECODER), dir.filePath("tessalin-decoder"));
+  put(dir.filePath("lie"), "work");
+  QProcess probe;
+  probe.setProcessEnvironment(x.environment());
+  probe.start(dir.filePath("wait_probe"), {put(dir.filePath("red.png"), plainPng(0xffff0000))});
+  ASSERT_TRUE(probe.waitForStarted());
+  Said said(probe);
+  const QStringList shown = said.line(QStringLiteral("window ")).split(' ');
+  ASSERT_EQ(shown.size(), 8) << shown.join(' ').toStdString();
+  const QPoint key(shown[3].toInt(), shown[4].toInt()), free(shown[6].toInt(), shown[7].toInt());
+  const auto xdotool = [&](const QStringList& arguments) { return x.run(QStringLiteral("xdotool"), arguments); };
+
+  // A part of the window, as it shows it, then covered by another program's window.
+  const QRect part(free - QPoint(60, 10), QSize(120, 20));
+  const QRgb formColour = qRgb(0xff, 0xc0, 0x00);
+  ASSERT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), formColour); })) << "the window is not shown";
+  Cover cover(x, part, 0xff00ff);
+  ASSERT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), 0xff00ff); })) << "the cover is not shown";
+  xdotool({QStringLiteral("mousemove"), QString::number(key.x()), QString::number(key.y())});
+  QImage arrow;
+  ASSERT_TRUE(waitUntil([&] { return !(arrow = x.cursorImage()).isNull(); })) << "no pointer to be seen";
+
+  ASSERT_FALSE(said.line(QStringLiteral("tick ")).isEmpty()) << "its Timer does not fire";
+
+  // The key clicked: the load begins, and goes on for seconds.
+  xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  const QString load = said.line(QStringLiteral("load "));
+  ASSERT_FALSE(load.isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return x.cursorImage() != arrow; }, 2000)) << "no wait cursor";
+  cover.go();
+  EXPECT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), formColour); }, 2000))
+      << "what the cover left is not drawn again";
+  xdotool({QStringLiteral("click"), QStringLiteral("1")}); // a click given while it waits
+  EXPECT_FALSE(said.lines().join(' ').contains(QStringLiteral("loaded"))) << "the wait ended too soon to tell";
+
+  // The first load ends; the click given meanwhile starts the second only after it.
+  const QString loaded = said.line(QStringLiteral("loaded "));
+  EXPECT_EQ(loaded.section(' ', 2, 2), QStringLiteral("0")) << loaded.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return x.cursorImage() == arrow; }, 5000)) << "the wait cursor stays";
+  EXPECT_TRUE(waitUntil([&] { return said.lines().filter(QStringLiteral("loaded ")).size() == 2; }));
+  const QStringList lines = said.lines();
+  const QStringList loads = lines.filter(QStringLiteral("load ")), ends = lines.filter(QStringLiteral("loaded "));
+  ASSERT_EQ(loads.size(), 2) << lines.join(", ").toStdString();
+  ASSERT_EQ(ends.size(), 2) << lines.join(", ").toStdString();
+  EXPECT_GE(at(loads[1]), at(ends[0])) << "a load began inside another";
+  // The Timer fired before the wait and after it, never during it.
+  int before = 0, during = 0, after = 0;
+  for (const QString& tick : lines.filter(QStringLiteral("tick "))) {
+    const qint64 t = at(tick);
+    (t < at(loads[0]) ? before : t <= at(ends[0]) ? during : after) += 1;
+  }
+  EXPECT_GT(before, 0) << lines.join(", ").toStdString();
+  EXPECT_EQ(during, 0);
+  EXPECT_GT(after, 0);
+  probe.closeWriteChannel();
+  EXPECT_TRUE(probe.waitForFinished(60000));
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(probe.exitCode(), 0);
+}
