@@ -165,15 +165,6 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
   QProcessEnvironment env = x.environment();
   env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  // In the sanitizer build: the system's D-Bus library, which Qt loads on X11 (not headless), keeps
-  // a buffer to the end; that one is not ours to report.
-  QFile suppressions(runtime.filePath(QStringLiteral("leaks.supp")));
-  ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
-  suppressions.write("leak:libdbus-1.so\n");
-  suppressions.close();
-  const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
-  env.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
-                                                 QStringLiteral("suppressions=") + suppressions.fileName());
   QProcess lesson;
   lesson.setProcessEnvironment(env);
   lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/") + QString::fromLatin1(screen.program), {});

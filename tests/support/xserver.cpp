@@ -1,5 +1,6 @@
 #include "tests/support/xserver.h"
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -64,6 +65,11 @@ VirtualDisplay::VirtualDisplay(const QSize& screen, bool windowManager, bool tcp
   if (windowManager && (manager.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()))
     skipReason = QStringLiteral("no openbox or xprop");
   if (!skipReason.isEmpty()) return;
+  m_leaks.setFileTemplate(QDir::tempPath() + QStringLiteral("/leaks-XXXXXX.supp"));
+  if (m_leaks.open()) {
+    m_leaks.write("leak:libdbus-1.so\n");
+    m_leaks.flush();
+  }
   // The server takes the first display number it can hold itself and says which: no other server
   // (another test's, or one beyond this file system sharing the sockets' names) can take it between a
   // look and the start. It says so once it takes connections. It never resets when its last client
@@ -107,6 +113,12 @@ QProcessEnvironment VirtualDisplay::environment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), name());
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // In the sanitizer build: the system's D-Bus library, which Qt loads on X11 (not headless), keeps
+  // a buffer to the end; that one is not ours to report. (The sanitizer's options are split at
+  // spaces: the file's folder has none.)
+  const QString leakOptions = env.value(QStringLiteral("LSAN_OPTIONS"));
+  env.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
+                                                 QStringLiteral("suppressions=") + m_leaks.fileName());
   return env;
 }
 

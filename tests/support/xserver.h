@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 class VirtualDisplay {
 public:
@@ -33,6 +34,7 @@ public:
 private:
   int m_number = 0;
   QProcess m_server, m_manager;
+  QTemporaryFile m_leaks; // what the sanitizer is not to report of the toolkit's libraries
 };
 
 // A display number nothing runs on (no lock, no socket, nothing answering its names), for a test of
