@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/picture.h"
+#include "platform/picturewire.h"
 #include "tests/support/errorof.h"
 #include "tests/support/hostile.h"
 #include "tests/support/jpeg.h"
@@ -22,6 +23,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -617,19 +619,40 @@ void resetPeakMemory() {
 // A picture whose cost lies near the decoder's limits: drawn or refused, both are an answer.
 constexpr int DrawnOrRefused = -1;
 
-// Loads the picture in the file: the error expected, within the time, the process's own peak
-// memory growing by less than `memory` bytes.
-void expectDecided(const QString& file, const char* what, int error, qint64 milliseconds, qint64 memory) {
+qint64 milliseconds(const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000; }
+qint64 milliseconds(const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; }
+
+// The processor time this process and its picture decoders have used so far, in milliseconds:
+// the decoder there is now, and those ended and reaped before. A busy machine slows a picture
+// without adding to it.
+qint64 processorMilliseconds() {
+  timespec own{}, decoder{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+  rusage reaped{};
+  ::getrusage(RUSAGE_CHILDREN, &reaped);
+  clockid_t clock;
+  if (const qint64 pid = decoderProcessId(); pid > 0 && ::clock_getcpuclockid(pid_t(pid), &clock) == 0)
+    ::clock_gettime(clock, &decoder);
+  return milliseconds(own) + milliseconds(reaped.ru_utime) + milliseconds(reaped.ru_stime) + milliseconds(decoder);
+}
+
+// Loads the picture in the file: the error expected, within the processor time (the lesson's and
+// its decoder's) and before the lesson's last resort, the process's own peak memory growing by
+// less than `memory` bytes.
+void expectDecided(const QString& file, const char* what, int error, qint64 processor, qint64 memory) {
   resetPeakMemory();
   const qint64 before = peakMemory();
   QElapsedTimer timer;
   timer.start();
+  const qint64 used = processorMilliseconds();
   const int got = errorOf([&] { LoadPicture(file); });
+  const qint64 spent = processorMilliseconds() - used, waited = timer.elapsed();
   if (error == DrawnOrRefused)
     EXPECT_TRUE(got == 0 || got == 481) << what << ": " << got;
   else
     EXPECT_EQ(got, error) << what;
-  EXPECT_LT(timer.elapsed(), milliseconds) << what;
+  EXPECT_LT(spent, processor) << what;
+  EXPECT_LT(waited, qint64(wire::DecoderAnswerSeconds) * 1000) << what;
   EXPECT_LT(peakMemory() - before, memory) << what;
 }
 
@@ -647,8 +670,8 @@ QByteArray progressiveJpegOf(int side, int scans) {
 
 // A picture's work is bounded where it lies, not only by its bytes: segments, chunks, frames,
 // sub-blocks, the pixels of a document and all it embeds, the characters it lays out. Each
-// picture is decided within a liveness bound far above that work and within the pixel bound;
-// one past a bound is no picture, real ones well within them are drawn.
+// picture is decided within a liveness bound of processor time far above that work and within the
+// pixel bound; one past a bound is no picture, real ones well within them are drawn.
 TEST(Pictures, APictureIsDecidedWithinItsBoundsOfWork) {
   HostileFiles h;
   const QByteArray jpeg = pictureBytes("JPEG"), png = pictureBytes("PNG");
