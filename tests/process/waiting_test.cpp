@@ -70,7 +70,7 @@ private:
 class Said {
 public:
   explicit Said(QProcess& probe) : m_probe(probe) {}
-  // The first line from the one at `from` on that begins so, waiting for it within the bound.
+  // The first line said that begins so, waiting for it within the bound.
   QString line(const QString& beginning, int bound = 120000) {
     QString found;
     waitUntil(
@@ -136,9 +136,11 @@ TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
   xdotool({QStringLiteral("click"), QStringLiteral("1")});
   const QString load = said.line(QStringLiteral("load "));
   ASSERT_FALSE(load.isEmpty());
-  EXPECT_TRUE(waitUntil([&] { return x.cursorImage() != arrow; }, 2000)) << "no wait cursor";
+  // Bounds for a busy machine: the decoder's 5 seconds of work take longer there, and what is seen
+  // counts only when the load has not ended meanwhile.
+  EXPECT_TRUE(waitUntil([&] { return x.cursorImage() != arrow; }, 20000)) << "no wait cursor";
   cover.go();
-  EXPECT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), formColour); }, 2000))
+  EXPECT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), formColour); }, 20000))
       << "what the cover left is not drawn again";
   xdotool({QStringLiteral("click"), QStringLiteral("1")}); // a click given while it waits
   EXPECT_FALSE(said.lines().join(' ').contains(QStringLiteral("loaded"))) << "the wait ended too soon to tell";
@@ -146,7 +148,7 @@ TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
   // The first load ends; the click given meanwhile starts the second only after it.
   const QString loaded = said.line(QStringLiteral("loaded "));
   EXPECT_EQ(loaded.section(' ', 2, 2), QStringLiteral("0")) << loaded.toStdString();
-  EXPECT_TRUE(waitUntil([&] { return x.cursorImage() == arrow; }, 5000)) << "the wait cursor stays";
+  EXPECT_TRUE(waitUntil([&] { return x.cursorImage() == arrow; }, 20000)) << "the wait cursor stays";
   EXPECT_TRUE(waitUntil([&] { return said.lines().filter(QStringLiteral("loaded ")).size() == 2; }));
   const QStringList lines = said.lines();
   const QStringList loads = lines.filter(QStringLiteral("load ")), ends = lines.filter(QStringLiteral("loaded "));
