@@ -24,5 +24,21 @@ constexpr auto StatementTime = std::chrono::seconds(2);
 // since the last startStatement() on that thread.
 void boundStatementTime(sqlite3* db);
 void startStatement();
+// True once the statement running on this thread is past its time.
+bool pastStatementTime();
+
+// While one lives, the statements its thread starts share one StatementTime, counted from its
+// making: a check made of many statements is bounded as a whole, whatever it is made of. One
+// made while another lives shares the other's.
+class OneStatementTime {
+public:
+  OneStatementTime();
+  ~OneStatementTime();
+  OneStatementTime(const OneStatementTime&) = delete;
+  OneStatementTime& operator=(const OneStatementTime&) = delete;
+
+private:
+  bool m_outermost;
+};
 
 } // namespace vb::data

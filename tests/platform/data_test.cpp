@@ -1498,6 +1498,43 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
   EXPECT_EQ(f.demo->Text(), "a-1");
 }
 
+// The check at the opening follows what the schema declares and is bounded as a whole: a database
+// of many wide plain tables opens as SQLite reads it, or, where the whole check would keep the
+// processor longer than the bound, is refused with 「クエリが複雑すぎます。」 when the bound is reached, never
+// taken for one that does not fit in memory.
+TEST(DataControl, TheCheckAtTheOpeningFollowsTheSchemaWithinOneBound) {
+  const struct {
+    int tables, fields;
+    bool mayReachTheBound;
+  } cases[] = {{60, 200, false}, {750, 990, true}, {1000, 990, true}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.tables) + " tables of " + std::to_string(c.fields) + " fields";
+    Fixture f;
+    {
+      QStringList fields;
+      for (int i = 0; i < c.fields; ++i) fields << QStringLiteral("フィールド%1 TEXT").arg(i);
+      QString sql = QStringLiteral("BEGIN;");
+      for (int i = 0; i < c.tables; ++i) sql += QStringLiteral("CREATE TABLE t%1 (%2);").arg(i).arg(fields.join(','));
+      ASSERT_TRUE(Connection(f.file).exec(sql + "COMMIT")) << what;
+    }
+    const QStringList expected = asSqliteShowsACopy(QFileInfo(f.file).path(), "test.mdb", FirstFields);
+    ASSERT_EQ(expected, QStringList({"a-1", "a-2", "a-3"})) << what;
+    const auto start = data::ThreadProcessorClock::now();
+    f.load();
+    const auto spent = data::ThreadProcessorClock::now() - start;
+    if (f.data->isOpen() || !c.mayReachTheBound) {
+      EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
+      QStringList shown;
+      for (int i = 0; i < f.data->RecordCount(); ++i, f.press("Next")) shown << f.demo->Text();
+      EXPECT_EQ(shown, expected) << what;
+    } else {
+      EXPECT_EQ(f.boxNumbers(), QStringList{"3360"}) << what;
+      EXPECT_GE(spent, data::StatementTime) << what;
+    }
+    EXPECT_LT(spent, data::StatementTime + std::chrono::seconds(1)) << what;
+  }
+}
+
 // A statement's time is the processor time its thread spends on it: time the thread spends
 // waiting does not count, a statement that keeps the processor is stopped at the bound.
 TEST(StatementTime, CountsTheProcessorNotTheClock) {
