@@ -1040,6 +1040,19 @@ void cutOffOverTwoDatabases(Fixture& f, int pageSize) {
   ASSERT_TRUE(QFileInfo::exists(f.file + "-journal"));
 }
 
+// The super-journal a transaction cut off left in folder (empty when there is none).
+QString superJournalIn(const QString& folder) {
+  const QStringList found = QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files);
+  return found.isEmpty() ? QString() : folder + '/' + found.first();
+}
+
+// What a super-journal holds: the names of the journals of its transaction, each ended by a NUL.
+QByteArray listing(const QStringList& names) {
+  QByteArray list;
+  for (const QString& name : names) list += QFile::encodeName(name) + '\0';
+  return list;
+}
+
 // A super-journal's name of length bytes in folder or below it, where there is none (empty for 0).
 QByteArray missingSuperJournal(const QString& folder, int length) {
   if (length == 0) return {};
@@ -1081,6 +1094,99 @@ TEST(DataEngine, ASuperJournalsNameIsReadAsSQLiteReadsIt) {
   }
 }
 
+// A journal is judged only where SQLite plays it back, and what it leads to is looked for as SQLite
+// looks for it: one that is not hot (its header zeroed, as SQLite leaves one it has finished with)
+// is not looked into, whatever its end names; a super-journal that is not there (an empty file
+// included), whatever its name and folder, and a file it lists that is not there, count as none;
+// a page size of 0 in a journal's header is the database's. Whether the lesson writes the database
+// or not, it shows what SQLite shows of a copy of the files, and the files of a database it does
+// not write stay as they are.
+TEST(DataEngine, AJournalIsJudgedOnlyWhereSQLitePlaysItBack) {
+  const QTemporaryDir outside;
+  const QString elsewhere = outside.path() + "/main.db-mj0123459AB";
+  const auto cold = [](Fixture& f) {
+    QByteArray journal = bytesOf(f.file + "-journal");
+    journal.replace(0, 28, QByteArray(28, '\0'));
+    putBytes(f.file + "-journal", journal);
+  };
+  struct Case {
+    const char* what;
+    int pageSize;
+    std::function<void(Fixture&, const QString& folder)> make;
+    const char* shown; // the first record's field, as SQLite shows it
+  };
+  const Case cases[] = {
+      {"not hot, naming a super-journal outside drive C:", 4096,
+       [&](Fixture& f, const QString&) {
+         putBytes(elsewhere, listing({f.file + "-journal"}));
+         nameInJournal(f.file + "-journal", QFile::encodeName(elsewhere));
+         cold(f);
+       },
+       "uncommitted-1"},
+      {"not hot, naming a super-journal of another name", 4096,
+       [&](Fixture& f, const QString& folder) {
+         putBytes(folder + "/notes.txt", listing({f.file + "-journal"}));
+         nameInJournal(f.file + "-journal", QFile::encodeName(folder + "/notes.txt"));
+         cold(f);
+       },
+       "uncommitted-1"},
+      {"not hot, its super-journal listing a file outside drive C:", 4096,
+       [&](Fixture& f, const QString& folder) {
+         putBytes(outside.path() + "/other.db-journal", "a journal");
+         putBytes(superJournalIn(folder), listing({f.file + "-journal", outside.path() + "/other.db-journal"}));
+         cold(f);
+       },
+       "uncommitted-1"},
+      {"a super-journal of another name that is not there", 4096,
+       [](Fixture& f, const QString& folder) {
+         nameInJournal(f.file + "-journal", QFile::encodeName(folder + "/notes.txt"));
+       },
+       "uncommitted-1"},
+      {"a super-journal outside drive C: that is not there", 4096,
+       [&](Fixture& f, const QString&) { nameInJournal(f.file + "-journal", QFile::encodeName(elsewhere)); },
+       "uncommitted-1"},
+      {"an empty WAL named as the super-journal", 4096,
+       [](Fixture& f, const QString&) {
+         putBytes(f.file + "-wal", {});
+         nameInJournal(f.file + "-journal", QFile::encodeName(f.file + "-wal"));
+       },
+       "uncommitted-1"},
+      {"a super-journal listing a WAL that is not there", 4096,
+       [](Fixture& f, const QString& folder) {
+         putBytes(superJournalIn(folder), listing({f.file + "-journal", f.file + "-wal"}));
+       },
+       "a-1"},
+      {"a page size of 0, the database of 2,000 pages of 512 bytes before", 512,
+       [](Fixture& f, const QString&) {
+         QByteArray journal = bytesOf(f.file + "-journal");
+         qToBigEndian<quint32>(2000, journal.data() + 16);
+         qToBigEndian<quint32>(0, journal.data() + 24);
+         putBytes(f.file + "-journal", journal);
+       },
+       "a-1"},
+  };
+  for (const Case& c : cases)
+    for (const bool readOnly : {false, true}) {
+      const std::string what = std::string(c.what) + (readOnly ? ", read only" : "");
+      QFile::remove(elsewhere);
+      Fixture f(false);
+      const QString folder = QFileInfo(f.file).path();
+      cutOffOverTwoDatabases(f, c.pageSize);
+      ASSERT_FALSE(superJournalIn(folder).isEmpty()) << what;
+      c.make(f, folder);
+      const QStringList expected = asSqliteShowsACopy(folder, "test.mdb", FirstFields);
+      ASSERT_EQ(expected.value(0), c.shown) << what;
+      const auto before = filesIn(folder), outsideBefore = filesIn(outside.path());
+      const Shown shown = openedThroughTheEngine(f.file, readOnly);
+      EXPECT_EQ(shown.error, 0) << what;
+      EXPECT_EQ(shown.rows, expected) << what;
+      if (readOnly) {
+        EXPECT_TRUE(filesIn(folder) == before) << what;
+      }
+      EXPECT_TRUE(filesIn(outside.path()) == outsideBefore) << what;
+    }
+}
+
 // A database opens when its path is as long as SQLite's own file layer takes (its journal's name
 // 512 bytes), the 516 bytes of its super-journal's name read as SQLite reads them; a path one
 // byte longer is not opened and nothing is written.
@@ -1120,15 +1226,6 @@ TEST(DataEngine, ADatabasesPathIsAsLongAsSQLiteTakes) {
 // database itself, a database before the transaction larger than a database may be. The lesson
 // gives 75, and every file is as it was, whether it writes the database or not.
 TEST(DataEngine, WhatAJournalLeadsToIsCheckedBeforeAnythingIsPlayedBack) {
-  const auto superJournalIn = [](const QString& folder) {
-    const QStringList found = QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files);
-    return found.isEmpty() ? QString() : folder + '/' + found.first();
-  };
-  const auto listing = [](const QStringList& names) {
-    QByteArray list;
-    for (const QString& name : names) list += QFile::encodeName(name) + '\0';
-    return list;
-  };
   struct Case {
     const char* what;
     std::function<void(Fixture&, const QString& folder)> make;
