@@ -235,10 +235,10 @@ bool declaresCheck(const QByteArray& sql) {
       i = sql.indexOf(c == '[' ? ']' : c, i + 1);
       if (i < 0) return false;
       ++i;
-    } else if (sql.mid(i, 2) == "--") {
+    } else if (QByteArrayView(sql).sliced(i).startsWith("--")) {
       i = sql.indexOf('\n', i);
       if (i < 0) return false;
-    } else if (sql.mid(i, 2) == "/*") {
+    } else if (QByteArrayView(sql).sliced(i).startsWith("/*")) {
       i = sql.indexOf("*/", i + 2);
       if (i < 0) return false;
       i += 2;
@@ -297,6 +297,8 @@ Declared checkPlainSchema(sqlite3* db) {
       scratch.reset(made);
       if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
       treatAsUntrusted(made);
+      // Its tables are made in one transaction that is never committed, rather than one each.
+      run(made, QStringLiteral("BEGIN"), UnrecognizedDatabase);
       sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
       tables = 1;
     }
