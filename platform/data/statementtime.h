@@ -18,7 +18,15 @@ struct ThreadProcessorClock {
   static time_point now() noexcept;
 };
 
-constexpr auto StatementTime = std::chrono::seconds(2);
+// The sanitizers' run time takes many times the processor time of each allocation, and SQLite
+// allocates at every step: a build with them has as many times the time, so that its bound stops
+// the same work.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 3;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+constexpr auto StatementTime = std::chrono::seconds(2) * SanitizerSlowdown;
 
 // A statement on db is interrupted (SQLITE_INTERRUPT) once its thread has used StatementTime
 // since the last startStatement() on that thread.
