@@ -303,6 +303,7 @@ Declared checkPlainSchema(sqlite3* db) {
       tables = 1;
     }
     table = column(q.get(), 2).toString();
+    countWork(sql.size()); // parsing is no step of SQLite's: a step a byte
     const int rc = sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr);
     // SQLite's parsing of a statement is no step: the time is looked at between them too.
     if (rc == SQLITE_INTERRUPT || pastStatementTime()) throw RuntimeError(QueryTooComplex);
@@ -440,6 +441,7 @@ public:
     const qlonglong budget =
         StatementOperations + CheckOperationsPerDeclared * (m_declared.entries + m_declared.fields);
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, int(std::min<qlonglong>(budget, INT_MAX)));
+    countWork(budget); // the making of its program, no step either, as long as the program
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, StatementOperations);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))

@@ -16,9 +16,14 @@ namespace {
 thread_local ThreadProcessorClock::time_point t_statementEnd;
 // A OneStatementTime lives on this thread: startStatement() leaves its end as it is.
 thread_local bool t_shared = false;
+// The work done in it so far, in SQLite's steps.
+thread_local long long t_sharedWork = 0;
 
-// Called by SQLite as a statement runs; non-zero interrupts it.
-int pastStatementEnd(void*) { return pastStatementTime(); }
+// Called by SQLite every thousand steps of a statement; non-zero interrupts it.
+int pastStatementEnd(void*) {
+  countWork(1000);
+  return pastStatementTime();
+}
 
 } // namespace
 
@@ -28,10 +33,20 @@ void startStatement() {
   if (!t_shared) t_statementEnd = ThreadProcessorClock::now() + StatementTime;
 }
 
-bool pastStatementTime() { return ThreadProcessorClock::now() > t_statementEnd; }
+bool pastStatementTime() {
+  const auto now = ThreadProcessorClock::now();
+  if (!t_shared) return now > t_statementEnd;
+  return (now > t_statementEnd && t_sharedWork >= SharedWork) ||
+         now > t_statementEnd - StatementTime + SharedTimeLastResort;
+}
+
+void countWork(long long steps) {
+  if (t_shared) t_sharedWork += steps;
+}
 
 OneStatementTime::OneStatementTime() : m_outermost(!t_shared) {
   startStatement();
+  if (m_outermost) t_sharedWork = 0;
   t_shared = true;
 }
 

@@ -37,7 +37,15 @@ bool pastStatementTime();
 
 // While one lives, the statements its thread starts share one StatementTime, counted from its
 // making: a check made of many statements is bounded as a whole, whatever it is made of. One
-// made while another lives shares the other's.
+// made while another lives shares the other's. Its time stops it only once it has done the work
+// that takes an idle machine a good part of that time (SharedWork: SQLite's steps, and what
+// countWork adds for what is no step, as parsing): where the machine counts as ours the processor
+// time its host gives others (a virtual machine that reports no stolen time), a small check is
+// never taken for a long one. Past SharedTimeLastResort it stops whatever it has done.
+constexpr long long SharedWork = 5'000'000;
+constexpr auto SharedTimeLastResort = 10 * StatementTime;
+void countWork(long long steps);
+
 class OneStatementTime {
 public:
   OneStatementTime();

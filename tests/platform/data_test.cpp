@@ -1662,6 +1662,32 @@ TEST(StatementTime, CountsTheProcessorNotTheClock) {
   }
 }
 
+// A check made of many statements shares one time, which stops it only once it has done real
+// work: processor time counted while it does next to nothing (a host that takes the processor, on
+// a machine that counts that time as ours) stops nothing, and work past the bound stops it soon.
+TEST(StatementTime, ASharedTimeStopsWorkNotTimeAlone) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  data::boundStatementTime(db);
+  {
+    const data::OneStatementTime check;
+    const auto start = data::ThreadProcessorClock::now();
+    while (data::ThreadProcessorClock::now() - start < data::StatementTime + std::chrono::milliseconds(200)) {
+    }
+    EXPECT_FALSE(data::pastStatementTime());
+    data::startStatement();
+    EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                               "SELECT count(*) FROM c", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto stopping = data::ThreadProcessorClock::now();
+    EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
+                           nullptr, nullptr, nullptr),
+              SQLITE_INTERRUPT);
+    EXPECT_LT(data::ThreadProcessorClock::now() - stopping, data::StatementTime);
+  }
+  sqlite3_close(db);
+}
+
 // A field another program drops or renames while the record set is open is not there any more:
 // the next move says so and stays on the record, with what the user typed, and never shows the
 // field's name as its value.
