@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -62,9 +63,9 @@ bool checkDatabaseFile(const OpenedFile& file) {
 }
 
 constexpr int StatementOperations = 50000;
-// The check of a whole database may have one operation for this many of its bytes (a table of six
-// fields in one page of 4 KB needs one for about 128).
-constexpr qlonglong BytesPerCheckOperation = 16;
+// The check of a whole database may have this many operations for each table, index and field its
+// schema declares (it needs at most about 12), beyond StatementOperations.
+constexpr qlonglong CheckOperationsPerDeclared = 32;
 
 // A database file comes from anywhere: its schema is not trusted (no function it names may do
 // more than compute), it cannot change SQLite's own structures, and nothing it runs grows past
@@ -234,10 +235,10 @@ bool declaresCheck(const QByteArray& sql) {
       i = sql.indexOf(c == '[' ? ']' : c, i + 1);
       if (i < 0) return false;
       ++i;
-    } else if (sql.mid(i, 2) == "--") {
+    } else if (QByteArrayView(sql).sliced(i).startsWith("--")) {
       i = sql.indexOf('\n', i);
       if (i < 0) return false;
-    } else if (sql.mid(i, 2) == "/*") {
+    } else if (QByteArrayView(sql).sliced(i).startsWith("/*")) {
       i = sql.indexOf("*/", i + 2);
       if (i < 0) return false;
       i += 2;
@@ -252,25 +253,30 @@ bool declaresCheck(const QByteArray& sql) {
   return false;
 }
 
+// What a schema declares, in what the integrity check's program grows with: a few operations
+// for each table and index, and for each field of a table (at most about 12, a REAL NOT NULL's).
+struct Declared {
+  qlonglong entries = 0; // tables and indexes
+  qlonglong fields = 0;  // of the tables
+};
+
 // What a database carries beyond plain tables and plain indexes (views, triggers, CHECK
 // constraints, generated columns, default expressions, indexes on expressions or with a WHERE)
 // would run inside SQLite's statements, some of it inside single calls where the time bound cannot
 // stop it; the lessons need none of it, so none of it is taken, whether it calls a function or
 // not. Each table and index is made again in an empty database in memory that allows no function
 // call, and what SQLite reads of the schema is asked of it; a database carrying anything else is
-// taken for damaged.
-void checkPlainSchema(sqlite3* db) {
+// taken for damaged. The whole check has one StatementTime, whatever the schema holds.
+Declared checkPlainSchema(sqlite3* db) {
+  const OneStatementTime check;
   const RuntimeError damaged(UnrecognizedDatabase);
   // SQLite reads its whole schema again for every table made, so a scratch database holds a few
   // tables only, each with its indexes: a fresh one follows, and the time grows with the tables.
-  // Each scratch database has StatementTime of its own, so that the bound grows with the tables as
-  // the work does: a busy machine (whose processor time also counts what its host takes) slows a
-  // database of many small tables without refusing it, and no few tables keep the processor long.
   constexpr int TablesPerScratch = 8;
   Connection scratch;
   int tables = TablesPerScratch;
-  ThreadProcessorClock::time_point end; // of the scratch database's time
   String table;
+  Declared declared;
   // Made by SQLite itself when a table counts its keys or the database was analysed.
   static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
                                           "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
@@ -282,6 +288,7 @@ void checkPlainSchema(sqlite3* db) {
     const String type = column(q.get(), 0).toString();
     const QByteArray sql = column(q.get(), 1).toString().toUtf8();
     if (type != QLatin1String("table") && type != QLatin1String("index")) throw damaged;
+    ++declared.entries;
     if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
     if (type == QLatin1String("table") && declaresCheck(sql)) throw damaged;
     if (column(q.get(), 2).toString() != table && ++tables > TablesPerScratch) {
@@ -290,14 +297,17 @@ void checkPlainSchema(sqlite3* db) {
       scratch.reset(made);
       if (rc != SQLITE_OK) throw RuntimeError::outOfMemory();
       treatAsUntrusted(made);
+      // Its tables are made in one transaction that is never committed, rather than one each.
+      run(made, QStringLiteral("BEGIN"), UnrecognizedDatabase);
       sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
       tables = 1;
-      end = ThreadProcessorClock::now() + StatementTime;
     }
     table = column(q.get(), 2).toString();
-    startStatement();
-    if (sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) throw damaged;
-    if (ThreadProcessorClock::now() > end) throw RuntimeError(QueryTooComplex);
+    countWork(sql.size()); // parsing is no step of SQLite's: a step a byte
+    const int rc = sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr);
+    // SQLite's parsing of a statement is no step: the time is looked at between them too.
+    if (rc == SQLITE_INTERRUPT || pastStatementTime()) throw RuntimeError(QueryTooComplex);
+    if (rc != SQLITE_OK) throw damaged;
   }
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
   // is generated.
@@ -312,6 +322,7 @@ void checkPlainSchema(sqlite3* db) {
     const QVariant value = column(q.get(), 0);
     if (value.isValid() && !plainValue.match(value.toString()).hasMatch()) throw damaged;
     if (sqlite3_column_int(q.get(), 1) != 0) throw damaged;
+    ++declared.fields;
   }
   // An index is on columns only (a key of -2 is an expression), with no WHERE.
   q = prepare(db,
@@ -320,6 +331,7 @@ void checkPlainSchema(sqlite3* db) {
                              "(SELECT 1 FROM pragma_index_xinfo(i.name) WHERE cid = -2))"),
               UnrecognizedDatabase);
   if (next(q.get(), UnrecognizedDatabase)) throw damaged;
+  return declared;
 }
 
 // A transaction on our connection, rolled back unless it was committed.
@@ -424,11 +436,12 @@ public:
     const Transaction reading(db, "BEGIN", UnrecognizedDatabase);
     checkSchema();
     // A damaged file is not taken for a database, however much of it still reads. The check's
-    // program grows with the tables, indexes and fields, each of which takes room in the file: its
-    // bound of operations grows with the file's size.
-    const qlonglong bytes = pragmaValue(db, "page_count") * pragmaValue(db, "page_size");
-    const qlonglong budget = std::max<qlonglong>(StatementOperations, bytes / BytesPerCheckOperation);
-    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, int(budget));
+    // program grows with the tables, indexes and fields the schema declares, and so does its bound
+    // of operations.
+    const qlonglong budget =
+        StatementOperations + CheckOperationsPerDeclared * (m_declared.entries + m_declared.fields);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, int(std::min<qlonglong>(budget, INT_MAX)));
+    countWork(budget); // the making of its program, no step either, as long as the program
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, StatementOperations);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
@@ -531,6 +544,7 @@ private:
   QList<qlonglong> m_keys;
   String m_key; // what names a row's key in SQL, quoted; empty: the rows have no identity
   qlonglong m_schema = -1; // the schema's version as it was checked; -1: none yet
+  Declared m_declared;     // what the schema checked declares
 
   // Run first in every transaction of ours, reads included. Another program may change the
   // schema at any time, and SQLite then prepares our statements again under the new one, without
@@ -541,7 +555,7 @@ private:
   void checkSchema() {
     sqlite3* db = m_db.get();
     if (const qlonglong schema = pragmaValue(db, "schema_version"); schema != m_schema) {
-      checkPlainSchema(db);
+      m_declared = checkPlainSchema(db);
       checkFieldsThere();
       m_schema = schema;
     }
@@ -588,6 +602,8 @@ class SqliteEngine : public DatabaseEngine {
 public:
   std::unique_ptr<RecordSet> open(const String& localPath, const String& table, bool exclusive,
                                   bool readOnly) override {
+    // The opening, its checks and playback included, is decided within one StatementTime.
+    const OneStatementTime opening;
     // SQLite's playback of a journal on the path that writes may put the database back in WAL
     // mode (a switch back from WAL that was cut off): it is then opened again, as one in WAL mode.
     for (bool again = false;; again = true) {

@@ -318,15 +318,20 @@ QByteArray superJournalNamed(sqlite3_file* journal) {
   return sum || name.isEmpty() ? QByteArray() : QByteArray(name.constData());
 }
 
+bool powerOfTwo(quint32 n, quint32 least) { return n >= least && n <= 65536 && (n & (n - 1)) == 0; }
+
+// The page size SQLite's pager takes for a database whose header gives none (the system library's
+// default).
+constexpr quint32 DefaultPageSize = 4096;
+
 // The size the first header of a journal gives the database before its transaction, which the
 // playback makes it first; 0 where the playback stops at that header. A page size of 0 (an old
-// journal's: the database's own) counts as the largest.
-qint64 sizeBefore(sqlite3_file* journal) {
+// journal's) is the database's, as the pager holds it.
+qint64 sizeBefore(sqlite3_file* journal, quint32 databasePageSize) {
   const QByteArray header = readJournal(journal, 0, 28);
   if (!header.startsWith(JournalMagic)) return 0;
   const auto field = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
-  const auto powerOfTwo = [](quint32 n, quint32 least) { return n >= least && n <= 65536 && (n & (n - 1)) == 0; };
-  const quint32 pageSize = field(24) ? field(24) : 65536;
+  const quint32 pageSize = field(24) ? field(24) : databasePageSize;
   return powerOfTwo(pageSize, 512) && powerOfTwo(field(20), 32) ? qint64(field(16)) * pageSize : 0;
 }
 
@@ -434,8 +439,10 @@ QByteArray SqliteFiles::ownName(const char* name) const {
 int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
   const auto* self = static_cast<SqliteFiles*>(vfs->pAppData);
   if (const int rc = openFile(vfs, name, f, flags); rc != SQLITE_OK) return rc;
-  // A journal SQLite did not make for a write of its own, which it opens to play it back.
-  if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && !(flags & SQLITE_OPEN_CREATE) && !self->playable(f)) {
+  // A hot journal, which SQLite opens for writing to play it back (it opens one only to read
+  // whether it is hot, and makes its own).
+  if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE) && !(flags & SQLITE_OPEN_CREATE) &&
+      !self->playable(f)) {
     f->pMethods->xClose(f);
     f->pMethods = nullptr;
     return SQLITE_CANTOPEN;
@@ -445,24 +452,44 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
 }
 
 bool SqliteFiles::playable(sqlite3_file* journal) const {
-  if (sizeBefore(journal) > MaxDatabaseBytes) return false;
+  // A transaction whose super-journal is not there was committed: SQLite plays nothing back.
   const QByteArray super = superJournalNamed(journal);
+  if (!super.isEmpty() && !there(super.constData())) return true;
+  if (sizeBefore(journal, databasePageSize()) > MaxDatabaseBytes) return false;
   if (super.isEmpty()) return true;
   QByteArray listed;
   const Elsewhere found =
       ownName(super.constData()).isEmpty() ? lookElsewhere(super.constData(), &listed) : Elsewhere::Refused;
-  // Where it is there, SQLite reads the journals it lists after the playback, and removes it when
-  // none of them names it any longer.
-  if (found != Elsewhere::There) return found == Elsewhere::Absent;
-  if (!superJournalName(super)) return false;
+  // SQLite reads the journals it lists after the playback, and removes it when none of them names
+  // it any longer.
+  if (found != Elsewhere::There || !superJournalName(super)) return false;
   for (qsizetype at = 0; at < listed.size();) {
     const QByteArray name(listed.constData() + at); // up to the next NUL, as SQLite walks the list
     at += name.size() + 1;
     const QByteArray own = ownName(name.constData());
-    if (own == m_name + "-journal") continue; // gone once played back
+    if (own == m_name + "-journal" || !there(name.constData())) continue; // gone once played back; none
     if (!own.isEmpty() || lookElsewhere(name.constData()) == Elsewhere::Refused) return false;
   }
   return true;
+}
+
+bool SqliteFiles::there(const char* name) const {
+  const QByteArray own = ownName(name);
+  if (own.isEmpty()) {
+    struct stat info {}; // as SQLite's own layer looks: following a link
+    return ::stat(name, &info) == 0 && !(S_ISREG(info.st_mode) && info.st_size == 0);
+  }
+  if (m_copies.empty()) return companionThere(m_folder.fd, own.constData());
+  const auto copy = m_copies.find(own);
+  return copy != m_copies.end() && copy->second.there && !copy->second.bytes.isEmpty();
+}
+
+quint32 SqliteFiles::databasePageSize() const {
+  QByteArray header(2, '\0');
+  if (const auto copy = m_copies.find(m_name); copy != m_copies.end()) header = copy->second.bytes.mid(16, 2);
+  else if (::pread(m_database.fd, header.data(), 2, 16) != 2) header.clear();
+  const quint32 size = header.size() == 2 ? quint32(uchar(header[0])) << 8 | quint32(uchar(header[1])) << 16 : 0;
+  return powerOfTwo(size, 512) ? size : DefaultPageSize;
 }
 
 int SqliteFiles::openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags) {
@@ -538,18 +565,19 @@ int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* resu
   const QByteArray own = self->ownName(name);
   struct stat info {};
   *result = 0;
-  if (!own.isEmpty() && !self->m_copies.empty()) {
-    const auto copy = self->m_copies.find(own);
-    *result = copy != self->m_copies.end() && copy->second.there &&
-              (flags != SQLITE_ACCESS_EXISTS || !copy->second.bytes.isEmpty());
-  } else if (!own.isEmpty()) {
-    if (flags == SQLITE_ACCESS_EXISTS) *result = companionThere(self->m_folder.fd, own.constData());
-    else *result = ::fstatat(self->m_folder.fd, own.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-  } else {
-    // One that may not be looked for or taken stops SQLite where it asks.
-    const Elsewhere found = lookElsewhere(name);
+  if (own.isEmpty()) {
+    // One named elsewhere that is not there is none, whatever its name; one that is there but may
+    // not be looked at or taken stops SQLite where it asks.
+    const Elsewhere found = self->there(name) ? lookElsewhere(name) : Elsewhere::Absent;
     if (found == Elsewhere::Refused) return SQLITE_IOERR_ACCESS;
     *result = found == Elsewhere::There;
+  } else if (flags == SQLITE_ACCESS_EXISTS) {
+    *result = self->there(name);
+  } else if (!self->m_copies.empty()) {
+    const auto copy = self->m_copies.find(own);
+    *result = copy != self->m_copies.end() && copy->second.there;
+  } else {
+    *result = ::fstatat(self->m_folder.fd, own.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
   }
   return SQLITE_OK;
 }

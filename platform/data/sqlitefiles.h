@@ -7,11 +7,12 @@
 // ours is made, never a WAL; a journal has the database's permission bits whenever it is written.
 // A hot journal of a transaction over several databases names their super-journal, and that one
 // the journals of the others: SQLite reads those (never writes them) to tell whether the
-// transaction was committed, and removes the super-journal once no journal names it. They are
-// taken only as SQLite names them, only on drive C:, with the checks of a journal; all of that is
-// checked when SQLite opens the hot journal, before it plays anything back (whatever fails, the
-// journal is not opened). A journal that would make the database larger than a database may be is
-// not opened either. The layer's longest path is that of SQLite's own Unix layer (512 bytes, what
+// transaction was committed, and removes the super-journal once no journal names it. Those that
+// are there are taken only as SQLite names them, only on drive C:, with the checks of a journal;
+// one that is not there (an empty file included) is none, as for SQLite, whatever its name. All of
+// that is checked when SQLite opens a hot journal to play it back, not when it only reads whether
+// one is hot (whatever fails, the journal is not opened). A journal that would make the database
+// larger than a database may be is not opened either. The layer's longest path is that of SQLite's own Unix layer (512 bytes, what
 // the pager holds of a super-journal's name in one page): a database whose journal's name would be
 // longer is refused, and a super-journal's name that is longer counts as none, as with that layer.
 // Nothing else is opened: no shared memory (SQLite reads a WAL without it only while its
@@ -82,6 +83,10 @@ private:
   static int openFile(sqlite3_vfs*, const char* name, sqlite3_file*, int flags);
   // Whether SQLite may play back the journal it opened: see above.
   bool playable(sqlite3_file* journal) const;
+  // Whether SQLite finds name there, as its own layer answers: an empty regular file is none.
+  bool there(const char* name) const;
+  // The database's page size as SQLite's pager takes it from the file's header.
+  quint32 databasePageSize() const;
   static int remove(sqlite3_vfs*, const char* name, int syncFolder);
   static int access(sqlite3_vfs*, const char* name, int flags, int* result);
   // The name in the folder of the database or of one of its companions; empty for any other name.

@@ -18,11 +18,43 @@ struct ThreadProcessorClock {
   static time_point now() noexcept;
 };
 
-constexpr auto StatementTime = std::chrono::seconds(2);
+// The sanitizers' run time takes many times the processor time of each allocation, and SQLite
+// allocates at every step: a build with them has as many times the time, so that its bound stops
+// the same work.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 3;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+constexpr auto StatementTime = std::chrono::seconds(2) * SanitizerSlowdown;
 
 // A statement on db is interrupted (SQLITE_INTERRUPT) once its thread has used StatementTime
 // since the last startStatement() on that thread.
 void boundStatementTime(sqlite3* db);
 void startStatement();
+// True once the statement running on this thread is past its time.
+bool pastStatementTime();
+
+// While one lives, the statements its thread starts share one StatementTime, counted from its
+// making: a check made of many statements is bounded as a whole, whatever it is made of. One
+// made while another lives shares the other's. Its time stops it only once it has done the work
+// that takes an idle machine a good part of that time (SharedWork: SQLite's steps, and what
+// countWork adds for what is no step, as parsing): where the machine counts as ours the processor
+// time its host gives others (a virtual machine that reports no stolen time), a small check is
+// never taken for a long one. Past SharedTimeLastResort it stops whatever it has done.
+constexpr long long SharedWork = 5'000'000;
+constexpr auto SharedTimeLastResort = 10 * StatementTime;
+void countWork(long long steps);
+
+class OneStatementTime {
+public:
+  OneStatementTime();
+  ~OneStatementTime();
+  OneStatementTime(const OneStatementTime&) = delete;
+  OneStatementTime& operator=(const OneStatementTime&) = delete;
+
+private:
+  bool m_outermost;
+};
 
 } // namespace vb::data

@@ -1040,6 +1040,19 @@ void cutOffOverTwoDatabases(Fixture& f, int pageSize) {
   ASSERT_TRUE(QFileInfo::exists(f.file + "-journal"));
 }
 
+// The super-journal a transaction cut off left in folder (empty when there is none).
+QString superJournalIn(const QString& folder) {
+  const QStringList found = QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files);
+  return found.isEmpty() ? QString() : folder + '/' + found.first();
+}
+
+// What a super-journal holds: the names of the journals of its transaction, each ended by a NUL.
+QByteArray listing(const QStringList& names) {
+  QByteArray list;
+  for (const QString& name : names) list += QFile::encodeName(name) + '\0';
+  return list;
+}
+
 // A super-journal's name of length bytes in folder or below it, where there is none (empty for 0).
 QByteArray missingSuperJournal(const QString& folder, int length) {
   if (length == 0) return {};
@@ -1081,6 +1094,99 @@ TEST(DataEngine, ASuperJournalsNameIsReadAsSQLiteReadsIt) {
   }
 }
 
+// A journal is judged only where SQLite plays it back, and what it leads to is looked for as SQLite
+// looks for it: one that is not hot (its header zeroed, as SQLite leaves one it has finished with)
+// is not looked into, whatever its end names; a super-journal that is not there (an empty file
+// included), whatever its name and folder, and a file it lists that is not there, count as none;
+// a page size of 0 in a journal's header is the database's. Whether the lesson writes the database
+// or not, it shows what SQLite shows of a copy of the files, and the files of a database it does
+// not write stay as they are.
+TEST(DataEngine, AJournalIsJudgedOnlyWhereSQLitePlaysItBack) {
+  const QTemporaryDir outside;
+  const QString elsewhere = outside.path() + "/main.db-mj0123459AB";
+  const auto cold = [](Fixture& f) {
+    QByteArray journal = bytesOf(f.file + "-journal");
+    journal.replace(0, 28, QByteArray(28, '\0'));
+    putBytes(f.file + "-journal", journal);
+  };
+  struct Case {
+    const char* what;
+    int pageSize;
+    std::function<void(Fixture&, const QString& folder)> make;
+    const char* shown; // the first record's field, as SQLite shows it
+  };
+  const Case cases[] = {
+      {"not hot, naming a super-journal outside drive C:", 4096,
+       [&](Fixture& f, const QString&) {
+         putBytes(elsewhere, listing({f.file + "-journal"}));
+         nameInJournal(f.file + "-journal", QFile::encodeName(elsewhere));
+         cold(f);
+       },
+       "uncommitted-1"},
+      {"not hot, naming a super-journal of another name", 4096,
+       [&](Fixture& f, const QString& folder) {
+         putBytes(folder + "/notes.txt", listing({f.file + "-journal"}));
+         nameInJournal(f.file + "-journal", QFile::encodeName(folder + "/notes.txt"));
+         cold(f);
+       },
+       "uncommitted-1"},
+      {"not hot, its super-journal listing a file outside drive C:", 4096,
+       [&](Fixture& f, const QString& folder) {
+         putBytes(outside.path() + "/other.db-journal", "a journal");
+         putBytes(superJournalIn(folder), listing({f.file + "-journal", outside.path() + "/other.db-journal"}));
+         cold(f);
+       },
+       "uncommitted-1"},
+      {"a super-journal of another name that is not there", 4096,
+       [](Fixture& f, const QString& folder) {
+         nameInJournal(f.file + "-journal", QFile::encodeName(folder + "/notes.txt"));
+       },
+       "uncommitted-1"},
+      {"a super-journal outside drive C: that is not there", 4096,
+       [&](Fixture& f, const QString&) { nameInJournal(f.file + "-journal", QFile::encodeName(elsewhere)); },
+       "uncommitted-1"},
+      {"an empty WAL named as the super-journal", 4096,
+       [](Fixture& f, const QString&) {
+         putBytes(f.file + "-wal", {});
+         nameInJournal(f.file + "-journal", QFile::encodeName(f.file + "-wal"));
+       },
+       "uncommitted-1"},
+      {"a super-journal listing a WAL that is not there", 4096,
+       [](Fixture& f, const QString& folder) {
+         putBytes(superJournalIn(folder), listing({f.file + "-journal", f.file + "-wal"}));
+       },
+       "a-1"},
+      {"a page size of 0, the database of 2,000 pages of 512 bytes before", 512,
+       [](Fixture& f, const QString&) {
+         QByteArray journal = bytesOf(f.file + "-journal");
+         qToBigEndian<quint32>(2000, journal.data() + 16);
+         qToBigEndian<quint32>(0, journal.data() + 24);
+         putBytes(f.file + "-journal", journal);
+       },
+       "a-1"},
+  };
+  for (const Case& c : cases)
+    for (const bool readOnly : {false, true}) {
+      const std::string what = std::string(c.what) + (readOnly ? ", read only" : "");
+      QFile::remove(elsewhere);
+      Fixture f(false);
+      const QString folder = QFileInfo(f.file).path();
+      cutOffOverTwoDatabases(f, c.pageSize);
+      ASSERT_FALSE(superJournalIn(folder).isEmpty()) << what;
+      c.make(f, folder);
+      const QStringList expected = asSqliteShowsACopy(folder, "test.mdb", FirstFields);
+      ASSERT_EQ(expected.value(0), c.shown) << what;
+      const auto before = filesIn(folder), outsideBefore = filesIn(outside.path());
+      const Shown shown = openedThroughTheEngine(f.file, readOnly);
+      EXPECT_EQ(shown.error, 0) << what;
+      EXPECT_EQ(shown.rows, expected) << what;
+      if (readOnly) {
+        EXPECT_TRUE(filesIn(folder) == before) << what;
+      }
+      EXPECT_TRUE(filesIn(outside.path()) == outsideBefore) << what;
+    }
+}
+
 // A database opens when its path is as long as SQLite's own file layer takes (its journal's name
 // 512 bytes), the 516 bytes of its super-journal's name read as SQLite reads them; a path one
 // byte longer is not opened and nothing is written.
@@ -1120,15 +1226,6 @@ TEST(DataEngine, ADatabasesPathIsAsLongAsSQLiteTakes) {
 // database itself, a database before the transaction larger than a database may be. The lesson
 // gives 75, and every file is as it was, whether it writes the database or not.
 TEST(DataEngine, WhatAJournalLeadsToIsCheckedBeforeAnythingIsPlayedBack) {
-  const auto superJournalIn = [](const QString& folder) {
-    const QStringList found = QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files);
-    return found.isEmpty() ? QString() : folder + '/' + found.first();
-  };
-  const auto listing = [](const QStringList& names) {
-    QByteArray list;
-    for (const QString& name : names) list += QFile::encodeName(name) + '\0';
-    return list;
-  };
   struct Case {
     const char* what;
     std::function<void(Fixture&, const QString& folder)> make;
@@ -1498,6 +1595,43 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
   EXPECT_EQ(f.demo->Text(), "a-1");
 }
 
+// The check at the opening follows what the schema declares and is bounded as a whole: a database
+// of many wide plain tables opens as SQLite reads it, or, where the whole check would keep the
+// processor longer than the bound, is refused with 「クエリが複雑すぎます。」 when the bound is reached, never
+// taken for one that does not fit in memory.
+TEST(DataControl, TheCheckAtTheOpeningFollowsTheSchemaWithinOneBound) {
+  const struct {
+    int tables, fields;
+    bool mayReachTheBound;
+  } cases[] = {{60, 200, false}, {750, 990, true}, {1000, 990, true}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.tables) + " tables of " + std::to_string(c.fields) + " fields";
+    Fixture f;
+    {
+      QStringList fields;
+      for (int i = 0; i < c.fields; ++i) fields << QStringLiteral("フィールド%1 TEXT").arg(i);
+      QString sql = QStringLiteral("BEGIN;");
+      for (int i = 0; i < c.tables; ++i) sql += QStringLiteral("CREATE TABLE t%1 (%2);").arg(i).arg(fields.join(','));
+      ASSERT_TRUE(Connection(f.file).exec(sql + "COMMIT")) << what;
+    }
+    const QStringList expected = asSqliteShowsACopy(QFileInfo(f.file).path(), "test.mdb", FirstFields);
+    ASSERT_EQ(expected, QStringList({"a-1", "a-2", "a-3"})) << what;
+    const auto start = data::ThreadProcessorClock::now();
+    f.load();
+    const auto spent = data::ThreadProcessorClock::now() - start;
+    if (f.data->isOpen() || !c.mayReachTheBound) {
+      EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
+      QStringList shown;
+      for (int i = 0; i < f.data->RecordCount(); ++i, f.press("Next")) shown << f.demo->Text();
+      EXPECT_EQ(shown, expected) << what;
+    } else {
+      EXPECT_EQ(f.boxNumbers(), QStringList{"3360"}) << what;
+      EXPECT_GE(spent, data::StatementTime) << what;
+    }
+    EXPECT_LT(spent, data::StatementTime + std::chrono::seconds(1)) << what;
+  }
+}
+
 // A statement's time is the processor time its thread spends on it: time the thread spends
 // waiting does not count, a statement that keeps the processor is stopped at the bound.
 TEST(StatementTime, CountsTheProcessorNotTheClock) {
@@ -1526,6 +1660,32 @@ TEST(StatementTime, CountsTheProcessorNotTheClock) {
     }
     sqlite3_close(db);
   }
+}
+
+// A check made of many statements shares one time, which stops it only once it has done real
+// work: processor time counted while it does next to nothing (a host that takes the processor, on
+// a machine that counts that time as ours) stops nothing, and work past the bound stops it soon.
+TEST(StatementTime, ASharedTimeStopsWorkNotTimeAlone) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  data::boundStatementTime(db);
+  {
+    const data::OneStatementTime check;
+    const auto start = data::ThreadProcessorClock::now();
+    while (data::ThreadProcessorClock::now() - start < data::StatementTime + std::chrono::milliseconds(200)) {
+    }
+    EXPECT_FALSE(data::pastStatementTime());
+    data::startStatement();
+    EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                               "SELECT count(*) FROM c", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto stopping = data::ThreadProcessorClock::now();
+    EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
+                           nullptr, nullptr, nullptr),
+              SQLITE_INTERRUPT);
+    EXPECT_LT(data::ThreadProcessorClock::now() - stopping, data::StatementTime);
+  }
+  sqlite3_close(db);
 }
 
 // A field another program drops or renames while the record set is open is not there any more:
