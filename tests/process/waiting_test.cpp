@@ -97,8 +97,6 @@ private:
   QStringList m_lines;
 };
 
-qint64 at(const QString& line) { return line.section(' ', 1, 1).toLongLong(); }
-
 } // namespace
 
 TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
@@ -154,15 +152,17 @@ TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
   const QStringList loads = lines.filter(QStringLiteral("load ")), ends = lines.filter(QStringLiteral("loaded "));
   ASSERT_EQ(loads.size(), 2) << lines.join(", ").toStdString();
   ASSERT_EQ(ends.size(), 2) << lines.join(", ").toStdString();
-  EXPECT_GE(at(loads[1]), at(ends[0])) << "a load began inside another";
-  // The Timer fired before the wait and after it, never during it.
+  EXPECT_GT(lines.indexOf(loads[1]), lines.indexOf(ends[0])) << "a load began inside another";
+  // The Timer fired before the wait and after it, never during it: no tick is said between the
+  // first load's start and its end (one thread says them all, in order).
   int before = 0, during = 0, after = 0;
-  for (const QString& tick : lines.filter(QStringLiteral("tick "))) {
-    const qint64 t = at(tick);
-    (t < at(loads[0]) ? before : t <= at(ends[0]) ? during : after) += 1;
+  for (int *count = &before; const QString& line : lines) {
+    if (line == loads[0]) count = &during;
+    else if (line == ends[0]) count = &after;
+    else if (line.startsWith(QStringLiteral("tick "))) ++*count;
   }
   EXPECT_GT(before, 0) << lines.join(", ").toStdString();
-  EXPECT_EQ(during, 0);
+  EXPECT_EQ(during, 0) << lines.join(", ").toStdString();
   EXPECT_GT(after, 0);
   probe.closeWriteChannel();
   EXPECT_TRUE(probe.waitForFinished(60000));
