@@ -12,9 +12,10 @@
 // one that is not there (an empty file included) is none, as for SQLite, whatever its name. All of
 // that is checked when SQLite opens a hot journal to play it back, not when it only reads whether
 // one is hot (whatever fails, the journal is not opened). A journal that would make the database
-// larger than a database may be is not opened either. The layer's longest path is that of SQLite's own Unix layer (512 bytes, what
-// the pager holds of a super-journal's name in one page): a database whose journal's name would be
-// longer is refused, and a super-journal's name that is longer counts as none, as with that layer.
+// larger than a database may be is not opened either. The layer's longest path is that of
+// SQLite's own Unix layer (512 bytes, what the pager holds of a super-journal's name in one page):
+// a database whose journal's name would be longer is refused, and a super-journal's name that is
+// longer counts as none, as with that layer.
 // Nothing else is opened: no shared memory (SQLite reads a WAL without it only while its
 // connection holds the database alone), no temporary file. A database that is not written is
 // opened immutable: SQLite then takes no lock on it and opens nothing beside it.

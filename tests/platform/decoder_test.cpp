@@ -904,7 +904,8 @@ TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
   // The end of each thread traced is this process's to see first; then the lesson reaps it.
   waited.restart();
   while (stateOf(decoder) != 'X' && waited.elapsed() < 10'000) {
-    for (const QString& thread : QDir(QString("/proc/%1/task").arg(decoder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    const QDir tasks(QString("/proc/%1/task").arg(decoder));
+    for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
       ::waitpid(thread.toInt(), nullptr, __WALL | WNOHANG);
     QThread::msleep(10);
   }
