@@ -1,4 +1,5 @@
 #include "platform/data/database.h"
+#include "platform/data/parsework.h"
 #include "platform/data/sqlitefiles.h"
 #include "platform/data/statementtime.h"
 #include "platform/errors.h"
@@ -29,6 +30,7 @@ String quoted(String name) {
 
 // The run-time error for an SQLite result code; fallback where the code names nothing better.
 RuntimeError sqlError(int code, int fallback) {
+  if (stoppedAtBound()) return RuntimeError(QueryTooComplex); // what failed was stopped for it
   switch (code & 0xFF) { // the primary code of an extended one
   case SQLITE_BUSY:
   case SQLITE_LOCKED:
@@ -118,6 +120,23 @@ void treatAsUntrusted(sqlite3* db) {
   boundStatementTime(db);
   // The heap bound holds for every connection of the process: set once.
   [[maybe_unused]] static const bool heapBounded = (sqlite3_hard_heap_limit64(SqliteMemory), true);
+}
+
+// SQLite reads a database's schema with a statement of its own, parsing each row it reads, and
+// parsing is no step: each row is priced as it is read, before SQLite parses it, and the reading
+// stopped there once the bound is reached.
+int priceSchemaRow(unsigned, void* parsing, void* statement, void*) {
+  auto* q = static_cast<sqlite3_stmt*>(statement);
+  // Its statement keeps no text; each of ours does.
+  if (sqlite3_sql(q) || sqlite3_column_count(q) != 5 || qstrcmp(sqlite3_column_name(q, 4), "sql") != 0) return 0;
+  const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 4));
+  countWork(static_cast<ParseWork*>(parsing)->of(QByteArray::fromRawData(sql, sqlite3_column_bytes(q, 4))));
+  if (pastStatementTime()) sqlite3_interrupt(sqlite3_db_handle(q));
+  return 0;
+}
+
+void priceSchemaReading(sqlite3* db, ParseWork* parsing) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &priceSchemaRow, parsing);
 }
 
 // SQLite's type affinity of a declared column type.
@@ -277,6 +296,7 @@ Declared checkPlainSchema(sqlite3* db) {
   int tables = TablesPerScratch;
   String table;
   Declared declared;
+  ParseWork parsing;
   // Made by SQLite itself when a table counts its keys or the database was analysed.
   static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
                                           "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
@@ -303,10 +323,10 @@ Declared checkPlainSchema(sqlite3* db) {
       tables = 1;
     }
     table = column(q.get(), 2).toString();
-    countWork(sql.size()); // parsing is no step of SQLite's: a step a byte
+    // Parsed as it is made and again as the scratch's schema, which counts no step: priced first.
+    if (stopsAtBound(2 * parsing.of(sql))) throw RuntimeError(QueryTooComplex);
     const int rc = sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr);
-    // SQLite's parsing of a statement is no step: the time is looked at between them too.
-    if (rc == SQLITE_INTERRUPT || pastStatementTime()) throw RuntimeError(QueryTooComplex);
+    if (rc == SQLITE_INTERRUPT) throw RuntimeError(QueryTooComplex);
     if (rc != SQLITE_OK) throw damaged;
   }
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
@@ -411,6 +431,7 @@ public:
   // What every connection of ours is set to before its first statement.
   void begin(sqlite3* db) {
     treatAsUntrusted(db);
+    priceSchemaReading(db, &m_parsing);
     // Its WAL is another program's to fold into the database, not ours.
     if (m_heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_set_authorizer(db, &ourStatementsOnly, nullptr);
@@ -441,7 +462,8 @@ public:
     const qlonglong budget =
         StatementOperations + CheckOperationsPerDeclared * (m_declared.entries + m_declared.fields);
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, int(std::min<qlonglong>(budget, INT_MAX)));
-    countWork(budget); // the making of its program, no step either, as long as the program
+    // The making of its program, no step either, as long as the program: counted first.
+    if (stopsAtBound(budget)) throw RuntimeError(QueryTooComplex);
     Statement q = prepare(db, QStringLiteral("PRAGMA quick_check(1)"), UnrecognizedDatabase);
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, StatementOperations);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
@@ -536,7 +558,8 @@ public:
 private:
   std::unique_ptr<SqliteFiles> m_files; // declared first: held until the connection is closed; none in memory
   bool m_heldAlone;
-  Connection m_db; // closed after the statement below is finalized
+  ParseWork m_parsing; // of the schema as this connection reads it
+  Connection m_db;     // closed after the statement below is finalized
   Statement m_row;
   String m_table;
   QStringList m_fields;
@@ -555,6 +578,7 @@ private:
   void checkSchema() {
     sqlite3* db = m_db.get();
     if (const qlonglong schema = pragmaValue(db, "schema_version"); schema != m_schema) {
+      m_parsing = {}; // SQLite reads the whole schema again
       m_declared = checkPlainSchema(db);
       checkFieldsThere();
       m_schema = schema;

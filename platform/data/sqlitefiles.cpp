@@ -1,5 +1,6 @@
 #include "platform/data/sqlitefiles.h"
 #include "platform/data/database.h"
+#include "platform/data/statementtime.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -269,10 +270,15 @@ bool nameElsewhere(const char* name) {
   return name && (QByteArray(name).endsWith("-journal") || superJournalName(name));
 }
 
+// A name a super-journal lists, asked about, costs about this many of a statement's steps, and a
+// look for a file on the drive, folder by folder, about this many more.
+constexpr long long NameWork = 1, LookupWork = 1500;
+
 // Where such a file lies: its folder (-1 when not there) and its name in it. False when it may
 // not be looked for: not of those forms, or not on drive C:.
 bool findElsewhere(const char* name, FileDescriptor& folder, QByteArray& inFolder) {
   if (!nameElsewhere(name)) return false;
+  countWork(LookupWork);
   try {
     folder.reset(openFolderOnDriveC(QFile::decodeName(name), inFolder));
     return true;
@@ -429,10 +435,10 @@ bool SqliteFiles::moved() const {
 }
 
 QByteArray SqliteFiles::ownName(const char* name) const {
-  if (!name) return {};
-  if (m_path == name) return m_name;
-  for (const char* suffix : {"-journal", "-wal"})
-    if (QByteArray(name) == m_path + suffix) return m_name + suffix;
+  const QByteArrayView given(name);
+  if (!name || !given.startsWith(m_path)) return {};
+  const QByteArrayView suffix = given.sliced(m_path.size());
+  if (suffix.isEmpty() || suffix == "-journal" || suffix == "-wal") return m_name + suffix.toByteArray();
   return {};
 }
 
@@ -463,17 +469,21 @@ bool SqliteFiles::playable(sqlite3_file* journal) const {
   // SQLite reads the journals it lists after the playback, and removes it when none of them names
   // it any longer.
   if (found != Elsewhere::There || !superJournalName(super)) return false;
+  // The walk is the opening's work, stopped at its bound as SQLite's own steps are.
+  const QByteArray ownJournal = m_name + "-journal";
   for (qsizetype at = 0; at < listed.size();) {
-    const QByteArray name(listed.constData() + at); // up to the next NUL, as SQLite walks the list
-    at += name.size() + 1;
-    const QByteArray own = ownName(name.constData());
-    if (own == m_name + "-journal" || !there(name.constData())) continue; // gone once played back; none
-    if (!own.isEmpty() || lookElsewhere(name.constData()) == Elsewhere::Refused) return false;
+    const char* name = listed.constData() + at; // up to the next NUL, as SQLite walks the list
+    at += qstrlen(name) + 1;
+    if (stopsAtBound(NameWork)) return false;
+    const QByteArray own = ownName(name);
+    if (own == ownJournal || !there(name)) continue; // gone once played back; none
+    if (!own.isEmpty() || lookElsewhere(name) == Elsewhere::Refused) return false;
   }
   return true;
 }
 
 bool SqliteFiles::there(const char* name) const {
+  if (!*name) return false; // no file has an empty name
   const QByteArray own = ownName(name);
   if (own.isEmpty()) {
     struct stat info {}; // as SQLite's own layer looks: following a link
@@ -502,6 +512,7 @@ int SqliteFiles::openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, i
   FileDescriptor fd;
   if (own.isEmpty()) {
     // What a hot journal leads to: only read, and only to tell whether its transaction was committed.
+    if (stopsAtBound(NameWork)) return SQLITE_CANTOPEN;
     FileDescriptor folder;
     QByteArray inFolder;
     if (writing || !(flags & SQLITE_OPEN_SUPER_JOURNAL) || !findElsewhere(name, folder, inFolder) || folder.fd < 0)
@@ -566,6 +577,8 @@ int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* resu
   struct stat info {};
   *result = 0;
   if (own.isEmpty()) {
+    // SQLite asks about each name a super-journal lists: the opening's work, as its own steps.
+    if (stopsAtBound(NameWork)) return SQLITE_IOERR_ACCESS;
     // One named elsewhere that is not there is none, whatever its name; one that is there but may
     // not be looked at or taken stops SQLite where it asks.
     const Elsewhere found = self->there(name) ? lookElsewhere(name) : Elsewhere::Absent;

@@ -34,17 +34,25 @@ void boundStatementTime(sqlite3* db);
 void startStatement();
 // True once the statement running on this thread is past its time.
 bool pastStatementTime();
+// Counts steps of work of ours that SQLite waits on (a file layer's walk), and looks at the bound
+// as often as SQLite does: true once it is reached. The work then stops itself, and the error
+// SQLite reports for it is the bound's (stoppedAtBound()) until the next statement's time begins.
+bool stopsAtBound(long long steps);
+bool stoppedAtBound();
 
-// While one lives, the statements its thread starts share one StatementTime, counted from its
-// making: a check made of many statements is bounded as a whole, whatever it is made of. One
-// made while another lives shares the other's. Its time stops it only once it has done the work
-// that takes an idle machine a good part of that time (SharedWork: SQLite's steps, and what
-// countWork adds for what is no step, as parsing): where the machine counts as ours the processor
-// time its host gives others (a virtual machine that reports no stolen time), a small check is
-// never taken for a long one. Past SharedTimeLastResort it stops whatever it has done.
-constexpr long long SharedWork = 5'000'000;
+// While one lives, the statements its thread starts share one bound, counted from its making: a
+// check made of many statements is bounded as a whole, whatever it is made of. One made while
+// another lives shares the other's. The work it does decides: SQLite's steps, and what countWork
+// adds for the work that is no step (parsing, the names a journal leads to), calibrated so that
+// SharedWork takes an idle machine about StatementTime. So the same file gets the same answer on
+// an idle machine and a busy one, and where the machine counts as ours the processor time its
+// host gives others (a virtual machine that reports no stolen time). Processor time is the last
+// resort: past SharedTimeLastResort it stops whatever it has done.
+constexpr long long SharedWork = 90'000'000;
 constexpr auto SharedTimeLastResort = 10 * StatementTime;
 void countWork(long long steps);
+// The work counted in the shared bound living on this thread; 0 where none lives.
+long long sharedWorkDone();
 
 class OneStatementTime {
 public:

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <thread>
 #include <sqlite3.h>
@@ -1187,6 +1188,82 @@ TEST(DataEngine, AJournalIsJudgedOnlyWhereSQLitePlaysItBack) {
     }
 }
 
+// The names a super-journal lists are the opening's work as every other part of it, whether the
+// file layer walks them before SQLite plays the journal back or SQLite asks about each of them
+// after: a list of any size up to what a database may be is decided within the bound, as SQLite
+// decides it on a copy or with 「クエリが複雑すぎます。」, and a database not written stays as it is.
+TEST(DataEngine, TheNamesASuperJournalListsAreWorkWithinTheBound) {
+  const struct {
+    const char* what;
+    qint64 bytes;
+    bool journals; // another database's journal over and over, else the journal and then empty names
+    bool readOnly;
+  } cases[] = {
+      {"1 MB of empty names", 1 << 20, false, true},     {"1 MB of empty names, written", 1 << 20, false, false},
+      {"16 MB of empty names", 16 << 20, false, true},   {"63 MB of empty names", 63 << 20, false, true},
+      {"1 MB of another journal", 1 << 20, true, true},  {"4 MB of another journal", 4 << 20, true, true},
+  };
+  std::map<bool, QStringList> expected; // as SQLite shows each kind of list on a copy, where it answers
+  for (const auto& c : cases) {
+    Fixture f(false);
+    const QString folder = QFileInfo(f.file).path();
+    cutOffOverTwoDatabases(f, 4096);
+    const QString another = folder + "/third.mdb-journal";
+    putBytes(another, "the journal of a database outside the transaction");
+    QByteArray list = listing({f.file + "-journal"});
+    const QByteArray name = c.journals ? listing({another}) : QByteArray(1, '\0');
+    list.reserve(c.bytes);
+    while (list.size() + name.size() <= c.bytes) list += name;
+    putBytes(superJournalIn(folder), list);
+    if (!expected.count(c.journals)) expected[c.journals] = asSqliteShowsACopy(folder, "test.mdb", FirstFields);
+    ASSERT_EQ(expected[c.journals].value(0), "a-1") << c.what;
+    const auto before = filesIn(folder);
+    const auto start = data::ThreadProcessorClock::now();
+    const Shown shown = openedThroughTheEngine(f.file, c.readOnly);
+    const auto spent = data::ThreadProcessorClock::now() - start;
+    if (shown.error == 0) {
+      EXPECT_EQ(shown.rows, expected[c.journals]) << c.what;
+    } else {
+      EXPECT_EQ(shown.error, data::QueryTooComplex) << c.what;
+    }
+    EXPECT_LT(spent, data::SharedTimeLastResort / 2) << c.what;
+    if (c.readOnly) {
+      EXPECT_TRUE(filesIn(folder) == before) << c.what;
+    }
+  }
+}
+
+// SQLite's first reading of a schema parses each of its statements, which counts no step of its
+// own: a schema slow to parse with little else to count (an index naming one field a thousand
+// times among a thousand names that fall in one of SQLite's hash buckets and share a long
+// beginning, six hundred times) is stopped within the bound, with 「クエリが複雑すぎます。」.
+TEST(DataEngine, ASchemaSlowToParseIsStoppedWithinTheBound) {
+  Fixture f;
+  QStringList names;
+  const QString prefix(85, QLatin1Char('c'));
+  for (char a = 'a'; a <= 'z' && names.size() < 1000; ++a) // four letters of one sum after the prefix
+    for (char b = 'a'; b <= 'z' && names.size() < 1000; ++b)
+      for (char c = 'a'; c <= 'z' && names.size() < 1000; ++c)
+        if (const int d = 4 * 'm' - a - b - c; d >= 'a' && d <= 'z')
+          names << prefix + QLatin1Char(a) + QLatin1Char(b) + QLatin1Char(c) + QLatin1Char(char(d));
+  const QString fields = QStringList(1000, names.last()).join(',');
+  {
+    Connection c(f.file);
+    ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE slow (%1); CREATE INDEX i0 ON slow (%2)").arg(names.join(','), fields)));
+    const QString root = c.value("SELECT rootpage FROM sqlite_schema WHERE name = 'i0'");
+    const int version = c.value("PRAGMA schema_version").toInt();
+    ASSERT_TRUE(c.exec("PRAGMA writable_schema = ON; BEGIN"));
+    for (int i = 1; i < 600; ++i)
+      ASSERT_TRUE(c.exec(QStringLiteral("INSERT INTO sqlite_schema VALUES ('index', 'i%1', 'slow', %2, "
+                                        "'CREATE INDEX i%1 ON slow (%3)')").arg(i).arg(root, fields)));
+    ASSERT_TRUE(c.exec(QStringLiteral("COMMIT; PRAGMA schema_version = %1").arg(version + 1)));
+  }
+  ASSERT_GT(QFileInfo(f.file).size(), 50 << 20);
+  const auto start = data::ThreadProcessorClock::now();
+  EXPECT_EQ(errorOf([&] { data::engine().open(f.file, "table1", false, true); }), data::QueryTooComplex);
+  EXPECT_LT(data::ThreadProcessorClock::now() - start, data::SharedTimeLastResort / 2);
+}
+
 // A database opens when its path is as long as SQLite's own file layer takes (its journal's name
 // 512 bytes), the 516 bytes of its super-journal's name read as SQLite reads them; a path one
 // byte longer is not opened and nothing is written.
@@ -1550,7 +1627,7 @@ TEST(DataControl, ShowsItsButtonsAndCaption) {
   EXPECT_EQ(dark(w / 2 + 20, w - h * 2), 0); // beyond the caption's text
 }
 
-// Busy processes, twice as many as the machine has processors, each for at most a minute of
+// Busy processes, four for each processor of the machine, each for at most a minute of
 // processor time, killed with the scope. Each is a program of its own: a fork of this process
 // would share its memory, and every page this process then writes would be copied first.
 class BusyMachine {
@@ -1558,7 +1635,7 @@ public:
   BusyMachine() {
     char sh[] = "/bin/sh", c[] = "-c", loop[] = "ulimit -t 60; while :; do :; done";
     char* argv[] = {sh, c, loop, nullptr};
-    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+    for (unsigned i = 0; i < 4 * std::max(1u, std::thread::hardware_concurrency()); ++i)
       if (pid_t pid = 0; ::posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0) m_pids.push_back(pid);
   }
   ~BusyMachine() {
@@ -1595,41 +1672,50 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
   EXPECT_EQ(f.demo->Text(), "a-1");
 }
 
-// The check at the opening follows what the schema declares and is bounded as a whole: a database
-// of many wide plain tables opens as SQLite reads it, or, where the whole check would keep the
-// processor longer than the bound, is refused with 「クエリが複雑すぎます。」 when the bound is reached, never
-// taken for one that does not fit in memory.
+// The check at the opening follows what the schema declares and is bounded as a whole by the work
+// it counts: a database of many wide plain tables opens as SQLite reads it, or, where the whole
+// check would do more work than the bound allows, is refused with 「クエリが複雑すぎます。」, never taken
+// for one that does not fit in memory. The same file gets the same answer on an idle machine and
+// on one with more work than processors, and the processor's time is never what decides.
 TEST(DataControl, TheCheckAtTheOpeningFollowsTheSchemaWithinOneBound) {
   const struct {
     int tables, fields;
-    bool mayReachTheBound;
-  } cases[] = {{60, 200, false}, {750, 990, true}, {1000, 990, true}};
-  for (const auto& c : cases) {
-    const std::string what = std::to_string(c.tables) + " tables of " + std::to_string(c.fields) + " fields";
-    Fixture f;
-    {
-      QStringList fields;
-      for (int i = 0; i < c.fields; ++i) fields << QStringLiteral("フィールド%1 TEXT").arg(i);
-      QString sql = QStringLiteral("BEGIN;");
-      for (int i = 0; i < c.tables; ++i) sql += QStringLiteral("CREATE TABLE t%1 (%2);").arg(i).arg(fields.join(','));
-      ASSERT_TRUE(Connection(f.file).exec(sql + "COMMIT")) << what;
+    bool opens;
+    std::initializer_list<bool> busy;
+  } cases[] = {{60, 200, true, {false}},
+               {250, 990, true, {false, true}},
+               {500, 990, true, {false}},
+               {1000, 990, false, {false, true}}};
+  for (const auto& c : cases)
+    for (const bool busy : c.busy) {
+      const std::string what = std::to_string(c.tables) + " tables of " + std::to_string(c.fields) + " fields" +
+                               (busy ? ", busy" : "");
+      Fixture f;
+      {
+        QStringList fields;
+        for (int i = 0; i < c.fields; ++i) fields << QStringLiteral("フィールド%1 TEXT").arg(i);
+        QString sql = QStringLiteral("BEGIN;");
+        for (int i = 0; i < c.tables; ++i) sql += QStringLiteral("CREATE TABLE t%1 (%2);").arg(i).arg(fields.join(','));
+        ASSERT_TRUE(Connection(f.file).exec(sql + "COMMIT")) << what;
+      }
+      const QStringList expected = asSqliteShowsACopy(QFileInfo(f.file).path(), "test.mdb", FirstFields);
+      ASSERT_EQ(expected, QStringList({"a-1", "a-2", "a-3"})) << what;
+      const auto start = data::ThreadProcessorClock::now();
+      {
+        const std::optional<BusyMachine> machine = busy ? std::optional<BusyMachine>(std::in_place) : std::nullopt;
+        f.load();
+      }
+      const auto spent = data::ThreadProcessorClock::now() - start;
+      if (c.opens) {
+        EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
+        QStringList shown;
+        for (int i = 0; i < f.data->RecordCount(); ++i, f.press("Next")) shown << f.demo->Text();
+        EXPECT_EQ(shown, expected) << what;
+      } else {
+        EXPECT_EQ(f.boxNumbers(), QStringList{"3360"}) << what;
+      }
+      EXPECT_LT(spent, data::SharedTimeLastResort / 2) << what;
     }
-    const QStringList expected = asSqliteShowsACopy(QFileInfo(f.file).path(), "test.mdb", FirstFields);
-    ASSERT_EQ(expected, QStringList({"a-1", "a-2", "a-3"})) << what;
-    const auto start = data::ThreadProcessorClock::now();
-    f.load();
-    const auto spent = data::ThreadProcessorClock::now() - start;
-    if (f.data->isOpen() || !c.mayReachTheBound) {
-      EXPECT_EQ(f.boxNumbers(), QStringList{}) << what;
-      QStringList shown;
-      for (int i = 0; i < f.data->RecordCount(); ++i, f.press("Next")) shown << f.demo->Text();
-      EXPECT_EQ(shown, expected) << what;
-    } else {
-      EXPECT_EQ(f.boxNumbers(), QStringList{"3360"}) << what;
-      EXPECT_GE(spent, data::StatementTime) << what;
-    }
-    EXPECT_LT(spent, data::StatementTime + std::chrono::seconds(1)) << what;
-  }
 }
 
 // A statement's time is the processor time its thread spends on it: time the thread spends
@@ -1662,10 +1748,11 @@ TEST(StatementTime, CountsTheProcessorNotTheClock) {
   }
 }
 
-// A check made of many statements shares one time, which stops it only once it has done real
-// work: processor time counted while it does next to nothing (a host that takes the processor, on
-// a machine that counts that time as ours) stops nothing, and work past the bound stops it soon.
-TEST(StatementTime, ASharedTimeStopsWorkNotTimeAlone) {
+// A check made of many statements shares one bound, which the work it does decides: processor
+// time counted while it does next to nothing (a host that takes the processor, on a machine that
+// counts that time as ours) stops nothing, and work past the bound stops it, well before the last
+// resort of processor time.
+TEST(StatementTime, ASharedBoundStopsWorkNotTimeAlone) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
   data::boundStatementTime(db);
@@ -1679,11 +1766,11 @@ TEST(StatementTime, ASharedTimeStopsWorkNotTimeAlone) {
     EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
                                "SELECT count(*) FROM c", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    const auto stopping = data::ThreadProcessorClock::now();
     EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
                            nullptr, nullptr, nullptr),
               SQLITE_INTERRUPT);
-    EXPECT_LT(data::ThreadProcessorClock::now() - stopping, data::StatementTime);
+    EXPECT_GE(data::sharedWorkDone(), data::SharedWork);
+    EXPECT_LT(data::ThreadProcessorClock::now() - start, data::SharedTimeLastResort / 2);
   }
   sqlite3_close(db);
 }

@@ -1,0 +1,25 @@
+#pragma once
+// What SQLite's parsing of a schema costs, in the steps a statement's bound counts: SQLite runs no
+// step while it parses, and a schema can make parsing slow with little to count (names that all
+// fall in one of SQLite's hash buckets and share a long beginning, looked up over and over). Each
+// statement is priced before SQLite parses it, from its bytes and the name lookups it makes
+// SQLite do, each lookup at the most it can cost: every name of its bucket compared over its whole
+// length. The price only bounds the work; what the statement means is SQLite's to say.
+#include <QByteArray>
+#include <QHash>
+#include <array>
+
+namespace vb::data {
+
+class ParseWork {
+public:
+  // The steps of parsing sql, the next statement of the schema as SQLite reads it.
+  long long of(const QByteArray& sql);
+
+private:
+  // Tables and indexes, in buckets as SQLite's schema keeps them.
+  std::array<long long, 64> m_names{};
+  QHash<QByteArray, long long> m_columns; // each table's fields, by its name in lower case
+};
+
+} // namespace vb::data
