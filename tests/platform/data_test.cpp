@@ -1678,16 +1678,21 @@ TEST(DataControl, ADatabaseOfManySmallTablesOpens) {
 // for one that does not fit in memory. The same file gets the same answer on an idle machine and
 // on one with more work than processors, and the processor's time is never what decides.
 TEST(DataControl, TheCheckAtTheOpeningFollowsTheSchemaWithinOneBound) {
+  // The sanitizers' run time copies a block at every realloc, and SQLite's check of a wide schema
+  // grows one of its lists a few entries at a time: there the wide cases would take minutes of
+  // processor time, and the answer is the work's, the same in either build.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool wideCases = false;
+#else
+  constexpr bool wideCases = true;
+#endif
   const struct {
     int tables, fields;
     bool opens;
-    std::initializer_list<bool> busy;
-  } cases[] = {{60, 200, true, {false}},
-               {250, 990, true, {false, true}},
-               {500, 990, true, {false}},
-               {1000, 990, false, {false, true}}};
+  } cases[] = {{60, 200, true}, {250, 990, true}, {500, 990, true}, {1000, 990, false}};
   for (const auto& c : cases)
-    for (const bool busy : c.busy) {
+    for (const bool busy : {false, true}) {
+      if ((c.fields > 200 && !wideCases) || (c.tables == 500 && busy)) continue;
       const std::string what = std::to_string(c.tables) + " tables of " + std::to_string(c.fields) + " fields" +
                                (busy ? ", busy" : "");
       Fixture f;
