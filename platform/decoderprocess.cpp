@@ -173,6 +173,7 @@ private:
     const std::lock_guard watching(m_watchLock);
     m_pid = pid;
     m_socket = ends[0];
+    m_used = 0; // its time is its own from its start, so its first picture is waited for as any other
     return true;
   }
 
@@ -197,8 +198,10 @@ private:
     return m_reaped;
   }
 
-  // The processor time the decoder has taken so far, in seconds.
+  // The processor time the decoder has taken so far, in seconds; none while there is none (the
+  // clock of process 0 is the lesson's own).
   double usedSeconds() const {
+    if (m_pid <= 0) return 0;
     clockid_t clock;
     timespec used{};
     if (::clock_getcpuclockid(m_pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;

@@ -81,13 +81,13 @@ struct ProbeRun {
   qint64 slowest = -1; // milliseconds, the slowest load
 };
 
-ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
+ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const QStringList& options = {}) {
   QTemporaryDir dir;
   QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
   QFile::copy(binary(lie.isEmpty() ? "tessalin-decoder" : "lying_decoder"), dir.filePath("tessalin-decoder"));
   put(dir.filePath("lie"), lie.toUtf8());
   QProcess process;
-  process.start(dir.filePath("picture_probe"), QStringList{QString::number(rounds)} + files);
+  process.start(dir.filePath("picture_probe"), options + QStringList{QString::number(rounds)} + files);
   ProbeRun run;
   process.waitForFinished(180'000);
   run.endedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -751,6 +751,16 @@ TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
   ASSERT_TRUE(lesson.waitForFinished(int(Bound + Start)));
   EXPECT_LT(waited.elapsed(), Bound + Start);
   EXPECT_EQ(lesson.readAllStandardOutput().split('\n').value(0), "481");
+}
+
+// A decoder at work on a slow picture in small steps (15 ms of processor time every 1.5 s, for
+// 8 s) is waited for, its first picture as its second, in a lesson that has run a while: its work
+// is counted from its own start.
+TEST(DecoderLife, ADecodersFirstPictureIsWaitedForAsItsSecond) {
+  Pictures p;
+  const ProbeRun run = probe("steps", p.files.mid(0, 1), 2, {"--worked"});
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList(2, p.seen[0]));
 }
 
 namespace {

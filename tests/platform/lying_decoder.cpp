@@ -17,7 +17,8 @@
 // one before it is asked, and never reads its socket again; "vfork-thread": having declared a
 // picture's work, it makes a thread as vfork makes a process, which never ends, so that the thread
 // that made it waits in the kernel, using no processor; "work": having declared the most work a
-// picture may declare, it works 5 seconds of processor time before it answers honestly.
+// picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
+// works 15 ms of processor time every 1.5 s for 8 s before it answers honestly.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -124,6 +125,12 @@ void answer(const Picture& picture, quint64 sequence, int output) {
 
 } // namespace
 
+double secondsOf(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Spins in two threads past its processor limit, its processor time written beside it.
 [[noreturn]] void spinIgnoringTheLimit(const QDir& beside) {
   std::signal(SIGXCPU, SIG_IGN);
@@ -134,21 +141,23 @@ void answer(const Picture& picture, quint64 sequence, int output) {
   // Written over in place at a width that does not change, so that it never reads empty.
   const int file = ::open(QFile::encodeName(beside.filePath("spent")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   for (;;) {
-    timespec spent{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-    const QByteArray said = QByteArray::number(double(spent.tv_sec) + spent.tv_nsec / 1e9, 'f', 3).rightJustified(12);
+    const QByteArray said = QByteArray::number(secondsOf(CLOCK_PROCESS_CPUTIME_ID), 'f', 3).rightJustified(12);
     ::pwrite(file, said.constData(), size_t(said.size()), 0);
     ::usleep(20'000);
   }
 }
 
 // Keeps the processor busy for that many seconds of its processor time.
-void workFor(int seconds) {
-  timespec spent{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-  for (const time_t end = spent.tv_sec + seconds; spent.tv_sec < end;) {
+void workFor(double seconds) {
+  for (const double end = secondsOf(CLOCK_PROCESS_CPUTIME_ID) + seconds; secondsOf(CLOCK_PROCESS_CPUTIME_ID) < end;)
     asm volatile("" ::: "memory");
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+}
+
+// A slow picture at work all along: 15 ms of processor time every 1.5 s, for 8 s.
+void workInSteps() {
+  for (const double end = secondsOf(CLOCK_MONOTONIC) + 8; secondsOf(CLOCK_MONOTONIC) < end;) {
+    workFor(0.015);
+    ::usleep(1'485'000);
   }
 }
 
@@ -199,6 +208,7 @@ int main(int, char**) {
       makeThread(CLONE_VM | CLONE_VFORK | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
     while (lie == "spin") asm volatile("" ::: "memory");
     if (lie == "work") workFor(5);
+    if (lie == "steps") workInSteps();
     if (lie == "spin-ignoring") spinIgnoringTheLimit(beside);
     answer(picture, request.sequence, output);
   }

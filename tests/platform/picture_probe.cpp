@@ -3,7 +3,8 @@
 // first, then how long the slowest load took and how many descriptors it holds. Run by the decoder
 // tests beside a decoder of their own.
 // Given "hold" for its rounds, it loads each file once and then waits until its standard input
-// ends, its decoder idle meanwhile.
+// ends, its decoder idle meanwhile. Given "--worked" first, it takes a second of processor time
+// before its first load, as a lesson that has run a while has.
 #include "platform/decoderprocess.h"
 #include "platform/errors.h"
 #include <QDir>
@@ -12,10 +13,16 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
-  const QStringList arguments = application.arguments();
+  QStringList arguments = application.arguments();
+  if (arguments.value(1) == "--worked") {
+    arguments.removeAt(1);
+    while (std::clock() < CLOCKS_PER_SEC) {
+    }
+  }
   const bool hold = arguments.value(1) == "hold";
   const int rounds = hold ? 1 : arguments.value(1).toInt();
   qint64 slowest = 0;
