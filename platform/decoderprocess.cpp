@@ -82,13 +82,22 @@ public:
     m_windows = &windows;
     const struct Done {
       Decoder* decoder;
-      ~Done() { decoder->m_windows = nullptr; }
+      ~Done() {
+        decoder->m_windows = nullptr;
+        const std::lock_guard watching(decoder->m_watchLock);
+        decoder->m_loading = false;
+      }
     } done{this};
+    {
+      const std::lock_guard watching(m_watchLock);
+      m_loading = true;
+      dropUnasked();
+    }
     const int input = wire::sealedMemoryFile("picture-bytes", bytes);
     if (input < 0) throw RuntimeError::invalidPicture();
     const wire::Request request{wire::RequestKind, ++m_sequence};
-    if (m_pid != 0 &&
-        (ended() || usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
+    if (m_pid != 0 && (ended() || m_socket < 0 ||
+                       usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
       end();
     m_grew.setRemainingTime(KernelWaitMilliseconds);
     m_used = usedSeconds();
@@ -192,6 +201,17 @@ private:
     m_reaped = false;
   }
 
+  // Anything the decoder sent while no picture asked it for anything (or the end of its socket):
+  // the lesson's end is closed at once, which lets go of every message queued there and every
+  // descriptor they carry, and the decoder is ended. The watcher's lock is held.
+  void dropUnasked() {
+    pollfd socket{m_socket, POLLIN, 0};
+    if (m_socket < 0 || ::poll(&socket, 1, 0) <= 0) return;
+    ::close(m_socket);
+    m_socket = -1;
+    if (!m_reaped) ::kill(pid_t(m_pid), SIGKILL);
+  }
+
   // Whether the watcher has ended and reaped it (its number may be another process's by now).
   bool ended() {
     const std::lock_guard watching(m_watchLock);
@@ -220,12 +240,14 @@ private:
 
   // Ends a decoder that has taken more processor time than it was allowed, at work or idle (the
   // system's limit ends one that keeps SIGXCPU, but for one that ignores it the system only
-  // raises the limit a second at a time, up to the hard limit), or that has more threads than it
-  // may, and reaps it, as it reaps one that ended of itself.
+  // raises the limit a second at a time, up to the hard limit), that has more threads than it
+  // may, or that sent anything while no picture loads, and reaps it, as it reaps one that ended
+  // of itself.
   void watch() {
     std::unique_lock watching(m_watchLock);
     while (!m_closing) {
       if (m_pid > 0 && !m_reaped) {
+        if (!m_loading) dropUnasked();
         if (usedSeconds() > m_allowed + WatchGraceSeconds || overThreads()) ::kill(m_pid, SIGKILL);
         m_reaped = reapedOnceEnded(pid_t(m_pid));
       }
@@ -332,11 +354,12 @@ private:
   double m_used = 0;
   QDeadlineTimer m_grew;
   WaitingWindows* m_windows = nullptr;
-  // The watcher's: the decoder's number and the processor time it was allowed are changed only
-  // while it is held.
+  // The watcher's: the decoder's number, its socket, the processor time it was allowed and
+  // whether a picture loads are changed only while it is held.
   std::mutex m_watchLock;
   std::condition_variable m_woken;
   double m_allowed = 0;
+  bool m_loading = false;
   bool m_closing = false;
   bool m_reaped = false;
   std::thread m_watcher;

@@ -204,6 +204,51 @@ TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
 
 namespace {
 
+// The next line the process says on its standard output, waited for that long at the most.
+QByteArray nextLine(QProcess& process, int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!process.canReadLine() && waited.elapsed() < milliseconds) process.waitForReadyRead(100);
+  return process.readLine().trimmed();
+}
+
+} // namespace
+
+// A decoder that answers honestly and then sends the answer's file back unasked, with one
+// message more, is ended at once: 2 s after the answer the lesson holds nothing of that message
+// (the witness sent in it has no writer left), and the next picture is decoded by a new decoder
+// and shown.
+TEST(DecoderBoundary, NothingSentUnaskedIsKept) {
+  Pictures p;
+  const QDir dir(p.dir.path());
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
+  put(dir.filePath("lie"), "sent-back");
+  const QByteArray witnessPath = QFile::encodeName(dir.filePath("witness"));
+  ASSERT_EQ(::mkfifo(witnessPath.constData(), 0600), 0);
+  const int witness = ::open(witnessPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(witness, 0);
+  QProcess lesson;
+  lesson.start(dir.filePath("picture_probe"), {"hold", p.files[0]});
+  EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
+  QElapsedTimer waited;
+  waited.start();
+  pollfd ended{witness, POLLIN, 0};
+  while (!(ended.revents & POLLHUP) && waited.elapsed() < 2'000) ::poll(&ended, 1, 50);
+  EXPECT_TRUE(ended.revents & POLLHUP) << "the message sent unasked is still held";
+  EXPECT_TRUE(nextLine(lesson, 60'000).startsWith("slowest"));
+  EXPECT_TRUE(nextLine(lesson, 60'000).startsWith("descriptors"));
+  lesson.write("\n");
+  EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
+  lesson.closeWriteChannel();
+  ASSERT_TRUE(lesson.waitForFinished(60'000));
+  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lesson.exitCode(), 0);
+  ::close(witness);
+}
+
+namespace {
+
 // The running decoder, stopped under ptrace as a debugger stops it, made to call the system from
 // where it waits for work.
 class Tracee {

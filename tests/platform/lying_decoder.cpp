@@ -8,7 +8,8 @@
 // shrinking and sealing), "mapped-to-write" (the file mapped shared to be written), "kept-file"
 // (the file held after the answer), "kept-mapping" (the file mapped private to be read, and kept so
 // after it is closed), "thread-own-table" (a thread made with a table of descriptors of its own,
-// holding the file, which the answering thread closes), "no-colours" or "fewer-colours" (an indexed picture's colour
+// holding the file, which the answering thread closes), "sent-back" (the file sent back after
+// the answer, see sendBackAfter), "no-colours" or "fewer-colours" (an indexed picture's colour
 // table left out, or cut to half, its pixels using every index; others answered honestly); or,
 // having declared the most work a picture may declare, never answers: "sleep" (it waits for
 // nothing) or "spin" (it keeps the processor busy); "spin-ignoring": having declared no work, it
@@ -43,6 +44,7 @@ using namespace vb;
 namespace {
 
 QByteArray lie;
+QDir beside; // the folder it lies in, where its lie is written
 
 // A thread of the kernel's own making (not the C library's) that never ends.
 int neverEnding(void*) {
@@ -71,6 +73,24 @@ void sendWith(const wire::Answer& answer, const QList<int>& fds) {
   ::sendmsg(wire::DecoderSocket, &message, MSG_NOSIGNAL);
 }
 
+// Answers honestly, having put the answer's file aside where the lesson does not look (a socket
+// of its own), and then sends it back unasked with one message more, a witness beside it: the
+// FIFO "witness" beside it, opened to be written, whose reader sees it end only once no process
+// holds it, in its descriptors or in a message on its way.
+void sendBackAfter(const wire::Answer& answer, int output) {
+  int aside[2];
+  ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, aside);
+  wire::send(aside[0], &answer, sizeof answer, output);
+  ::close(output);
+  wire::send(wire::DecoderSocket, &answer, sizeof answer);
+  wire::Answer again;
+  int file = -1;
+  wire::receive(aside[1], &again, sizeof again, &file);
+  const int witness = ::open(QFile::encodeName(beside.filePath("witness")).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  sendWith(again, {file, witness});
+  for (const int fd : {file, witness, aside[0], aside[1]}) ::close(fd);
+}
+
 void answer(const Picture& picture, quint64 sequence, int output) {
   wire::Answer answer;
   wire::describe(picture, &answer, output);
@@ -81,6 +101,10 @@ void answer(const Picture& picture, quint64 sequence, int output) {
   if (lie == "mapped-to-write") ::mmap(nullptr, size_t(file.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, output, 0);
   if (lie == "kept-mapping") ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, output, 0);
   if (lie == "thread-own-table") makeThread(CLONE_VM | CLONE_FS | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
+  if (lie == "sent-back") {
+    sendBackAfter(answer, output);
+    return;
+  }
   if (lie != "kept-file") ::close(output); // else held for as long as it runs
   if (lie == "regular-file") {
     char name[] = "/tmp/lying-decoder-XXXXXX";
@@ -132,7 +156,7 @@ double secondsOf(clockid_t clock) {
 }
 
 // Spins in two threads past its processor limit, its processor time written beside it.
-[[noreturn]] void spinIgnoringTheLimit(const QDir& beside) {
+[[noreturn]] void spinIgnoringTheLimit() {
   std::signal(SIGXCPU, SIG_IGN);
   for (int i = 0; i < 2; ++i)
     std::thread([] {
@@ -170,7 +194,7 @@ void answerAhead(const Picture& picture, quint64 sequence) {
 }
 
 int main(int, char**) {
-  const QDir beside = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir();
+  beside = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir();
   QFile said(beside.filePath("lie"));
   said.open(QIODevice::ReadOnly);
   lie = said.readAll().trimmed();
@@ -209,7 +233,7 @@ int main(int, char**) {
     while (lie == "spin") asm volatile("" ::: "memory");
     if (lie == "work") workFor(5);
     if (lie == "steps") workInSteps();
-    if (lie == "spin-ignoring") spinIgnoringTheLimit(beside);
+    if (lie == "spin-ignoring") spinIgnoringTheLimit();
     answer(picture, request.sequence, output);
   }
 }
