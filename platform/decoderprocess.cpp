@@ -17,10 +17,13 @@
 #include <mutex>
 #include <thread>
 #include <fcntl.h>
+#include <linux/kcmp.h>
+#include <climits>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ctime>
 #include <unistd.h>
@@ -120,7 +123,7 @@ public:
     if (heard == Got) heard = hear(&answer, sizeof answer, deadline);
     // It makes no memory file, and lets go of the bytes and the answer's file before it answers:
     // one it still holds would keep memory past the picture.
-    if (heard == Got && holdsMemoryFile()) heard = Wrong;
+    if (heard == Got && holdsMemoryFile(deadline)) heard = Wrong;
     Picture picture;
     const bool ours = heard == Got && answer.kind == wire::AnswerKind && answer.sequence == request.sequence;
     if (ours && answer.error == 0) picture = wire::pictureOf(answer, output);
@@ -331,16 +334,37 @@ private:
     return false;
   }
 
-  // Whether it still holds a memory file: in the descriptors of any of its threads (a thread may
-  // have a table of its own) or in any mapping, shared or private, readable or writable.
-  bool holdsMemoryFile() const {
-    const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
-    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      const QString fds = tasks + thread + QStringLiteral("/fd/");
-      for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
-        if (QFile::symLinkTarget(fds + fd).startsWith(QLatin1String("/memfd:"))) return true;
-      QFile maps(tasks + thread + QStringLiteral("/maps"));
-      if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains(" /memfd:")) return true;
+  // Whether it still holds a memory file once it has answered: in its descriptors or in any
+  // mapping, shared or private, readable or writable. Its threads share one address space and,
+  // as its filter makes sure, one table of descriptors (one with a table of its own is a lie), so
+  // the process is searched once, within a bound far above what a decoder holds (about 40 KB of
+  // mappings, a few descriptors) and within the wait's last resort: a decoder with more to search
+  // is lying too. A thread or a descriptor counts as the longest path it could name.
+  bool holdsMemoryFile(const QDeadlineTimer& deadline) const {
+    constexpr qint64 SearchBytes = 16 << 20, EntryBytes = PATH_MAX;
+    const QString process = QStringLiteral("/proc/%1/").arg(m_pid);
+    qint64 searched = 0;
+    QStringList tables{process + QStringLiteral("fd/")};
+    for (const QString& thread : QDir(process + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if ((searched += EntryBytes) > SearchBytes || deadline.hasExpired()) return true;
+      const long ownTable = ::syscall(SYS_kcmp, m_pid, thread.toLongLong(), KCMP_FILES, 0, 0);
+      if (ownTable > 0) return true;
+      // Where the system does not compare tables, that thread's is searched too.
+      if (ownTable < 0) tables << process + QStringLiteral("task/") + thread + QStringLiteral("/fd/");
+    }
+    for (const QString& table : tables)
+      for (const QString& fd : QDir(table).entryList(QDir::Files | QDir::System)) {
+        if ((searched += EntryBytes) > SearchBytes || deadline.hasExpired()) return true;
+        if (QFile::symLinkTarget(table + fd).startsWith(QLatin1String("/memfd:"))) return true;
+      }
+    QFile maps(process + QStringLiteral("maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    constexpr QByteArrayView MemoryFile(" /memfd:");
+    QByteArray seen; // the part read, after the end of the one before (where a name may begin)
+    for (QByteArray part; !(part = maps.read(64 << 10)).isEmpty();) {
+      if ((searched += part.size()) > SearchBytes || deadline.hasExpired()) return true;
+      seen = seen.right(MemoryFile.size() - 1) + part;
+      if (seen.contains(MemoryFile)) return true;
     }
     return false;
   }

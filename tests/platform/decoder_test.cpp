@@ -79,6 +79,7 @@ struct ProbeRun {
   QString ending;
   double spent = 0; // the processor time a lying decoder wrote beside it, last
   qint64 slowest = -1; // milliseconds, the slowest load
+  qint64 processor = -1; // milliseconds of the probe's processor time in all
 };
 
 ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const QStringList& options = {}) {
@@ -98,6 +99,7 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const Q
   for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
     if (line.startsWith("descriptors ")) run.descriptors = line.mid(12).toInt();
     else if (line.startsWith("slowest ")) run.slowest = line.mid(8).toLongLong();
+    else if (line.startsWith("processor ")) run.processor = line.mid(10).toLongLong();
     else run.loads << line;
   run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
   return run;
@@ -202,6 +204,27 @@ TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
   EXPECT_TRUE(run.loads.contains("481"));
 }
 
+// A decoder that leaves much to search once it has answered (64 threads, 65,000 mappings) adds
+// at most a second of processor time to the lesson's load, which is shown.
+TEST(DecoderBoundary, TheSearchAfterAnAnswerIsBounded) {
+  Pictures p;
+  const ProbeRun honest = probe({}, p.files.mid(0, 1), 1), much = probe("much-held", p.files.mid(0, 1), 1);
+  ASSERT_TRUE(honest.endedWell && much.endedWell) << qPrintable(honest.ending + much.ending);
+  EXPECT_EQ(much.loads, QStringList{p.seen[0]});
+  EXPECT_LT(much.processor, honest.processor + 1'000);
+  EXPECT_LT(much.slowest, 60'000);
+}
+
+// A decoder at work in small steps until half a second before the wait's last resort, which then
+// leaves that much to search, keeps no load past the last resort (and a second's grace).
+TEST(DecoderLife, NoWaitPassesTheLastResort) {
+  Pictures p;
+  const ProbeRun run = probe("late-much-held", p.files.mid(0, 1), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_GE(run.slowest, 0);
+  EXPECT_LT(run.slowest, (wire::DecoderAnswerSeconds + 1) * 1000);
+}
+
 namespace {
 
 // The next line the process says on its standard output, waited for that long at the most.
@@ -236,8 +259,7 @@ TEST(DecoderBoundary, NothingSentUnaskedIsKept) {
   pollfd ended{witness, POLLIN, 0};
   while (!(ended.revents & POLLHUP) && waited.elapsed() < 2'000) ::poll(&ended, 1, 50);
   EXPECT_TRUE(ended.revents & POLLHUP) << "the message sent unasked is still held";
-  EXPECT_TRUE(nextLine(lesson, 60'000).startsWith("slowest"));
-  EXPECT_TRUE(nextLine(lesson, 60'000).startsWith("descriptors"));
+  for (QByteArray line = "slowest"; !line.isEmpty() && !line.startsWith("descriptors");) line = nextLine(lesson, 60'000);
   lesson.write("\n");
   EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
   lesson.closeWriteChannel();

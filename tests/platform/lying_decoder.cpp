@@ -19,7 +19,9 @@
 // picture's work, it makes a thread as vfork makes a process, which never ends, so that the thread
 // that made it waits in the kernel, using no processor; "work": having declared the most work a
 // picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
-// works 15 ms of processor time every 1.5 s for 8 s before it answers honestly.
+// works 15 ms of processor time every 1.5 s for 8 s before it answers honestly; "much-held": it
+// makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
+// having worked in steps until half a second before the lesson's last resort.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -177,9 +179,21 @@ void workFor(double seconds) {
     asm volatile("" ::: "memory");
 }
 
-// A slow picture at work all along: 15 ms of processor time every 1.5 s, for 8 s.
-void workInSteps() {
-  for (const double end = secondsOf(CLOCK_MONOTONIC) + 8; secondsOf(CLOCK_MONOTONIC) < end;) {
+// Its threads made up to the most a decoder may have, idle for good, and 65,000 mappings of a
+// page each: much for the lesson to search once it has answered.
+void holdMuch() {
+  for (int i = 1; i < wire::DecoderThreads; ++i)
+    std::thread([] {
+      for (;;) ::pause();
+    }).detach();
+  constexpr size_t Page = 4096, Mappings = 65'000;
+  auto* at = static_cast<char*>(::mmap(nullptr, Mappings * Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  for (size_t page = 1; page < Mappings; page += 2) ::mprotect(at + page * Page, Page, PROT_READ);
+}
+
+// A slow picture at work all along: 15 ms of processor time every 1.5 s, for that long.
+void workInSteps(double seconds) {
+  for (const double end = secondsOf(CLOCK_MONOTONIC) + seconds; secondsOf(CLOCK_MONOTONIC) < end;) {
     workFor(0.015);
     ::usleep(1'485'000);
   }
@@ -232,7 +246,9 @@ int main(int, char**) {
       makeThread(CLONE_VM | CLONE_VFORK | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
     while (lie == "spin") asm volatile("" ::: "memory");
     if (lie == "work") workFor(5);
-    if (lie == "steps") workInSteps();
+    if (lie == "steps") workInSteps(8);
+    if (lie == "late-much-held") workInSteps(wire::DecoderAnswerSeconds - 0.5);
+    if (lie == "much-held" || lie == "late-much-held") holdMuch();
     if (lie == "spin-ignoring") spinIgnoringTheLimit();
     answer(picture, request.sequence, output);
   }

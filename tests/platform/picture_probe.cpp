@@ -1,6 +1,7 @@
 // Loads picture files through the decoder beside it, as a lesson does, and says on standard output
 // what each load gave ("481", "7", or "<width>x<height> <first pixel>"), each picture painted whole
-// first, then how long the slowest load took and how many descriptors it holds. Run by the decoder
+// first, then how long the slowest load took, the processor time it has taken (milliseconds) and
+// how many descriptors it holds. Run by the decoder
 // tests beside a decoder of their own.
 // Given "hold" for its rounds, it loads each file once and then waits until its standard input
 // ends, its decoder idle meanwhile, loading each again at every line it reads there. Given "--worked" first, it takes a second of processor time
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   qint64 slowest = 0;
   for (int round = 0; round < rounds; ++round) loadEach(arguments.mid(2), &slowest);
   std::printf("slowest %lld\n", qlonglong(slowest));
+  std::printf("processor %lld\n", qlonglong(std::clock() / (CLOCKS_PER_SEC / 1000)));
   std::printf("descriptors %lld\n", qlonglong(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()));
   std::fflush(stdout);
   for (int typed; hold && (typed = std::getchar()) != EOF;)
