@@ -432,6 +432,7 @@ Picture designPicture(const String& fileName) {
 
 Picture LoadPicture(const String& windowsPath) {
   if (windowsPath.isEmpty()) return {};
+  WaitingWindows windows; // from the start: the file's reading is part of the wait
   const String local = drives::toLocal(windowsPath);
   // Held whole: the bytes read are the bytes decoded.
   Picture pic = decodeApart(readRegularFile(local, RuntimeError::invalidPicture()));
