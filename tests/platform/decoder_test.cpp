@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,7 @@ struct ProbeRun {
   double spent = 0; // the processor time a lying decoder wrote beside it, last
   qint64 slowest = -1; // milliseconds, the slowest load
   qint64 processor = -1; // milliseconds of the probe's processor time in all
+  qsizetype starts = 0;  // the lying decoders started, where they write it
 };
 
 ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const QStringList& options = {}) {
@@ -102,6 +104,7 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const Q
     else if (line.startsWith("processor ")) run.processor = line.mid(10).toLongLong();
     else run.loads << line;
   run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
+  run.starts = contents(dir.filePath("starts")).count('\n');
   return run;
 }
 
@@ -547,6 +550,23 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   for (const long call : {FchmodAt2, SetXattrAt, RemoveXattrAt, FileSetAttr})
     if (!kernelKnows(call)) std::printf("[  WORD    ] this kernel has no call %ld: refused as any unknown call\n", call);
 
+  // A file it may read, mapped shared to be read, is not made writable afterwards: the filter sees
+  // no mapping, but the kernel refuses it for a file opened for reading only.
+  QString font;
+  for (QDirIterator fonts("/usr/share/fonts", QDir::Files, QDirIterator::Subdirectories); font.isEmpty() && fonts.hasNext();)
+    if (const QFileInfo file(fonts.next()); file.size() > 0 && !file.isSymLink()) font = file.filePath();
+  if (!font.isEmpty()) {
+    const long fd = tracee.call(SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY}, nulTerminated(font));
+    ASSERT_GE(fd, 0) << qPrintable(font);
+    const auto at = static_cast<unsigned long long>(tracee.call(SYS_mmap, {0, 4096, PROT_READ, MAP_SHARED, unsigned(fd), 0}));
+    ASSERT_LT(at, ~0ull - 4096); // not an errno
+    EXPECT_EQ(tracee.call(SYS_mprotect, {at, 4096, PROT_READ | PROT_WRITE}), -EACCES);
+    tracee.call(SYS_munmap, {at, 4096});
+    tracee.call(SYS_close, {unsigned(fd)});
+  } else {
+    std::printf("[  WORD    ] no font file here: a shared mapping made writable is not tried\n");
+  }
+
   // Every number up to past the highest any kernel knows, but the calls decoding makes, refused.
   QList<long> answered;
   for (long number = 0; number < 1024; ++number) {
@@ -910,6 +930,16 @@ TEST(DecoderLife, ADecoderEndedWhileIdleIsStartedAgain) {
     ::kill(pid_t(decoderProcessId()), SIGKILL);
     EXPECT_EQ(errorOf([&] { decodeApart(picture); }), 0) << i;
   }
+}
+
+// A decoder that ends as soon as it has a request (before it says the work its picture declares)
+// is started again once for that picture; the second ending so too, the picture is no picture.
+TEST(DecoderLife, ADecoderEndedOnTakingTheRequestIsStartedAgainOnce) {
+  Pictures p;
+  const ProbeRun run = probe("ends-on-request", p.files.mid(0, 2), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList(2, "481"));
+  EXPECT_EQ(run.starts, 4);
 }
 
 namespace {

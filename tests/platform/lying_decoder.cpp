@@ -21,7 +21,8 @@
 // picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
 // works 15 ms of processor time every 1.5 s for 8 s before it answers honestly; "much-held": it
 // makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
-// having worked in steps until half a second before the lesson's last resort.
+// having worked in steps until half a second before the lesson's last resort; "ends-on-request": it
+// ends as soon as it has a request, each start written as a line into the file "starts" beside it.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -212,10 +213,16 @@ int main(int, char**) {
   QFile said(beside.filePath("lie"));
   said.open(QIODevice::ReadOnly);
   lie = said.readAll().trimmed();
+  if (lie == "ends-on-request") {
+    QFile starts(beside.filePath("starts"));
+    starts.open(QIODevice::Append);
+    starts.write("started\n");
+  }
   for (;;) {
     wire::Request request;
     int input = -1;
     if (!wire::receive(wire::DecoderSocket, &request, sizeof request, &input) || input < 0) return 0;
+    if (lie == "ends-on-request") return 0;
     struct stat file{};
     ::fstat(input, &file);
     void* at = ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0);
