@@ -16,11 +16,14 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <linux/kcmp.h>
+#include <linux/seccomp.h>
 #include <climits>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -59,6 +62,9 @@ constexpr double LeastStepSeconds = 0.01;
 // How often the watcher looks at the decoder's processor time, and how far past what it was
 // allowed it may go: the system's limit is the allowance rounded up to whole seconds.
 constexpr int WatchMilliseconds = 500;
+// Where the decoder asks for each thread it makes, the watcher waits for its asking this long at
+// a time (so that it sees its end soon too).
+constexpr int ListenMilliseconds = 50;
 constexpr double WatchGraceSeconds = 1;
 
 // Whether the process has ended, reaped now if it has, without waiting. A stop is left to be seen
@@ -110,7 +116,9 @@ public:
     for (int attempt = 0; attempt < 2 && heard == Ended; ++attempt) {
       if (attempt > 0) end();
       if (m_pid == 0 && !start()) break;
-      heard = allow(wire::DecoderBaseProcessorSeconds) ? tell(&request, sizeof request, deadline, input) : Ended;
+      heard = m_ready ? Got : hearReady(deadline);
+      if (heard == Got)
+        heard = allow(wire::DecoderBaseProcessorSeconds) ? tell(&request, sizeof request, deadline, input) : Ended;
       if (heard == Got) heard = hear(&work, sizeof work, deadline);
       if (heard == Got && (work.kind != wire::WorkKind || work.sequence != request.sequence)) heard = Wrong;
     }
@@ -199,8 +207,11 @@ private:
       }
     }
     if (m_socket >= 0) ::close(m_socket);
+    if (m_listener >= 0) ::close(m_listener);
     m_pid = 0;
     m_socket = -1;
+    m_listener = -1;
+    m_ready = false;
     m_reaped = false;
   }
 
@@ -246,16 +257,52 @@ private:
   // raises the limit a second at a time, up to the hard limit), that has more threads than it
   // may, or that sent anything while no picture loads, and reaps it, as it reaps one that ended
   // of itself.
+  // Meanwhile it answers each thread the decoder asks to make, where it asks.
   void watch() {
     std::unique_lock watching(m_watchLock);
+    QDeadlineTimer look(0);
     while (!m_closing) {
-      if (m_pid > 0 && !m_reaped) {
-        if (!m_loading) dropUnasked();
-        if (usedSeconds() > m_allowed + WatchGraceSeconds || overThreads()) ::kill(m_pid, SIGKILL);
-        m_reaped = reapedOnceEnded(pid_t(m_pid));
+      if (look.hasExpired()) {
+        if (m_pid > 0 && !m_reaped) {
+          if (!m_loading) dropUnasked();
+          if (usedSeconds() > m_allowed + WatchGraceSeconds || overThreads()) ::kill(m_pid, SIGKILL);
+          m_reaped = reapedOnceEnded(pid_t(m_pid));
+        }
+        look.setRemainingTime(WatchMilliseconds);
       }
-      m_woken.wait_for(watching, std::chrono::milliseconds(WatchMilliseconds));
+      const int listener = m_listener;
+      if (listener < 0) {
+        m_woken.wait_for(watching, std::chrono::milliseconds(look.remainingTime()));
+        continue;
+      }
+      // Its number is changed only while the lock is held: looked at again before it is read.
+      watching.unlock();
+      pollfd asked{listener, POLLIN, 0};
+      ::poll(&asked, 1, int(qMin<qint64>(ListenMilliseconds, look.remainingTime())));
+      watching.lock();
+      if (m_listener != listener || !asked.revents) continue;
+      if (asked.revents & POLLIN) answerThreadCall();
+      else { // the decoder has ended: nothing more to answer
+        ::close(m_listener);
+        m_listener = -1;
+      }
     }
+  }
+
+  // A thread the decoder asks to make (with the flags the filter allows): made while it has fewer
+  // than it may, else refused as the system refuses a thread past a limit. The watcher's lock is
+  // held.
+  void answerThreadCall() {
+    seccomp_notif_sizes sizes{};
+    if (::syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0) return;
+    std::vector<char> call(qMax<size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
+    std::vector<char> answer(qMax<size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
+    if (::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_RECV, call.data()) != 0) return;
+    auto* made = reinterpret_cast<seccomp_notif_resp*>(answer.data());
+    made->id = reinterpret_cast<const seccomp_notif*>(call.data())->id;
+    if (threads() < wire::DecoderThreads) made->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    else made->error = -EAGAIN;
+    ::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_SEND, made);
   }
 
   // Whether the kernel shows a thread of the decoder running or waiting to run ("R"), or waiting
@@ -324,14 +371,42 @@ private:
     return whole && received < 0 ? Got : Wrong;
   }
 
-  // Whether it has more threads than it may: the system bounds them where it has user namespaces
-  // (the decoder counts in one of its own); where it has none, the lesson watches.
-  bool overThreads() const {
+  // Its threads, as the kernel counts them; 0 where that cannot be read.
+  int threads() const {
     QFile status(QString("/proc/%1/status").arg(m_pid));
-    if (!status.open(QIODevice::ReadOnly)) return false;
+    if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.read(8192).split('\n'))
-      if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt() > wire::DecoderThreads;
-    return false;
+      if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
+    return 0;
+  }
+
+  // Whether it has more threads than it may: the system bounds them where it has user namespaces
+  // (the decoder counts in one of its own); where it has none, the lesson answers each it asks to
+  // make (a kernel that cannot ask leaves the lesson's looks alone).
+  bool overThreads() const { return threads() > wire::DecoderThreads; }
+
+  // The decoder's first word, once it has confined itself: with the listener of its filter where
+  // it asks for each thread, which the watcher then answers. Anything else is a lie.
+  Heard hearReady(const QDeadlineTimer& deadline) {
+    if (const Heard ready = wait(POLLIN, deadline); ready != Got) return ready;
+    wire::Ready ready;
+    int listener = -1;
+    const bool whole = wire::receive(m_socket, &ready, sizeof ready, &listener);
+    char target[64] = {};
+    const QByteArray link = QByteArray("/proc/self/fd/") + QByteArray::number(listener);
+    const bool asks = listener >= 0 && ::readlink(link.constData(), target, sizeof target - 1) > 0 &&
+                      QByteArrayView(target) == "anon_inode:seccomp notify";
+    if (!whole || ready.kind != wire::ReadyKind || ready.sequence != 0 || (listener >= 0 && !asks)) {
+      if (listener >= 0) ::close(listener);
+      return Wrong;
+    }
+    {
+      const std::lock_guard watching(m_watchLock);
+      m_listener = listener;
+      m_ready = true;
+    }
+    m_woken.notify_all();
+    return Got;
   }
 
   // Whether it still holds a memory file once it has answered: in its descriptors or in any
@@ -383,6 +458,8 @@ private:
   std::mutex m_watchLock;
   std::condition_variable m_woken;
   double m_allowed = 0;
+  int m_listener = -1; // of the decoder's filter, where it asks for each thread it makes
+  bool m_ready = false;
   bool m_loading = false;
   bool m_closing = false;
   bool m_reaped = false;

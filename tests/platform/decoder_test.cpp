@@ -946,8 +946,8 @@ namespace {
 
 // Starts the program where the system refuses user namespaces (unshare fails with EPERM, as where
 // they are switched off, for the processes it starts too), its standard input and output those
-// given.
-pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int output) {
+// given; and, asked, where the kernel gives a system-call filter no listener (as before Linux 5.0).
+pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int output, bool noListener) {
   QList<QByteArray> held;
   QList<char*> argv;
   for (const QString& a : arguments) held << QFile::encodeName(a);
@@ -957,6 +957,10 @@ pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int ou
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unshare, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __u32(noListener ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   const sock_fprog program{sizeof code / sizeof code[0], code};
@@ -974,52 +978,62 @@ pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int ou
 } // namespace
 
 // Where the system refuses user namespaces, the lesson bounds the decoder's threads itself, at
-// work and idle: a decoder that waits for work and makes thread after thread is ended, and reaped,
-// within a few looks of the lesson's once it has more than its bound.
+// work and idle: a decoder that waits for work and makes thread after thread is refused each past
+// its bound as it asks for it; where the kernel gives its filter no listener to ask, it is ended,
+// and reaped, within a few looks of the lesson's once it has more than its bound.
 TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
-  QTemporaryDir dir;
-  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
-  QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
-  const QString outputFile = dir.filePath("output");
-  const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  int input[2];
-  ASSERT_TRUE(output >= 0 && ::pipe2(input, O_CLOEXEC) == 0);
-  const pid_t lesson = startWithoutUserNamespaces(
-      {dir.filePath("picture_probe"), "hold", put(dir.filePath("p.png"), plainPng(0xff123456))}, input[0], output);
-  ASSERT_GT(lesson, 0);
-  ::close(input[0]);
-  ::close(output);
-  QElapsedTimer waited;
-  waited.start();
-  while (!contents(outputFile).contains("descriptors") && waited.elapsed() < 60'000) QThread::msleep(10);
-  ASSERT_TRUE(contents(outputFile).startsWith("16x16")) << contents(outputFile).constData();
-  const QList<pid_t> decoders = childrenOf(lesson);
-  ASSERT_EQ(decoders.size(), 1);
-  const pid_t decoder = decoders[0];
-  ASSERT_EQ(linkOf(QString("/proc/%1/ns/user").arg(decoder)), linkOf("/proc/self/ns/user"));
-  QList<pid_t> made;
-  {
-    Tracee tracee(decoder);
-    ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
-    for (int i = 0; i < 3000; ++i) {
-      const long thread = tracee.call(SYS_clone, {LibraryThread, 0, 0, 0, 0});
-      if (thread <= 0) break; // ended
-      made << pid_t(thread);
+  for (const bool asks : {true, false}) {
+    QTemporaryDir dir;
+    QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+    QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
+    const QString outputFile = dir.filePath("output");
+    const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int input[2];
+    ASSERT_TRUE(output >= 0 && ::pipe2(input, O_CLOEXEC) == 0);
+    const pid_t lesson = startWithoutUserNamespaces(
+        {dir.filePath("picture_probe"), "hold", put(dir.filePath("p.png"), plainPng(0xff123456))}, input[0], output,
+        !asks);
+    ASSERT_GT(lesson, 0);
+    ::close(input[0]);
+    ::close(output);
+    QElapsedTimer waited;
+    waited.start();
+    while (!contents(outputFile).contains("descriptors") && waited.elapsed() < 60'000) QThread::msleep(10);
+    ASSERT_TRUE(contents(outputFile).startsWith("16x16")) << contents(outputFile).constData();
+    const QList<pid_t> decoders = childrenOf(lesson);
+    ASSERT_EQ(decoders.size(), 1);
+    const pid_t decoder = decoders[0];
+    ASSERT_EQ(linkOf(QString("/proc/%1/ns/user").arg(decoder)), linkOf("/proc/self/ns/user"));
+    QList<pid_t> made;
+    {
+      Tracee tracee(decoder);
+      ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
+      for (int i = 0; i < 3000; ++i) {
+        const long thread = tracee.call(SYS_clone, {LibraryThread, 0, 0, 0, 0});
+        if (thread <= 0) break; // refused, or ended
+        made << pid_t(thread);
+      }
+      if (asks) {
+        EXPECT_EQ(made.size(), wire::DecoderThreads - 1) << "its first thread beside them";
+        EXPECT_EQ(statusOf(decoder, "Threads").toInt(), wire::DecoderThreads);
+        ::kill(decoder, SIGKILL);
+      } else {
+        EXPECT_GT(made.size(), wire::DecoderThreads);
+      }
     }
+    // The end of each thread traced is this process's to see first; then the lesson reaps it.
+    waited.restart();
+    while (stateOf(decoder) != 'X' && waited.elapsed() < 10'000) {
+      const QDir tasks(QString("/proc/%1/task").arg(decoder));
+      for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ::waitpid(thread.toInt(), nullptr, __WALL | WNOHANG);
+      QThread::msleep(10);
+    }
+    EXPECT_EQ(stateOf(decoder), 'X') << "state " << stateOf(decoder) << " with " << made.size() << " threads made";
+    if (stateOf(decoder) != 'X') ::kill(decoder, SIGKILL);
+    ::close(input[1]);
+    int status = -1;
+    ::waitpid(lesson, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  EXPECT_GT(made.size(), 64);
-  // The end of each thread traced is this process's to see first; then the lesson reaps it.
-  waited.restart();
-  while (stateOf(decoder) != 'X' && waited.elapsed() < 10'000) {
-    const QDir tasks(QString("/proc/%1/task").arg(decoder));
-    for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-      ::waitpid(thread.toInt(), nullptr, __WALL | WNOHANG);
-    QThread::msleep(10);
-  }
-  EXPECT_EQ(stateOf(decoder), 'X') << "state " << stateOf(decoder) << " with " << made.size() << " threads made";
-  if (stateOf(decoder) != 'X') ::kill(decoder, SIGKILL);
-  ::close(input[1]);
-  int status = -1;
-  ::waitpid(lesson, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

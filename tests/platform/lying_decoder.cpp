@@ -218,6 +218,8 @@ int main(int, char**) {
     starts.open(QIODevice::Append);
     starts.write("started\n");
   }
+  const wire::Ready ready;
+  wire::send(wire::DecoderSocket, &ready, sizeof ready);
   for (;;) {
     wire::Request request;
     int input = -1;
