@@ -256,8 +256,7 @@ private:
   // system's limit ends one that keeps SIGXCPU, but for one that ignores it the system only
   // raises the limit a second at a time, up to the hard limit), that has more threads than it
   // may, or that sent anything while no picture loads, and reaps it, as it reaps one that ended
-  // of itself.
-  // Meanwhile it answers each thread the decoder asks to make, where it asks.
+  // of itself. Between its looks it answers each thread the decoder asks to make, where it asks.
   void watch() {
     std::unique_lock watching(m_watchLock);
     QDeadlineTimer look(0);

@@ -122,7 +122,7 @@ constexpr scmp_datum_t MappingType = MAP_SHARED | MAP_PRIVATE;
 // call fails with EPERM, so a taken-over decoder can try and fail; a call of another
 // architecture's numbering ends the process. Asked to, each thread it makes is first asked of
 // whoever holds the filter's listener (*listener; the decoder has one thread now, so the filter
-// needs no synchronising with others), where the kernel has such listeners (Linux 5.5).
+// needs no synchronising with others).
 bool filterCalls(bool askForThreads, int* listener) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (!filter) return false;
@@ -226,7 +226,7 @@ bool confineToDecoding(pid_t lesson, int* listener) {
   if (!singleThreaded() || !boundThreads(lesson, &ownNamespace) || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       !confineFiles() || !dropCapabilities())
     return false;
-  // Without a namespace of its own, its threads are asked for where the kernel can, else the
-  // lesson only looks at them.
-  return (!ownNamespace && filterCalls(true, listener)) || filterCalls(false, listener);
+  // Without a namespace of its own, its threads are asked for where the kernel lets the lesson
+  // answer "make it" (libseccomp's level 6 needs Linux 5.7), else the lesson only looks at them.
+  return (!ownNamespace && seccomp_api_get() >= 6 && filterCalls(true, listener)) || filterCalls(false, listener);
 }
