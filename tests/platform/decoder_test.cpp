@@ -208,14 +208,19 @@ TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
 }
 
 // A decoder that leaves much to search once it has answered (64 threads, 65,000 mappings) adds
-// at most a second of processor time to the lesson's load, which is shown.
+// at most a second of processor time to the lesson's load, which is shown; one that leaves more
+// than the search reads (18 MB of mappings) is lying, and adds no more.
 TEST(DecoderBoundary, TheSearchAfterAnAnswerIsBounded) {
   Pictures p;
-  const ProbeRun honest = probe({}, p.files.mid(0, 1), 1), much = probe("much-held", p.files.mid(0, 1), 1);
-  ASSERT_TRUE(honest.endedWell && much.endedWell) << qPrintable(honest.ending + much.ending);
-  EXPECT_EQ(much.loads, QStringList{p.seen[0]});
-  EXPECT_LT(much.processor, honest.processor + 1'000);
-  EXPECT_LT(much.slowest, 60'000);
+  const ProbeRun honest = probe({}, p.files.mid(0, 1), 1);
+  ASSERT_TRUE(honest.endedWell) << qPrintable(honest.ending);
+  for (const auto& [lie, shown] : {std::pair{"much-held", p.seen[0]}, std::pair{"too-much-held", QString("481")}}) {
+    const ProbeRun much = probe(lie, p.files.mid(0, 1), 1);
+    ASSERT_TRUE(much.endedWell) << lie << ": " << qPrintable(much.ending);
+    EXPECT_EQ(much.loads, QStringList{shown}) << lie;
+    EXPECT_LT(much.processor, honest.processor + 1'000) << lie;
+    EXPECT_LT(much.slowest, 60'000) << lie;
+  }
 }
 
 // A decoder at work in small steps until half a second before the wait's last resort, which then

@@ -21,7 +21,8 @@
 // picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
 // works 15 ms of processor time every 1.5 s for 8 s before it answers honestly; "much-held": it
 // makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
-// having worked in steps until half a second before the lesson's last resort; "ends-on-request": it
+// having worked in steps until half a second before the lesson's last resort; "too-much-held": it
+// makes more mappings than the lesson searches (see holdTooMuch) before it answers honestly; "ends-on-request": it
 // ends as soon as it has a request, each start written as a line into the file "starts" beside it.
 #include "platform/errors.h"
 #include "platform/picture.h"
@@ -192,6 +193,18 @@ void holdMuch() {
   for (size_t page = 1; page < Mappings; page += 2) ::mprotect(at + page * Page, Page, PROT_READ);
 }
 
+// Mappings whose lines say more than the lesson searches: a page of a file at the end of a path of
+// about 3,000 characters, mapped 6,000 times.
+void holdTooMuch() {
+  QString path = beside.path();
+  for (int level = 0; level < 15; ++level) QDir().mkdir(path += QLatin1Char('/') + QString(200, QLatin1Char('d')));
+  QFile file(path + QStringLiteral("/page"));
+  file.open(QIODevice::ReadWrite);
+  file.write(QByteArray(4096, 'p'));
+  file.flush();
+  for (int i = 0; i < 6'000; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file.handle(), 0);
+}
+
 // A slow picture at work all along: 15 ms of processor time every 1.5 s, for that long.
 void workInSteps(double seconds) {
   for (const double end = secondsOf(CLOCK_MONOTONIC) + seconds; secondsOf(CLOCK_MONOTONIC) < end;) {
@@ -258,6 +271,7 @@ int main(int, char**) {
     if (lie == "steps") workInSteps(8);
     if (lie == "late-much-held") workInSteps(wire::DecoderAnswerSeconds - 0.5);
     if (lie == "much-held" || lie == "late-much-held") holdMuch();
+    if (lie == "too-much-held") holdTooMuch();
     if (lie == "spin-ignoring") spinIgnoringTheLimit();
     answer(picture, request.sequence, output);
   }
