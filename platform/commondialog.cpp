@@ -1,6 +1,8 @@
 #include "platform/commondialog.h"
 #include "platform/dialogs.h"
+#include "platform/drives.h"
 #include "platform/form.h"
+#include <QFileInfo>
 
 namespace vb {
 
@@ -19,9 +21,13 @@ void CommonDialog::ShowColor() {
 void CommonDialog::ShowOpen() {
   OpenChoice choice = m_open;
   // As the system's dialogs do: given the initial folder of its first use again, it opens in the
-  // folder of the file last chosen, where the name it offers is found.
+  // folder of the file last chosen, where the name it offers is found. That folder gone, it opens
+  // in the initial folder, offering no name (the file went with its folder).
   if (!m_firstInitDir) m_firstInitDir = m_open.initDir;
-  if (!m_lastFolder.isEmpty() && m_open.initDir == *m_firstInitDir) choice.initDir = m_lastFolder;
+  if (!m_lastFolder.isEmpty() && m_open.initDir == *m_firstInitDir) {
+    if (QFileInfo(drives::toLocal(m_lastFolder)).isDir()) choice.initDir = m_lastFolder;
+    else choice.fileName.clear();
+  }
   if (!dialogs().openDialog(choice, m_flags)) return;
   m_open.fileName = choice.fileName;
   const qsizetype folderEnd = choice.fileName.lastIndexOf(QLatin1Char('\\'));

@@ -16,11 +16,17 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
+#include <linux/kcmp.h>
+#include <linux/seccomp.h>
+#include <climits>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ctime>
 #include <unistd.h>
@@ -56,6 +62,9 @@ constexpr double LeastStepSeconds = 0.01;
 // How often the watcher looks at the decoder's processor time, and how far past what it was
 // allowed it may go: the system's limit is the allowance rounded up to whole seconds.
 constexpr int WatchMilliseconds = 500;
+// Where the decoder asks for each thread it makes, the watcher waits for its asking this long at
+// a time (so that it sees its end soon too).
+constexpr int ListenMilliseconds = 50;
 constexpr double WatchGraceSeconds = 1;
 
 // Whether the process has ended, reaped now if it has, without waiting. A stop is left to be seen
@@ -82,13 +91,22 @@ public:
     m_windows = &windows;
     const struct Done {
       Decoder* decoder;
-      ~Done() { decoder->m_windows = nullptr; }
+      ~Done() {
+        decoder->m_windows = nullptr;
+        const std::lock_guard watching(decoder->m_watchLock);
+        decoder->m_loading = false;
+      }
     } done{this};
+    {
+      const std::lock_guard watching(m_watchLock);
+      m_loading = true;
+      dropUnasked();
+    }
     const int input = wire::sealedMemoryFile("picture-bytes", bytes);
     if (input < 0) throw RuntimeError::invalidPicture();
     const wire::Request request{wire::RequestKind, ++m_sequence};
-    if (m_pid != 0 &&
-        (ended() || usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
+    if (m_pid != 0 && (ended() || m_socket < 0 ||
+                       usedSeconds() + MostProcessorSeconds > wire::DecoderHardProcessorSeconds || overThreads()))
       end();
     m_grew.setRemainingTime(KernelWaitMilliseconds);
     m_used = usedSeconds();
@@ -98,7 +116,9 @@ public:
     for (int attempt = 0; attempt < 2 && heard == Ended; ++attempt) {
       if (attempt > 0) end();
       if (m_pid == 0 && !start()) break;
-      heard = allow(wire::DecoderBaseProcessorSeconds) ? tell(&request, sizeof request, deadline, input) : Ended;
+      heard = m_ready ? Got : hearReady(deadline);
+      if (heard == Got)
+        heard = allow(wire::DecoderBaseProcessorSeconds) ? tell(&request, sizeof request, deadline, input) : Ended;
       if (heard == Got) heard = hear(&work, sizeof work, deadline);
       if (heard == Got && (work.kind != wire::WorkKind || work.sequence != request.sequence)) heard = Wrong;
     }
@@ -111,7 +131,7 @@ public:
     if (heard == Got) heard = hear(&answer, sizeof answer, deadline);
     // It makes no memory file, and lets go of the bytes and the answer's file before it answers:
     // one it still holds would keep memory past the picture.
-    if (heard == Got && holdsMemoryFile()) heard = Wrong;
+    if (heard == Got && holdsMemoryFile(deadline)) heard = Wrong;
     Picture picture;
     const bool ours = heard == Got && answer.kind == wire::AnswerKind && answer.sequence == request.sequence;
     if (ours && answer.error == 0) picture = wire::pictureOf(answer, output);
@@ -173,6 +193,7 @@ private:
     const std::lock_guard watching(m_watchLock);
     m_pid = pid;
     m_socket = ends[0];
+    m_used = 0; // its time is its own from its start, so its first picture is waited for as any other
     return true;
   }
 
@@ -186,9 +207,23 @@ private:
       }
     }
     if (m_socket >= 0) ::close(m_socket);
+    if (m_listener >= 0) ::close(m_listener);
     m_pid = 0;
     m_socket = -1;
+    m_listener = -1;
+    m_ready = false;
     m_reaped = false;
+  }
+
+  // Anything the decoder sent while no picture asked it for anything (or the end of its socket):
+  // the lesson's end is closed at once, which lets go of every message queued there and every
+  // descriptor they carry, and the decoder is ended. The watcher's lock is held.
+  void dropUnasked() {
+    pollfd socket{m_socket, POLLIN, 0};
+    if (m_socket < 0 || ::poll(&socket, 1, 0) <= 0) return;
+    ::close(m_socket);
+    m_socket = -1;
+    if (!m_reaped) ::kill(pid_t(m_pid), SIGKILL);
   }
 
   // Whether the watcher has ended and reaped it (its number may be another process's by now).
@@ -197,8 +232,10 @@ private:
     return m_reaped;
   }
 
-  // The processor time the decoder has taken so far, in seconds.
+  // The processor time the decoder has taken so far, in seconds; none while there is none (the
+  // clock of process 0 is the lesson's own).
   double usedSeconds() const {
+    if (m_pid <= 0) return 0;
     clockid_t clock;
     timespec used{};
     if (::clock_getcpuclockid(m_pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return 0;
@@ -217,17 +254,54 @@ private:
 
   // Ends a decoder that has taken more processor time than it was allowed, at work or idle (the
   // system's limit ends one that keeps SIGXCPU, but for one that ignores it the system only
-  // raises the limit a second at a time, up to the hard limit), or that has more threads than it
-  // may, and reaps it, as it reaps one that ended of itself.
+  // raises the limit a second at a time, up to the hard limit), that has more threads than it
+  // may, or that sent anything while no picture loads, and reaps it, as it reaps one that ended
+  // of itself. Between its looks it answers each thread the decoder asks to make, where it asks.
   void watch() {
     std::unique_lock watching(m_watchLock);
+    QDeadlineTimer look(0);
     while (!m_closing) {
-      if (m_pid > 0 && !m_reaped) {
-        if (usedSeconds() > m_allowed + WatchGraceSeconds || overThreads()) ::kill(m_pid, SIGKILL);
-        m_reaped = reapedOnceEnded(pid_t(m_pid));
+      if (look.hasExpired()) {
+        if (m_pid > 0 && !m_reaped) {
+          if (!m_loading) dropUnasked();
+          if (usedSeconds() > m_allowed + WatchGraceSeconds || overThreads()) ::kill(m_pid, SIGKILL);
+          m_reaped = reapedOnceEnded(pid_t(m_pid));
+        }
+        look.setRemainingTime(WatchMilliseconds);
       }
-      m_woken.wait_for(watching, std::chrono::milliseconds(WatchMilliseconds));
+      const int listener = m_listener;
+      if (listener < 0) {
+        m_woken.wait_for(watching, std::chrono::milliseconds(look.remainingTime()));
+        continue;
+      }
+      // Its number is changed only while the lock is held: looked at again before it is read.
+      watching.unlock();
+      pollfd asked{listener, POLLIN, 0};
+      ::poll(&asked, 1, int(qMin<qint64>(ListenMilliseconds, look.remainingTime())));
+      watching.lock();
+      if (m_listener != listener || !asked.revents) continue;
+      if (asked.revents & POLLIN) answerThreadCall();
+      else { // the decoder has ended: nothing more to answer
+        ::close(m_listener);
+        m_listener = -1;
+      }
     }
+  }
+
+  // A thread the decoder asks to make (with the flags the filter allows): made while it has fewer
+  // than it may, else refused as the system refuses a thread past a limit. The watcher's lock is
+  // held.
+  void answerThreadCall() {
+    seccomp_notif_sizes sizes{};
+    if (::syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0) return;
+    std::vector<char> call(qMax<size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
+    std::vector<char> answer(qMax<size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
+    if (::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_RECV, call.data()) != 0) return;
+    auto* made = reinterpret_cast<seccomp_notif_resp*>(answer.data());
+    made->id = reinterpret_cast<const seccomp_notif*>(call.data())->id;
+    if (threads() < wire::DecoderThreads) made->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    else made->error = -EAGAIN;
+    ::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_SEND, made);
   }
 
   // Whether the kernel shows a thread of the decoder running or waiting to run ("R"), or waiting
@@ -296,26 +370,75 @@ private:
     return whole && received < 0 ? Got : Wrong;
   }
 
-  // Whether it has more threads than it may: the system bounds them where it has user namespaces
-  // (the decoder counts in one of its own); where it has none, the lesson watches.
-  bool overThreads() const {
+  // Its threads, as the kernel counts them; 0 where that cannot be read.
+  int threads() const {
     QFile status(QString("/proc/%1/status").arg(m_pid));
-    if (!status.open(QIODevice::ReadOnly)) return false;
+    if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.read(8192).split('\n'))
-      if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt() > wire::DecoderThreads;
-    return false;
+      if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
+    return 0;
   }
 
-  // Whether it still holds a memory file: in the descriptors of any of its threads (a thread may
-  // have a table of its own) or in any mapping, shared or private, readable or writable.
-  bool holdsMemoryFile() const {
-    const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
-    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      const QString fds = tasks + thread + QStringLiteral("/fd/");
-      for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
-        if (QFile::symLinkTarget(fds + fd).startsWith(QLatin1String("/memfd:"))) return true;
-      QFile maps(tasks + thread + QStringLiteral("/maps"));
-      if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains(" /memfd:")) return true;
+  // Whether it has more threads than it may: the system bounds them where it has user namespaces
+  // (the decoder counts in one of its own); where it has none, the lesson answers each it asks to
+  // make (a kernel that cannot ask leaves the lesson's looks alone).
+  bool overThreads() const { return threads() > wire::DecoderThreads; }
+
+  // The decoder's first word, once it has confined itself: with the listener of its filter where
+  // it asks for each thread, which the watcher then answers. Anything else is a lie.
+  Heard hearReady(const QDeadlineTimer& deadline) {
+    if (const Heard ready = wait(POLLIN, deadline); ready != Got) return ready;
+    wire::Ready ready;
+    int listener = -1;
+    const bool whole = wire::receive(m_socket, &ready, sizeof ready, &listener);
+    char target[64] = {};
+    const QByteArray link = QByteArray("/proc/self/fd/") + QByteArray::number(listener);
+    const bool asks = listener >= 0 && ::readlink(link.constData(), target, sizeof target - 1) > 0 &&
+                      QByteArrayView(target) == "anon_inode:seccomp notify";
+    if (!whole || ready.kind != wire::ReadyKind || ready.sequence != 0 || (listener >= 0 && !asks)) {
+      if (listener >= 0) ::close(listener);
+      return Wrong;
+    }
+    {
+      const std::lock_guard watching(m_watchLock);
+      m_listener = listener;
+      m_ready = true;
+    }
+    m_woken.notify_all();
+    return Got;
+  }
+
+  // Whether it still holds a memory file once it has answered: in its descriptors or in any
+  // mapping, shared or private, readable or writable. Its threads share one address space and,
+  // as its filter makes sure, one table of descriptors (one with a table of its own is a lie), so
+  // the process is searched once, within a bound far above what a decoder holds (about 40 KB of
+  // mappings, a few descriptors) and within the wait's last resort: a decoder with more to search
+  // is lying too. A thread or a descriptor counts as the longest path it could name.
+  bool holdsMemoryFile(const QDeadlineTimer& deadline) const {
+    constexpr qint64 SearchBytes = 16 << 20, EntryBytes = PATH_MAX;
+    const QString process = QStringLiteral("/proc/%1/").arg(m_pid);
+    qint64 searched = 0;
+    QStringList tables{process + QStringLiteral("fd/")};
+    for (const QString& thread : QDir(process + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if ((searched += EntryBytes) > SearchBytes || deadline.hasExpired()) return true;
+      const long ownTable = ::syscall(SYS_kcmp, m_pid, thread.toLongLong(), KCMP_FILES, 0, 0);
+      if (ownTable > 0) return true;
+      // Where the system does not compare tables, that thread's is searched too.
+      if (ownTable < 0) tables << process + QStringLiteral("task/") + thread + QStringLiteral("/fd/");
+    }
+    for (const QString& table : tables)
+      for (const QString& fd : QDir(table).entryList(QDir::Files | QDir::System)) {
+        if ((searched += EntryBytes) > SearchBytes || deadline.hasExpired()) return true;
+        if (QFile::symLinkTarget(table + fd).startsWith(QLatin1String("/memfd:"))) return true;
+      }
+    QFile maps(process + QStringLiteral("maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    constexpr QByteArrayView MemoryFile(" /memfd:");
+    QByteArray seen; // the part read, after the end of the one before (where a name may begin)
+    for (QByteArray part; !(part = maps.read(64 << 10)).isEmpty();) {
+      if ((searched += part.size()) > SearchBytes || deadline.hasExpired()) return true;
+      seen = seen.right(MemoryFile.size() - 1) + part;
+      if (seen.contains(MemoryFile)) return true;
     }
     return false;
   }
@@ -329,11 +452,14 @@ private:
   double m_used = 0;
   QDeadlineTimer m_grew;
   WaitingWindows* m_windows = nullptr;
-  // The watcher's: the decoder's number and the processor time it was allowed are changed only
-  // while it is held.
+  // The watcher's: the decoder's number, its socket, the processor time it was allowed and
+  // whether a picture loads are changed only while it is held.
   std::mutex m_watchLock;
   std::condition_variable m_woken;
   double m_allowed = 0;
+  int m_listener = -1; // of the decoder's filter, where it asks for each thread it makes
+  bool m_ready = false;
+  bool m_loading = false;
   bool m_closing = false;
   bool m_reaped = false;
   std::thread m_watcher;
@@ -382,6 +508,7 @@ Picture designPicture(const String& fileName) {
 
 Picture LoadPicture(const String& windowsPath) {
   if (windowsPath.isEmpty()) return {};
+  WaitingWindows windows; // from the start: the file's reading is part of the wait
   const String local = drives::toLocal(windowsPath);
   // Held whole: the bytes read are the bytes decoded.
   Picture pic = decodeApart(readRegularFile(local, RuntimeError::invalidPicture()));

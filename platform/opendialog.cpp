@@ -7,6 +7,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/waitingwindows.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
@@ -158,6 +159,8 @@ bool OpenDialog::exec(OpenChoice& choice) {
   loop.exec();
   m_loop = nullptr;
   if (m_confirmed) choice.fileName = m_fileName;
+  // The file chosen is what the program reads next, on this thread: the wait shows from now.
+  if (m_confirmed) WaitingWindows::beginAsDialogCloses();
   return m_confirmed;
 }
 

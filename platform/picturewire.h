@@ -1,5 +1,6 @@
 #pragma once
-// What the lesson and its picture decoder send each other over their socket. For each picture:
+// What the lesson and its picture decoder send each other over their socket. Once, first: the
+// decoder's word that it is ready (confined). Then for each picture:
 // the lesson's request (the picture's bytes in a sealed memory file), the decoder's word of the work
 // the picture declares (its pixels, the pixels its scans pass over), the lesson's go once it has
 // set the processor time that work may take, with the memory file for the answer, made by the
@@ -38,7 +39,15 @@ constexpr int DecoderBaseProcessorSeconds = 2;
 // decoder that stalls is given up within seconds, one that spins at its processor time.
 constexpr int DecoderAnswerSeconds = 90;
 
-enum Kind : quint32 { RequestKind = 'R', WorkKind = 'W', GoKind = 'G', AnswerKind = 'A' };
+enum Kind : quint32 { ReadyKind = 'S', RequestKind = 'R', WorkKind = 'W', GoKind = 'G', AnswerKind = 'A' };
+
+// The decoder's first word, once it has confined itself, before any request: with the listener of
+// its system-call filter where it asks the lesson for each thread it makes (it counts in no user
+// namespace of its own), else alone.
+struct Ready {
+  quint32 kind = ReadyKind;
+  quint64 sequence = 0;
+};
 
 struct Request {
   quint32 kind = RequestKind;

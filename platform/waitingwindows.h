@@ -4,8 +4,8 @@
 // wait for the answer, so the step goes on exactly where it stopped. Its windows still show what
 // they showed: one kept for the wait puts back, from the pixels each window already holds, what
 // another window uncovered, and shows the wait cursor over them, without running anything of the
-// program (no event, no paint of a control).
-#include <QElapsedTimer>
+// program (no event, no paint of a control). A load is one wait from its start (the file read
+// too): a wait kept while another is kept goes on from it.
 
 namespace vb {
 
@@ -15,14 +15,16 @@ public:
   ~WaitingWindows();
   WaitingWindows(const WaitingWindows&) = delete;
   WaitingWindows& operator=(const WaitingWindows&) = delete;
-  // Called as the wait goes on. A short wait shows nothing; on a thread other than the windows'
-  // it does nothing.
+  // Called as the wait goes on. A short wait shows nothing, nor does one before a window of the
+  // program is first on the screen; on a thread other than the windows' it does nothing.
   void keepShown();
+  // A dialog just closed on a choice the program now acts on: the wait shows at once (the
+  // windows put back where the dialog was, the wait cursor) and lasts until the program handles
+  // its events again, so that whatever the step does first (reading a file) is waited for too.
+  static void beginAsDialogCloses();
 
 private:
-  QElapsedTimer m_waited;
-  qint64 m_shownAt = -1;
-  bool m_cursor = false;
+  bool m_kept = false; // on the windows' thread
 };
 
 } // namespace vb

@@ -4,11 +4,14 @@
 #include "platform/application.h"
 #include "platform/datacontrol.h"
 #include "platform/toolbox.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/opendialog.h"
 #include "tests/support/driver.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +219,23 @@ void closeLeftOpenDialog() {
 }
 } // namespace
 
+namespace {
+// Once the open dialog shows: that file of that folder (within the one it opens in) chosen, and OK.
+void chooseOnceShown(const QString& folder, const QString& file) {
+  QTimer::singleShot(0, [=] {
+    auto* folders = dialogControl<vb::DirListBox>("Dir1");
+    if (!folders) {
+      ADD_FAILURE() << "the open dialog is not there";
+      return closeLeftOpenDialog();
+    }
+    clickRow(folders, folder, true);
+    clickRow(dialogControl<vb::FileListBox>("File1"), file, false);
+    clickMiddle(dialogControl<vb::CommandButton>("Command1"));
+    closeLeftOpenDialog();
+  });
+}
+} // namespace
+
 TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
   LessonDriver d(H);
   OwnOpenDialog own;
@@ -273,17 +293,7 @@ TEST(Feel, TheOpenDialogOpensWhereTheLastFileWasChosen) {
   vb::setDialogService(&own);
   d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
   auto* demo = d.form().find<vb::Control>("Command10");
-  QTimer::singleShot(0, [&] {
-    auto* folders = dialogControl<vb::DirListBox>("Dir1");
-    if (!folders) {
-      ADD_FAILURE() << "the open dialog is not there";
-      return closeLeftOpenDialog();
-    }
-    clickRow(folders, QStringLiteral("Cursors"), true);
-    clickRow(dialogControl<vb::FileListBox>("File1"), QStringLiteral("arrow_tessalin.cur"), false);
-    clickMiddle(dialogControl<vb::CommandButton>("Command1"));
-    closeLeftOpenDialog();
-  });
+  chooseOnceShown(QStringLiteral("Cursors"), QStringLiteral("arrow_tessalin.cur"));
   d.click("Command8");
   ASSERT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
   demo->setMouseIcon({});
@@ -299,6 +309,46 @@ TEST(Feel, TheOpenDialogOpensWhereTheLastFileWasChosen) {
     EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS\\Cursors"));
     EXPECT_EQ(name->Text(), QStringLiteral("arrow_tessalin.cur"));
     EXPECT_EQ(name->SelLength(), name->Text().size());
+    QTest::keyClick(name->widget(), Qt::Key_Return);
+    closeLeftOpenDialog();
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
+  EXPECT_TRUE(d.dialogs.boxes.empty() && own.boxes.empty());
+  vb::setDialogService(&d.dialogs);
+}
+
+// The folder of the file chosen last gone, the open dialog opens in its initial folder again,
+// offering no name there; a file chosen there loads, with no error.
+TEST(Feel, TheOpenDialogOpensInItsInitialFolderWhenTheLastIsGone) {
+  LessonDriver d(H);
+  OwnOpenDialog own;
+  vb::setDialogService(&own);
+  d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
+  auto* demo = d.form().find<vb::Control>("Command10");
+  const QString gone = vb::drives::toLocal(QStringLiteral("C:\\WINDOWS")) + QStringLiteral("/Gone");
+  ASSERT_TRUE(QDir().mkpath(gone));
+  ASSERT_TRUE(QFile::copy(vb::drives::toLocal(QStringLiteral("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur")),
+                          gone + QStringLiteral("/gone.cur")));
+  chooseOnceShown(QStringLiteral("Gone"), QStringLiteral("gone.cur"));
+  d.click("Command8");
+  ASSERT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
+  demo->setMouseIcon({});
+  ASSERT_TRUE(QDir(gone).removeRecursively());
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* folders = dialogControl<vb::DirListBox>("Dir1");
+    auto* name = dialogControl<vb::TextBox>("Text1");
+    if (!folders || !name) {
+      ADD_FAILURE() << "the open dialog is not there";
+      return closeLeftOpenDialog();
+    }
+    shown = true;
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS"));
+    EXPECT_EQ(name->Text(), QString());
+    clickRow(folders, QStringLiteral("Cursors"), true);
+    clickRow(dialogControl<vb::FileListBox>("File1"), QStringLiteral("arrow_tessalin.cur"), false);
     QTest::keyClick(name->widget(), Qt::Key_Return);
     closeLeftOpenDialog();
   });

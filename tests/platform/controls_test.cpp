@@ -5,6 +5,7 @@
 #include "platform/toolbox.h"
 #include "platform/errors.h"
 #include "platform/opendialog.h"
+#include "platform/waitingwindows.h"
 #include "platform/report.h"
 #include "platform/drives.h"
 #include "tests/support/driver.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <functional>
@@ -600,6 +602,50 @@ TEST(OpenDialogTyping, WhatIsTypedReplacesThePreviousName) {
   ASSERT_TRUE(dialog.exec(choice));
   EXPECT_EQ(shown, QStringLiteral("Winupd.ico"));
   EXPECT_EQ(choice.fileName.compare(typed, Qt::CaseInsensitive), 0) << choice.fileName.toStdString();
+}
+
+// Confirmed, the open dialog's closing begins the wait for what the step does with the file
+// chosen (reading it first): the wait cursor shows over the program's window from that moment,
+// until the program handles its events again. Cancelled, it begins none.
+TEST(OpenDialogTyping, ItsClosingOnAChoiceBeginsTheWait) {
+  LessonDriver d(QStringLiteral("hollimar")); // drive C:, and the program's window on the screen
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.form().window()));
+  for (const bool confirmed : {true, false}) {
+    OpenChoice choice;
+    choice.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+    choice.initDir = QStringLiteral("C:\\WINDOWS");
+    choice.fileName = QStringLiteral("C:\\WINDOWS\\Winupd.ico");
+    OpenDialog dialog(choice);
+    QTimer::singleShot(0, [&] {
+      QWidget* window = dialog.form().window();
+      QWidget* const keyboard = nullptr; // the key goes to whatever has the keyboard
+      if (QTest::qWaitForWindowActive(window)) QTest::keyClick(keyboard, confirmed ? Qt::Key_Return : Qt::Key_Escape);
+      window->close(); // when the key left it open; the failure shows below
+    });
+    EXPECT_EQ(dialog.exec(choice), confirmed);
+    const QCursor* cursor = QApplication::overrideCursor();
+    EXPECT_EQ(cursor ? cursor->shape() : Qt::ArrowCursor, confirmed ? Qt::WaitCursor : Qt::ArrowCursor) << confirmed;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << confirmed;
+  }
+}
+
+// A wait shows nothing before a window of the program is on the screen (its own pictures decode
+// at its start): no wait cursor; once the window is there, the wait shows.
+TEST(WaitingWindowsShown, NothingBeforeTheWindowIsOnTheScreen) {
+  for (QWidget* window : QApplication::topLevelWidgets()) ASSERT_FALSE(window->isVisible()) << "a window left shown";
+  QCoreApplication::processEvents(); // a wait an earlier step began ends as the program handles its events
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  vb::Form form;
+  WaitingWindows waiting;
+  QThread::msleep(150); // past the time a short wait shows nothing
+  waiting.keepShown();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+  waiting.keepShown();
+  const QCursor* cursor = QApplication::overrideCursor();
+  EXPECT_EQ(cursor ? cursor->shape() : Qt::ArrowCursor, Qt::WaitCursor);
 }
 
 // Typing a long name key by key into the open dialog's name box: a key costs no more at the end of

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -79,15 +80,17 @@ struct ProbeRun {
   QString ending;
   double spent = 0; // the processor time a lying decoder wrote beside it, last
   qint64 slowest = -1; // milliseconds, the slowest load
+  qint64 processor = -1; // milliseconds of the probe's processor time in all
+  qsizetype starts = 0;  // the lying decoders started, where they write it
 };
 
-ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
+ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const QStringList& options = {}) {
   QTemporaryDir dir;
   QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
   QFile::copy(binary(lie.isEmpty() ? "tessalin-decoder" : "lying_decoder"), dir.filePath("tessalin-decoder"));
   put(dir.filePath("lie"), lie.toUtf8());
   QProcess process;
-  process.start(dir.filePath("picture_probe"), QStringList{QString::number(rounds)} + files);
+  process.start(dir.filePath("picture_probe"), options + QStringList{QString::number(rounds)} + files);
   ProbeRun run;
   process.waitForFinished(180'000);
   run.endedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -98,8 +101,10 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds) {
   for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
     if (line.startsWith("descriptors ")) run.descriptors = line.mid(12).toInt();
     else if (line.startsWith("slowest ")) run.slowest = line.mid(8).toLongLong();
+    else if (line.startsWith("processor ")) run.processor = line.mid(10).toLongLong();
     else run.loads << line;
   run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
+  run.starts = contents(dir.filePath("starts")).count('\n');
   return run;
 }
 
@@ -200,6 +205,76 @@ TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
     EXPECT_TRUE(run.loads[i] == "481" || run.loads[i] == p.seen[0] || run.loads[i] == "16x16 00000000")
         << i << ": " << qPrintable(run.loads[i]);
   EXPECT_TRUE(run.loads.contains("481"));
+}
+
+// A decoder that leaves much to search once it has answered (64 threads, 65,000 mappings) adds
+// at most a second of processor time to the lesson's load, which is shown; one that leaves more
+// than the search reads (18 MB of mappings) is lying, and adds no more.
+TEST(DecoderBoundary, TheSearchAfterAnAnswerIsBounded) {
+  Pictures p;
+  const ProbeRun honest = probe({}, p.files.mid(0, 1), 1);
+  ASSERT_TRUE(honest.endedWell) << qPrintable(honest.ending);
+  for (const auto& [lie, shown] : {std::pair{"much-held", p.seen[0]}, std::pair{"too-much-held", QString("481")}}) {
+    const ProbeRun much = probe(lie, p.files.mid(0, 1), 1);
+    ASSERT_TRUE(much.endedWell) << lie << ": " << qPrintable(much.ending);
+    EXPECT_EQ(much.loads, QStringList{shown}) << lie;
+    EXPECT_LT(much.processor, honest.processor + 1'000) << lie;
+    EXPECT_LT(much.slowest, 60'000) << lie;
+  }
+}
+
+// A decoder at work in small steps until half a second before the wait's last resort, which then
+// leaves that much to search, keeps no load past the last resort (and a second's grace).
+TEST(DecoderLife, NoWaitPassesTheLastResort) {
+  Pictures p;
+  const ProbeRun run = probe("late-much-held", p.files.mid(0, 1), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_GE(run.slowest, 0);
+  EXPECT_LT(run.slowest, (wire::DecoderAnswerSeconds + 1) * 1000);
+}
+
+namespace {
+
+// The next line the process says on its standard output, waited for that long at the most.
+QByteArray nextLine(QProcess& process, int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!process.canReadLine() && waited.elapsed() < milliseconds) process.waitForReadyRead(100);
+  return process.readLine().trimmed();
+}
+
+} // namespace
+
+// A decoder that answers honestly and then sends the answer's file back unasked, with one
+// message more, is ended at once: 2 s after the answer the lesson holds nothing of that message
+// (the witness sent in it has no writer left), and the next picture is decoded by a new decoder
+// and shown.
+TEST(DecoderBoundary, NothingSentUnaskedIsKept) {
+  Pictures p;
+  const QDir dir(p.dir.path());
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
+  put(dir.filePath("lie"), "sent-back");
+  const QByteArray witnessPath = QFile::encodeName(dir.filePath("witness"));
+  ASSERT_EQ(::mkfifo(witnessPath.constData(), 0600), 0);
+  const int witness = ::open(witnessPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(witness, 0);
+  QProcess lesson;
+  lesson.start(dir.filePath("picture_probe"), {"hold", p.files[0]});
+  EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
+  QElapsedTimer waited;
+  waited.start();
+  pollfd ended{witness, POLLIN, 0};
+  while (!(ended.revents & POLLHUP) && waited.elapsed() < 2'000) ::poll(&ended, 1, 50);
+  EXPECT_TRUE(ended.revents & POLLHUP) << "the message sent unasked is still held";
+  for (QByteArray line = "slowest"; !line.isEmpty() && !line.startsWith("descriptors");) line = nextLine(lesson, 60'000);
+  lesson.write("\n");
+  EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
+  lesson.closeWriteChannel();
+  ASSERT_TRUE(lesson.waitForFinished(60'000));
+  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lesson.exitCode(), 0);
+  ::close(witness);
 }
 
 namespace {
@@ -480,6 +555,23 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
   for (const long call : {FchmodAt2, SetXattrAt, RemoveXattrAt, FileSetAttr})
     if (!kernelKnows(call)) std::printf("[  WORD    ] this kernel has no call %ld: refused as any unknown call\n", call);
 
+  // A file it may read, mapped shared to be read, is not made writable afterwards: the filter sees
+  // no mapping, but the kernel refuses it for a file opened for reading only.
+  QString font;
+  for (QDirIterator fonts("/usr/share/fonts", QDir::Files, QDirIterator::Subdirectories); font.isEmpty() && fonts.hasNext();)
+    if (const QFileInfo file(fonts.next()); file.size() > 0 && !file.isSymLink()) font = file.filePath();
+  if (!font.isEmpty()) {
+    const long fd = tracee.call(SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY}, nulTerminated(font));
+    ASSERT_GE(fd, 0) << qPrintable(font);
+    const auto at = static_cast<unsigned long long>(tracee.call(SYS_mmap, {0, 4096, PROT_READ, MAP_SHARED, unsigned(fd), 0}));
+    ASSERT_LT(at, ~0ull - 4096); // not an errno
+    EXPECT_EQ(tracee.call(SYS_mprotect, {at, 4096, PROT_READ | PROT_WRITE}), -EACCES);
+    tracee.call(SYS_munmap, {at, 4096});
+    tracee.call(SYS_close, {unsigned(fd)});
+  } else {
+    std::printf("[  WORD    ] no font file here: a shared mapping made writable is not tried\n");
+  }
+
   // Every number up to past the highest any kernel knows, but the calls decoding makes, refused.
   QList<long> answered;
   for (long number = 0; number < 1024; ++number) {
@@ -753,6 +845,16 @@ TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
   EXPECT_EQ(lesson.readAllStandardOutput().split('\n').value(0), "481");
 }
 
+// A decoder at work on a slow picture in small steps (15 ms of processor time every 1.5 s, for
+// 8 s) is waited for, its first picture as its second, in a lesson that has run a while: its work
+// is counted from its own start.
+TEST(DecoderLife, ADecodersFirstPictureIsWaitedForAsItsSecond) {
+  Pictures p;
+  const ProbeRun run = probe("steps", p.files.mid(0, 1), 2, {"--worked"});
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList(2, p.seen[0]));
+}
+
 namespace {
 
 // The address of an instruction in the process's code that jumps to itself (EB FE); 0 if none.
@@ -835,12 +937,22 @@ TEST(DecoderLife, ADecoderEndedWhileIdleIsStartedAgain) {
   }
 }
 
+// A decoder that ends as soon as it has a request (before it says the work its picture declares)
+// is started again once for that picture; the second ending so too, the picture is no picture.
+TEST(DecoderLife, ADecoderEndedOnTakingTheRequestIsStartedAgainOnce) {
+  Pictures p;
+  const ProbeRun run = probe("ends-on-request", p.files.mid(0, 2), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList(2, "481"));
+  EXPECT_EQ(run.starts, 4);
+}
+
 namespace {
 
 // Starts the program where the system refuses user namespaces (unshare fails with EPERM, as where
 // they are switched off, for the processes it starts too), its standard input and output those
-// given.
-pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int output) {
+// given; and, asked, where the kernel gives a system-call filter no listener (as before Linux 5.0).
+pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int output, bool noListener) {
   QList<QByteArray> held;
   QList<char*> argv;
   for (const QString& a : arguments) held << QFile::encodeName(a);
@@ -850,6 +962,10 @@ pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int ou
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unshare, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __u32(noListener ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   const sock_fprog program{sizeof code / sizeof code[0], code};
@@ -867,52 +983,62 @@ pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int ou
 } // namespace
 
 // Where the system refuses user namespaces, the lesson bounds the decoder's threads itself, at
-// work and idle: a decoder that waits for work and makes thread after thread is ended, and reaped,
-// within a few looks of the lesson's once it has more than its bound.
+// work and idle: a decoder that waits for work and makes thread after thread is refused each past
+// its bound as it asks for it; where the kernel gives its filter no listener to ask, it is ended,
+// and reaped, within a few looks of the lesson's once it has more than its bound.
 TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
-  QTemporaryDir dir;
-  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
-  QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
-  const QString outputFile = dir.filePath("output");
-  const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  int input[2];
-  ASSERT_TRUE(output >= 0 && ::pipe2(input, O_CLOEXEC) == 0);
-  const pid_t lesson = startWithoutUserNamespaces(
-      {dir.filePath("picture_probe"), "hold", put(dir.filePath("p.png"), plainPng(0xff123456))}, input[0], output);
-  ASSERT_GT(lesson, 0);
-  ::close(input[0]);
-  ::close(output);
-  QElapsedTimer waited;
-  waited.start();
-  while (!contents(outputFile).contains("descriptors") && waited.elapsed() < 60'000) QThread::msleep(10);
-  ASSERT_TRUE(contents(outputFile).startsWith("16x16")) << contents(outputFile).constData();
-  const QList<pid_t> decoders = childrenOf(lesson);
-  ASSERT_EQ(decoders.size(), 1);
-  const pid_t decoder = decoders[0];
-  ASSERT_EQ(linkOf(QString("/proc/%1/ns/user").arg(decoder)), linkOf("/proc/self/ns/user"));
-  QList<pid_t> made;
-  {
-    Tracee tracee(decoder);
-    ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
-    for (int i = 0; i < 3000; ++i) {
-      const long thread = tracee.call(SYS_clone, {LibraryThread, 0, 0, 0, 0});
-      if (thread <= 0) break; // ended
-      made << pid_t(thread);
+  for (const bool asks : {true, false}) {
+    QTemporaryDir dir;
+    QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+    QFile::copy(binary("tessalin-decoder"), dir.filePath("tessalin-decoder"));
+    const QString outputFile = dir.filePath("output");
+    const int output = ::open(QFile::encodeName(outputFile).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int input[2];
+    ASSERT_TRUE(output >= 0 && ::pipe2(input, O_CLOEXEC) == 0);
+    const pid_t lesson = startWithoutUserNamespaces(
+        {dir.filePath("picture_probe"), "hold", put(dir.filePath("p.png"), plainPng(0xff123456))}, input[0], output,
+        !asks);
+    ASSERT_GT(lesson, 0);
+    ::close(input[0]);
+    ::close(output);
+    QElapsedTimer waited;
+    waited.start();
+    while (!contents(outputFile).contains("descriptors") && waited.elapsed() < 60'000) QThread::msleep(10);
+    ASSERT_TRUE(contents(outputFile).startsWith("16x16")) << contents(outputFile).constData();
+    const QList<pid_t> decoders = childrenOf(lesson);
+    ASSERT_EQ(decoders.size(), 1);
+    const pid_t decoder = decoders[0];
+    ASSERT_EQ(linkOf(QString("/proc/%1/ns/user").arg(decoder)), linkOf("/proc/self/ns/user"));
+    QList<pid_t> made;
+    {
+      Tracee tracee(decoder);
+      ASSERT_TRUE(tracee.attached() && tracee.holdNewThreads());
+      for (int i = 0; i < 3000; ++i) {
+        const long thread = tracee.call(SYS_clone, {LibraryThread, 0, 0, 0, 0});
+        if (thread <= 0) break; // refused, or ended
+        made << pid_t(thread);
+      }
+      if (asks) {
+        EXPECT_EQ(made.size(), wire::DecoderThreads - 1) << "its first thread beside them";
+        EXPECT_EQ(statusOf(decoder, "Threads").toInt(), wire::DecoderThreads);
+        ::kill(decoder, SIGKILL);
+      } else {
+        EXPECT_GT(made.size(), wire::DecoderThreads);
+      }
     }
+    // The end of each thread traced is this process's to see first; then the lesson reaps it.
+    waited.restart();
+    while (stateOf(decoder) != 'X' && waited.elapsed() < 10'000) {
+      const QDir tasks(QString("/proc/%1/task").arg(decoder));
+      for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ::waitpid(thread.toInt(), nullptr, __WALL | WNOHANG);
+      QThread::msleep(10);
+    }
+    EXPECT_EQ(stateOf(decoder), 'X') << "state " << stateOf(decoder) << " with " << made.size() << " threads made";
+    if (stateOf(decoder) != 'X') ::kill(decoder, SIGKILL);
+    ::close(input[1]);
+    int status = -1;
+    ::waitpid(lesson, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  EXPECT_GT(made.size(), 64);
-  // The end of each thread traced is this process's to see first; then the lesson reaps it.
-  waited.restart();
-  while (stateOf(decoder) != 'X' && waited.elapsed() < 10'000) {
-    const QDir tasks(QString("/proc/%1/task").arg(decoder));
-    for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-      ::waitpid(thread.toInt(), nullptr, __WALL | WNOHANG);
-    QThread::msleep(10);
-  }
-  EXPECT_EQ(stateOf(decoder), 'X') << "state " << stateOf(decoder) << " with " << made.size() << " threads made";
-  if (stateOf(decoder) != 'X') ::kill(decoder, SIGKILL);
-  ::close(input[1]);
-  int status = -1;
-  ::waitpid(lesson, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

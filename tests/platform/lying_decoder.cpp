@@ -8,7 +8,8 @@
 // shrinking and sealing), "mapped-to-write" (the file mapped shared to be written), "kept-file"
 // (the file held after the answer), "kept-mapping" (the file mapped private to be read, and kept so
 // after it is closed), "thread-own-table" (a thread made with a table of descriptors of its own,
-// holding the file, which the answering thread closes), "no-colours" or "fewer-colours" (an indexed picture's colour
+// holding the file, which the answering thread closes), "sent-back" (the file sent back after
+// the answer, see sendBackAfter), "no-colours" or "fewer-colours" (an indexed picture's colour
 // table left out, or cut to half, its pixels using every index; others answered honestly); or,
 // having declared the most work a picture may declare, never answers: "sleep" (it waits for
 // nothing) or "spin" (it keeps the processor busy); "spin-ignoring": having declared no work, it
@@ -17,7 +18,12 @@
 // one before it is asked, and never reads its socket again; "vfork-thread": having declared a
 // picture's work, it makes a thread as vfork makes a process, which never ends, so that the thread
 // that made it waits in the kernel, using no processor; "work": having declared the most work a
-// picture may declare, it works 5 seconds of processor time before it answers honestly.
+// picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
+// works 15 ms of processor time every 1.5 s for 8 s before it answers honestly; "much-held": it
+// makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
+// having worked in steps until half a second before the lesson's last resort; "too-much-held": it
+// makes more mappings than the lesson searches (see holdTooMuch) before it answers honestly; "ends-on-request": it
+// ends as soon as it has a request, each start written as a line into the file "starts" beside it.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -42,6 +48,7 @@ using namespace vb;
 namespace {
 
 QByteArray lie;
+QDir beside; // the folder it lies in, where its lie is written
 
 // A thread of the kernel's own making (not the C library's) that never ends.
 int neverEnding(void*) {
@@ -70,6 +77,24 @@ void sendWith(const wire::Answer& answer, const QList<int>& fds) {
   ::sendmsg(wire::DecoderSocket, &message, MSG_NOSIGNAL);
 }
 
+// Answers honestly, having put the answer's file aside where the lesson does not look (a socket
+// of its own), and then sends it back unasked with one message more, a witness beside it: the
+// FIFO "witness" beside it, opened to be written, whose reader sees it end only once no process
+// holds it, in its descriptors or in a message on its way.
+void sendBackAfter(const wire::Answer& answer, int output) {
+  int aside[2];
+  ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, aside);
+  wire::send(aside[0], &answer, sizeof answer, output);
+  ::close(output);
+  wire::send(wire::DecoderSocket, &answer, sizeof answer);
+  wire::Answer again;
+  int file = -1;
+  wire::receive(aside[1], &again, sizeof again, &file);
+  const int witness = ::open(QFile::encodeName(beside.filePath("witness")).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  sendWith(again, {file, witness});
+  for (const int fd : {file, witness, aside[0], aside[1]}) ::close(fd);
+}
+
 void answer(const Picture& picture, quint64 sequence, int output) {
   wire::Answer answer;
   wire::describe(picture, &answer, output);
@@ -80,6 +105,10 @@ void answer(const Picture& picture, quint64 sequence, int output) {
   if (lie == "mapped-to-write") ::mmap(nullptr, size_t(file.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, output, 0);
   if (lie == "kept-mapping") ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, output, 0);
   if (lie == "thread-own-table") makeThread(CLONE_VM | CLONE_FS | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
+  if (lie == "sent-back") {
+    sendBackAfter(answer, output);
+    return;
+  }
   if (lie != "kept-file") ::close(output); // else held for as long as it runs
   if (lie == "regular-file") {
     char name[] = "/tmp/lying-decoder-XXXXXX";
@@ -124,8 +153,14 @@ void answer(const Picture& picture, quint64 sequence, int output) {
 
 } // namespace
 
+double secondsOf(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Spins in two threads past its processor limit, its processor time written beside it.
-[[noreturn]] void spinIgnoringTheLimit(const QDir& beside) {
+[[noreturn]] void spinIgnoringTheLimit() {
   std::signal(SIGXCPU, SIG_IGN);
   for (int i = 0; i < 2; ++i)
     std::thread([] {
@@ -134,21 +169,47 @@ void answer(const Picture& picture, quint64 sequence, int output) {
   // Written over in place at a width that does not change, so that it never reads empty.
   const int file = ::open(QFile::encodeName(beside.filePath("spent")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   for (;;) {
-    timespec spent{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-    const QByteArray said = QByteArray::number(double(spent.tv_sec) + spent.tv_nsec / 1e9, 'f', 3).rightJustified(12);
+    const QByteArray said = QByteArray::number(secondsOf(CLOCK_PROCESS_CPUTIME_ID), 'f', 3).rightJustified(12);
     ::pwrite(file, said.constData(), size_t(said.size()), 0);
     ::usleep(20'000);
   }
 }
 
 // Keeps the processor busy for that many seconds of its processor time.
-void workFor(int seconds) {
-  timespec spent{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-  for (const time_t end = spent.tv_sec + seconds; spent.tv_sec < end;) {
+void workFor(double seconds) {
+  for (const double end = secondsOf(CLOCK_PROCESS_CPUTIME_ID) + seconds; secondsOf(CLOCK_PROCESS_CPUTIME_ID) < end;)
     asm volatile("" ::: "memory");
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+}
+
+// Its threads made up to the most a decoder may have, idle for good, and 65,000 mappings of a
+// page each: much for the lesson to search once it has answered.
+void holdMuch() {
+  for (int i = 1; i < wire::DecoderThreads; ++i)
+    std::thread([] {
+      for (;;) ::pause();
+    }).detach();
+  constexpr size_t Page = 4096, Mappings = 65'000;
+  auto* at = static_cast<char*>(::mmap(nullptr, Mappings * Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  for (size_t page = 1; page < Mappings; page += 2) ::mprotect(at + page * Page, Page, PROT_READ);
+}
+
+// Mappings whose lines say more than the lesson searches: a page of a file at the end of a path of
+// about 3,000 characters, mapped 6,000 times.
+void holdTooMuch() {
+  QString path = beside.path();
+  for (int level = 0; level < 15; ++level) QDir().mkdir(path += QLatin1Char('/') + QString(200, QLatin1Char('d')));
+  QFile file(path + QStringLiteral("/page"));
+  file.open(QIODevice::ReadWrite);
+  file.write(QByteArray(4096, 'p'));
+  file.flush();
+  for (int i = 0; i < 6'000; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file.handle(), 0);
+}
+
+// A slow picture at work all along: 15 ms of processor time every 1.5 s, for that long.
+void workInSteps(double seconds) {
+  for (const double end = secondsOf(CLOCK_MONOTONIC) + seconds; secondsOf(CLOCK_MONOTONIC) < end;) {
+    workFor(0.015);
+    ::usleep(1'485'000);
   }
 }
 
@@ -161,14 +222,22 @@ void answerAhead(const Picture& picture, quint64 sequence) {
 }
 
 int main(int, char**) {
-  const QDir beside = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir();
+  beside = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir();
   QFile said(beside.filePath("lie"));
   said.open(QIODevice::ReadOnly);
   lie = said.readAll().trimmed();
+  if (lie == "ends-on-request") {
+    QFile starts(beside.filePath("starts"));
+    starts.open(QIODevice::Append);
+    starts.write("started\n");
+  }
+  const wire::Ready ready;
+  wire::send(wire::DecoderSocket, &ready, sizeof ready);
   for (;;) {
     wire::Request request;
     int input = -1;
     if (!wire::receive(wire::DecoderSocket, &request, sizeof request, &input) || input < 0) return 0;
+    if (lie == "ends-on-request") return 0;
     struct stat file{};
     ::fstat(input, &file);
     void* at = ::mmap(nullptr, size_t(file.st_size), PROT_READ, MAP_PRIVATE, input, 0);
@@ -199,7 +268,11 @@ int main(int, char**) {
       makeThread(CLONE_VM | CLONE_VFORK | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
     while (lie == "spin") asm volatile("" ::: "memory");
     if (lie == "work") workFor(5);
-    if (lie == "spin-ignoring") spinIgnoringTheLimit(beside);
+    if (lie == "steps") workInSteps(8);
+    if (lie == "late-much-held") workInSteps(wire::DecoderAnswerSeconds - 0.5);
+    if (lie == "much-held" || lie == "late-much-held") holdMuch();
+    if (lie == "too-much-held") holdTooMuch();
+    if (lie == "spin-ignoring") spinIgnoringTheLimit();
     answer(picture, request.sequence, output);
   }
 }

@@ -1,19 +1,24 @@
 // A window of the platform's own controls that loads a picture through the decoder beside it when
 // its key is clicked, as a lesson's Set does, run by the window tests on a real X server. Once shown
-// it says "window <id> key <x> <y> free <x> <y>" (where its key is, and a point of the window
-// away from it, in the screen's pixels); then, in milliseconds from its start, each fire of its
-// Timer ("tick <ms>"), each load's start ("load <ms>") and end ("loaded <ms> <error>"). It ends
-// when its standard input does.
+// it says "window <id> key <x> <y> free <x> <y> open <x> <y>" (where its keys are, and a point of
+// the window away from them, in the screen's pixels); then, in milliseconds from its start, each
+// fire of its Timer ("tick <ms>"), each load's start ("load <ms>") and end ("loaded <ms> <error>").
+// Its open key shows the platform's open dialog over that point, offering the picture, and says
+// where its OK key is ("dialog <x> <y>"); chosen ("chosen <ms>"), the step waits on the window's
+// thread (as a slow read of the file would) for a line on its standard input before it loads the
+// picture. It ends when its standard input does.
 #include "platform/commandbutton.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/opendialog.h"
 #include "platform/picturebox.h"
 #include "platform/program.h"
 #include "platform/timer.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
   timer->onTimer = [&] { say("tick " + QByteArray::number(clock.elapsed())); };
   timer->setInterval(100);
   timer->setEnabled(true);
-  key->onClick = [&] {
+  const auto load = [&] {
     say("load " + QByteArray::number(clock.elapsed()));
     int error = 0;
     try {
@@ -53,17 +58,43 @@ int main(int argc, char** argv) {
     }
     say("loaded " + QByteArray::number(clock.elapsed()) + " " + QByteArray::number(error));
   };
+  key->onClick = load;
+  auto* open = new vb::CommandButton(&form, QStringLiteral("Command2"));
+  open->Move(240, 900, 1500, 500);
+  open->setCaption(QStringLiteral("開く"));
   form.Show();
   QWidget* window = form.window();
   while (!window->windowHandle()->isExposed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const QPoint keyAt = key->widget()->mapToGlobal(key->widget()->rect().center());
+  const auto centreOf = [](vb::Control* c) { return c->widget()->mapToGlobal(c->widget()->rect().center()); };
+  const QPoint keyAt = centreOf(key), openAt = centreOf(open);
   const QPoint freeAt = window->mapToGlobal(QPoint(window->width() / 2, window->height() - 20));
-  say(QStringLiteral("window %1 key %2 %3 free %4 %5")
+  open->onClick = [&] {
+    vb::OpenChoice choice;
+    choice.filter = QStringLiteral("すべてのファイル(*.*)|*.*");
+    choice.fileName = picturePath;
+    choice.initDir = picturePath.section(QLatin1Char('\\'), 0, -2);
+    vb::OpenDialog dialog(choice);
+    QTimer::singleShot(0, [&] { // shown by then
+      QWidget* shown = dialog.form().window();
+      shown->move(freeAt - QPoint(shown->width() / 2, shown->height() / 2));
+      while (!shown->windowHandle()->isExposed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const QPoint okAt = centreOf(dialog.form().find<vb::CommandButton>(QStringLiteral("Command1")));
+      say(QStringLiteral("dialog %1 %2").arg(okAt.x()).arg(okAt.y()).toLatin1());
+    });
+    if (!dialog.exec(choice)) return;
+    say("chosen " + QByteArray::number(clock.elapsed()));
+    for (char typed = 0; typed != '\n' && ::read(STDIN_FILENO, &typed, 1) == 1;) {
+    }
+    load();
+  };
+  say(QStringLiteral("window %1 key %2 %3 free %4 %5 open %6 %7")
           .arg(window->winId())
           .arg(keyAt.x())
           .arg(keyAt.y())
           .arg(freeAt.x())
           .arg(freeAt.y())
+          .arg(openAt.x())
+          .arg(openAt.y())
           .toLatin1());
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {

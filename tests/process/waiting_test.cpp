@@ -97,30 +97,66 @@ private:
   QStringList m_lines;
 };
 
+
+// The probe on a virtual X server beside a decoder that works 5 seconds of processor time on each
+// picture, its window shown: where its keys are, and a part of the window away from them.
+struct ShownProbe {
+  VirtualDisplay x{QSize(800, 600), false};
+  QTemporaryDir dir;
+  QProcess probe;
+  Said said{probe};
+  QPoint key, open;
+  QRect part;
+  static constexpr QRgb FormColour = qRgb(0xff, 0xc0, 0x00);
+
+  // Why it cannot run here; empty when it can.
+  QString skipReason() const {
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ? QStringLiteral("no xdotool")
+                                                                             : x.skipReason;
+  }
+  // Starts it: empty once its window is shown, else what it said.
+  QString start() {
+    QFile::copy(QStringLiteral(TESSALIN_WAIT_PROBE), dir.filePath("wait_probe"));
+    QFile::copy(QStringLiteral(TESSALIN_LYING_DECODER), dir.filePath("tessalin-decoder"));
+    put(dir.filePath("lie"), "work");
+    probe.setProcessEnvironment(x.environment());
+    probe.start(dir.filePath("wait_probe"), {put(dir.filePath("red.png"), plainPng(0xffff0000))});
+    const QStringList shown = said.line(QStringLiteral("window ")).split(' ');
+    if (shown.size() != 11) return QStringLiteral("the window is not said: ") + shown.join(' ');
+    key = QPoint(shown[3].toInt(), shown[4].toInt());
+    open = QPoint(shown[9].toInt(), shown[10].toInt());
+    part = QRect(QPoint(shown[6].toInt(), shown[7].toInt()) - QPoint(60, 10), QSize(120, 20));
+    return QString();
+  }
+  QString xdotool(const QStringList& arguments) { return x.run(QStringLiteral("xdotool"), arguments); }
+  void clickAt(const QPoint& at) {
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  }
+  bool partShows(QRgb colour) { return allOf(x.screenArea(part), colour); }
+  // The probe ended well once its input ends.
+  void end() {
+    probe.closeWriteChannel();
+    EXPECT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+  }
+};
+
 } // namespace
 
 TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "no xdotool";
-  VirtualDisplay x(QSize(800, 600), false);
-  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
-  // The probe beside a decoder that works 5 seconds of processor time on each picture.
-  QTemporaryDir dir;
-  QFile::copy(QStringLiteral(TESSALIN_WAIT_PROBE), dir.filePath("wait_probe"));
-  QFile::copy(QStringLiteral(TESSALIN_LYING_DECODER), dir.filePath("tessalin-decoder"));
-  put(dir.filePath("lie"), "work");
-  QProcess probe;
-  probe.setProcessEnvironment(x.environment());
-  probe.start(dir.filePath("wait_probe"), {put(dir.filePath("red.png"), plainPng(0xffff0000))});
-  ASSERT_TRUE(probe.waitForStarted());
-  Said said(probe);
-  const QStringList shown = said.line(QStringLiteral("window ")).split(' ');
-  ASSERT_EQ(shown.size(), 8) << shown.join(' ').toStdString();
-  const QPoint key(shown[3].toInt(), shown[4].toInt()), free(shown[6].toInt(), shown[7].toInt());
-  const auto xdotool = [&](const QStringList& arguments) { return x.run(QStringLiteral("xdotool"), arguments); };
+  ShownProbe p;
+  if (!p.skipReason().isEmpty()) GTEST_SKIP() << p.skipReason().toStdString();
+  ASSERT_EQ(p.start(), QString());
+  VirtualDisplay& x = p.x;
+  Said& said = p.said;
+  const QPoint key = p.key;
+  const auto xdotool = [&](const QStringList& arguments) { return p.xdotool(arguments); };
 
   // A part of the window, as it shows it, then covered by another program's window.
-  const QRect part(free - QPoint(60, 10), QSize(120, 20));
-  const QRgb formColour = qRgb(0xff, 0xc0, 0x00);
+  const QRect part = p.part;
+  const QRgb formColour = ShownProbe::FormColour;
   ASSERT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), formColour); })) << "the window is not shown";
   Cover cover(x, part, 0xff00ff);
   ASSERT_TRUE(waitUntil([&] { return allOf(x.screenArea(part), 0xff00ff); })) << "the cover is not shown";
@@ -164,8 +200,31 @@ TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
   EXPECT_GT(before, 0) << lines.join(", ").toStdString();
   EXPECT_EQ(during, 0) << lines.join(", ").toStdString();
   EXPECT_GT(after, 0);
-  probe.closeWriteChannel();
-  EXPECT_TRUE(probe.waitForFinished(60000));
-  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(probe.exitCode(), 0);
+  p.end();
+}
+
+// The open dialog closed on a choice, the window shows the wait at once: while the step waits on
+// the window's thread before its load (as a slow read of the file would), what the dialog covered
+// is drawn again and the pointer shows the wait cursor; after the load, the arrow again.
+TEST(WaitingWindow, ShowsTheWaitFromTheMomentTheDialogCloses) {
+  ShownProbe p;
+  if (!p.skipReason().isEmpty()) GTEST_SKIP() << p.skipReason().toStdString();
+  ASSERT_EQ(p.start(), QString());
+  ASSERT_TRUE(waitUntil([&] { return p.partShows(ShownProbe::FormColour); })) << "the window is not shown";
+  p.clickAt(p.open);
+  const QStringList ok = p.said.line(QStringLiteral("dialog ")).split(' ');
+  ASSERT_EQ(ok.size(), 3) << ok.join(' ').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !p.partShows(ShownProbe::FormColour); })) << "the dialog does not cover it";
+  p.xdotool({QStringLiteral("mousemove"), ok[1], ok[2]});
+  QImage arrow;
+  ASSERT_TRUE(waitUntil([&] { return !(arrow = p.x.cursorImage()).isNull(); })) << "no pointer to be seen";
+  p.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  ASSERT_FALSE(p.said.line(QStringLiteral("chosen ")).isEmpty());
+  // Before the load begins: its own wait would show nothing yet.
+  EXPECT_TRUE(waitUntil([&] { return p.x.cursorImage() != arrow; }, 20000)) << "no wait cursor";
+  EXPECT_TRUE(waitUntil([&] { return p.partShows(ShownProbe::FormColour); }, 20000)) << "the dialog stays";
+  p.probe.write("\n");
+  EXPECT_EQ(p.said.line(QStringLiteral("loaded ")).section(' ', 2, 2), QStringLiteral("0"));
+  EXPECT_TRUE(waitUntil([&] { return p.x.cursorImage() == arrow; }, 20000)) << "the wait cursor stays";
+  p.end();
 }

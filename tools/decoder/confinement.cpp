@@ -120,11 +120,14 @@ constexpr scmp_datum_t MappingType = MAP_SHARED | MAP_PRIVATE;
 
 // The filter: the calls above, and these only with the arguments decoding gives them. Every other
 // call fails with EPERM, so a taken-over decoder can try and fail; a call of another
-// architecture's numbering ends the process.
-bool filterCalls() {
+// architecture's numbering ends the process. Asked to, each thread it makes is first asked of
+// whoever holds the filter's listener (*listener; the decoder has one thread now, so the filter
+// needs no synchronising with others).
+bool filterCalls(bool askForThreads, int* listener) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (!filter) return false;
-  bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 1) == 0 && seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+  bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 1) == 0 &&
+            (askForThreads || seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0);
   const auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
     ok = ok && seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(args.size()), args.begin()) == 0;
   };
@@ -141,7 +144,9 @@ bool filterCalls() {
   // Threads, not processes: clone3 takes its flags in memory a filter cannot read, so it is
   // answered as unknown and the C library makes threads with clone, whose flags and exit signal
   // the kernel reads from the low 32 bits.
-  allow(SCMP_SYS(clone), {intArg(0, ThreadFlags)});
+  const scmp_arg_cmp thread = intArg(0, ThreadFlags);
+  ok = ok && seccomp_rule_add_array(filter, askForThreads ? SCMP_ACT_NOTIFY : SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                                    &thread) == 0;
   ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
   // Signals to itself only (an abort raises one), its threads named, its socket spoken on.
   allow(SCMP_SYS(kill), {intArg(0, self)});
@@ -150,6 +155,8 @@ bool filterCalls() {
   allow(SCMP_SYS(recvmsg), {intArg(0, vb::wire::DecoderSocket)});
   allow(SCMP_SYS(sendmsg), {intArg(0, vb::wire::DecoderSocket)});
   ok = ok && seccomp_load(filter) == 0;
+  *listener = ok && askForThreads ? seccomp_notify_fd(filter) : -1;
+  ok = ok && (!askForThreads || *listener >= 0);
   seccomp_release(filter);
   return ok;
 }
@@ -165,7 +172,8 @@ bool singleThreaded() {
 // root's outside the namespace may map that user into it: a child made for that. The namespace
 // stays root's, so that root's lesson still sets the decoder's limits. Where the system refuses
 // user namespaces, the lesson watches its threads instead. A change of user takes away the
-// parent-death signal: set again, the lesson checked to be there still.
+// parent-death signal: set again, the lesson checked to be there still. *own says whether it has
+// a namespace of its own.
 constexpr uid_t Nobody = 65534;
 
 bool mapNobody(pid_t decoder, const char* map) {
@@ -176,7 +184,7 @@ bool mapNobody(pid_t decoder, const char* map) {
   return written;
 }
 
-bool boundThreads(pid_t lesson) {
+bool boundThreads(pid_t lesson, bool* ownNamespace) {
   const bool root = ::getuid() == 0 || ::geteuid() == 0;
   int unshared[2];
   if (root) ::setgroups(0, nullptr); // refused only where root is root of a namespace that forbids it
@@ -190,7 +198,7 @@ bool boundThreads(pid_t lesson) {
                         mapNobody(decoder, "gid_map");
     ::_exit(mapped ? 0 : 1);
   }
-  const bool own = ::unshare(CLONE_NEWUSER) == 0;
+  const bool own = *ownNamespace = ::unshare(CLONE_NEWUSER) == 0;
   const int refused = errno;
   if (root) {
     int mapped = -1;
@@ -212,8 +220,13 @@ bool boundThreads(pid_t lesson) {
 
 } // namespace
 
-bool confineToDecoding(pid_t lesson) {
+bool confineToDecoding(pid_t lesson, int* listener) {
   loadWhatDecodingLoadsLater();
-  return singleThreaded() && boundThreads(lesson) && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         confineFiles() && dropCapabilities() && filterCalls();
+  bool ownNamespace = false;
+  if (!singleThreaded() || !boundThreads(lesson, &ownNamespace) || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      !confineFiles() || !dropCapabilities())
+    return false;
+  // Without a namespace of its own, its threads are asked for where the kernel lets the lesson
+  // answer "make it" (libseccomp's level 6 needs Linux 5.7), else the lesson only looks at them.
+  return (!ownNamespace && seccomp_api_get() >= 6 && filterCalls(true, listener)) || filterCalls(false, listener);
 }

@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
   // Fonts for the text of SVG pictures, with no window system.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
-  if (!confineToDecoding(pid_t(std::atoll(argv[1])))) return 1;
+  int listener = -1;
+  if (!confineToDecoding(pid_t(std::atoll(argv[1])), &listener)) return 1;
+  const wire::Ready ready;
+  if (!wire::send(wire::DecoderSocket, &ready, sizeof ready, listener)) return 0;
+  if (listener >= 0) ::close(listener);
   while (serve()) {
   }
   return 0;
