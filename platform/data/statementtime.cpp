@@ -70,7 +70,9 @@ OneStatementTime::OneStatementTime() : m_outermost(!t_shared) {
 }
 
 OneStatementTime::~OneStatementTime() {
-  if (m_outermost) t_shared = false;
+  if (!m_outermost) return;
+  t_shared = false;
+  t_stopped = false; // what stopped for its bound is over with it
 }
 
 } // namespace vb::data
