@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,17 +222,26 @@ void closeLeftOpenDialog() {
 
 namespace {
 // Once the open dialog shows: that file of that folder (within the one it opens in) chosen, and OK.
-void chooseOnceShown(const QString& folder, const QString& file) {
-  QTimer::singleShot(0, [=] {
+// Acts on the open dialog once it is shown, through its folder list and its name box, then closes
+// what is left of it; a dialog that is not there fails the test.
+void onceOpenDialogShown(std::function<void(vb::DirListBox* folders, vb::TextBox* name)> act) {
+  QTimer::singleShot(0, [act] {
     auto* folders = dialogControl<vb::DirListBox>("Dir1");
-    if (!folders) {
+    auto* name = dialogControl<vb::TextBox>("Text1");
+    if (!folders || !name) {
       ADD_FAILURE() << "the open dialog is not there";
       return closeLeftOpenDialog();
     }
+    act(folders, name);
+    closeLeftOpenDialog();
+  });
+}
+
+void chooseOnceShown(const QString& folder, const QString& file) {
+  onceOpenDialogShown([=](vb::DirListBox* folders, vb::TextBox*) {
     clickRow(folders, folder, true);
     clickRow(dialogControl<vb::FileListBox>("File1"), file, false);
     clickMiddle(dialogControl<vb::CommandButton>("Command1"));
-    closeLeftOpenDialog();
   });
 }
 } // namespace
@@ -298,19 +308,12 @@ TEST(Feel, TheOpenDialogOpensWhereTheLastFileWasChosen) {
   ASSERT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
   demo->setMouseIcon({});
   bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto* folders = dialogControl<vb::DirListBox>("Dir1");
-    auto* name = dialogControl<vb::TextBox>("Text1");
-    if (!folders || !name) {
-      ADD_FAILURE() << "the open dialog is not there";
-      return closeLeftOpenDialog();
-    }
+  onceOpenDialogShown([&](vb::DirListBox* folders, vb::TextBox* name) {
     shown = true;
     EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS\\Cursors"));
     EXPECT_EQ(name->Text(), QStringLiteral("arrow_tessalin.cur"));
     EXPECT_EQ(name->SelLength(), name->Text().size());
     QTest::keyClick(name->widget(), Qt::Key_Return);
-    closeLeftOpenDialog();
   });
   d.click("Command8");
   EXPECT_TRUE(shown);
@@ -337,20 +340,13 @@ TEST(Feel, TheOpenDialogOpensInItsInitialFolderWhenTheLastIsGone) {
   demo->setMouseIcon({});
   ASSERT_TRUE(QDir(gone).removeRecursively());
   bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto* folders = dialogControl<vb::DirListBox>("Dir1");
-    auto* name = dialogControl<vb::TextBox>("Text1");
-    if (!folders || !name) {
-      ADD_FAILURE() << "the open dialog is not there";
-      return closeLeftOpenDialog();
-    }
+  onceOpenDialogShown([&](vb::DirListBox* folders, vb::TextBox* name) {
     shown = true;
     EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS"));
     EXPECT_EQ(name->Text(), QString());
     clickRow(folders, QStringLiteral("Cursors"), true);
     clickRow(dialogControl<vb::FileListBox>("File1"), QStringLiteral("arrow_tessalin.cur"), false);
     QTest::keyClick(name->widget(), Qt::Key_Return);
-    closeLeftOpenDialog();
   });
   d.click("Command8");
   EXPECT_TRUE(shown);
