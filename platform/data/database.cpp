@@ -74,7 +74,7 @@ constexpr qlonglong CheckOperationsPerDeclared = 32;
 // these bounds or keeps the processor longer than StatementTime.
 constexpr std::pair<int, int> UntrustedLimits[] = {
     {SQLITE_LIMIT_LENGTH, int(FileReadLimit)}, // no value larger than a file we read
-    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    {SQLITE_LIMIT_SQL_LENGTH, LongestStatement},
     {SQLITE_LIMIT_COLUMN, 1000},
     {SQLITE_LIMIT_EXPR_DEPTH, 100},
     {SQLITE_LIMIT_COMPOUND_SELECT, 20},
@@ -96,16 +96,21 @@ int ourStatementsOnly(void*, int action, const char*, const char* function, cons
   return action != SQLITE_FUNCTION || qstricmp(function, "count") == 0 ? SQLITE_OK : SQLITE_DENY;
 }
 
-// Making the schema again: tables and indexes only, calling no function.
-int tablesAndIndexesOnly(void*, int action, const char*, const char*, const char*, const char*) {
+// Making the schema again: a table or an index, and only what making it needs (its row in the
+// schema, the columns an index reads, the filling of the new, empty index), calling no function.
+// made: the index the statement makes, as it is told.
+int tablesAndIndexesOnly(void* made, int action, const char* name, const char*, const char*, const char* inside) {
+  const bool schema = qstrcmp(name, "sqlite_master") == 0;
+  auto* index = static_cast<QByteArray*>(made);
+  if (inside) return SQLITE_DENY;
   switch (action) {
-  case SQLITE_CREATE_TABLE:
-  case SQLITE_CREATE_INDEX:
-  case SQLITE_INSERT: // into the schema
+  case SQLITE_CREATE_TABLE: return SQLITE_OK;
+  case SQLITE_CREATE_INDEX: *index = name; return SQLITE_OK;
+  case SQLITE_INSERT:
   case SQLITE_UPDATE:
-  case SQLITE_READ:
-  case SQLITE_REINDEX: // of the new, empty index
-    return SQLITE_OK;
+    return schema ? SQLITE_OK : SQLITE_DENY;
+  case SQLITE_READ: return SQLITE_OK;
+  case SQLITE_REINDEX: return *index == name ? SQLITE_OK : SQLITE_DENY;
   default: return SQLITE_DENY;
   }
 }
@@ -179,7 +184,9 @@ struct Finalize {
 using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+// Preparing may read the schema, and a hot journal's playback before it: a statement's work.
 Statement prepare(sqlite3* db, const String& sql, int fallback) {
+  const StatementRun running(db);
   sqlite3_stmt* q = nullptr;
   const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &q, nullptr);
   Statement statement(q);
@@ -189,7 +196,7 @@ Statement prepare(sqlite3* db, const String& sql, int fallback) {
 
 // One step, in its time: SQLITE_ROW, SQLITE_DONE or the error.
 int step(sqlite3_stmt* q) {
-  startStatement();
+  const StatementRun running(sqlite3_db_handle(q));
   return sqlite3_step(q);
 }
 
@@ -304,11 +311,17 @@ Declared checkPlainSchema(sqlite3* db) {
                         QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
                                        "ORDER BY tbl_name, type = 'index', rowid"),
                         UnrecognizedDatabase);
+  QByteArray indexMade; // told to the scratch's authorizer
   while (next(q.get(), UnrecognizedDatabase)) {
     const String type = column(q.get(), 0).toString();
-    const QByteArray sql = column(q.get(), 1).toString().toUtf8();
     if (type != QLatin1String("table") && type != QLatin1String("index")) throw damaged;
     ++declared.entries;
+    // SQLite reads a row's first statement only: what follows is never read, nor made again here.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+    qsizetype read = 0;
+    // Parsed as it is made and again as the scratch's schema, which counts no step: priced first.
+    const long long price = 2 * parsing.of(QByteArray::fromRawData(text, sqlite3_column_bytes(q.get(), 1)), &read);
+    const QByteArray sql(text, read);
     if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
     if (type == QLatin1String("table") && declaresCheck(sql)) throw damaged;
     if (column(q.get(), 2).toString() != table && ++tables > TablesPerScratch) {
@@ -319,15 +332,22 @@ Declared checkPlainSchema(sqlite3* db) {
       treatAsUntrusted(made);
       // Its tables are made in one transaction that is never committed, rather than one each.
       run(made, QStringLiteral("BEGIN"), UnrecognizedDatabase);
-      sqlite3_set_authorizer(made, &tablesAndIndexesOnly, nullptr);
+      sqlite3_set_authorizer(made, &tablesAndIndexesOnly, &indexMade);
       tables = 1;
     }
     table = column(q.get(), 2).toString();
-    // Parsed as it is made and again as the scratch's schema, which counts no step: priced first.
-    if (stopsAtBound(2 * parsing.of(sql))) throw RuntimeError(QueryTooComplex);
-    const int rc = sqlite3_exec(scratch.get(), sql.constData(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_INTERRUPT) throw RuntimeError(QueryTooComplex);
-    if (rc != SQLITE_OK) throw damaged;
+    if (stopsAtBound(price)) throw RuntimeError(QueryTooComplex);
+    indexMade.clear();
+    sqlite3_stmt* making = nullptr;
+    int rc = SQLITE_OK;
+    {
+      const StatementRun running(scratch.get());
+      rc = sqlite3_prepare_v2(scratch.get(), sql.constData(), int(sql.size()), &making, nullptr);
+    }
+    const Statement statement(making);
+    if (rc == SQLITE_OK && making) rc = step(making);
+    if (rc == SQLITE_INTERRUPT || stoppedAtBound()) throw RuntimeError(QueryTooComplex);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) throw damaged;
   }
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
   // is generated.
@@ -360,7 +380,7 @@ public:
   Transaction(sqlite3* db, const char* begin, int fallback) : m_db(db) { run(db, QLatin1String(begin), fallback); }
   ~Transaction() {
     if (!m_db) return;
-    startStatement();
+    const StatementRun running(m_db);
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
@@ -614,6 +634,7 @@ private:
       if (fieldIndex(QLatin1String(name)) >= 0) continue;
       sqlite3_stmt* probe = nullptr;
       const String sql = QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(name), quoted(m_table));
+      const StatementRun running(db);
       const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &probe, nullptr);
       sqlite3_finalize(probe);
       return rc == SQLITE_OK ? String(QLatin1String(name)) : String(); // no such column: no rowid

@@ -1,5 +1,6 @@
 #include "platform/data/parsework.h"
 #include <QList>
+#include <algorithm>
 
 namespace vb::data {
 namespace {
@@ -7,6 +8,8 @@ namespace {
 // Parsing a statement costs about this many steps beside a step a byte, and comparing a byte of
 // two names about this fraction of a step.
 constexpr long long StatementSteps = 250, ComparesPerStep = 64;
+// Comparing a key of two indexes: its fields and the names of their collations.
+constexpr long long KeyCompares = 8;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -17,11 +20,11 @@ uchar fieldHash(const QByteArray& name) {
   for (const char c : name) h = uchar(h + uchar(lower(c)));
   return h;
 }
-int nameBucket(const QByteArray& name) {
-  quint32 h = 0;
+quint32 nameHash(QByteArrayView name, quint32 h = 0) {
   for (const char c : name) h = (h + uchar(lower(c))) * 0x9e3779b1u;
-  return int(h % 64);
+  return h;
 }
+int nameBucket(QByteArrayView name) { return int(nameHash(name) % 64); }
 
 struct Token {
   enum Kind { Name, Open, Close, Comma, Dot, Other } kind;
@@ -34,52 +37,72 @@ bool nameChar(char c) {
          uchar(c) >= 0x80;
 }
 
-// The statement's tokens as SQLite's tokenizer splits them, closely enough to tell its names.
-QList<Token> tokens(const QByteArray& sql) {
+bool isTrigger(const QList<Token>& t) {
+  return t.size() > 2 && t[0].is("create") && (t[1].is("trigger") || t[2].is("trigger"));
+}
+
+// The tokens of the first statement of sql as SQLite's tokenizer splits them, closely enough to
+// tell its names, and in read the bytes SQLite's tokenizer reads of sql: up to the ';' that ends
+// that statement (one inside a trigger's body does not), or up to the token that goes past
+// LongestStatement, which SQLite reads whole and then refuses.
+QList<Token> tokens(const QByteArray& sql, qsizetype& read) {
   QList<Token> out;
   const qsizetype size = sql.size();
-  for (qsizetype i = 0; i < size;) {
+  qsizetype i = 0;
+  while (i < size) {
+    const qsizetype start = i;
     const char c = sql[i];
+    Token token{Token::Other, {}};
+    bool space = false;
     if (c == '-' && i + 1 < size && sql[i + 1] == '-') {
       i = sql.indexOf('\n', i);
-      if (i < 0) break;
+      i = i < 0 ? size : i;
+      space = true;
     } else if (c == '/' && i + 1 < size && sql[i + 1] == '*') {
       i = sql.indexOf("*/", i + 2);
-      if (i < 0) break;
-      i += 2;
+      i = i < 0 ? size : i + 2;
+      space = true;
     } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
       const char close = c == '[' ? ']' : c;
-      QByteArray text;
-      for (++i; i < size; ++i) {
-        if (sql[i] != close) text += lower(sql[i]);
-        else if (close != ']' && i + 1 < size && sql[i + 1] == close) text += lower(sql[++i]);
-        else break;
+      for (++i; i < size && (sql[i] != close || (close != ']' && i + 1 < size && sql[i + 1] == close));)
+        i += sql[i] == close ? 2 : 1;
+      i = std::min(i + 1, size);
+      if (i <= LongestStatement && c != '\'') {
+        token.kind = Token::Name;
+        for (qsizetype k = start + 1; k < i; ++k) {
+          if (k == i - 1 && sql[k] == close) break;
+          token.text += lower(sql[k]);
+          if (sql[k] == close) ++k; // a doubled quote is one
+        }
       }
-      ++i;
-      out.append(Token{c == '\'' ? Token::Other : Token::Name, text});
     } else if (c >= '0' && c <= '9') {
       while (i < size && (nameChar(sql[i]) || sql[i] == '.')) ++i;
-      out.append(Token{Token::Other, {}});
     } else if (nameChar(c)) {
-      const qsizetype start = i;
       while (i < size && nameChar(sql[i])) ++i;
-      QByteArray text = sql.mid(start, i - start);
-      for (char& b : text) b = lower(b);
-      out.append(Token{Token::Name, text});
+      if (i <= LongestStatement) {
+        token = {Token::Name, sql.mid(start, i - start)};
+        for (char& b : token.text) b = lower(b);
+      }
     } else {
       ++i;
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
-      out.append(Token{c == '(' ? Token::Open : c == ')' ? Token::Close : c == ',' ? Token::Comma
-                                                      : c == '.' ? Token::Dot : Token::Other, {}});
+      space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+      token.kind = c == '(' ? Token::Open : c == ')' ? Token::Close : c == ',' ? Token::Comma
+                 : c == '.' ? Token::Dot : Token::Other;
+      if (c == ';' && !isTrigger(out)) break;
     }
+    if (i > LongestStatement) break;
+    if (!space) out.append(token);
   }
+  read = i;
   return out;
 }
 
 } // namespace
 
-long long ParseWork::of(const QByteArray& sql) {
-  const QList<Token> t = tokens(sql);
+long long ParseWork::of(const QByteArray& sql, qsizetype* read) {
+  qsizetype bytes = 0;
+  const QList<Token> t = tokens(sql, bytes);
+  if (read) *read = bytes;
   long long compares = 0;
   // A name looked up among the tables and indexes: every one of its bucket, over its length.
   const auto lookUp = [&](const QByteArray& name, int times) {
@@ -105,6 +128,20 @@ long long ParseWork::of(const QByteArray& sql) {
     // a name in a constraint with every field before it.
     std::array<long long, 256> bucket{};
     long long fields = 0;
+    // Each UNIQUE and PRIMARY KEY makes an index, compared key by key with each index of the table
+    // before it, then filed (and looked up again as its row is read) under a name of SQLite's.
+    long long indexes = 0, keys = -1; // the names in the key being read; -1: none is
+    const QByteArray autoIndex = "sqlite_autoindex_" + name + "_";
+    const quint32 autoIndexHash = nameHash(autoIndex);
+    const auto endKey = [&] {
+      if (keys < 0) return;
+      compares += indexes * (std::max(keys, 1LL) * KeyCompares + 1);
+      const QByteArray number = QByteArray::number(++indexes);
+      const int filed = int(nameHash(number, autoIndexHash) % 64);
+      compares += 2 * m_names[filed] * (autoIndex.size() + number.size() + 1);
+      ++m_names[filed];
+      keys = -1;
+    };
     bool itemStart = true;
     for (qsizetype i = open + 1, depth = 1; i < t.size() && depth > 0; ++i) {
       const Token& k = t[i];
@@ -113,9 +150,15 @@ long long ParseWork::of(const QByteArray& sql) {
       if (k.kind == Token::Open) ++depth;
       else if (k.kind == Token::Close) --depth;
       else if (k.kind == Token::Comma && depth == 1) itemStart = true;
+      if (itemStart) endKey();
       if (k.kind != Token::Name) continue;
+      if (depth == 1 && (k.is("unique") || k.is("primary"))) {
+        endKey();
+        keys = 0;
+      }
       if (depth > 1) {
         compares += fields * (k.text.size() + 1);
+        if (keys >= 0) ++keys;
       } else if (first && !k.is("constraint") && !k.is("primary") && !k.is("unique") && !k.is("check") &&
                  !k.is("foreign")) {
         const uchar h = fieldHash(k.text);
@@ -124,6 +167,7 @@ long long ParseWork::of(const QByteArray& sql) {
         ++fields;
       }
     }
+    endKey();
     m_columns.insert(name, fields);
   } else if (index) {
     // The table it is on, then each name in its fields and its condition among the table's fields.
@@ -135,7 +179,7 @@ long long ParseWork::of(const QByteArray& sql) {
     for (qsizetype i = open + 1; i < t.size(); ++i)
       if (t[i].kind == Token::Name) compares += fields * (t[i].text.size() + 1);
   }
-  return StatementSteps + sql.size() + compares / ComparesPerStep;
+  return StatementSteps + bytes + compares / ComparesPerStep;
 }
 
 } // namespace vb::data

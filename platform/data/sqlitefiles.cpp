@@ -103,7 +103,10 @@ int reservedByAnyone(sqlite3_file* f, int* result) {
   return SQLITE_OK;
 }
 
+void (*s_slowStep)() = nullptr;
+
 int readFile(sqlite3_file* f, void* data, int size, sqlite3_int64 offset) {
+  if (s_slowStep) s_slowStep();
   auto* bytes = static_cast<char*>(data);
   int done = 0;
   while (done < size) {
@@ -343,6 +346,8 @@ qint64 sizeBefore(sqlite3_file* journal, quint32 databasePageSize) {
 
 } // namespace
 
+void setSlowStepForTests(void (*step)()) { s_slowStep = step; }
+
 bool hasCompanion(const OpenedFile& file, const char* suffix) {
   return companionThere(file.folder(), QFile::encodeName(QFileInfo(file.path()).fileName() + QLatin1String(suffix)));
 }
@@ -486,6 +491,7 @@ bool SqliteFiles::there(const char* name) const {
   if (!*name) return false; // no file has an empty name
   const QByteArray own = ownName(name);
   if (own.isEmpty()) {
+    if (s_slowStep) s_slowStep();
     struct stat info {}; // as SQLite's own layer looks: following a link
     return ::stat(name, &info) == 0 && !(S_ISREG(info.st_mode) && info.st_size == 0);
   }

@@ -30,6 +30,10 @@ namespace vb::data {
 // layer answers it: an empty regular file is as good as none.
 bool hasCompanion(const OpenedFile& file, const char* suffix);
 
+// Tests only: step runs at each read of a file through the layer and at each look at a name a
+// super-journal lists, as work that nothing counts (nullptr: none).
+void setSlowStepForTests(void (*step)());
+
 class SqliteFiles {
 public:
   // file: opened for reading and writing when writing. Until served(), the layer hands SQLite

@@ -32,6 +32,23 @@ constexpr auto StatementTime = std::chrono::seconds(2) * SanitizerSlowdown;
 // since the last startStatement() on that thread.
 void boundStatementTime(sqlite3* db);
 void startStatement();
+
+// While one lives, its thread runs a statement on db in its time (startStatement()), and a watch
+// outside the work reads the thread's processor clock several times a second: once the thread is
+// past its end (its statement's time, or the last resort of a shared bound living on it) the watch
+// interrupts db, and every connection another StatementRun of the thread names, and marks the
+// thread stopped, which the file layer's walks and pastStatementTime() look at. So work that
+// nothing counts (inside one call of SQLite or of the system) still ends there.
+class StatementRun {
+public:
+  explicit StatementRun(sqlite3* db);
+  ~StatementRun();
+  StatementRun(const StatementRun&) = delete;
+  StatementRun& operator=(const StatementRun&) = delete;
+
+private:
+  sqlite3* m_db;
+};
 // True once the statement running on this thread is past its time.
 bool pastStatementTime();
 // Counts steps of work of ours that SQLite waits on (a file layer's walk), and looks at the bound
@@ -40,7 +57,8 @@ bool pastStatementTime();
 bool stopsAtBound(long long steps);
 bool stoppedAtBound();
 
-// While one lives, the statements its thread starts share one bound, counted from its making: a
+// While one lives, the statements its thread starts share one bound, counted from its making, and
+// the watch above looks at its thread all along (its end the last resort): a
 // check made of many statements is bounded as a whole, whatever it is made of. One made while
 // another lives shares the other's. The work it does decides: SQLite's steps, and what countWork
 // adds for the work that is no step (parsing, the names a journal leads to), calibrated so that
@@ -50,6 +68,8 @@ bool stoppedAtBound();
 // resort: past SharedTimeLastResort it stops whatever it has done.
 constexpr long long SharedWork = 90'000'000;
 constexpr auto SharedTimeLastResort = 10 * StatementTime;
+// Tests only: a last resort of this much instead (zero: SharedTimeLastResort again).
+void setLastResortForTests(std::chrono::nanoseconds lastResort);
 void countWork(long long steps);
 // The work counted in the shared bound living on this thread; 0 where none lives.
 long long sharedWorkDone();

@@ -1264,6 +1264,147 @@ TEST(DataEngine, ASchemaSlowToParseIsStoppedWithinTheBound) {
   EXPECT_LT(data::ThreadProcessorClock::now() - start, data::SharedTimeLastResort / 2);
 }
 
+// SQLite reads a row of the schema up to the end of its first statement and never reads the rest:
+// neither does the check at the opening, which makes only that statement again. A table followed
+// by an INSERT and a hundred thousand UPDATEs over megabytes is decided at once, as is one
+// followed by what would not parse or would be refused; each database gets SQLite's answer on a
+// copy, and nothing after the first statement runs.
+TEST(DataEngine, ASchemaRowIsReadToTheEndOfItsFirstStatement) {
+  QString updates = QStringLiteral("INSERT INTO other VALUES (printf('%.*c', 48000, 'x'));");
+  for (int i = 0; i < 8; ++i) updates += QStringLiteral("UPDATE other SET x = x || x;");
+  for (int i = 0; i < 100000; ++i) updates += QStringLiteral("UPDATE other SET x = x;");
+  const struct {
+    const char* what;
+    const char* plain;
+    const char* name;
+    QString crafted;
+  } cases[] = {
+      {"updates after a table", "CREATE TABLE other (x)", "other", "CREATE TABLE other (x);" + updates},
+      {"updates after an index", "CREATE INDEX i ON table1 (フィールド1)", "i",
+       "CREATE INDEX i ON table1 (フィールド1) ; DROP TABLE table1;" + updates},
+      {"an unfinished string after a table", "CREATE TABLE other (x)", "other",
+       "CREATE TABLE other (x); garbage ' unfinished"},
+      {"a CHECK after a table", "CREATE TABLE other (x)", "other", "CREATE TABLE other (x);CHECK (x > 0)"},
+      {"a trigger after a table", "CREATE TABLE other (x)", "other",
+       "CREATE TABLE other ('a;b' /* ; */ -- ;\n);CREATE TRIGGER t AFTER UPDATE ON table1 BEGIN SELECT 1; END"},
+      {"no end between a table and an update", "CREATE TABLE other (x)", "other",
+       "CREATE TABLE other (x) UPDATE other SET x = x"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    putInSchema(f.file, QString::fromUtf8(c.plain), c.name, c.crafted);
+    const QString folder = QFileInfo(f.file).path();
+    const QStringList expected = asSqliteShowsACopy(folder, "test.mdb", FirstFields);
+    const auto before = filesIn(folder);
+    const auto start = data::ThreadProcessorClock::now();
+    const Shown shown = openedThroughTheEngine(f.file, true);
+    EXPECT_LT(data::ThreadProcessorClock::now() - start, data::StatementTime) << c.what;
+    if (expected.isEmpty()) {
+      EXPECT_EQ(shown.error, data::UnrecognizedDatabase) << c.what;
+    } else {
+      EXPECT_EQ(shown.error, 0) << c.what;
+      EXPECT_EQ(shown.rows, expected) << c.what;
+    }
+    EXPECT_TRUE(filesIn(folder) == before) << c.what;
+  }
+}
+
+// Work that nothing counts (a slow step at each read of a file and at each look at a name a
+// super-journal lists, standing for a system slow to answer) ends at the last resort, lowered here
+// so that the test costs little: SQLite stops at the watch's interrupt, the file layer's walk at
+// its mark, with 「クエリが複雑すぎます。」 and every file as it was.
+TEST(DataEngine, WorkNothingCountsEndsAtTheLastResort) {
+  static constexpr auto LastResort = std::chrono::milliseconds(800), Step = std::chrono::milliseconds(100);
+  struct SlowSteps {
+    SlowSteps() {
+      data::setLastResortForTests(LastResort);
+      data::setSlowStepForTests([] {
+        for (const auto start = data::ThreadProcessorClock::now(); data::ThreadProcessorClock::now() - start < Step;) {
+        }
+      });
+    }
+    ~SlowSteps() {
+      data::setSlowStepForTests(nullptr);
+      data::setLastResortForTests({});
+    }
+  };
+  for (const bool walk : {false, true}) {
+    Fixture f(!walk);
+    const QString folder = QFileInfo(f.file).path();
+    if (walk) {
+      cutOffOverTwoDatabases(f, 4096);
+      QStringList gone;
+      for (int i = 0; i < 40; ++i) gone << QStringLiteral("%1/gone%2.mdb-journal").arg(folder).arg(i);
+      putBytes(superJournalIn(folder), listing(QStringList{f.file + "-journal"} + gone));
+    } else { // a schema of many pages
+      QString sql = QStringLiteral("BEGIN;");
+      for (int i = 0; i < 40; ++i)
+        sql += QStringLiteral("CREATE TABLE t%1 (%2 TEXT);").arg(i).arg(QString(1000, QLatin1Char('f')));
+      ASSERT_TRUE(Connection(f.file).exec(sql + "COMMIT"));
+    }
+    const auto before = filesIn(folder);
+    const auto start = data::ThreadProcessorClock::now();
+    Shown shown;
+    {
+      const SlowSteps slow;
+      shown = openedThroughTheEngine(f.file, true);
+    }
+    const auto spent = data::ThreadProcessorClock::now() - start;
+    EXPECT_EQ(shown.error, data::QueryTooComplex) << walk;
+    EXPECT_GE(spent, LastResort) << walk;
+    EXPECT_LT(spent, LastResort + 5 * Step) << walk;
+    EXPECT_TRUE(filesIn(folder) == before) << walk;
+  }
+}
+
+// The peak of the memory the process has held since peakReset(), in bytes.
+void peakReset() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+}
+qint64 statusBytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+// A schema row of 30 MB (parentheses, commas or words) is priced as SQLite reads it, in memory that
+// does not grow with it: the opening holds the row as SQLite reads it and little more, and it is
+// refused as SQLite on our connection refuses a statement that long.
+TEST(DataEngine, ALongSchemaRowIsPricedInLittleMemory) {
+  constexpr qsizetype Length = 30 << 20;
+  const struct {
+    const char* what;
+    QByteArray repeated;
+  } cases[] = {{"parentheses", "("}, {"commas", ","}, {"words", " word"}};
+  for (const auto& c : cases) {
+    Fixture f;
+    {
+      QByteArray row = "CREATE TABLE other (x";
+      row.reserve(Length + 1);
+      while (row.size() + c.repeated.size() < Length) row += c.repeated;
+      Connection db(f.file);
+      ASSERT_TRUE(db.exec("CREATE TABLE other (x)")) << c.what;
+      const int version = db.value("PRAGMA schema_version").toInt();
+      ASSERT_TRUE(db.exec("PRAGMA writable_schema = ON")) << c.what;
+      ASSERT_TRUE(db.exec(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = 'other'")
+                              .arg(QString::fromLatin1(row + ")")))) << c.what;
+      ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1))) << c.what;
+    }
+    ASSERT_GT(QFileInfo(f.file).size(), Length) << c.what;
+    peakReset();
+    const qint64 before = statusBytes("VmRSS:");
+    const auto start = data::ThreadProcessorClock::now();
+    EXPECT_EQ(openedThroughTheEngine(f.file, true).error, data::UnrecognizedDatabase) << c.what;
+    EXPECT_LT(data::ThreadProcessorClock::now() - start, data::StatementTime) << c.what;
+    const qint64 grown = statusBytes("VmHWM:") - before;
+    RecordProperty(std::string("peak growth, ") + c.what, std::to_string(grown));
+    EXPECT_LT(grown, 2 * Length) << c.what;
+  }
+}
+
 // A database opens when its path is as long as SQLite's own file layer takes (its journal's name
 // 512 bytes), the 516 bytes of its super-journal's name read as SQLite reads them; a path one
 // byte longer is not opened and nothing is written.
@@ -1721,6 +1862,49 @@ TEST(DataControl, TheCheckAtTheOpeningFollowsTheSchemaWithinOneBound) {
       }
       EXPECT_LT(spent, data::SharedTimeLastResort / 2) << what;
     }
+}
+
+// Each UNIQUE constraint makes an index that SQLite compares with each index of its table before
+// it, and files under a name that holds its table's: tables of thousands of such constraints and
+// long names get one answer, idle and beside busy processes, decided by the work well before the
+// last resort; one that opens shows what SQLite shows of a copy.
+TEST(DataControl, ThousandsOfUniqueConstraintsGetOneAnswer) {
+  constexpr int Fields = 200, Constraints = 3000;
+  QStringList items;
+  for (int i = 0; i < Fields; ++i) items << QStringLiteral("f%1").arg(i);
+  for (int i = 0; i < Constraints; ++i) // pairs of fields, no two alike
+    items << QStringLiteral("UNIQUE (f%1, f%2)").arg(i % Fields).arg((i % Fields + 1 + i / Fields) % Fields);
+  for (const int tables : {2, 12}) {
+    Fixture f(false);
+    f.createDatabase(512);
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < tables; ++i)
+      sql += QStringLiteral("CREATE TABLE %1%2 (%3);").arg(QString(246, QLatin1Char('t'))).arg(i, 4, 10, QLatin1Char('0')).arg(items.join(','));
+    ASSERT_TRUE(Connection(f.file).exec(sql + "COMMIT")) << tables;
+    const QStringList expected = asSqliteShowsACopy(QFileInfo(f.file).path(), "test.mdb", FirstFields);
+    ASSERT_EQ(expected, QStringList({"a-1", "a-2", "a-3"})) << tables;
+    std::optional<int> answer;
+    for (const bool busy : {false, true}) {
+      const std::string what = std::to_string(tables) + " tables" + (busy ? ", busy" : "");
+      const auto start = data::ThreadProcessorClock::now();
+      Shown shown;
+      {
+        const std::optional<BusyMachine> machine = busy ? std::optional<BusyMachine>(std::in_place) : std::nullopt;
+        shown = openedThroughTheEngine(f.file, true);
+      }
+      const auto spent = data::ThreadProcessorClock::now() - start;
+      RecordProperty(what, std::to_string(shown.error) + " after " +
+                               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()) + " ms");
+      if (!answer) answer = shown.error;
+      EXPECT_EQ(shown.error, *answer) << what;
+      if (shown.error == 0) {
+        EXPECT_EQ(shown.rows, expected) << what;
+      } else {
+        EXPECT_EQ(shown.error, data::QueryTooComplex) << what;
+      }
+      EXPECT_LT(spent, data::SharedTimeLastResort / 2) << what;
+    }
+  }
 }
 
 // A statement's time is the processor time its thread spends on it: time the thread spends
