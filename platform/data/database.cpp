@@ -349,6 +349,8 @@ Declared checkPlainSchema(sqlite3* db) {
     if (rc == SQLITE_INTERRUPT || stoppedAtBound()) throw RuntimeError(QueryTooComplex);
     if (rc != SQLITE_OK && rc != SQLITE_DONE) throw damaged;
   }
+  // The pragmas below look each table and index up by its name, which counts no step.
+  if (stopsAtBound(parsing.lookingUpEach())) throw RuntimeError(QueryTooComplex);
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
   // is generated.
   static const QRegularExpression plainValue(QStringLiteral(

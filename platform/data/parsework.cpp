@@ -121,7 +121,7 @@ long long ParseWork::of(const QByteArray& sql, qsizetype* read) {
     if (t[i].kind == Token::Name) name = t[i].text;
   if (table || index) {
     lookUp(name, 3);
-    ++m_names[nameBucket(name)];
+    file(nameBucket(name), name.size());
   }
   if (table) {
     // Each field is compared with those before it (their hashes; the names where these agree);
@@ -139,7 +139,7 @@ long long ParseWork::of(const QByteArray& sql, qsizetype* read) {
       const QByteArray number = QByteArray::number(++indexes);
       const int filed = int(nameHash(number, autoIndexHash) % 64);
       compares += 2 * m_names[filed] * (autoIndex.size() + number.size() + 1);
-      ++m_names[filed];
+      file(filed, autoIndex.size() + number.size());
       keys = -1;
     };
     bool itemStart = true;
@@ -180,6 +180,17 @@ long long ParseWork::of(const QByteArray& sql, qsizetype* read) {
       if (t[i].kind == Token::Name) compares += fields * (t[i].text.size() + 1);
   }
   return StatementSteps + bytes + compares / ComparesPerStep;
+}
+
+void ParseWork::file(int bucket, qsizetype length) {
+  ++m_names[bucket];
+  m_nameBytes[bucket] += length + 1;
+}
+
+long long ParseWork::lookingUpEach() const {
+  long long compares = 0;
+  for (size_t b = 0; b < m_names.size(); ++b) compares += m_names[b] * m_nameBytes[b];
+  return compares / ComparesPerStep;
 }
 
 } // namespace vb::data

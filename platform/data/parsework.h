@@ -22,9 +22,15 @@ public:
   // is set to the bytes of it SQLite reads: its first statement, its ';' included.
   long long of(const QByteArray& sql, qsizetype* read = nullptr);
 
+  // The steps of looking each table and index of the schema priced so far up once by its name,
+  // each compared with every name of its bucket over its length.
+  long long lookingUpEach() const;
+
 private:
-  // Tables and indexes, in buckets as SQLite's schema keeps them.
+  // Tables and indexes, in buckets as SQLite's schema keeps them, and the bytes of their names.
   std::array<long long, 64> m_names{};
+  std::array<long long, 64> m_nameBytes{};
+  void file(int bucket, qsizetype length);
   QHash<QByteArray, long long> m_columns; // each table's fields, by its name in lower case
 };
 

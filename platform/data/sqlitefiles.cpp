@@ -276,6 +276,9 @@ bool nameElsewhere(const char* name) {
 // A name a super-journal lists, asked about, costs about this many of a statement's steps, and a
 // look for a file on the drive, folder by folder, about this many more.
 constexpr long long NameWork = 1, LookupWork = 1500;
+// A look that follows links, as SQLite's own layer looks at such a name, at the most it can cost:
+// the 40 links the kernel follows in one look, each a look folder by folder.
+constexpr long long LinkedLookupWork = 40 * LookupWork;
 
 // Where such a file lies: its folder (-1 when not there) and its name in it. False when it may
 // not be looked for: not of those forms, or not on drive C:.
@@ -465,7 +468,7 @@ int SqliteFiles::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int f
 bool SqliteFiles::playable(sqlite3_file* journal) const {
   // A transaction whose super-journal is not there was committed: SQLite plays nothing back.
   const QByteArray super = superJournalNamed(journal);
-  if (!super.isEmpty() && !there(super.constData())) return true;
+  if (!super.isEmpty() && !there(super.constData())) return !stoppedAtBound();
   if (sizeBefore(journal, databasePageSize()) > MaxDatabaseBytes) return false;
   if (super.isEmpty()) return true;
   QByteArray listed;
@@ -484,13 +487,14 @@ bool SqliteFiles::playable(sqlite3_file* journal) const {
     if (own == ownJournal || !there(name)) continue; // gone once played back; none
     if (!own.isEmpty() || lookElsewhere(name) == Elsewhere::Refused) return false;
   }
-  return true;
+  return !stoppedAtBound();
 }
 
 bool SqliteFiles::there(const char* name) const {
   if (!*name) return false; // no file has an empty name
   const QByteArray own = ownName(name);
   if (own.isEmpty()) {
+    if (stopsAtBound(LinkedLookupWork)) return false; // the caller asks stoppedAtBound()
     if (s_slowStep) s_slowStep();
     struct stat info {}; // as SQLite's own layer looks: following a link
     return ::stat(name, &info) == 0 && !(S_ISREG(info.st_mode) && info.st_size == 0);
@@ -588,7 +592,7 @@ int SqliteFiles::access(sqlite3_vfs* vfs, const char* name, int flags, int* resu
     // One named elsewhere that is not there is none, whatever its name; one that is there but may
     // not be looked at or taken stops SQLite where it asks.
     const Elsewhere found = self->there(name) ? lookElsewhere(name) : Elsewhere::Absent;
-    if (found == Elsewhere::Refused) return SQLITE_IOERR_ACCESS;
+    if (found == Elsewhere::Refused || stoppedAtBound()) return SQLITE_IOERR_ACCESS;
     *result = found == Elsewhere::There;
   } else if (flags == SQLITE_ACCESS_EXISTS) {
     *result = self->there(name);

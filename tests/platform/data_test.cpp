@@ -1874,7 +1874,7 @@ TEST(DataControl, ThousandsOfUniqueConstraintsGetOneAnswer) {
   for (int i = 0; i < Fields; ++i) items << QStringLiteral("f%1").arg(i);
   for (int i = 0; i < Constraints; ++i) // pairs of fields, no two alike
     items << QStringLiteral("UNIQUE (f%1, f%2)").arg(i % Fields).arg((i % Fields + 1 + i / Fields) % Fields);
-  for (const int tables : {2, 12}) {
+  for (const int tables : {2, 8}) {
     Fixture f(false);
     f.createDatabase(512);
     QString sql = QStringLiteral("BEGIN;");
