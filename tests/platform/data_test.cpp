@@ -1964,6 +1964,34 @@ TEST(StatementTime, ASharedBoundStopsWorkNotTimeAlone) {
   sqlite3_close(db);
 }
 
+// The watch outside the work stops what nothing counts and nothing looks at: at the last resort
+// (lowered here) it marks the thread stopped, which a loop of ours sees, and interrupts SQLite
+// running on the thread's connection, however long its statement would run.
+TEST(StatementTime, AWatchOutsideTheWorkStopsItAtTheLastResort) {
+  constexpr auto LastResort = std::chrono::milliseconds(500);
+  data::setLastResortForTests(LastResort);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK); // no progress handler: SQLite counts nothing
+  {
+    const data::OneStatementTime opening;
+    const data::StatementRun running(db);
+    const auto start = data::ThreadProcessorClock::now();
+    while (!data::stoppedAtBound() && data::ThreadProcessorClock::now() - start < 4 * LastResort) {
+    }
+    const auto spent = data::ThreadProcessorClock::now() - start;
+    EXPECT_TRUE(data::stoppedAtBound());
+    EXPECT_GE(spent, LastResort);
+    EXPECT_LT(spent, LastResort + std::chrono::milliseconds(300));
+    EXPECT_EQ(sqlite3_exec(db, "WITH RECURSIVE c(x) AS (VALUES(1) UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c",
+                           nullptr, nullptr, nullptr),
+              SQLITE_INTERRUPT);
+    EXPECT_LT(data::ThreadProcessorClock::now() - start, LastResort + std::chrono::milliseconds(600));
+  }
+  EXPECT_FALSE(data::stoppedAtBound()); // over with the opening
+  data::setLastResortForTests({});
+  sqlite3_close(db);
+}
+
 // A field another program drops or renames while the record set is open is not there any more:
 // the next move says so and stays on the record, with what the user typed, and never shows the
 // field's name as its value.
