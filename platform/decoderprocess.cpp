@@ -194,6 +194,8 @@ private:
     m_pid = pid;
     m_socket = ends[0];
     m_used = 0; // its time is its own from its start, so its first picture is waited for as any other
+    // Until its first word, the processor time a start may take (the limit it sets on itself), its own.
+    m_allowed = wire::DecoderBaseProcessorSeconds;
     return true;
   }
 

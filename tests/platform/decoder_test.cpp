@@ -947,6 +947,17 @@ TEST(DecoderLife, ADecoderEndedOnTakingTheRequestIsStartedAgainOnce) {
   EXPECT_EQ(run.starts, 4);
 }
 
+// A decoder whose start takes 1.5 s of processor time (a slow machine, fonts without a cache) has
+// the start's own allowance, whatever the decoder before it had: each picture is shown, each by a
+// decoder of its own, the first of the lesson's included.
+TEST(DecoderLife, ADecoderSlowToStartShowsItsPictures) {
+  Pictures p;
+  const ProbeRun run = probe("slow-start", p.files, 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, p.seen);
+  EXPECT_EQ(run.starts, 3);
+}
+
 namespace {
 
 // Starts the program where the system refuses user namespaces (unshare fails with EPERM, as where

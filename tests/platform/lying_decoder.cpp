@@ -23,7 +23,9 @@
 // makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
 // having worked in steps until half a second before the lesson's last resort; "too-much-held": it
 // makes more mappings than the lesson searches (see holdTooMuch) before it answers honestly; "ends-on-request": it
-// ends as soon as it has a request, each start written as a line into the file "starts" beside it.
+// ends as soon as it has a request, each start written as a line into the file "starts" beside it;
+// "slow-start": its start takes 1.5 s of processor time before its first word, and it ends once it
+// has answered its first picture honestly (each start written so too).
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -226,11 +228,12 @@ int main(int, char**) {
   QFile said(beside.filePath("lie"));
   said.open(QIODevice::ReadOnly);
   lie = said.readAll().trimmed();
-  if (lie == "ends-on-request") {
+  if (lie == "ends-on-request" || lie == "slow-start") {
     QFile starts(beside.filePath("starts"));
     starts.open(QIODevice::Append);
     starts.write("started\n");
   }
+  if (lie == "slow-start") workFor(1.5 - secondsOf(CLOCK_PROCESS_CPUTIME_ID));
   const wire::Ready ready;
   wire::send(wire::DecoderSocket, &ready, sizeof ready);
   for (;;) {
@@ -274,5 +277,6 @@ int main(int, char**) {
     if (lie == "too-much-held") holdTooMuch();
     if (lie == "spin-ignoring") spinIgnoringTheLimit();
     answer(picture, request.sequence, output);
+    if (lie == "slow-start") return 0;
   }
 }
