@@ -82,6 +82,8 @@ struct ProbeRun {
   qint64 slowest = -1; // milliseconds, the slowest load
   qint64 processor = -1; // milliseconds of the probe's processor time in all
   qsizetype starts = 0;  // the lying decoders started, where they write it
+  qsizetype made = 0;    // the threads a lying decoder made past those it made and ended
+  int madeAndEnded = 0;  // ... and those it made and ended first
 };
 
 ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const QStringList& options = {}) {
@@ -105,6 +107,8 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const Q
     else run.loads << line;
   run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
   run.starts = contents(dir.filePath("starts")).count('\n');
+  run.made = contents(dir.filePath("made")).count('\n');
+  run.madeAndEnded = contents(dir.filePath("made-and-ended")).toInt();
   return run;
 }
 
@@ -696,6 +700,32 @@ bool endsWithin(pid_t pid, int milliseconds) {
 
 } // namespace
 
+// A decoder that holds 64 MiB of its answer in a private mapping among 20,000 others and moves it
+// below them all 2 ms after it answers (where a search that reads as it runs has read already) is
+// searched standing still: each picture is no picture, and the decoder is ended, its memory let go,
+// before the load is over.
+TEST(DecoderBoundary, NothingHeldMovesOutOfTheSearch) {
+  Pictures p;
+  const QDir dir(p.dir.path());
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
+  put(dir.filePath("lie"), "moves-mapping");
+  QProcess lesson;
+  lesson.start(dir.filePath("picture_probe"), {"hold", p.files[0]});
+  ASSERT_TRUE(lesson.waitForStarted());
+  for (int load = 0; load < 3; ++load) {
+    if (load > 0) lesson.write("\n");
+    EXPECT_EQ(nextLine(lesson, 60'000), "481") << load;
+    EXPECT_EQ(childrenOf(lesson.processId()), QList<pid_t>{}) << load;
+    for (QByteArray line = "slowest"; load == 0 && !line.isEmpty() && !line.startsWith("descriptors");)
+      line = nextLine(lesson, 60'000);
+  }
+  lesson.closeWriteChannel();
+  ASSERT_TRUE(lesson.waitForFinished(60'000));
+  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lesson.exitCode(), 0);
+}
+
 // The decoder ends with the program that started it, however that ends: killed while the decoder
 // works on a picture or while the decoder is stopped. (This process takes the orphans in, to see.)
 TEST(DecoderLife, TheDecoderEndsWithItsLesson) {
@@ -994,9 +1024,10 @@ pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int ou
 } // namespace
 
 // Where the system refuses user namespaces, the lesson bounds the decoder's threads itself, at
-// work and idle: a decoder that waits for work and makes thread after thread is refused each past
-// its bound as it asks for it; where the kernel gives its filter no listener to ask, it is ended,
-// and reaped, within a few looks of the lesson's once it has more than its bound.
+// work and idle: a decoder that waits for work and makes thread after thread is let make them up
+// to its bound and is ended, and reaped, at the first it asks for past it; where the kernel gives
+// its filter no listener to ask, it is ended, and reaped, within a few looks of the lesson's once
+// it has more than its bound.
 TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
   for (const bool asks : {true, false}) {
     QTemporaryDir dir;
@@ -1032,7 +1063,6 @@ TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
       if (asks) {
         EXPECT_EQ(made.size(), wire::DecoderThreads - 1) << "its first thread beside them";
         EXPECT_EQ(statusOf(decoder, "Threads").toInt(), wire::DecoderThreads);
-        ::kill(decoder, SIGKILL);
       } else {
         EXPECT_GT(made.size(), wire::DecoderThreads);
       }
@@ -1052,4 +1082,23 @@ TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
     ::waitpid(lesson, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+// A decoder that asks the lesson for each thread it makes: thousands made and ended again and
+// again, four at a time, are each made; then at one fewer than it may have, 62 threads asking at
+// once again and again get at most one more made (never more alive than the limit), and the next
+// asked ends the decoder within a second of its processor time. Answering cost the lesson less
+// processor time than asking cost the decoder.
+TEST(DecoderConfinement, ADecoderAskingPastItsThreadsIsEnded) {
+  Pictures p;
+  const ProbeRun honest = probe({}, p.files.mid(0, 1), 1);
+  ASSERT_TRUE(honest.endedWell) << qPrintable(honest.ending);
+  const ProbeRun run = probe("threads-past-limit", p.files.mid(0, 1), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList{"481"});
+  EXPECT_GT(run.madeAndEnded, 100);
+  EXPECT_LE(run.made, 1);
+  EXPECT_LT(run.spent, 0.5 + 1);
+  EXPECT_LT(run.processor - honest.processor, run.spent * 1000)
+      << run.madeAndEnded << " made and ended, the lesson " << run.processor << " ms beside " << honest.processor;
 }
