@@ -31,7 +31,8 @@
 // second of processor time (writing how many into the file "made-and-ended" beside it), then makes
 // threads up to one fewer than a decoder may have and has all of them but the first ask for one
 // more at once, again and again, each thread made written as a line into the file "made", its
-// processor time into "spent" as it goes; "moves-mapping": it writes 64 MiB into the answer's file,
+// processor time into "spent" as it goes; "moves-mapping": having declared the most work a
+// picture may declare (the largest answer's file), it writes 64 MiB into the answer's file,
 // maps it private, changes every page of it and closes the file, makes 20,000 mappings of a page of
 // another file, answers honestly and 2 ms later moves that mapping below all others.
 #include "platform/errors.h"
@@ -368,7 +369,7 @@ int main(int, char**) {
       return 0;
     }
     ::munmap(at, size_t(file.st_size));
-    const bool declaresTheMost = lie == "sleep" || lie == "spin" || lie == "work";
+    const bool declaresTheMost = lie == "sleep" || lie == "spin" || lie == "work" || lie == "moves-mapping";
     const qint64 pixels = lie == "spin-ignoring" ? 0 : qint64(picture.image.width()) * picture.image.height();
     const wire::Work work{wire::WorkKind, request.sequence, declaresTheMost ? PicturePixelLimit : pixels,
                           declaresTheMost ? 64 * PicturePixelLimit : 0};
