@@ -247,6 +247,27 @@ QByteArray nextLine(QProcess& process, int milliseconds) {
   return process.readLine().trimmed();
 }
 
+// The probe in the folder beside a lying decoder told its lie, loading the file and then once more
+// at each line it is given; the lines it says after its first loads are passed over.
+void startHolding(QProcess& lesson, const QDir& dir, const char* lie, const QString& file) {
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
+  put(dir.filePath("lie"), lie);
+  lesson.start(dir.filePath("picture_probe"), {"hold", file});
+}
+
+void passOverTheSummary(QProcess& lesson) {
+  for (QByteArray line = "slowest"; !line.isEmpty() && !line.startsWith("descriptors");) line = nextLine(lesson, 60'000);
+}
+
+// Its input closed, the probe ends well.
+void endHolding(QProcess& lesson) {
+  lesson.closeWriteChannel();
+  ASSERT_TRUE(lesson.waitForFinished(60'000));
+  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lesson.exitCode(), 0);
+}
+
 } // namespace
 
 // A decoder that answers honestly and then sends the answer's file back unasked, with one
@@ -256,28 +277,22 @@ QByteArray nextLine(QProcess& process, int milliseconds) {
 TEST(DecoderBoundary, NothingSentUnaskedIsKept) {
   Pictures p;
   const QDir dir(p.dir.path());
-  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
-  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
-  put(dir.filePath("lie"), "sent-back");
   const QByteArray witnessPath = QFile::encodeName(dir.filePath("witness"));
   ASSERT_EQ(::mkfifo(witnessPath.constData(), 0600), 0);
   const int witness = ::open(witnessPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(witness, 0);
   QProcess lesson;
-  lesson.start(dir.filePath("picture_probe"), {"hold", p.files[0]});
+  startHolding(lesson, dir, "sent-back", p.files[0]);
   EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
   QElapsedTimer waited;
   waited.start();
   pollfd ended{witness, POLLIN, 0};
   while (!(ended.revents & POLLHUP) && waited.elapsed() < 2'000) ::poll(&ended, 1, 50);
   EXPECT_TRUE(ended.revents & POLLHUP) << "the message sent unasked is still held";
-  for (QByteArray line = "slowest"; !line.isEmpty() && !line.startsWith("descriptors");) line = nextLine(lesson, 60'000);
+  passOverTheSummary(lesson);
   lesson.write("\n");
   EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
-  lesson.closeWriteChannel();
-  ASSERT_TRUE(lesson.waitForFinished(60'000));
-  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(lesson.exitCode(), 0);
+  endHolding(lesson);
   ::close(witness);
 }
 
@@ -706,24 +721,16 @@ bool endsWithin(pid_t pid, int milliseconds) {
 // before the load is over.
 TEST(DecoderBoundary, NothingHeldMovesOutOfTheSearch) {
   Pictures p;
-  const QDir dir(p.dir.path());
-  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
-  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
-  put(dir.filePath("lie"), "moves-mapping");
   QProcess lesson;
-  lesson.start(dir.filePath("picture_probe"), {"hold", p.files[0]});
+  startHolding(lesson, QDir(p.dir.path()), "moves-mapping", p.files[0]);
   ASSERT_TRUE(lesson.waitForStarted());
   for (int load = 0; load < 3; ++load) {
     if (load > 0) lesson.write("\n");
     EXPECT_EQ(nextLine(lesson, 60'000), "481") << load;
     EXPECT_EQ(childrenOf(lesson.processId()), QList<pid_t>{}) << load;
-    for (QByteArray line = "slowest"; load == 0 && !line.isEmpty() && !line.startsWith("descriptors");)
-      line = nextLine(lesson, 60'000);
+    if (load == 0) passOverTheSummary(lesson);
   }
-  lesson.closeWriteChannel();
-  ASSERT_TRUE(lesson.waitForFinished(60'000));
-  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(lesson.exitCode(), 0);
+  endHolding(lesson);
 }
 
 // The decoder ends with the program that started it, however that ends: killed while the decoder
