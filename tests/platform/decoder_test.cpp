@@ -1105,7 +1105,7 @@ TEST(DecoderConfinement, ADecoderAskingPastItsThreadsIsEnded) {
   EXPECT_EQ(run.loads, QStringList{"481"});
   EXPECT_GT(run.madeAndEnded, 100);
   EXPECT_LE(run.made, 1);
-  EXPECT_LT(run.spent, 0.5 + 1);
+  EXPECT_LT(run.spent, 0.5 + 1); // its asking's processor time: half a second made and ended, then the rest
   EXPECT_LT(run.processor - honest.processor, run.spent * 1000)
       << run.madeAndEnded << " made and ended, the lesson " << run.processor << " ms beside " << honest.processor;
 }

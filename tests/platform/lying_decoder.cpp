@@ -30,8 +30,8 @@
 // declared a picture's work it makes and ends threads in four at once until it has taken half a
 // second of processor time (writing how many into the file "made-and-ended" beside it), then makes
 // threads up to one fewer than a decoder may have and has all of them but the first ask for one
-// more at once, again and again, each thread made written as a line into the file "made", its
-// processor time into "spent" as it goes; "moves-mapping": having declared the most work a
+// more at once, again and again, each thread made written as a line into the file "made", the
+// processor time it has spent so into "spent" as it goes; "moves-mapping": having declared the most work a
 // picture may declare (the largest answer's file), it writes 64 MiB into the answer's file,
 // maps it private, changes every page of it and closes the file, makes 20,000 mappings of a page of
 // another file, answers honestly and 2 ms later moves that mapping below all others.
@@ -176,10 +176,10 @@ double secondsOf(clockid_t clock) {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Its processor time, written over in place at a width that does not change, so that it never
-// reads empty.
-void saySpent(int file) {
-  const QByteArray said = QByteArray::number(secondsOf(CLOCK_PROCESS_CPUTIME_ID), 'f', 3).rightJustified(12);
+// Its processor time (since that time), written over in place at a width that does not change, so
+// that it never reads empty.
+void saySpent(int file, double since = 0) {
+  const QByteArray said = QByteArray::number(secondsOf(CLOCK_PROCESS_CPUTIME_ID) - since, 'f', 3).rightJustified(12);
   ::pwrite(file, said.constData(), size_t(said.size()), 0);
 }
 
@@ -247,34 +247,32 @@ int askForThreads() {
   return int(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
 }
 
-// A thread with a small stack that does that and ends; true when it was made.
-bool madeThread(void* (*work)(void*)) {
+// A thread with a small stack that does that, waited for to end when asked; true when it was made.
+bool madeThread(void* (*work)(void*), bool waited = false) {
   pthread_attr_t small;
   pthread_attr_init(&small);
   pthread_attr_setstacksize(&small, 1 << 16);
-  pthread_attr_setdetachstate(&small, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setdetachstate(&small, waited ? PTHREAD_CREATE_JOINABLE : PTHREAD_CREATE_DETACHED);
   pthread_t thread;
   const bool made = ::pthread_create(&thread, &small, work, nullptr) == 0;
   pthread_attr_destroy(&small);
+  if (made && waited) ::pthread_join(thread, nullptr);
   return made;
 }
 
 // Threads made and ended in four at once for half a second of processor time, then made up to
 // one fewer than a decoder may have, all of them but the first then asking for one more at once,
-// again and again.
+// again and again; the processor time it spends so is written as it goes.
 [[noreturn]] void askPastTheLimit() {
   static int spent = fileBeside("spent", 0), made = fileBeside("made", O_APPEND);
+  static const double began = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
   static std::atomic<int> madeAndEnded = 0;
   static std::atomic<bool> go = false;
   std::thread makers[4];
   for (std::thread& maker : makers)
     maker = std::thread([] {
-      while (secondsOf(CLOCK_PROCESS_CPUTIME_ID) < 0.5) {
-        pthread_t thread;
-        if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) continue;
-        ::pthread_join(thread, nullptr);
-        if (++madeAndEnded % 64 == 0) saySpent(spent);
-      }
+      while (secondsOf(CLOCK_PROCESS_CPUTIME_ID) < began + 0.5)
+        if (madeThread([](void*) -> void* { return nullptr; }, true) && ++madeAndEnded % 64 == 0) saySpent(spent, began);
     });
   for (std::thread& maker : makers) maker.join();
   const QByteArray count = QByteArray::number(madeAndEnded.load());
@@ -288,7 +286,7 @@ bool madeThread(void* (*work)(void*)) {
               for (;;) ::pause();
             }))
           ::write(made, "made\n", 5);
-        saySpent(spent);
+        saySpent(spent, began);
       }
     });
   go = true;
