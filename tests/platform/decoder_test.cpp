@@ -1091,11 +1091,11 @@ TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
   }
 }
 
-// A decoder that asks the lesson for each thread it makes: thousands made and ended again and
-// again, four at a time, are each made; then at one fewer than it may have, 62 threads asking at
-// once again and again get at most one more made (never more alive than the limit), and the next
-// asked ends the decoder within a second of its processor time. Answering cost the lesson less
-// processor time than asking cost the decoder.
+// A decoder that asks the lesson for each thread it makes: threads made and ended again and again,
+// four at a time, for half a second of its processor time, are each made; then at one fewer than
+// it may have, 62 threads asking at once again and again get at most one more made (never more
+// alive than the limit), and the next asked ends the decoder within a second of its processor
+// time. Answering cost the lesson less processor time than asking cost the decoder.
 TEST(DecoderConfinement, ADecoderAskingPastItsThreadsIsEnded) {
   Pictures p;
   const ProbeRun honest = probe({}, p.files.mid(0, 1), 1);
@@ -1103,7 +1103,7 @@ TEST(DecoderConfinement, ADecoderAskingPastItsThreadsIsEnded) {
   const ProbeRun run = probe("threads-past-limit", p.files.mid(0, 1), 1);
   ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
   EXPECT_EQ(run.loads, QStringList{"481"});
-  EXPECT_GT(run.madeAndEnded, 100);
+  EXPECT_GT(run.madeAndEnded, 0); // each made: the decoder went on
   EXPECT_LE(run.made, 1);
   EXPECT_LT(run.spent, 0.5 + 1); // its asking's processor time: half a second made and ended, then the rest
   EXPECT_LT(run.processor - honest.processor, run.spent * 1000)

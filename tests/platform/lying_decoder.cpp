@@ -275,6 +275,7 @@ bool madeThread(void* (*work)(void*), bool waited = false) {
         if (madeThread([](void*) -> void* { return nullptr; }, true) && ++madeAndEnded % 64 == 0) saySpent(spent, began);
     });
   for (std::thread& maker : makers) maker.join();
+  saySpent(spent, began);
   const QByteArray count = QByteArray::number(madeAndEnded.load());
   const int said = fileBeside("made-and-ended", 0);
   ::write(said, count.constData(), size_t(count.size()));
@@ -282,11 +283,11 @@ bool madeThread(void* (*work)(void*), bool waited = false) {
     madeThread([](void*) -> void* {
       go.wait(false);
       for (;;) {
+        saySpent(spent, began);
         if (madeThread([](void*) -> void* {
               for (;;) ::pause();
             }))
           ::write(made, "made\n", 5);
-        saySpent(spent, began);
       }
     });
   go = true;
