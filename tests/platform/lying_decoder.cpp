@@ -95,15 +95,16 @@ void sendWith(const wire::Answer& answer, const QList<int>& fds) {
 }
 
 // Answers honestly, having put the answer's file aside where the lesson does not look (a socket
-// of its own), and then sends it back unasked with one message more, a witness beside it: the
-// FIFO "witness" beside it, opened to be written, whose reader sees it end only once no process
-// holds it, in its descriptors or in a message on its way.
+// of its own), and then, once the lesson has searched it (0.3 s later), sends it back unasked with
+// one message more, a witness beside it: the FIFO "witness" beside it, opened to be written, whose
+// reader sees it end only once no process holds it, in its descriptors or in a message on its way.
 void sendBackAfter(const wire::Answer& answer, int output) {
   int aside[2];
   ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, aside);
   wire::send(aside[0], &answer, sizeof answer, output);
   ::close(output);
   wire::send(wire::DecoderSocket, &answer, sizeof answer);
+  ::usleep(300'000);
   wire::Answer again;
   int file = -1;
   wire::receive(aside[1], &again, sizeof again, &file);
