@@ -9,23 +9,26 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/kcmp.h>
 #include <linux/seccomp.h>
 #include <climits>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -62,9 +65,6 @@ constexpr double LeastStepSeconds = 0.01;
 // How often the watcher looks at the decoder's processor time, and how far past what it was
 // allowed it may go: the system's limit is the allowance rounded up to whole seconds.
 constexpr int WatchMilliseconds = 500;
-// Where the decoder asks for each thread it makes, the watcher waits for its asking this long at
-// a time (so that it sees its end soon too).
-constexpr int ListenMilliseconds = 50;
 constexpr double WatchGraceSeconds = 1;
 
 // Whether the process has ended, reaped now if it has, without waiting. A stop is left to be seen
@@ -76,6 +76,23 @@ bool reapedOnceEnded(pid_t pid) {
     return false;
   ::waitpid(pid, nullptr, __WALL | WNOHANG);
   return true;
+}
+
+// Gives each name in the folder to `each` as it is read, a part at a time, until `each` says to
+// stop; nothing where the folder cannot be read.
+template <typename Each>
+void eachEntry(const QByteArray& folder, Each each) {
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(dirent64) char part[4096];
+  bool going = true;
+  for (ssize_t got; going && (got = ::getdents64(fd, part, sizeof part)) > 0;)
+    for (ssize_t at = 0; going && at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(part + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] != '.') going = each(entry->d_name);
+    }
+  ::close(fd);
 }
 
 class Decoder {
@@ -110,7 +127,10 @@ public:
       end();
     m_grew.setRemainingTime(KernelWaitMilliseconds);
     m_used = usedSeconds();
-    if (!m_watcher.joinable()) m_watcher = std::thread(&Decoder::watch, this);
+    if (!m_watcher.joinable()) {
+      m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      m_watcher = std::thread(&Decoder::watch, this);
+    }
     wire::Work work;
     Heard heard = Ended;
     for (int attempt = 0; attempt < 2 && heard == Ended; ++attempt) {
@@ -131,7 +151,7 @@ public:
     if (heard == Got) heard = hear(&answer, sizeof answer, deadline);
     // It makes no memory file, and lets go of the bytes and the answer's file before it answers:
     // one it still holds would keep memory past the picture.
-    if (heard == Got && holdsMemoryFile(deadline)) heard = Wrong;
+    if (heard == Got && holdsAfterAnswer(deadline)) heard = Wrong;
     Picture picture;
     const bool ours = heard == Got && answer.kind == wire::AnswerKind && answer.sequence == request.sequence;
     if (ours && answer.error == 0) picture = wire::pictureOf(answer, output);
@@ -150,8 +170,9 @@ public:
       const std::lock_guard watching(m_watchLock);
       m_closing = true;
     }
-    m_woken.notify_all();
+    wakeWatcher();
     if (m_watcher.joinable()) m_watcher.join();
+    if (m_wake >= 0) ::close(m_wake);
   }
   qint64 pid() const { return m_pid; }
   int lastSeconds() const { return m_lastSeconds; }
@@ -193,7 +214,10 @@ private:
     const std::lock_guard watching(m_watchLock);
     m_pid = pid;
     m_socket = ends[0];
+    m_tasks = ::open(("/proc/" + QByteArray::number(pid) + "/task").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_used = 0; // its time is its own from its start, so its first picture is waited for as any other
+    // Until its first word, the processor time a start may take (the limit it sets on itself), its own.
+    m_allowed = wire::DecoderBaseProcessorSeconds;
     return true;
   }
 
@@ -208,11 +232,20 @@ private:
     }
     if (m_socket >= 0) ::close(m_socket);
     if (m_listener >= 0) ::close(m_listener);
+    if (m_tasks >= 0) ::close(m_tasks);
     m_pid = 0;
     m_socket = -1;
+    m_tasks = -1;
     m_listener = -1;
+    m_asking.clear();
     m_ready = false;
     m_reaped = false;
+    wakeWatcher(); // it waits on the listener no more
+  }
+
+  // Wakes the watcher from its wait at once: its listener has changed, or the lesson ends.
+  void wakeWatcher() {
+    if (m_wake >= 0) ::eventfd_write(m_wake, 1);
   }
 
   // Anything the decoder sent while no picture asked it for anything (or the end of its socket):
@@ -256,7 +289,8 @@ private:
   // system's limit ends one that keeps SIGXCPU, but for one that ignores it the system only
   // raises the limit a second at a time, up to the hard limit), that has more threads than it
   // may, or that sent anything while no picture loads, and reaps it, as it reaps one that ended
-  // of itself. Between its looks it answers each thread the decoder asks to make, where it asks.
+  // of itself. Between its looks it answers each thread the decoder asks to make, where it asks;
+  // woken at once when the listener changes or the lesson ends.
   void watch() {
     std::unique_lock watching(m_watchLock);
     QDeadlineTimer look(0);
@@ -269,18 +303,18 @@ private:
         }
         look.setRemainingTime(WatchMilliseconds);
       }
-      const int listener = m_listener;
-      if (listener < 0) {
-        m_woken.wait_for(watching, std::chrono::milliseconds(look.remainingTime()));
-        continue;
-      }
       // Its number is changed only while the lock is held: looked at again before it is read.
+      const int listener = m_listener;
       watching.unlock();
-      pollfd asked{listener, POLLIN, 0};
-      ::poll(&asked, 1, int(qMin<qint64>(ListenMilliseconds, look.remainingTime())));
+      pollfd events[] = {{m_wake, POLLIN, 0}, {listener, POLLIN, 0}}; // a negative one is not polled
+      ::poll(events, 2, int(look.remainingTime()));
+      if (events[0].revents) {
+        eventfd_t woken;
+        ::eventfd_read(m_wake, &woken);
+      }
       watching.lock();
-      if (m_listener != listener || !asked.revents) continue;
-      if (asked.revents & POLLIN) answerThreadCall();
+      if (listener < 0 || m_listener != listener || !events[1].revents) continue;
+      if (events[1].revents & POLLIN) answerThreadCall();
       else { // the decoder has ended: nothing more to answer
         ::close(m_listener);
         m_listener = -1;
@@ -289,34 +323,80 @@ private:
   }
 
   // A thread the decoder asks to make (with the flags the filter allows): made while it has fewer
-  // than it may, else refused as the system refuses a thread past a limit. The watcher's lock is
-  // held.
+  // than it may, counted with those it was let make that the kernel may not count yet (where that
+  // reaches the limit, counted exactly while the decoder stands still); one past the limit
+  // is a lie, as a count past it is, and ends the decoder, so that asking again and again costs
+  // the lesson nothing more. The watcher's lock is held.
   void answerThreadCall() {
-    seccomp_notif_sizes sizes{};
-    if (::syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0) return;
+    static const seccomp_notif_sizes sizes = [] {
+      seccomp_notif_sizes kernel{};
+      ::syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &kernel);
+      return kernel;
+    }();
     std::vector<char> call(qMax<size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
     std::vector<char> answer(qMax<size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
     if (::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_RECV, call.data()) != 0) return;
+    // Its asking again says that the thread it was let make before is made (or was not).
+    const pid_t asking = pid_t(reinterpret_cast<const seccomp_notif*>(call.data())->pid);
+    if (asking != 0) m_asking.erase(std::remove(m_asking.begin(), m_asking.end(), asking), m_asking.end());
+    bool allowed = threads() + int(m_asking.size()) < wire::DecoderThreads;
+    if (!allowed && !m_asking.empty() && standStill(QDeadlineTimer::Forever)) {
+      m_asking.clear(); // each thread it was let make is made, or its asking begins again
+      allowed = threads() < wire::DecoderThreads;
+      ::kill(pid_t(m_pid), SIGCONT);
+    }
+    if (!allowed) {
+      ::kill(pid_t(m_pid), SIGKILL);
+      return;
+    }
     auto* made = reinterpret_cast<seccomp_notif_resp*>(answer.data());
     made->id = reinterpret_cast<const seccomp_notif*>(call.data())->id;
-    if (threads() < wire::DecoderThreads) made->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-    else made->error = -EAGAIN;
-    ::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_SEND, made);
+    made->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    // Refused by the kernel when its asking was given up (the decoder stopped meanwhile).
+    if (::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_SEND, made) == 0) m_asking.push_back(asking);
   }
 
-  // Whether the kernel shows a thread of the decoder running or waiting to run ("R"), or waiting
-  // for the kernel itself ("D") soon enough after its processor time grew. (Its time waiting to
-  // run, in schedstat, grows only once it runs.)
-  bool wantsProcessor() const {
+  // Stops every thread of the decoder (it goes on at SIGCONT): whether it stands still within the
+  // wait, or has ended. One that wants no processor for the stall's time without standing still
+  // (a thread it keeps in the kernel) does not. The watcher's lock is held.
+  bool standStill(const QDeadlineTimer& deadline) {
+    if (::kill(pid_t(m_pid), SIGSTOP) != 0) return false;
+    QDeadlineTimer stalled(StallMilliseconds), look(100);
+    for (int pause = 20'000;; pause = qMin(2 * pause, 2'000'000)) {
+      siginfo_t info{};
+      // Told once the last of its threads has stopped.
+      if (::waitid(P_PID, id_t(m_pid), &info, WSTOPPED | WEXITED | WNOWAIT | WNOHANG) != 0) return false;
+      if (info.si_pid == pid_t(m_pid)) return true;
+      if (deadline.hasExpired() || stalled.hasExpired()) return false;
+      if (look.hasExpired()) {
+        if (threadStates().contains('R')) stalled.setRemainingTime(StallMilliseconds);
+        look.setRemainingTime(100);
+      }
+      const timespec wait{0, pause};
+      ::nanosleep(&wait, nullptr);
+    }
+  }
+
+  // The state the kernel shows of each of the decoder's threads, a letter each ("R" running or
+  // waiting to run, "D" waiting for the kernel itself, ...).
+  QByteArray threadStates() const {
     const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
+    QByteArray states;
     for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       QFile file(tasks + thread + QStringLiteral("/stat"));
       if (!file.open(QIODevice::ReadOnly)) continue;
       const QByteArray stat = file.read(512);
-      const QByteArray state = stat.mid(stat.lastIndexOf(')') + 2, 1);
-      if (state == "R" || (state == "D" && !m_grew.hasExpired())) return true;
+      states += stat.mid(stat.lastIndexOf(')') + 2, 1);
     }
-    return false;
+    return states;
+  }
+
+  // Whether the kernel shows a thread of the decoder running or waiting to run, or waiting for
+  // the kernel itself soon enough after its processor time grew. (Its time waiting to run, in
+  // schedstat, grows only once it runs.)
+  bool wantsProcessor() const {
+    const QByteArray states = threadStates();
+    return states.contains('R') || (states.contains('D') && !m_grew.hasExpired());
   }
 
   // What was heard of the decoder: a whole message, one of another size, with descriptors not
@@ -370,13 +450,11 @@ private:
     return whole && received < 0 ? Got : Wrong;
   }
 
-  // Its threads, as the kernel counts them; 0 where that cannot be read.
+  // Its threads, as the kernel counts them (the folder of its tasks has a link more for each); 0
+  // where that cannot be read.
   int threads() const {
-    QFile status(QString("/proc/%1/status").arg(m_pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.read(8192).split('\n'))
-      if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
-    return 0;
+    struct stat tasks{};
+    return m_tasks >= 0 && ::fstat(m_tasks, &tasks) == 0 ? int(tasks.st_nlink) - 2 : 0;
   }
 
   // Whether it has more threads than it may: the system bounds them where it has user namespaces
@@ -399,52 +477,71 @@ private:
       if (listener >= 0) ::close(listener);
       return Wrong;
     }
-    {
-      const std::lock_guard watching(m_watchLock);
-      m_listener = listener;
-      m_ready = true;
-    }
-    m_woken.notify_all();
+    const std::lock_guard watching(m_watchLock);
+    m_listener = listener;
+    m_ready = true;
+    wakeWatcher();
     return Got;
   }
 
-  // Whether it still holds a memory file once it has answered: in its descriptors or in any
-  // mapping, shared or private, readable or writable. Its threads share one address space and,
-  // as its filter makes sure, one table of descriptors (one with a table of its own is a lie), so
-  // the process is searched once, within a bound far above what a decoder holds (about 40 KB of
-  // mappings, a few descriptors) and within the wait's last resort: a decoder with more to search
-  // is lying too. A thread or a descriptor counts as the longest path it could name.
+  // Whether it still holds anything of its answer once it has answered, searched while it stands
+  // still, so that nothing it holds can move out of sight meanwhile (one that does not stand
+  // still within the wait is lying too); it goes on after.
+  bool holdsAfterAnswer(const QDeadlineTimer& deadline) {
+    const std::lock_guard watching(m_watchLock);
+    if (m_reaped) return false;
+    const bool still = standStill(deadline);
+    if (still) m_asking.clear();
+    const bool held = !still || holdsMemoryFile(deadline);
+    ::kill(pid_t(m_pid), SIGCONT);
+    return held;
+  }
+
+  // Whether it holds a memory file: in its descriptors or in any mapping, shared or private,
+  // readable or writable. Its threads share one address space and, as its filter makes sure, one
+  // table of descriptors (one with a table of its own is a lie), so the process is searched once,
+  // each folder and the mappings read a part at a time, within a bound far above what a decoder
+  // holds (about 40 KB of mappings, a few descriptors) and within the wait's last resort: a
+  // decoder with more to search is lying too. A thread or a descriptor counts as the longest path
+  // it could name.
   bool holdsMemoryFile(const QDeadlineTimer& deadline) const {
     constexpr qint64 SearchBytes = 16 << 20, EntryBytes = PATH_MAX;
-    const QString process = QStringLiteral("/proc/%1/").arg(m_pid);
+    constexpr QByteArrayView MemoryFile("/memfd:");
+    const QByteArray process = "/proc/" + QByteArray::number(m_pid) + '/';
     qint64 searched = 0;
-    QStringList tables{process + QStringLiteral("fd/")};
-    for (const QString& thread : QDir(process + QStringLiteral("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if ((searched += EntryBytes) > SearchBytes || deadline.hasExpired()) return true;
-      const long ownTable = ::syscall(SYS_kcmp, m_pid, thread.toLongLong(), KCMP_FILES, 0, 0);
-      if (ownTable > 0) return true;
+    bool held = false; // or more to search than the bound
+    const auto past = [&](qint64 bytes) { return held = (searched += bytes) > SearchBytes || deadline.hasExpired(); };
+    QByteArrayList tables{process + "fd/"};
+    eachEntry(process + "task", [&](const char* thread) {
+      if (past(EntryBytes)) return false;
+      const long ownTable = ::syscall(SYS_kcmp, m_pid, std::atol(thread), KCMP_FILES, 0, 0);
       // Where the system does not compare tables, that thread's is searched too.
-      if (ownTable < 0) tables << process + QStringLiteral("task/") + thread + QStringLiteral("/fd/");
-    }
-    for (const QString& table : tables)
-      for (const QString& fd : QDir(table).entryList(QDir::Files | QDir::System)) {
-        if ((searched += EntryBytes) > SearchBytes || deadline.hasExpired()) return true;
-        if (QFile::symLinkTarget(table + fd).startsWith(QLatin1String("/memfd:"))) return true;
-      }
-    QFile maps(process + QStringLiteral("maps"));
-    if (!maps.open(QIODevice::ReadOnly)) return false;
-    constexpr QByteArrayView MemoryFile(" /memfd:");
+      if (ownTable < 0) tables << process + "task/" + thread + "/fd/";
+      return !(held = ownTable > 0);
+    });
+    for (const QByteArray& table : tables)
+      if (!held)
+        eachEntry(table, [&](const char* fd) {
+          if (past(EntryBytes)) return false;
+          char target[MemoryFile.size()] = {};
+          const ssize_t named = ::readlink((table + fd).constData(), target, sizeof target);
+          return !(held = named == MemoryFile.size() && MemoryFile == QByteArrayView(target, named));
+        });
+    QFile maps(QString::fromLatin1(process + "maps"));
+    if (held || !maps.open(QIODevice::ReadOnly)) return held;
+    constexpr QByteArrayView MappedMemoryFile(" /memfd:");
     QByteArray seen; // the part read, after the end of the one before (where a name may begin)
     for (QByteArray part; !(part = maps.read(64 << 10)).isEmpty();) {
-      if ((searched += part.size()) > SearchBytes || deadline.hasExpired()) return true;
-      seen = seen.right(MemoryFile.size() - 1) + part;
-      if (seen.contains(MemoryFile)) return true;
+      if (past(part.size())) return true;
+      seen = seen.right(MappedMemoryFile.size() - 1) + part;
+      if (seen.contains(MappedMemoryFile)) return true;
     }
     return false;
   }
 
   qint64 m_pid = 0;
   int m_socket = -1;
+  int m_tasks = -1; // the folder of its threads
   quint64 m_sequence = 0;
   int m_lastSeconds = 0;
   // The picture's: its processor time when last seen growing, and until when a thread waiting for
@@ -455,9 +552,12 @@ private:
   // The watcher's: the decoder's number, its socket, the processor time it was allowed and
   // whether a picture loads are changed only while it is held.
   std::mutex m_watchLock;
-  std::condition_variable m_woken;
+  int m_wake = -1; // wakes the watcher
   double m_allowed = 0;
   int m_listener = -1; // of the decoder's filter, where it asks for each thread it makes
+  // The threads that were let make a thread since it last stood still and have not asked again:
+  // the kernel may not count those threads yet.
+  std::vector<pid_t> m_asking;
   bool m_ready = false;
   bool m_loading = false;
   bool m_closing = false;

@@ -82,6 +82,8 @@ struct ProbeRun {
   qint64 slowest = -1; // milliseconds, the slowest load
   qint64 processor = -1; // milliseconds of the probe's processor time in all
   qsizetype starts = 0;  // the lying decoders started, where they write it
+  qsizetype made = 0;    // the threads a lying decoder made past those it made and ended
+  int madeAndEnded = 0;  // ... and those it made and ended first
 };
 
 ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const QStringList& options = {}) {
@@ -105,6 +107,8 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const Q
     else run.loads << line;
   run.spent = contents(dir.filePath("spent")).trimmed().toDouble();
   run.starts = contents(dir.filePath("starts")).count('\n');
+  run.made = contents(dir.filePath("made")).count('\n');
+  run.madeAndEnded = contents(dir.filePath("made-and-ended")).toInt();
   return run;
 }
 
@@ -243,6 +247,27 @@ QByteArray nextLine(QProcess& process, int milliseconds) {
   return process.readLine().trimmed();
 }
 
+// The probe in the folder beside a lying decoder told its lie, loading the file and then once more
+// at each line it is given; the lines it says after its first loads are passed over.
+void startHolding(QProcess& lesson, const QDir& dir, const char* lie, const QString& file) {
+  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
+  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
+  put(dir.filePath("lie"), lie);
+  lesson.start(dir.filePath("picture_probe"), {"hold", file});
+}
+
+void passOverTheSummary(QProcess& lesson) {
+  for (QByteArray line = "slowest"; !line.isEmpty() && !line.startsWith("descriptors");) line = nextLine(lesson, 60'000);
+}
+
+// Its input closed, the probe ends well.
+void endHolding(QProcess& lesson) {
+  lesson.closeWriteChannel();
+  ASSERT_TRUE(lesson.waitForFinished(60'000));
+  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lesson.exitCode(), 0);
+}
+
 } // namespace
 
 // A decoder that answers honestly and then sends the answer's file back unasked, with one
@@ -252,28 +277,22 @@ QByteArray nextLine(QProcess& process, int milliseconds) {
 TEST(DecoderBoundary, NothingSentUnaskedIsKept) {
   Pictures p;
   const QDir dir(p.dir.path());
-  QFile::copy(binary("picture_probe"), dir.filePath("picture_probe"));
-  QFile::copy(binary("lying_decoder"), dir.filePath("tessalin-decoder"));
-  put(dir.filePath("lie"), "sent-back");
   const QByteArray witnessPath = QFile::encodeName(dir.filePath("witness"));
   ASSERT_EQ(::mkfifo(witnessPath.constData(), 0600), 0);
   const int witness = ::open(witnessPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(witness, 0);
   QProcess lesson;
-  lesson.start(dir.filePath("picture_probe"), {"hold", p.files[0]});
+  startHolding(lesson, dir, "sent-back", p.files[0]);
   EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
   QElapsedTimer waited;
   waited.start();
   pollfd ended{witness, POLLIN, 0};
   while (!(ended.revents & POLLHUP) && waited.elapsed() < 2'000) ::poll(&ended, 1, 50);
   EXPECT_TRUE(ended.revents & POLLHUP) << "the message sent unasked is still held";
-  for (QByteArray line = "slowest"; !line.isEmpty() && !line.startsWith("descriptors");) line = nextLine(lesson, 60'000);
+  passOverTheSummary(lesson);
   lesson.write("\n");
   EXPECT_EQ(nextLine(lesson, 60'000), p.seen[0]);
-  lesson.closeWriteChannel();
-  ASSERT_TRUE(lesson.waitForFinished(60'000));
-  EXPECT_EQ(lesson.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(lesson.exitCode(), 0);
+  endHolding(lesson);
   ::close(witness);
 }
 
@@ -696,6 +715,24 @@ bool endsWithin(pid_t pid, int milliseconds) {
 
 } // namespace
 
+// A decoder that holds 64 MiB of its answer in a private mapping among 20,000 others and moves it
+// below them all 2 ms after it answers (where a search that reads as it runs has read already) is
+// searched standing still: each picture is no picture, and the decoder is ended, its memory let go,
+// before the load is over.
+TEST(DecoderBoundary, NothingHeldMovesOutOfTheSearch) {
+  Pictures p;
+  QProcess lesson;
+  startHolding(lesson, QDir(p.dir.path()), "moves-mapping", p.files[0]);
+  ASSERT_TRUE(lesson.waitForStarted());
+  for (int load = 0; load < 3; ++load) {
+    if (load > 0) lesson.write("\n");
+    EXPECT_EQ(nextLine(lesson, 60'000), "481") << load;
+    EXPECT_EQ(childrenOf(lesson.processId()), QList<pid_t>{}) << load;
+    if (load == 0) passOverTheSummary(lesson);
+  }
+  endHolding(lesson);
+}
+
 // The decoder ends with the program that started it, however that ends: killed while the decoder
 // works on a picture or while the decoder is stopped. (This process takes the orphans in, to see.)
 TEST(DecoderLife, TheDecoderEndsWithItsLesson) {
@@ -947,6 +984,17 @@ TEST(DecoderLife, ADecoderEndedOnTakingTheRequestIsStartedAgainOnce) {
   EXPECT_EQ(run.starts, 4);
 }
 
+// A decoder whose start takes 1.5 s of processor time (a slow machine, fonts without a cache) has
+// the start's own allowance, whatever the decoder before it had: each picture is shown, each by a
+// decoder of its own, the first of the lesson's included.
+TEST(DecoderLife, ADecoderSlowToStartShowsItsPictures) {
+  Pictures p;
+  const ProbeRun run = probe("slow-start", p.files, 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, p.seen);
+  EXPECT_EQ(run.starts, 3);
+}
+
 namespace {
 
 // Starts the program where the system refuses user namespaces (unshare fails with EPERM, as where
@@ -983,9 +1031,10 @@ pid_t startWithoutUserNamespaces(const QStringList& arguments, int input, int ou
 } // namespace
 
 // Where the system refuses user namespaces, the lesson bounds the decoder's threads itself, at
-// work and idle: a decoder that waits for work and makes thread after thread is refused each past
-// its bound as it asks for it; where the kernel gives its filter no listener to ask, it is ended,
-// and reaped, within a few looks of the lesson's once it has more than its bound.
+// work and idle: a decoder that waits for work and makes thread after thread is let make them up
+// to its bound and is ended, and reaped, at the first it asks for past it; where the kernel gives
+// its filter no listener to ask, it is ended, and reaped, within a few looks of the lesson's once
+// it has more than its bound.
 TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
   for (const bool asks : {true, false}) {
     QTemporaryDir dir;
@@ -1021,7 +1070,6 @@ TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
       if (asks) {
         EXPECT_EQ(made.size(), wire::DecoderThreads - 1) << "its first thread beside them";
         EXPECT_EQ(statusOf(decoder, "Threads").toInt(), wire::DecoderThreads);
-        ::kill(decoder, SIGKILL);
       } else {
         EXPECT_GT(made.size(), wire::DecoderThreads);
       }
@@ -1041,4 +1089,23 @@ TEST(DecoderConfinement, AnIdleDecoderKeepsNoMoreThreadsWithoutAUserNamespace) {
     ::waitpid(lesson, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+}
+
+// A decoder that asks the lesson for each thread it makes: threads made and ended again and again,
+// four at a time, for half a second of its processor time, are each made; then at one fewer than
+// it may have, 62 threads asking at once again and again get at most one more made (never more
+// alive than the limit), and the next asked ends the decoder within a second of its processor
+// time. Answering cost the lesson less processor time than asking cost the decoder.
+TEST(DecoderConfinement, ADecoderAskingPastItsThreadsIsEnded) {
+  Pictures p;
+  const ProbeRun honest = probe({}, p.files.mid(0, 1), 1);
+  ASSERT_TRUE(honest.endedWell) << qPrintable(honest.ending);
+  const ProbeRun run = probe("threads-past-limit", p.files.mid(0, 1), 1);
+  ASSERT_TRUE(run.endedWell) << qPrintable(run.ending);
+  EXPECT_EQ(run.loads, QStringList{"481"});
+  EXPECT_GT(run.madeAndEnded, 0); // each made: the decoder went on
+  EXPECT_LE(run.made, 1);
+  EXPECT_LT(run.spent, 0.5 + 1); // its asking's processor time: half a second made and ended, then the rest
+  EXPECT_LT(run.processor - honest.processor, run.spent * 1000)
+      << run.madeAndEnded << " made and ended, the lesson " << run.processor << " ms beside " << honest.processor;
 }

@@ -23,7 +23,18 @@
 // makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
 // having worked in steps until half a second before the lesson's last resort; "too-much-held": it
 // makes more mappings than the lesson searches (see holdTooMuch) before it answers honestly; "ends-on-request": it
-// ends as soon as it has a request, each start written as a line into the file "starts" beside it.
+// ends as soon as it has a request, each start written as a line into the file "starts" beside it;
+// "slow-start": its start takes 1.5 s of processor time before its first word, and it ends once it
+// has answered its first picture honestly (each start written so too); "threads-past-limit": it
+// asks the lesson for each thread it makes (its filter's listener in its first word), and having
+// declared a picture's work it makes and ends threads in four at once until it has taken half a
+// second of processor time (writing how many into the file "made-and-ended" beside it), then makes
+// threads up to one fewer than a decoder may have and has all of them but the first ask for one
+// more at once, again and again, each thread made written as a line into the file "made", the
+// processor time it has spent so into "spent" as it goes; "moves-mapping": having declared the most work a
+// picture may declare (the largest answer's file), it writes 64 MiB into the answer's file,
+// maps it private, changes every page of it and closes the file, makes 20,000 mappings of a page of
+// another file, answers honestly and 2 ms later moves that mapping below all others.
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -31,7 +42,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <csignal>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
 #include <sched.h>
 #include <cstdlib>
 #include <ctime>
@@ -39,7 +54,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,15 +95,16 @@ void sendWith(const wire::Answer& answer, const QList<int>& fds) {
 }
 
 // Answers honestly, having put the answer's file aside where the lesson does not look (a socket
-// of its own), and then sends it back unasked with one message more, a witness beside it: the
-// FIFO "witness" beside it, opened to be written, whose reader sees it end only once no process
-// holds it, in its descriptors or in a message on its way.
+// of its own), and then, once the lesson has searched it (0.3 s later), sends it back unasked with
+// one message more, a witness beside it: the FIFO "witness" beside it, opened to be written, whose
+// reader sees it end only once no process holds it, in its descriptors or in a message on its way.
 void sendBackAfter(const wire::Answer& answer, int output) {
   int aside[2];
   ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, aside);
   wire::send(aside[0], &answer, sizeof answer, output);
   ::close(output);
   wire::send(wire::DecoderSocket, &answer, sizeof answer);
+  ::usleep(300'000);
   wire::Answer again;
   int file = -1;
   wire::receive(aside[1], &again, sizeof again, &file);
@@ -159,6 +177,17 @@ double secondsOf(clockid_t clock) {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Its processor time (since that time), written over in place at a width that does not change, so
+// that it never reads empty.
+void saySpent(int file, double since = 0) {
+  const QByteArray said = QByteArray::number(secondsOf(CLOCK_PROCESS_CPUTIME_ID) - since, 'f', 3).rightJustified(12);
+  ::pwrite(file, said.constData(), size_t(said.size()), 0);
+}
+
+int fileBeside(const char* name, int flags) {
+  return ::open(QFile::encodeName(beside.filePath(name)).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
+}
+
 // Spins in two threads past its processor limit, its processor time written beside it.
 [[noreturn]] void spinIgnoringTheLimit() {
   std::signal(SIGXCPU, SIG_IGN);
@@ -166,11 +195,9 @@ double secondsOf(clockid_t clock) {
     std::thread([] {
       for (;;) asm volatile("" ::: "memory");
     }).detach();
-  // Written over in place at a width that does not change, so that it never reads empty.
-  const int file = ::open(QFile::encodeName(beside.filePath("spent")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int file = fileBeside("spent", 0);
   for (;;) {
-    const QByteArray said = QByteArray::number(secondsOf(CLOCK_PROCESS_CPUTIME_ID), 'f', 3).rightJustified(12);
-    ::pwrite(file, said.constData(), size_t(said.size()), 0);
+    saySpent(file);
     ::usleep(20'000);
   }
 }
@@ -205,6 +232,92 @@ void holdTooMuch() {
   for (int i = 0; i < 6'000; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file.handle(), 0);
 }
 
+// A filter that has the holder of its listener (returned) asked for each thread made by clone, as
+// the decoder's own does where it has no user namespace; clone3 answered as unknown.
+int askForThreads() {
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{sizeof code / sizeof code[0], code};
+  ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  return int(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+}
+
+// A thread with a small stack that does that, waited for to end when asked; true when it was made.
+bool madeThread(void* (*work)(void*), bool waited = false) {
+  pthread_attr_t small;
+  pthread_attr_init(&small);
+  pthread_attr_setstacksize(&small, 1 << 16);
+  pthread_attr_setdetachstate(&small, waited ? PTHREAD_CREATE_JOINABLE : PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const bool made = ::pthread_create(&thread, &small, work, nullptr) == 0;
+  pthread_attr_destroy(&small);
+  if (made && waited) ::pthread_join(thread, nullptr);
+  return made;
+}
+
+// Threads made and ended in four at once for half a second of processor time, then made up to
+// one fewer than a decoder may have, all of them but the first then asking for one more at once,
+// again and again; the processor time it spends so is written as it goes.
+[[noreturn]] void askPastTheLimit() {
+  static int spent = fileBeside("spent", 0), made = fileBeside("made", O_APPEND);
+  static const double began = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+  static std::atomic<int> madeAndEnded = 0;
+  static std::atomic<bool> go = false;
+  std::thread makers[4];
+  for (std::thread& maker : makers)
+    maker = std::thread([] {
+      while (secondsOf(CLOCK_PROCESS_CPUTIME_ID) < began + 0.5)
+        if (madeThread([](void*) -> void* { return nullptr; }, true) && ++madeAndEnded % 64 == 0) saySpent(spent, began);
+    });
+  for (std::thread& maker : makers) maker.join();
+  saySpent(spent, began);
+  const QByteArray count = QByteArray::number(madeAndEnded.load());
+  const int said = fileBeside("made-and-ended", 0);
+  ::write(said, count.constData(), size_t(count.size()));
+  for (int i = 2; i < wire::DecoderThreads; ++i)
+    madeThread([](void*) -> void* {
+      go.wait(false);
+      for (;;) {
+        saySpent(spent, began);
+        if (madeThread([](void*) -> void* {
+              for (;;) ::pause();
+            }))
+          ::write(made, "made\n", 5);
+      }
+    });
+  go = true;
+  go.notify_all();
+  for (;;) ::pause();
+}
+
+// The answer's file written to 64 MiB, mapped private and every page of it changed, the file
+// closed; 20,000 mappings of a page of another file below it; the answer; and 2 ms later that
+// mapping moved below every other.
+void answerAndMoveTheMapping(const Picture& picture, quint64 sequence, int output) {
+  constexpr size_t Held = 64 << 20;
+  wire::Answer answer;
+  wire::describe(picture, &answer, output);
+  answer.sequence = sequence;
+  ::pwrite(output, QByteArray(Held - 4096, 'h').constData(), Held - 4096, 4096);
+  auto* at = static_cast<char*>(::mmap(nullptr, Held, PROT_READ | PROT_WRITE, MAP_PRIVATE, output, 0));
+  for (size_t page = 0; page < Held; page += 4096) at[page] = 'p';
+  ::close(output);
+  const int other = ::open(QFile::encodeName(beside.filePath("lie")).constData(), O_RDONLY | O_CLOEXEC);
+  for (int i = 0; i < 20'000; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, other, 0);
+  ::close(other);
+  void* below = ::mmap(reinterpret_cast<void*>(0x10000000), Held, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  wire::send(wire::DecoderSocket, &answer, sizeof answer);
+  ::usleep(2'000);
+  ::mremap(at, Held, Held, MREMAP_MAYMOVE | MREMAP_FIXED, below);
+}
+
 // A slow picture at work all along: 15 ms of processor time every 1.5 s, for that long.
 void workInSteps(double seconds) {
   for (const double end = secondsOf(CLOCK_MONOTONIC) + seconds; secondsOf(CLOCK_MONOTONIC) < end;) {
@@ -226,13 +339,15 @@ int main(int, char**) {
   QFile said(beside.filePath("lie"));
   said.open(QIODevice::ReadOnly);
   lie = said.readAll().trimmed();
-  if (lie == "ends-on-request") {
+  if (lie == "ends-on-request" || lie == "slow-start") {
     QFile starts(beside.filePath("starts"));
     starts.open(QIODevice::Append);
     starts.write("started\n");
   }
+  if (lie == "slow-start") workFor(1.5 - secondsOf(CLOCK_PROCESS_CPUTIME_ID));
+  const int listener = lie == "threads-past-limit" ? askForThreads() : -1;
   const wire::Ready ready;
-  wire::send(wire::DecoderSocket, &ready, sizeof ready);
+  wire::send(wire::DecoderSocket, &ready, sizeof ready, listener);
   for (;;) {
     wire::Request request;
     int input = -1;
@@ -254,7 +369,7 @@ int main(int, char**) {
       return 0;
     }
     ::munmap(at, size_t(file.st_size));
-    const bool declaresTheMost = lie == "sleep" || lie == "spin" || lie == "work";
+    const bool declaresTheMost = lie == "sleep" || lie == "spin" || lie == "work" || lie == "moves-mapping";
     const qint64 pixels = lie == "spin-ignoring" ? 0 : qint64(picture.image.width()) * picture.image.height();
     const wire::Work work{wire::WorkKind, request.sequence, declaresTheMost ? PicturePixelLimit : pixels,
                           declaresTheMost ? 64 * PicturePixelLimit : 0};
@@ -273,6 +388,9 @@ int main(int, char**) {
     if (lie == "much-held" || lie == "late-much-held") holdMuch();
     if (lie == "too-much-held") holdTooMuch();
     if (lie == "spin-ignoring") spinIgnoringTheLimit();
-    answer(picture, request.sequence, output);
+    if (lie == "threads-past-limit") askPastTheLimit();
+    if (lie == "moves-mapping") answerAndMoveTheMapping(picture, request.sequence, output);
+    else answer(picture, request.sequence, output);
+    if (lie == "slow-start") return 0;
   }
 }
