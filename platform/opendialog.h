@@ -6,6 +6,7 @@
 #include <QObject>
 #include <memory>
 class QEventLoop;
+class QListWidget;
 
 namespace vb {
 
@@ -32,6 +33,7 @@ private:
   String m_fileName;
   bool m_confirmed = false;
   QEventLoop* m_loop = nullptr;
+  QListWidget* m_fileRows = nullptr; // the file list's rows, which the keyboard chooses in too
 };
 
 } // namespace vb
