@@ -163,6 +163,7 @@ void OpenDialog::confirm() {
 
 void OpenDialog::finish(bool confirmed) {
   m_confirmed = confirmed;
+  if (confirmed) m_shownAs = WaitingWindows::shownAs(m_form->window());
   // Closed, not only hidden: when the program's window was closed behind it, this was the last
   // window, and the program ends.
   m_form->window()->close();
@@ -199,7 +200,7 @@ bool OpenDialog::exec(OpenChoice& choice) {
   m_loop = nullptr;
   if (m_confirmed) choice.fileName = m_fileName;
   // The file chosen is what the program reads next, on this thread: the wait shows from now.
-  if (m_confirmed) WaitingWindows::beginAsDialogCloses();
+  if (m_confirmed) WaitingWindows::beginAsDialogCloses(m_shownAs);
   return m_confirmed;
 }
 
