@@ -411,7 +411,8 @@ private:
     QDeadlineTimer stalled(StallMilliseconds);
     for (;;) {
       if (deadline.hasExpired() || stalled.hasExpired() || overThreads()) return Late;
-      const int ready = ::poll(&socket, 1, int(qMin<qint64>(100, deadline.remainingTime())));
+      const int look = int(qMin<qint64>(100, deadline.remainingTime()));
+      const int ready = ::poll(&socket, 1, m_windows ? m_windows->lookWithin(look) : look);
       if (ready < 0 && errno != EINTR) return Ended;
       if (ready > 0) break;
       if (m_windows) m_windows->keepShown();

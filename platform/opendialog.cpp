@@ -7,11 +7,15 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/report.h"
 #include "platform/waitingwindows.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <algorithm>
 
 namespace vb {
@@ -94,8 +98,28 @@ void OpenDialog::build(const OpenChoice& choice) {
     name->setText(files->List(files->ListIndex()));
     confirm();
   };
-  ok->onClick = [this] { confirm(); };
+  // As in the system's dialog, a file chosen by the keyboard (the arrows, Home, End, a letter) is
+  // named too: Enter, which presses OK, opens it. A list emptied or only entered by Tab names none.
+  m_fileRows = static_cast<QListWidget*>(files->widget());
+  QObject::connect(m_fileRows, &QListWidget::itemSelectionChanged, this, [this, name] {
+    if (const QList<QListWidgetItem*> chosen = m_fileRows->selectedItems(); !chosen.isEmpty())
+      name->setText(chosen.first()->text());
+  });
+  m_fileRows->installEventFilter(this);
+  // Enter in the folder list opens the folder it highlights (the arrows only move the highlight,
+  // as there); elsewhere OK takes what the name box holds.
+  ok->onClick = [this, folders, files] {
+    if (QApplication::focusWidget() != folders->widget()) return confirm();
+    guard([folders] { folders->setPath(folders->List(folders->ListIndex())); });
+    // Both lists read now: the keys typed after Enter (Shift+Tab, Home) act on what they show.
+    folders->ListCount();
+    files->ListCount();
+  };
   cancel->onClick = [this] { finish(false); };
+  // Tab as in the system's dialog: the two columns row by row, then the keys.
+  int stop = 0;
+  for (Control* c : std::initializer_list<Control*>{name, files, folders, types, drive, ok, cancel})
+    c->setTabIndex(stop++);
 
   // Start in InitDir (a folder that is not there leaves drive C:'s root), on the type chosen.
   try {
@@ -139,6 +163,7 @@ void OpenDialog::confirm() {
 
 void OpenDialog::finish(bool confirmed) {
   m_confirmed = confirmed;
+  if (confirmed) m_shownAs = WaitingWindows::shownAs(m_form->window());
   // Closed, not only hidden: when the program's window was closed behind it, this was the last
   // window, and the program ends.
   m_form->window()->close();
@@ -147,6 +172,21 @@ void OpenDialog::finish(bool confirmed) {
 
 bool OpenDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_form->window() && event->type() == QEvent::Close && m_loop) m_loop->quit();
+  // In the file list with none chosen, a key that moves chooses first the file the keyboard is on
+  // (entered by Tab, it is on the first) and moves from there: Home or Up chooses that one, a
+  // single file can be chosen.
+  if (watched == m_fileRows && event->type() == QEvent::KeyPress && m_fileRows->currentItem() &&
+      m_fileRows->selectedItems().isEmpty()) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: m_fileRows->currentItem()->setSelected(true); break;
+    default: break;
+    }
+  }
   return false;
 }
 
@@ -160,7 +200,7 @@ bool OpenDialog::exec(OpenChoice& choice) {
   m_loop = nullptr;
   if (m_confirmed) choice.fileName = m_fileName;
   // The file chosen is what the program reads next, on this thread: the wait shows from now.
-  if (m_confirmed) WaitingWindows::beginAsDialogCloses();
+  if (m_confirmed) WaitingWindows::beginAsDialogCloses(m_shownAs);
   return m_confirmed;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <memory>
 class QEventLoop;
+class QListWidget;
 
 namespace vb {
 
@@ -31,7 +32,9 @@ private:
   QStringList m_patterns; // the file type list's patterns, by entry
   String m_fileName;
   bool m_confirmed = false;
+  quint32 m_shownAs = 0; // what showed it on the screen, as it closed on a choice
   QEventLoop* m_loop = nullptr;
+  QListWidget* m_fileRows = nullptr; // the file list's rows, which the keyboard chooses in too
 };
 
 } // namespace vb

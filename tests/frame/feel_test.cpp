@@ -355,6 +355,85 @@ TEST(Feel, TheOpenDialogOpensInItsInitialFolderWhenTheLastIsGone) {
   vb::setDialogService(&d.dialogs);
 }
 
+// The open dialog by keyboard, as the system's: Tab goes round its parts in its order; a file chosen
+// in the list by the keyboard is named in the name box; in the folder list the arrows only move the
+// highlight and Enter opens the folder; Enter in the file list opens the file chosen there.
+TEST(Feel, TheOpenDialogAnswersTheKeyboardAsTheSystemsDoes) {
+  LessonDriver d(H);
+  OwnOpenDialog own;
+  vb::setDialogService(&own);
+  d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
+  const QString keys = vb::drives::toLocal(QStringLiteral("C:\\WINDOWS")) + QStringLiteral("/Keys");
+  ASSERT_TRUE(QDir().mkpath(keys));
+  for (const char* file : {"alpha.cur", "beta.cur", "gamma.cur"})
+    ASSERT_TRUE(QFile::copy(vb::drives::toLocal(QStringLiteral("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur")),
+                            keys + QLatin1Char('/') + QLatin1String(file)));
+  const auto focused = [] {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      if (auto* c = qobject_cast<vb::Control*>(w->property("vbControl").value<QObject*>())) return c->objectName();
+    return QStringLiteral("(none)");
+  };
+  bool shown = false;
+  onceOpenDialogShown([&](vb::DirListBox* folders, vb::TextBox* name) {
+    shown = true;
+    auto* files = dialogControl<vb::FileListBox>("File1");
+    QWidget* window = name->widget()->window();
+    QApplication::setActiveWindow(window);
+    name->widget()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendPostedEvents(); // the lists fill once the step that changed them is over
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order << focused();
+    }
+    EXPECT_EQ(order, (QStringList{"File1", "Dir1", "Combo1", "Drive1", "Command1", "Command2", "Text1"}));
+
+    // Tab into the file list names nothing; a file chosen there by a key is named.
+    const QString offered = name->Text();
+    QTest::keyClick(name->widget(), Qt::Key_Tab);
+    EXPECT_EQ(name->Text(), offered);
+    QTest::keyClick(files->widget(), Qt::Key_Home);
+    EXPECT_EQ(name->Text(), QStringLiteral("Winupd.ico"));
+
+    // The folder list: the arrows move the highlight only; Enter opens the folder highlighted.
+    QTest::keyClick(files->widget(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), QStringLiteral("Dir1"));
+    while (folders->List(folders->ListIndex()) != QStringLiteral("C:\\WINDOWS\\Keys") &&
+           folders->ListIndex() < folders->ListCount() - 1)
+      QTest::keyClick(folders->widget(), Qt::Key_Down);
+    ASSERT_EQ(folders->List(folders->ListIndex()), QStringLiteral("C:\\WINDOWS\\Keys"));
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS"));
+    EXPECT_EQ(files->Path(), QStringLiteral("C:\\WINDOWS"));
+    QTest::keyClick(folders->widget(), Qt::Key_Return);
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS\\Keys"));
+    EXPECT_EQ(files->Path(), QStringLiteral("C:\\WINDOWS\\Keys"));
+    EXPECT_TRUE(window->isVisible()) << "opening a folder closed the dialog";
+    EXPECT_EQ(focused(), QStringLiteral("Dir1"));
+
+    // Back into the file list: End, Home, Down, a letter, Up each name the file they choose.
+    QTest::keyClick(folders->widget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), QStringLiteral("File1"));
+    QCoreApplication::sendPostedEvents();
+    const struct {
+      Qt::Key key;
+      const char* named;
+    } steps[] = {{Qt::Key_End, "gamma.cur"}, {Qt::Key_Home, "alpha.cur"}, {Qt::Key_Down, "beta.cur"},
+                 {Qt::Key_G, "gamma.cur"},   {Qt::Key_Up, "beta.cur"}};
+    for (const auto& step : steps) {
+      QTest::keyClick(files->widget(), step.key);
+      EXPECT_EQ(name->Text(), QString::fromLatin1(step.named)) << "key " << int(step.key);
+    }
+    QTest::keyClick(files->widget(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible()) << "Enter in the file list did not open the file";
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(d.form().find<vb::Control>("Command10")->MouseIcon().path, QStringLiteral("C:\\WINDOWS\\Keys\\beta.cur"));
+  EXPECT_TRUE(d.dialogs.boxes.empty() && own.boxes.empty());
+  vb::setDialogService(&d.dialogs);
+  EXPECT_TRUE(QDir(keys).removeRecursively());
+}
+
 TEST(Feel, TheSampleDriveHoldsWhatTheTextsTeach) {
   LessonDriver d(QStringLiteral("wistrelle"));
   auto* files = d.form().find<vb::FileListBox>("File10");

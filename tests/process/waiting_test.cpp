@@ -1,7 +1,8 @@
 // A window waiting for its picture on a real X server: while the decoder works, what another
-// window uncovered is drawn again and the pointer shows the wait cursor; nothing of the program
-// runs meanwhile (its Timer does not fire), and a click given during the wait is handled after it,
-// so one load never starts inside another.
+// window uncovered is drawn again and the pointer shows the wait cursor a tenth of a second into
+// the load; nothing of the program runs meanwhile (its Timer does not fire), and a click given
+// during the wait is handled after it, so one load never starts inside another. The open dialog
+// closed on a choice leaves nothing of itself once the wait shows, and works by the keyboard.
 #include "tests/support/png.h"
 #include "tests/support/xserver.h"
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,14 +72,15 @@ private:
 class Said {
 public:
   explicit Said(QProcess& probe) : m_probe(probe) {}
-  // The first line said that begins so, waiting for it within the bound.
-  QString line(const QString& beginning, int bound = 120000) {
+  // The nth line said that begins so (the first by default), waiting for it within the bound.
+  QString line(const QString& beginning, int bound = 120000, int nth = 1) {
     QString found;
     waitUntil(
         [&] {
           read();
+          int seen = 0;
           for (const QString& l : m_lines)
-            if (l.startsWith(beginning)) return !(found = l).isEmpty();
+            if (l.startsWith(beginning) && ++seen == nth) return !(found = l).isEmpty();
           return false;
         },
         bound);
@@ -98,15 +101,17 @@ private:
 };
 
 
-// The probe on a virtual X server beside a decoder that works 5 seconds of processor time on each
-// picture, its window shown: where its keys are, and a part of the window away from them.
+// The probe on a virtual X server (with a window manager when asked) beside a decoder that answers
+// as told (by default it works 5 seconds of processor time on each picture), its window shown:
+// where its keys are, a part of the window away from them, and the part below its controls.
 struct ShownProbe {
-  VirtualDisplay x{QSize(800, 600), false};
+  explicit ShownProbe(bool windowManager = false) : x(QSize(800, 600), windowManager) {}
+  VirtualDisplay x;
   QTemporaryDir dir;
   QProcess probe;
   Said said{probe};
   QPoint key, open;
-  QRect part;
+  QRect part, bare;
   static constexpr QRgb FormColour = qRgb(0xff, 0xc0, 0x00);
 
   // Why it cannot run here; empty when it can.
@@ -114,18 +119,21 @@ struct ShownProbe {
     return QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ? QStringLiteral("no xdotool")
                                                                              : x.skipReason;
   }
-  // Starts it: empty once its window is shown, else what it said.
-  QString start() {
+  // Starts it on the picture (a red one of its own by default), its open dialog opening in the
+  // folder given (else the picture's): empty once its window is shown, else what it said.
+  QString start(const QByteArray& lie = "work", QString picture = {}, const QString& folder = {}) {
     QFile::copy(QStringLiteral(TESSALIN_WAIT_PROBE), dir.filePath("wait_probe"));
     QFile::copy(QStringLiteral(TESSALIN_LYING_DECODER), dir.filePath("tessalin-decoder"));
-    put(dir.filePath("lie"), "work");
+    put(dir.filePath("lie"), lie);
+    if (picture.isEmpty()) picture = put(dir.filePath("red.png"), plainPng(0xffff0000));
     probe.setProcessEnvironment(x.environment());
-    probe.start(dir.filePath("wait_probe"), {put(dir.filePath("red.png"), plainPng(0xffff0000))});
+    probe.start(dir.filePath("wait_probe"), folder.isEmpty() ? QStringList{picture} : QStringList{picture, folder});
     const QStringList shown = said.line(QStringLiteral("window ")).split(' ');
-    if (shown.size() != 11) return QStringLiteral("the window is not said: ") + shown.join(' ');
+    if (shown.size() != 16) return QStringLiteral("the window is not said: ") + shown.join(' ');
     key = QPoint(shown[3].toInt(), shown[4].toInt());
     open = QPoint(shown[9].toInt(), shown[10].toInt());
     part = QRect(QPoint(shown[6].toInt(), shown[7].toInt()) - QPoint(60, 10), QSize(120, 20));
+    bare = QRect(shown[12].toInt(), shown[13].toInt(), shown[14].toInt(), shown[15].toInt());
     return QString();
   }
   QString xdotool(const QStringList& arguments) { return x.run(QStringLiteral("xdotool"), arguments); }
@@ -166,10 +174,19 @@ TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
 
   ASSERT_FALSE(said.line(QStringLiteral("tick ")).isEmpty()) << "its Timer does not fire";
 
-  // The key clicked: the load begins, and goes on for seconds.
+  // The key clicked: the load begins, and goes on for seconds. The wait cursor comes a tenth of a
+  // second into it, at the server's time of the change against the program's of the load's start
+  // (both the system's monotonic clock): a busy machine that makes either late cannot hide it.
+  CursorChanges changes(x);
   xdotool({QStringLiteral("click"), QStringLiteral("1")});
   const QString load = said.line(QStringLiteral("load "));
   ASSERT_FALSE(load.isEmpty());
+  const std::optional<quint32> changedAt = changes.next(20000);
+  ASSERT_TRUE(changedAt.has_value()) << "the pointer does not change";
+  const qint32 cursorAfter = qint32(*changedAt - quint32(load.section(' ', 2, 2).toLongLong()));
+  std::printf("wait cursor %d ms after the load's start\n", cursorAfter);
+  EXPECT_GE(cursorAfter, 0);
+  EXPECT_LE(cursorAfter, 150);
   // Bounds for a busy machine: the decoder's 5 seconds of work take longer there, and what is seen
   // counts only when the load has not ended meanwhile.
   EXPECT_TRUE(waitUntil([&] { return x.cursorImage() != arrow; }, 20000)) << "no wait cursor";
@@ -213,7 +230,7 @@ TEST(WaitingWindow, ShowsTheWaitFromTheMomentTheDialogCloses) {
   ASSERT_TRUE(waitUntil([&] { return p.partShows(ShownProbe::FormColour); })) << "the window is not shown";
   p.clickAt(p.open);
   const QStringList ok = p.said.line(QStringLiteral("dialog ")).split(' ');
-  ASSERT_EQ(ok.size(), 3) << ok.join(' ').toStdString();
+  ASSERT_EQ(ok.size(), 4) << ok.join(' ').toStdString();
   ASSERT_TRUE(waitUntil([&] { return !p.partShows(ShownProbe::FormColour); })) << "the dialog does not cover it";
   p.xdotool({QStringLiteral("mousemove"), ok[1], ok[2]});
   QImage arrow;
@@ -226,5 +243,71 @@ TEST(WaitingWindow, ShowsTheWaitFromTheMomentTheDialogCloses) {
   p.probe.write("\n");
   EXPECT_EQ(p.said.line(QStringLiteral("loaded ")).section(' ', 2, 2), QStringLiteral("0"));
   EXPECT_TRUE(waitUntil([&] { return p.x.cursorImage() == arrow; }, 20000)) << "the wait cursor stays";
+  p.end();
+}
+
+namespace {
+// The X window that has the keyboard, as a number.
+qulonglong keyboardWindow(ShownProbe& p) { return p.xdotool({QStringLiteral("getwindowfocus")}).trimmed().toULongLong(); }
+} // namespace
+
+// The open dialog on a real screen with a window manager, by the keyboard alone: in the folder list
+// Down highlights the subfolder and Enter opens it; back in the file list (Shift+Tab), Home chooses
+// its first file, and Enter opens that file, which loads.
+TEST(OpenDialogOnScreen, OpensAFolderAndAFileChosenWithTheArrowsAndEnter) {
+  ShownProbe p(true);
+  if (!p.skipReason().isEmpty()) GTEST_SKIP() << p.skipReason().toStdString();
+  ASSERT_TRUE(QDir(p.dir.path()).mkpath(QStringLiteral("pictures")));
+  put(p.dir.filePath("pictures/blue.png"), plainPng(0xff0000ff));
+  const QString red = put(p.dir.filePath("pictures/red.png"), plainPng(0xffff0000));
+  ASSERT_EQ(p.start("", red, p.dir.path()), QString()); // a decoder that answers at once
+  ASSERT_TRUE(waitUntil([&] { return p.partShows(ShownProbe::FormColour); })) << "the window is not shown";
+  p.clickAt(p.open);
+  const QStringList dialog = p.said.line(QStringLiteral("dialog ")).split(' ');
+  ASSERT_EQ(dialog.size(), 4) << dialog.join(' ').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return keyboardWindow(p) == dialog[3].toULongLong(); }))
+      << "the dialog does not have the keyboard";
+  // From the name box: Tab to the file list, Tab to the folder list, the subfolder, opened (had
+  // Enter closed the dialog, the name it offers would be chosen in the first folder).
+  p.xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("Tab"),
+             QStringLiteral("Tab"), QStringLiteral("Down"), QStringLiteral("Return")});
+  p.xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("shift+Tab"),
+             QStringLiteral("Home"), QStringLiteral("Return")});
+  const QString chosen = p.said.line(QStringLiteral("chosen "));
+  EXPECT_TRUE(chosen.endsWith(QStringLiteral("\\pictures\\blue.png"))) << chosen.toStdString();
+  p.probe.write("\n");
+  EXPECT_EQ(p.said.line(QStringLiteral("loaded ")).section(' ', 2, 2), QStringLiteral("0"));
+  p.end();
+}
+
+// With a window manager, which takes a closed dialog's frame off the screen when it hears of the
+// close: once the pointer shows the wait, no part of the dialog is left on the window it covered.
+// Each round the dialog closes on the name it offers (Enter), and the step goes on without a load.
+TEST(WaitingWindow, ShowsNoPartOfTheClosedDialogOnceTheWaitCursorShows) {
+  ShownProbe p(true);
+  if (!p.skipReason().isEmpty()) GTEST_SKIP() << p.skipReason().toStdString();
+  ASSERT_EQ(p.start(""), QString());
+  const auto bareShows = [&] { return allOf(p.x.screenArea(p.bare), ShownProbe::FormColour); };
+  ASSERT_TRUE(waitUntil(bareShows)) << "the window is not shown";
+  p.xdotool({QStringLiteral("mousemove"), QString::number(p.open.x()), QString::number(p.open.y())});
+  QImage arrow;
+  ASSERT_TRUE(waitUntil([&] { return !(arrow = p.x.cursorImage()).isNull(); })) << "no pointer to be seen";
+  for (int round = 1; round <= 6; ++round) {
+    SCOPED_TRACE(round);
+    p.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    const QStringList dialog = p.said.line(QStringLiteral("dialog "), 120000, round).split(' ');
+    ASSERT_EQ(dialog.size(), 4) << dialog.join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !bareShows(); })) << "the dialog does not cover the window";
+    ASSERT_TRUE(waitUntil([&] { return keyboardWindow(p) == dialog[3].toULongLong(); }))
+        << "the dialog does not have the keyboard";
+    p.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_FALSE(p.said.line(QStringLiteral("chosen "), 120000, round).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return p.x.cursorImage() != arrow; }, 20000)) << "no wait cursor";
+    // Nothing draws the window again until the step goes on: what shows now stays.
+    EXPECT_TRUE(bareShows()) << "the closed dialog is still on the window";
+    p.probe.write("skip\n");
+    p.probe.waitForBytesWritten();
+    ASSERT_TRUE(waitUntil([&] { return p.x.cursorImage() == arrow; }, 20000)) << "the wait cursor stays";
+  }
   p.end();
 }

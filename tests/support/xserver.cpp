@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -170,4 +171,34 @@ QImage VirtualDisplay::cursorImage() const {
   return QImage(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())), reply->width,
                 reply->height, reply->width * 4, QImage::Format_ARGB32_Premultiplied)
       .copy();
+}
+
+CursorChanges::CursorChanges(const VirtualDisplay& x) : m_connection(xcb_connect(x.name().toLatin1().constData(), nullptr)) {
+  if (xcb_connection_has_error(m_connection)) return;
+  std::free(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
+  const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+  if (!fixes || !fixes->present) return;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+  // Asked and answered before the watch counts as started.
+  std::free(xcb_request_check(m_connection, xcb_xfixes_select_cursor_input_checked(
+                                                m_connection, screen->root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR)));
+  m_firstEvent = fixes->first_event;
+}
+
+CursorChanges::~CursorChanges() { xcb_disconnect(m_connection); }
+
+std::optional<quint32> CursorChanges::next(int bound) {
+  if (!m_firstEvent) return std::nullopt;
+  for (QDeadlineTimer deadline(bound);;) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+      std::optional<quint32> at;
+      if ((event->response_type & 0x7f) == m_firstEvent + XCB_XFIXES_CURSOR_NOTIFY)
+        at = reinterpret_cast<xcb_xfixes_cursor_notify_event_t*>(event)->timestamp;
+      std::free(event);
+      if (at) return at;
+    }
+    if (xcb_connection_has_error(m_connection) || deadline.hasExpired()) return std::nullopt;
+    pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+    ::poll(&readable, 1, int(qMin<qint64>(50, deadline.remainingTime())));
+  }
 }

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <optional>
+
+struct xcb_connection_t;
 
 class VirtualDisplay {
 public:
@@ -35,6 +38,24 @@ private:
   int m_number = 0;
   QProcess m_server, m_manager;
   QTemporaryFile m_leaks; // what the sanitizer is not to report of the toolkit's libraries
+};
+
+// The changes of the pointer's picture on a display from the watch's start, each at the time the
+// server stamps it: milliseconds of the system's monotonic clock, as Xvfb keeps its time (the low 32
+// bits), so that it compares with a moment a program on the same machine read of that clock.
+class CursorChanges {
+public:
+  explicit CursorChanges(const VirtualDisplay& x);
+  ~CursorChanges();
+  CursorChanges(const CursorChanges&) = delete;
+  CursorChanges& operator=(const CursorChanges&) = delete;
+  // The time of the next change, waiting for it within the bound; none when none came (or the
+  // display cannot be watched).
+  std::optional<quint32> next(int bound);
+
+private:
+  xcb_connection_t* m_connection = nullptr;
+  quint8 m_firstEvent = 0;
 };
 
 // A display number nothing runs on (no lock, no socket, nothing answering its names), for a test of
