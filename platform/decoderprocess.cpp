@@ -612,7 +612,8 @@ Picture LoadPicture(const String& windowsPath) {
   WaitingWindows windows; // from the start: the file's reading is part of the wait
   const String local = drives::toLocal(windowsPath);
   // Held whole: the bytes read are the bytes decoded.
-  Picture pic = decodeApart(readRegularFile(local, RuntimeError::invalidPicture()));
+  Picture pic = decodeApart(readRegularFile(local, RuntimeError::invalidPicture(), FileReadLimit,
+                                            [&windows] { windows.keepShown(); }));
   pic.path = drives::toWindows(local);
   return pic;
 }

@@ -50,7 +50,9 @@ int openRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBy
   return file.release();
 }
 
-QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes) {
+QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes,
+                           const std::function<void()>& betweenParts) {
+  constexpr qint64 PartBytes = 1 << 20;
   const FileDescriptor file{openRegularFile(localPath, tooLarge, maxBytes)};
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) throw RuntimeError::badFileName();
@@ -61,7 +63,8 @@ QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint6
   qint64 used = 0;
   for (;;) {
     if (used == data.size()) data.resize(used + 65536);
-    const ssize_t n = ::read(file.fd, data.data() + used, size_t(data.size() - used));
+    const ssize_t n = ::read(file.fd, data.data() + used, size_t(qMin(data.size() - used, PartBytes)));
+    if (betweenParts) betweenParts();
     if (n == 0) {
       data.truncate(used);
       return data;

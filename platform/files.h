@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/types.h"
 #include <QByteArray>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -37,8 +38,10 @@ void checkRegularFile(const String& localPath, RuntimeError refused, RuntimeErro
 
 // The bytes of the file at localPath, checked by that rule with refused = 52. A missing file is error 53, a path through something that is
 // not a folder 76; a folder, device, FIFO, socket, a file of /proc or /sys, or a file that cannot be
-// opened is 52; a file longer than maxBytes is tooLarge. Never blocks on a special file.
-QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes = FileReadLimit);
+// opened is 52; a file longer than maxBytes is tooLarge. Never blocks on a special file. Read a
+// part at a time; betweenParts, where given, is called after each (a wait that shows itself).
+QByteArray readRegularFile(const String& localPath, RuntimeError tooLarge, qint64 maxBytes = FileReadLimit,
+                           const std::function<void()>& betweenParts = {});
 
 // The same file opened for reading instead, after the same checks: the descriptor, for a reader
 // that takes what it needs as it goes. The caller closes it.

@@ -36,6 +36,14 @@ QString put(const QString& path, const QByteArray& bytes) {
   return path;
 }
 
+// How long the main thread of a process has waited for a processor since it started, in
+// milliseconds (the kernel's run-queue time); 0 where that cannot be read.
+qint64 waitedToRun(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  return stat.readAll().split(' ').value(1).toLongLong() / 1'000'000;
+}
+
 bool allOf(const QImage& image, QRgb colour) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
@@ -156,7 +164,9 @@ struct ShownProbe {
 TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
   ShownProbe p;
   if (!p.skipReason().isEmpty()) GTEST_SKIP() << p.skipReason().toStdString();
-  ASSERT_EQ(p.start(), QString());
+  // A large file, whose reading takes part of the tenth of a second before the decoder is asked.
+  const QString large = put(p.dir.filePath("large.png"), plainPng(0xffff0000) + QByteArray(30 << 20, '\0'));
+  ASSERT_EQ(p.start("work", large), QString());
   VirtualDisplay& x = p.x;
   Said& said = p.said;
   const QPoint key = p.key;
@@ -176,17 +186,23 @@ TEST(WaitingWindow, IsDrawnAgainAndShowsTheWaitCursorWhileNothingElseRuns) {
 
   // The key clicked: the load begins, and goes on for seconds. The wait cursor comes a tenth of a
   // second into it, at the server's time of the change against the program's of the load's start
-  // (both the system's monotonic clock): a busy machine that makes either late cannot hide it.
+  // (both the system's monotonic clock). What the program and the server spent waiting for a
+  // processor meanwhile (a busy machine's share, counted from a little before the load to a little
+  // after the change) is not theirs to answer for; on an idle machine it is next to nothing.
+  const auto waitedToRunBoth = [&] { return waitedToRun(p.probe.processId()) + waitedToRun(x.serverPid()); };
   CursorChanges changes(x);
+  const qint64 waitedBefore = waitedToRunBoth();
   xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  const std::optional<quint32> changedAt = changes.next(20000);
+  const qint64 waitedMeanwhile = waitedToRunBoth() - waitedBefore;
+  ASSERT_TRUE(changedAt.has_value()) << "the pointer does not change";
   const QString load = said.line(QStringLiteral("load "));
   ASSERT_FALSE(load.isEmpty());
-  const std::optional<quint32> changedAt = changes.next(20000);
-  ASSERT_TRUE(changedAt.has_value()) << "the pointer does not change";
   const qint32 cursorAfter = qint32(*changedAt - quint32(load.section(' ', 2, 2).toLongLong()));
-  std::printf("wait cursor %d ms after the load's start\n", cursorAfter);
+  std::printf("wait cursor %d ms after the load's start, %lld ms of it waiting for a processor\n", cursorAfter,
+              waitedMeanwhile);
   EXPECT_GE(cursorAfter, 0);
-  EXPECT_LE(cursorAfter, 150);
+  EXPECT_LE(cursorAfter - waitedMeanwhile, 150);
   // Bounds for a busy machine: the decoder's 5 seconds of work take longer there, and what is seen
   // counts only when the load has not ended meanwhile.
   EXPECT_TRUE(waitUntil([&] { return x.cursorImage() != arrow; }, 20000)) << "no wait cursor";

@@ -25,6 +25,7 @@ public:
   QString skipReason; // empty when it runs
   int number() const { return m_number; }
   QString name() const { return QStringLiteral(":%1").arg(m_number); }
+  qint64 serverPid() const { return m_server.processId(); }
   // The system's environment with the display, for a Qt program shown on it.
   QProcessEnvironment environment() const;
   // Runs a tool on the display (xdotool, xprop, ...) to its end: its standard output.
