@@ -1,4 +1,5 @@
 #include "platform/keyboard.h"
+#include "platform/x11.h"
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
@@ -6,7 +7,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <functional>
 #include <xcb/xcb.h>
@@ -14,11 +14,6 @@
 namespace vb {
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
 
 // The program's shown window with the X window's id, if it is one.
 QWidget* ownWindow(xcb_window_t id) {
@@ -107,11 +102,7 @@ bool isSpreadsheetWindow(xcb_connection_t* connection, xcb_window_t window) {
 // not yet on the screen asks through Qt, which waits until it is.
 void askAt(xcb_connection_t* connection, QWidget* window, xcb_timestamp_t time) {
   const xcb_window_t id = xcb_window_t(window->winId());
-  xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
-  const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-  free(attributes);
-  if (!viewable) return window->activateWindow();
+  if (!x11::viewable(connection, id)) return window->activateWindow();
   xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, time);
   xcb_flush(connection);
 }
@@ -147,7 +138,7 @@ public:
     const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     if (change->window != m_id || change->atom != m_atom) return false;
     QTimer::singleShot(0, qApp, [target = std::move(m_target), fromNowhere = m_fromNowhere, time = change->time] {
-      xcb_connection_t* connection = x11Connection();
+      xcb_connection_t* connection = x11::connection();
       if (!connection || (fromNowhere && otherProgramsKeyboardWindow(connection))) return;
       if (QWidget* window = target()) askAt(connection, window, time);
     });
@@ -266,13 +257,13 @@ private:
 } // namespace
 
 void takeKeyboard(QWidget* window) {
-  xcb_connection_t* connection = x11Connection();
+  xcb_connection_t* connection = x11::connection();
   if (!connection) return window->activateWindow();
   timedRequest().ask(window, [w = QPointer<QWidget>(window)] { return w.data(); }, false, connection);
 }
 
 void giveKeyboardBackOnClose() {
-  xcb_connection_t* connection = x11Connection();
+  xcb_connection_t* connection = x11::connection();
   if (!connection) return;
   static KeyboardKeeper keeper(connection);
 }

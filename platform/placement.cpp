@@ -1,8 +1,8 @@
 #include "platform/placement.h"
+#include "platform/x11.h"
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -104,8 +104,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // of windows, or without one the screen's top windows, those of its program (by the class X
 // names them by), with the frame the window manager put around them.
 QList<QRect> spreadsheetFrames() {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = x11::connection();
   if (!c) return {};
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   QList<xcb_window_t> windows;
@@ -126,10 +125,7 @@ QList<QRect> spreadsheetFrames() {
   for (const xcb_window_t w : std::as_const(windows)) {
     const QList<QByteArray> names = property(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
     if (!names.contains("tessalin-sheet")) continue;
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(attributes);
+    const bool shown = x11::viewable(c, w);
     xcb_get_geometry_reply_t* geometry = shown ? xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr) : nullptr;
     xcb_translate_coordinates_reply_t* at =
         geometry ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr) : nullptr;

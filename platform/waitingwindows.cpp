@@ -1,4 +1,5 @@
 #include "platform/waitingwindows.h"
+#include "platform/x11.h"
 #include <QApplication>
 #include <QBackingStore>
 #include <QDeadlineTimer>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -55,11 +55,6 @@ bool due() {
 // The wait's time at which the windows are next looked at.
 qint64 nextLook() { return wait.lookedAt < 0 ? ShowAfterMilliseconds : wait.lookedAt + ShowEveryMilliseconds; }
 
-xcb_connection_t* x11Connection() {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
-
 // Once the X server has done all that was asked of it: what was sent is on the screen.
 void sync(xcb_connection_t* x) {
   if (x) std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
@@ -79,20 +74,12 @@ xcb_window_t topLevel(xcb_connection_t* x, xcb_window_t window) {
   }
 }
 
-bool viewable(xcb_connection_t* x, xcb_window_t window) {
-  xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
-  const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-  std::free(attributes);
-  return shown;
-}
-
 // Until a window just closed (shown as that window on the screen) is off the screen. Closed, it
 // goes at once; a window manager takes its frame away when it hears of that, and only then may the
 // windows beneath be put back.
 void untilOffScreen(quint32 shown) {
-  xcb_connection_t* x = x11Connection();
-  for (QDeadlineTimer bound(DialogGoneMilliseconds); x && shown && viewable(x, shown) && !bound.hasExpired();)
+  xcb_connection_t* x = x11::connection();
+  for (QDeadlineTimer bound(DialogGoneMilliseconds); x && shown && x11::viewable(x, shown) && !bound.hasExpired();)
     QThread::msleep(2);
 }
 
@@ -110,7 +97,7 @@ void show() {
   for (QWidget* window : shown) window->backingStore()->flush(QRect(QPoint(), window->size()), window->windowHandle());
   if (!wait.cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
   wait.cursor = true;
-  sync(x11Connection());
+  sync(x11::connection());
 }
 
 } // namespace
@@ -133,7 +120,7 @@ int WaitingWindows::lookWithin(int milliseconds) const {
 }
 
 quint32 WaitingWindows::shownAs(const QWidget* window) {
-  xcb_connection_t* x = onWindowsThread() ? x11Connection() : nullptr;
+  xcb_connection_t* x = onWindowsThread() ? x11::connection() : nullptr;
   return x && window->internalWinId() ? topLevel(x, xcb_window_t(window->internalWinId())) : 0;
 }
 
