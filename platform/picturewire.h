@@ -28,6 +28,10 @@ constexpr qint64 DecoderMemoryBytes = qint64(1) << 30;
 // Every mapping together, shared ones included, within this: the memory above, and the code and
 // reservations of the libraries and threads beside it.
 constexpr qint64 DecoderAddressSpaceBytes = DecoderMemoryBytes + DecoderMemoryBytes / 2;
+// Its stack, which grows down and so is not data to the system, and the signals it may have
+// queued to it (none of its own: it may send itself no signal that queues).
+constexpr qint64 DecoderStackBytes = 8 << 20;
+constexpr int DecoderQueuedSignals = 16;
 constexpr int DecoderHardProcessorSeconds = 600;
 // Its threads, the first included.
 constexpr int DecoderThreads = 64;

@@ -25,6 +25,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <array>
+#include <tuple>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ ProbeRun probe(const QString& lie, const QStringList& files, int rounds, const Q
   QProcess process;
   process.start(dir.filePath("picture_probe"), options + QStringList{QString::number(rounds)} + files);
   ProbeRun run;
-  process.waitForFinished(180'000);
+  process.waitForFinished(600'000); // a hang guard: forty rounds of lies start 120 decoders, slow when busy
   run.endedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   run.ending = QString("status %1, code %2: %3")
                    .arg(process.exitStatus())
@@ -211,19 +212,38 @@ TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
   EXPECT_TRUE(run.loads.contains("481"));
 }
 
-// A decoder that leaves much to search once it has answered (64 threads, 65,000 mappings) adds
-// at most a second of processor time to the lesson's load, which is shown; one that leaves more
-// than the search reads (18 MB of mappings) is lying, and adds no more.
+// A decoder that leaves much to search once it has answered (64 threads, about half as many
+// mappings as it may keep) adds at most a second of processor time to the lesson's load,
+// which is shown; one that keeps more mappings than it may (65,000 a GiB apart, whose page tables
+// no limit of its own counts) or leaves more than the search reads (18 MB of mappings) is lying,
+// and adds no more.
 TEST(DecoderBoundary, TheSearchAfterAnAnswerIsBounded) {
   Pictures p;
   const ProbeRun honest = probe({}, p.files.mid(0, 1), 1);
   ASSERT_TRUE(honest.endedWell) << qPrintable(honest.ending);
-  for (const auto& [lie, shown] : {std::pair{"much-held", p.seen[0]}, std::pair{"too-much-held", QString("481")}}) {
+  for (const auto& [lie, shown] : {std::pair{"much-held", p.seen[0]}, std::pair{"mappings-apart", QString("481")},
+                                   std::pair{"too-much-held", QString("481")}}) {
     const ProbeRun much = probe(lie, p.files.mid(0, 1), 1);
     ASSERT_TRUE(much.endedWell) << lie << ": " << qPrintable(much.ending);
     EXPECT_EQ(much.loads, QStringList{shown}) << lie;
     EXPECT_LT(much.processor, honest.processor + 1'000) << lie;
     EXPECT_LT(much.slowest, 60'000) << lie;
+  }
+}
+
+// A decoder that never stands still when the lesson stops it to search it (two of its threads
+// resume it again and again, as nothing in the real one may) is lying: its picture is no picture
+// within the time an honest decoder takes to stop and a few seconds, not at its processor time
+// or the wait's last resort, and so is one that asks past its threads meanwhile.
+TEST(DecoderBoundary, ADecoderThatGoesOnWhenStoppedIsALiar) {
+  constexpr qint64 Bound = 15'000; // a decoder's start and an honest stop, on a busy machine
+  Pictures p;
+  for (const char* lie : {"goes-on", "threads-past-limit-going-on"}) {
+    const ProbeRun run = probe(lie, p.files.mid(0, 1), 2);
+    ASSERT_TRUE(run.endedWell) << lie << ": " << qPrintable(run.ending);
+    EXPECT_EQ(run.loads, QStringList(2, "481")) << lie;
+    EXPECT_GE(run.slowest, 0) << lie;
+    EXPECT_LT(run.slowest, Bound) << lie;
   }
 }
 
@@ -510,6 +530,9 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
       {"make a thread of fewer flags than the C library's", SYS_clone,
        {CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD, 0, 0, 0, 0}, {}},
       {"signal the lesson", SYS_kill, {unsigned(::getpid()), SIGCONT}, {}},
+      {"resume itself, undoing the lesson's stop", SYS_kill, {unsigned(decoder), SIGCONT}, {}},
+      {"resume itself by tgkill", SYS_tgkill, {unsigned(decoder), unsigned(decoder), SIGCONT}, {}},
+      {"queue a real-time signal to itself", SYS_kill, {unsigned(decoder), unsigned(SIGRTMIN)}, {}},
       {"signal the lesson, a high bit beside its number", SYS_kill, {High | unsigned(::getpid()), SIGCONT}, {}},
       {"trace the lesson", SYS_ptrace, {PTRACE_ATTACH, unsigned(::getpid()), 0, 0}, {}},
       {"open a file for writing", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_WRONLY | O_CREAT, 0600}, written},
@@ -554,6 +577,12 @@ TEST(DecoderConfinement, TheDecoderCanDoNothingButDecode) {
       {"map 1.5 GiB of memory shared", SYS_mmap,
        {0, 3ull << 29, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, ~0ull, 0}, {}},
       {"map memory for code", SYS_mmap, {0, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, ~0ull, 0}, {}},
+      {"map memory that grows down, which is no data to its limit", SYS_mmap,
+       {0, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN, ~0ull, 0}, {}},
+      {"map memory locked", SYS_mmap, {0, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_LOCKED, ~0ull, 0},
+       {}},
+      {"map memory of huge pages", SYS_mmap,
+       {0, 2 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_HUGETLB, ~0ull, 0}, {}},
       {"read a file of drive C:", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY}, nulTerminated(onDriveC),
        refusedByFiles},
       {"read a file in the home folder", SYS_openat, {unsigned(AT_FDCWD), Tracee::AtData, O_RDONLY},
@@ -642,10 +671,16 @@ TEST(DecoderConfinement, ItsMemoryFilesStayWithinItsBound) {
   const pid_t decoder = pid_t(decoderProcessId());
   EXPECT_EQ(contents(QString("/proc/%1/oom_score_adj").arg(decoder)).trimmed(), "1000");
   // No file it writes grows past the largest answer's.
+  // Nor its stack, which is no data to its limit, past its own bound; and it may have few signals
+  // queued to it.
   const QByteArray limits = contents(QString("/proc/%1/limits").arg(decoder));
-  const QByteArray fileSize = limits.mid(limits.indexOf("Max file size")).split('\n').value(0).simplified();
-  const QByteArray most = QByteArray::number(wire::MostAnswerBytes);
-  EXPECT_EQ(fileSize, "Max file size " + most + " " + most + " bytes");
+  for (const auto& [name, most, unit] : {std::tuple{"Max file size", wire::MostAnswerBytes, "bytes"},
+                                         std::tuple{"Max stack size", wire::DecoderStackBytes, "bytes"},
+                                         std::tuple{"Max pending signals", qint64(wire::DecoderQueuedSignals), "signals"}}) {
+    const QByteArray limit = limits.mid(limits.indexOf(name)).split('\n').value(0).simplified();
+    const QByteArray both = QByteArray::number(most) + " " + QByteArray::number(most);
+    EXPECT_EQ(limit, QByteArray(name) + " " + both + " " + unit);
+  }
   const qint64 before = sharedMemory();
   {
     Tracee tracee(decoder);
@@ -715,7 +750,8 @@ bool endsWithin(pid_t pid, int milliseconds) {
 
 } // namespace
 
-// A decoder that holds 64 MiB of its answer in a private mapping among 20,000 others and moves it
+// A decoder that holds 64 MiB of its answer in a private mapping among 500 others of long names
+// (1.5 MB to read) and moves it
 // below them all 2 ms after it answers (where a search that reads as it runs has read already) is
 // searched standing still: each picture is no picture, and the decoder is ended, its memory let go,
 // before the load is over.
@@ -845,14 +881,14 @@ TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
   constexpr qint64 Bound = 15'000, Start = 5'000; // stalls are given up well within this; the lesson's start
   constexpr qint64 LastResort = qint64(wire::DecoderAnswerSeconds) * 1000;
   Pictures p;
+  // The load as the probe times it: its start, slow on a busy machine, lies outside.
   for (const auto& [lie, bound] :
-       {std::pair{"sleep", Bound}, std::pair{"vfork-thread", Bound}, std::pair{"spin", LastResort}}) {
-    QElapsedTimer waited;
-    waited.start();
+       {std::pair{"sleep", Bound}, std::pair{"vfork-thread", Bound}, std::pair{"spin", LastResort + 1'000}}) {
     const ProbeRun run = probe(lie, p.files.mid(0, 1), 1);
-    EXPECT_LT(waited.elapsed(), bound + Start) << lie;
     EXPECT_TRUE(run.endedWell) << lie << ": " << qPrintable(run.ending);
     EXPECT_EQ(run.loads, QStringList{"481"}) << lie;
+    EXPECT_GE(run.slowest, 0) << lie;
+    EXPECT_LT(run.slowest, bound) << lie;
   }
   // The real decoder, stopped once it has spent a fifth of a second on a photo of 48 megapixels.
   QTemporaryDir dir;
@@ -877,8 +913,9 @@ TEST(DecoderLife, NoDecoderKeepsTheLessonWaitingPastTheBound) {
   const double confined = processorSecondsOf(decoders[0]);
   while (processorSecondsOf(decoders[0]) < confined + 0.2 && waited.elapsed() < Start) QThread::msleep(5);
   ::kill(decoders[0], SIGSTOP);
+  waited.restart();
   ASSERT_TRUE(lesson.waitForFinished(int(Bound + Start)));
-  EXPECT_LT(waited.elapsed(), Bound + Start);
+  EXPECT_LT(waited.elapsed(), Bound + Start); // the wait given up, and the program's end
   EXPECT_EQ(lesson.readAllStandardOutput().split('\n').value(0), "481");
 }
 

@@ -20,7 +20,10 @@
 // that made it waits in the kernel, using no processor; "work": having declared the most work a
 // picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
 // works 15 ms of processor time every 1.5 s for 8 s before it answers honestly; "much-held": it
-// makes 64 threads and 65,000 mappings before it answers honestly; "late-much-held": the same,
+// makes 64 threads and about half as many mappings as a decoder may keep before it answers
+// honestly; "mappings-apart": it makes 65,000 mappings a GiB apart, each read once, before it
+// answers honestly (see holdMappingsApart); "goes-on": two of its threads resume it again and
+// again before it answers honestly, so that it never stands still; "late-much-held": the same,
 // having worked in steps until half a second before the lesson's last resort; "too-much-held": it
 // makes more mappings than the lesson searches (see holdTooMuch) before it answers honestly; "ends-on-request": it
 // ends as soon as it has a request, each start written as a line into the file "starts" beside it;
@@ -31,10 +34,12 @@
 // second of processor time (writing how many into the file "made-and-ended" beside it), then makes
 // threads up to one fewer than a decoder may have and has all of them but the first ask for one
 // more at once, again and again, each thread made written as a line into the file "made", the
-// processor time it has spent so into "spent" as it goes; "moves-mapping": having declared the most work a
+// processor time it has spent so into "spent" as it goes; "threads-past-limit-going-on": the same,
+// two threads of it resuming it meanwhile (as "goes-on"); "moves-mapping": having declared the most work a
 // picture may declare (the largest answer's file), it writes 64 MiB into the answer's file,
-// maps it private, changes every page of it and closes the file, makes 20,000 mappings of a page of
-// another file, answers honestly and 2 ms later moves that mapping below all others.
+// maps it private, changes every page of it and closes the file, makes half as many mappings as a
+// decoder may keep of a page of a file of a long name, answers honestly and 2 ms later moves that mapping below all others.
+#include "platform/decodersearch.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
@@ -208,28 +213,55 @@ void workFor(double seconds) {
     asm volatile("" ::: "memory");
 }
 
-// Its threads made up to the most a decoder may have, idle for good, and 65,000 mappings of a
-// page each: much for the lesson to search once it has answered.
+// Its threads made up to the most a decoder may have, idle for good, and about half as many
+// mappings of a page each as the lesson lets a decoder keep: much for the lesson to search once it
+// has answered.
 void holdMuch() {
   for (int i = 1; i < wire::DecoderThreads; ++i)
     std::thread([] {
       for (;;) ::pause();
     }).detach();
-  constexpr size_t Page = 4096, Mappings = 65'000;
+  constexpr size_t Page = 4096, Mappings = DecoderMappings / 2;
   auto* at = static_cast<char*>(::mmap(nullptr, Mappings * Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   for (size_t page = 1; page < Mappings; page += 2) ::mprotect(at + page * Page, Page, PROT_READ);
 }
 
-// Mappings whose lines say more than the lesson searches: a page of a file at the end of a path of
-// about 3,000 characters, mapped 6,000 times.
-void holdTooMuch() {
+// 65,000 mappings of a page, to be read, a GiB apart, each read once: each costs the system two
+// pages of page tables, half a GiB in all, which no limit of the decoder's counts.
+void holdMappingsApart() {
+  constexpr size_t Apart = size_t(1) << 30;
+  auto* at = reinterpret_cast<char*>(size_t(16) << 40);
+  for (int i = 0; i < 65'000; ++i, at += Apart)
+    if (::mmap(at, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) == at)
+      (void)*static_cast<volatile char*>(at);
+}
+
+// Two threads that resume it again and again for 20 s, the signal of its processor limit ignored:
+// it never stands still when the lesson stops it.
+void keepGoingOn() {
+  std::signal(SIGXCPU, SIG_IGN);
+  for (int i = 0; i < 2; ++i)
+    std::thread([] {
+      for (const double end = secondsOf(CLOCK_MONOTONIC) + 20; secondsOf(CLOCK_MONOTONIC) < end;)
+        ::kill(::getpid(), SIGCONT);
+    }).detach();
+}
+
+// That many mappings of a page of a file at the end of a path of about 3,000 characters, each
+// line of the mappings long.
+void mapLongNamedPage(int times) {
   QString path = beside.path();
   for (int level = 0; level < 15; ++level) QDir().mkdir(path += QLatin1Char('/') + QString(200, QLatin1Char('d')));
   QFile file(path + QStringLiteral("/page"));
   file.open(QIODevice::ReadWrite);
   file.write(QByteArray(4096, 'p'));
   file.flush();
-  for (int i = 0; i < 6'000; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file.handle(), 0);
+  for (int i = 0; i < times; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, file.handle(), 0);
+}
+
+// Mappings whose lines say more than the lesson searches.
+void holdTooMuch() {
+  mapLongNamedPage(6'000);
 }
 
 // A filter that has the holder of its listener (returned) asked for each thread made by clone, as
@@ -297,7 +329,8 @@ bool madeThread(void* (*work)(void*), bool waited = false) {
 }
 
 // The answer's file written to 64 MiB, mapped private and every page of it changed, the file
-// closed; 20,000 mappings of a page of another file below it; the answer; and 2 ms later that
+// closed; half as many mappings as a decoder may keep of a page of a file of a long name (1.5 MB
+// for the lesson to read) below it; the answer; and 2 ms later that
 // mapping moved below every other.
 void answerAndMoveTheMapping(const Picture& picture, quint64 sequence, int output) {
   constexpr size_t Held = 64 << 20;
@@ -308,9 +341,7 @@ void answerAndMoveTheMapping(const Picture& picture, quint64 sequence, int outpu
   auto* at = static_cast<char*>(::mmap(nullptr, Held, PROT_READ | PROT_WRITE, MAP_PRIVATE, output, 0));
   for (size_t page = 0; page < Held; page += 4096) at[page] = 'p';
   ::close(output);
-  const int other = ::open(QFile::encodeName(beside.filePath("lie")).constData(), O_RDONLY | O_CLOEXEC);
-  for (int i = 0; i < 20'000; ++i) ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, other, 0);
-  ::close(other);
+  mapLongNamedPage(DecoderMappings / 2);
   void* below = ::mmap(reinterpret_cast<void*>(0x10000000), Held, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
   wire::send(wire::DecoderSocket, &answer, sizeof answer);
@@ -345,7 +376,7 @@ int main(int, char**) {
     starts.write("started\n");
   }
   if (lie == "slow-start") workFor(1.5 - secondsOf(CLOCK_PROCESS_CPUTIME_ID));
-  const int listener = lie == "threads-past-limit" ? askForThreads() : -1;
+  const int listener = lie.startsWith("threads-past-limit") ? askForThreads() : -1;
   const wire::Ready ready;
   wire::send(wire::DecoderSocket, &ready, sizeof ready, listener);
   for (;;) {
@@ -386,9 +417,11 @@ int main(int, char**) {
     if (lie == "steps") workInSteps(8);
     if (lie == "late-much-held") workInSteps(wire::DecoderAnswerSeconds - 0.5);
     if (lie == "much-held" || lie == "late-much-held") holdMuch();
+    if (lie == "mappings-apart") holdMappingsApart();
+    if (lie == "goes-on" || lie == "threads-past-limit-going-on") keepGoingOn();
     if (lie == "too-much-held") holdTooMuch();
     if (lie == "spin-ignoring") spinIgnoringTheLimit();
-    if (lie == "threads-past-limit") askPastTheLimit();
+    if (lie == "threads-past-limit" || lie == "threads-past-limit-going-on") askPastTheLimit();
     if (lie == "moves-mapping") answerAndMoveTheMapping(picture, request.sequence, output);
     else answer(picture, request.sequence, output);
     if (lie == "slow-start") return 0;

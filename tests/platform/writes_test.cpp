@@ -652,7 +652,9 @@ void expectDecided(const QString& file, const char* what, int error, qint64 proc
   else
     EXPECT_EQ(got, error) << what;
   EXPECT_LT(spent, processor) << what;
-  EXPECT_LT(waited, qint64(wire::DecoderAnswerSeconds) * 1000) << what;
+  // The last resort counts from the request: reading the file before it and ending the decoder
+  // after it take a little more on a busy machine.
+  EXPECT_LT(waited, qint64(wire::DecoderAnswerSeconds + 3) * 1000) << what;
   EXPECT_LT(peakMemory() - before, memory) << what;
 }
 

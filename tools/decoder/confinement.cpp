@@ -116,7 +116,10 @@ constexpr scmp_datum_t ReadingFlags = O_CLOEXEC | O_NONBLOCK | O_DIRECTORY | O_N
 // files of its own, which the lesson would not see), nothing more (a vfork-like wait, a namespace).
 constexpr scmp_datum_t ThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
                                      CLONE_SYSVSEM | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
-constexpr scmp_datum_t MappingType = MAP_SHARED | MAP_PRIVATE;
+// The flags beside MAP_PRIVATE or MAP_SHARED a mapping may be made with: memory of the C library's
+// (its heaps and threads' stacks) and files mapped to be read, at a place or anywhere.
+constexpr scmp_datum_t PrivateMappingFlags = MAP_ANONYMOUS | MAP_FIXED | MAP_FIXED_NOREPLACE | MAP_NORESERVE | MAP_STACK;
+constexpr scmp_datum_t SharedMappingFlags = MAP_FIXED | MAP_FIXED_NOREPLACE;
 
 // The filter: the calls above, and these only with the arguments decoding gives them. Every other
 // call fails with EPERM, so a taken-over decoder can try and fail; a call of another
@@ -137,9 +140,11 @@ bool filterCalls(bool askForThreads, int* listener) {
   for (const int command : {F_GETFD, F_SETFD, F_GETFL})
     allow(SCMP_SYS(fcntl), {intArg(1, scmp_datum_t(command))});
   // Private memory, and files mapped shared only to be read: never code, never memory shared
-  // with another process.
-  allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC, 0), bits(3, MappingType, MAP_PRIVATE)});
-  allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC | PROT_WRITE, 0), bits(3, MappingType | MAP_ANONYMOUS, MAP_SHARED)});
+  // with another process, and only with the flags the C library and the toolkit map with, so that
+  // every writable mapping is data to the system's limit (none that grows down as a stack does,
+  // none locked or of huge pages, which the limit does not count).
+  allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC, 0), bits(3, ~PrivateMappingFlags, MAP_PRIVATE)});
+  allow(SCMP_SYS(mmap), {bits(2, PROT_EXEC | PROT_WRITE, 0), bits(3, ~SharedMappingFlags, MAP_SHARED)});
   allow(SCMP_SYS(mprotect), {bits(2, PROT_EXEC, 0)});
   // Threads, not processes: clone3 takes its flags in memory a filter cannot read, so it is
   // answered as unknown and the C library makes threads with clone, whose flags and exit signal
@@ -148,9 +153,11 @@ bool filterCalls(bool askForThreads, int* listener) {
   ok = ok && seccomp_rule_add_array(filter, askForThreads ? SCMP_ACT_NOTIFY : SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                                     &thread) == 0;
   ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
-  // Signals to itself only (an abort raises one), its threads named, its socket spoken on.
-  allow(SCMP_SYS(kill), {intArg(0, self)});
-  allow(SCMP_SYS(tgkill), {intArg(0, self)});
+  // Signals to itself only as the C library sends them: abort() raises SIGABRT in the thread that
+  // aborts (tgkill, or kill on its way out). Never SIGCONT, which would undo the lesson's stop, nor
+  // a real-time signal, which queues. Its threads named, its socket spoken on.
+  allow(SCMP_SYS(kill), {intArg(0, self), intArg(1, SIGABRT)});
+  allow(SCMP_SYS(tgkill), {intArg(0, self), intArg(2, SIGABRT)});
   allow(SCMP_SYS(prctl), {intArg(0, PR_SET_NAME)});
   allow(SCMP_SYS(recvmsg), {intArg(0, vb::wire::DecoderSocket)});
   allow(SCMP_SYS(sendmsg), {intArg(0, vb::wire::DecoderSocket)});

@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
   limit(RLIMIT_CPU, wire::DecoderBaseProcessorSeconds, wire::DecoderHardProcessorSeconds);
   // No file it writes grows past the largest answer's (which the lesson makes at its size).
   limit(RLIMIT_FSIZE, wire::MostAnswerBytes, wire::MostAnswerBytes);
+  // What the kernel keeps for it beside its data: its stack (which grows down and is not data to
+  // the system) and signals queued to it.
+  limit(RLIMIT_STACK, wire::DecoderStackBytes, wire::DecoderStackBytes);
+  limit(RLIMIT_SIGPENDING, wire::DecoderQueuedSignals, wire::DecoderQueuedSignals);
   // The first process the system ends when memory runs out, before any of the user's.
   if (FILE* score = std::fopen("/proc/self/oom_score_adj", "w")) {
     std::fputs("1000", score);
