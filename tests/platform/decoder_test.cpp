@@ -212,8 +212,8 @@ TEST(DecoderBoundary, ADecoderThatAnswersAheadNeverBlocksTheLesson) {
   EXPECT_TRUE(run.loads.contains("481"));
 }
 
-// A decoder that leaves much to search once it has answered (64 threads, about half as many
-// mappings as it may keep) adds at most a second of processor time to the lesson's load,
+// A decoder that leaves much to search once it has answered (64 threads, mappings up to 50 fewer
+// than it may keep) adds at most a second of processor time to the lesson's load,
 // which is shown; one that keeps more mappings than it may (65,000 a GiB apart, whose page tables
 // no limit of its own counts) or leaves more than the search reads (18 MB of mappings) is lying,
 // and adds no more.
@@ -232,7 +232,8 @@ TEST(DecoderBoundary, TheSearchAfterAnAnswerIsBounded) {
 }
 
 // A decoder that never stands still when the lesson stops it to search it (two of its threads
-// resume it again and again, as nothing in the real one may) is lying: its picture is no picture
+// resume it again and again, as nothing in the real one may, and one is kept in the kernel) is
+// lying: its picture is no picture
 // within the time an honest decoder takes to stop and a few seconds, not at its processor time
 // or the wait's last resort, and so is one that asks past its threads meanwhile.
 TEST(DecoderBoundary, ADecoderThatGoesOnWhenStoppedIsALiar) {

@@ -20,10 +20,10 @@
 // that made it waits in the kernel, using no processor; "work": having declared the most work a
 // picture may declare, it works 5 seconds of processor time before it answers honestly; "steps": it
 // works 15 ms of processor time every 1.5 s for 8 s before it answers honestly; "much-held": it
-// makes 64 threads and about half as many mappings as a decoder may keep before it answers
-// honestly; "mappings-apart": it makes 65,000 mappings a GiB apart, each read once, before it
+// makes 64 threads and mappings up to 50 fewer than a decoder may keep before it answers honestly; "mappings-apart": it makes 65,000 mappings a GiB apart, each read once, before it
 // answers honestly (see holdMappingsApart); "goes-on": two of its threads resume it again and
-// again before it answers honestly, so that it never stands still; "late-much-held": the same,
+// again, and one is kept in the kernel, before it answers honestly, so that it never stands still
+// (see keepGoingOn); "late-much-held": the same,
 // having worked in steps until half a second before the lesson's last resort; "too-much-held": it
 // makes more mappings than the lesson searches (see holdTooMuch) before it answers honestly; "ends-on-request": it
 // ends as soon as it has a request, each start written as a line into the file "starts" beside it;
@@ -213,17 +213,20 @@ void workFor(double seconds) {
     asm volatile("" ::: "memory");
 }
 
-// Its threads made up to the most a decoder may have, idle for good, and about half as many
-// mappings of a page each as the lesson lets a decoder keep: much for the lesson to search once it
-// has answered.
+// Its threads made up to the most a decoder may have, idle for good, and mappings of a page each
+// up to 50 fewer than the lesson lets a decoder keep (its own counted, many in a sanitizer's
+// build): much for the lesson to search once it has answered.
 void holdMuch() {
   for (int i = 1; i < wire::DecoderThreads; ++i)
     std::thread([] {
       for (;;) ::pause();
     }).detach();
-  constexpr size_t Page = 4096, Mappings = DecoderMappings / 2;
-  auto* at = static_cast<char*>(::mmap(nullptr, Mappings * Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  for (size_t page = 1; page < Mappings; page += 2) ::mprotect(at + page * Page, Page, PROT_READ);
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  maps.open(QIODevice::ReadOnly);
+  const size_t own = size_t(maps.readAll().count('\n')), Page = 4096;
+  const size_t mappings = own + 50 < size_t(DecoderMappings) ? DecoderMappings - 50 - own : 0;
+  auto* at = static_cast<char*>(::mmap(nullptr, mappings * Page + Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  for (size_t page = 1; page < mappings; page += 2) ::mprotect(at + page * Page, Page, PROT_READ);
 }
 
 // 65,000 mappings of a page, to be read, a GiB apart, each read once: each costs the system two
@@ -236,15 +239,22 @@ void holdMappingsApart() {
       (void)*static_cast<volatile char*>(at);
 }
 
-// Two threads that resume it again and again for 20 s, the signal of its processor limit ignored:
-// it never stands still when the lesson stops it.
+// Two threads that resume it again and again for 20 s, the signal of its processor limit ignored,
+// and a thread kept in the kernel, which a stop does not reach (it waits for a thread it made as
+// vfork makes a process): it never stands still when the lesson stops it, not even at a moment
+// when the resuming threads have stopped together, as they may on a busy machine.
 void keepGoingOn() {
+  static std::atomic<int> going = 0;
   std::signal(SIGXCPU, SIG_IGN);
   for (int i = 0; i < 2; ++i)
     std::thread([] {
-      for (const double end = secondsOf(CLOCK_MONOTONIC) + 20; secondsOf(CLOCK_MONOTONIC) < end;)
+      for (const double end = secondsOf(CLOCK_MONOTONIC) + 20; secondsOf(CLOCK_MONOTONIC) < end; ++going)
         ::kill(::getpid(), SIGCONT);
     }).detach();
+  std::thread([] {
+    makeThread(CLONE_VM | CLONE_VFORK | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
+  }).detach();
+  while (going < 2) ::sched_yield(); // both at it before the answer
 }
 
 // That many mappings of a page of a file at the end of a path of about 3,000 characters, each
