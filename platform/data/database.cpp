@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include <QRegularExpression>
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <unistd.h>
@@ -251,32 +250,19 @@ qlonglong pragmaValue(sqlite3* db, const char* pragma) {
   return sqlite3_column_int64(q.get(), 0);
 }
 
-// True when a table's SQL declares a CHECK constraint: the word CHECK outside strings, quoted
-// names and comments (SQLite takes that keyword for nothing else, never for a name).
-bool declaresCheck(const QByteArray& sql) {
-  const auto wordChar = [](char c) { return std::isalnum(uchar(c)) || c == '_' || c == '$' || uchar(c) >= 0x80; };
-  for (qsizetype i = 0; i < sql.size();) {
-    const char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`' || c == '[') { // a doubled quote inside reads as two runs
-      i = sql.indexOf(c == '[' ? ']' : c, i + 1);
-      if (i < 0) return false;
-      ++i;
-    } else if (QByteArrayView(sql).sliced(i).startsWith("--")) {
-      i = sql.indexOf('\n', i);
-      if (i < 0) return false;
-    } else if (QByteArrayView(sql).sliced(i).startsWith("/*")) {
-      i = sql.indexOf("*/", i + 2);
-      if (i < 0) return false;
-      i += 2;
-    } else if (wordChar(c)) {
-      const qsizetype start = i;
-      while (i < sql.size() && wordChar(sql[i])) ++i;
-      if (i - start == 5 && qstrnicmp(sql.constData() + start, "CHECK", 5) == 0) return true;
-    } else {
-      ++i;
-    }
-  }
-  return false;
+// A table SQLite makes itself (counting a table's keys, analysing) with the fields it gives it:
+// SQLite refuses to make one so named for anybody else, the scratch below included.
+bool sqlitesOwn(const SchemaStatement& table) {
+  static const std::pair<QByteArray, QList<QByteArray>> own[] = {
+      {"sqlite_sequence", {"name", "seq"}},
+      {"sqlite_stat1", {"tbl", "idx", "stat"}},
+      {"sqlite_stat2", {"tbl", "idx", "sampleno", "sample"}},
+      {"sqlite_stat3", {"tbl", "idx", "neq", "nlt", "ndlt", "sample"}},
+      {"sqlite_stat4", {"tbl", "idx", "neq", "nlt", "ndlt", "sample"}},
+  };
+  return table.kind == SchemaStatement::Kind::Table && table.namesAlone &&
+         std::any_of(std::begin(own), std::end(own),
+                     [&](const auto& o) { return o.first == table.name && o.second == table.fields; });
 }
 
 // What a schema declares, in what the integrity check's program grows with: a few operations
@@ -304,9 +290,6 @@ Declared checkPlainSchema(sqlite3* db) {
   String table;
   Declared declared;
   ParseWork parsing;
-  // Made by SQLite itself when a table counts its keys or the database was analysed.
-  static const QByteArray sqlitesOwn[] = {"CREATE TABLE sqlite_sequence(name,seq)",
-                                          "CREATE TABLE sqlite_stat1(tbl,idx,stat)"};
   Statement q = prepare(db,
                         QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
                                        "ORDER BY tbl_name, type = 'index', rowid"),
@@ -318,12 +301,13 @@ Declared checkPlainSchema(sqlite3* db) {
     ++declared.entries;
     // SQLite reads a row's first statement only: what follows is never read, nor made again here.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
-    qsizetype read = 0;
+    SchemaStatement what;
     // Parsed as it is made and again as the scratch's schema, which counts no step: priced first.
-    const long long price = 2 * parsing.of(QByteArray::fromRawData(text, sqlite3_column_bytes(q.get(), 1)), &read);
-    const QByteArray sql(text, read);
-    if (std::find(std::begin(sqlitesOwn), std::end(sqlitesOwn), sql) != std::end(sqlitesOwn)) continue;
-    if (type == QLatin1String("table") && declaresCheck(sql)) throw damaged;
+    const long long price = 2 * parsing.of(QByteArray::fromRawData(text, sqlite3_column_bytes(q.get(), 1)), &what);
+    if (stopsAtBound(price)) throw RuntimeError(QueryTooComplex);
+    if (sqlitesOwn(what)) continue;
+    if (type == QLatin1String("table") && what.checks) throw damaged;
+    const QByteArray sql(text, what.read);
     if (column(q.get(), 2).toString() != table && ++tables > TablesPerScratch) {
       sqlite3* made = nullptr;
       const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
@@ -336,7 +320,6 @@ Declared checkPlainSchema(sqlite3* db) {
       tables = 1;
     }
     table = column(q.get(), 2).toString();
-    if (stopsAtBound(price)) throw RuntimeError(QueryTooComplex);
     indexMade.clear();
     sqlite3_stmt* making = nullptr;
     int rc = SQLITE_OK;

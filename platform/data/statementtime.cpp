@@ -25,10 +25,10 @@ constexpr int ProgressSteps = 1000;
 // How often the watch reads the processor clock of a thread it watches.
 constexpr auto WatchInterval = std::chrono::milliseconds(100);
 
-std::atomic<long long> s_lastResortForTests{0};
-ThreadProcessorClock::duration lastResort() {
-  const long long forTests = s_lastResortForTests.load(std::memory_order_relaxed);
-  return forTests ? ThreadProcessorClock::duration(forTests) : SharedTimeLastResort;
+std::atomic<long long> s_workStoppedAtForTests{0};
+ThreadProcessorClock::duration workStoppedAt() {
+  const long long forTests = s_workStoppedAtForTests.load(std::memory_order_relaxed);
+  return forTests ? ThreadProcessorClock::duration(forTests) : WorkStoppedAt;
 }
 
 // When the statement running now on this thread must have ended.
@@ -110,7 +110,7 @@ Watched& watched() {
 
 // The end of what lives on this thread, as the watch takes it; the lock is held.
 void setWatchedEnd() {
-  const auto end = t_shared ? t_sharedStart + lastResort() : t_statementEnd;
+  const auto end = t_shared ? t_sharedStart + workStoppedAt() : t_statementEnd;
   watched().end = end.time_since_epoch().count();
 }
 
@@ -154,7 +154,7 @@ bool pastStatementTime() {
   if (watched().stopped.load(std::memory_order_relaxed)) return true;
   if (t_shared && t_sharedWork >= SharedWork) return true;
   const auto now = ThreadProcessorClock::now();
-  return now > (t_shared ? t_sharedStart + lastResort() : t_statementEnd);
+  return now > (t_shared ? t_sharedStart + workStoppedAt() : t_statementEnd);
 }
 
 bool stopsAtBound(long long steps) {
@@ -176,8 +176,8 @@ void countWork(long long steps) {
 
 long long sharedWorkDone() { return t_shared ? t_sharedWork : 0; }
 
-void setLastResortForTests(std::chrono::nanoseconds lastResort) {
-  s_lastResortForTests.store(lastResort.count(), std::memory_order_relaxed);
+void setWorkStoppedAtForTests(std::chrono::nanoseconds stoppedAt) {
+  s_workStoppedAtForTests.store(stoppedAt.count(), std::memory_order_relaxed);
 }
 
 StatementRun::StatementRun(sqlite3* db) : m_db(db) {

@@ -35,7 +35,7 @@ void startStatement();
 
 // While one lives, its thread runs a statement on db in its time (startStatement()), and a watch
 // outside the work reads the thread's processor clock several times a second: once the thread is
-// past its end (its statement's time, or the last resort of a shared bound living on it) the watch
+// past its end (its statement's time, or where a shared bound living on it stops its work) the watch
 // interrupts db, and every connection another StatementRun of the thread names, and marks the
 // thread stopped, which the file layer's walks and pastStatementTime() look at. So work that
 // nothing counts (inside one call of SQLite or of the system) still ends there.
@@ -65,11 +65,14 @@ bool stoppedAtBound();
 // SharedWork takes an idle machine about StatementTime. So the same file gets the same answer on
 // an idle machine and a busy one, and where the machine counts as ours the processor time its
 // host gives others (a virtual machine that reports no stolen time). Processor time is the last
-// resort: past SharedTimeLastResort it stops whatever it has done.
+// resort: whatever the work, the answer comes within SharedTimeLastResort. The work stops at half
+// of it (WorkStoppedAt), whatever it is doing, so that what SQLite does to let go of what it made
+// by then, which nothing interrupts and which costs it no more than the making, fits in the rest.
 constexpr long long SharedWork = 90'000'000;
 constexpr auto SharedTimeLastResort = 10 * StatementTime;
-// Tests only: a last resort of this much instead (zero: SharedTimeLastResort again).
-void setLastResortForTests(std::chrono::nanoseconds lastResort);
+constexpr auto WorkStoppedAt = SharedTimeLastResort / 2;
+// Tests only: the work stopped at this much instead (zero: WorkStoppedAt again).
+void setWorkStoppedAtForTests(std::chrono::nanoseconds stoppedAt);
 void countWork(long long steps);
 // The work counted in the shared bound living on this thread; 0 where none lives.
 long long sharedWorkDone();
