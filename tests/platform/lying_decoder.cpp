@@ -245,6 +245,7 @@ void holdMappingsApart() {
 // when the resuming threads have stopped together, as they may on a busy machine.
 void keepGoingOn() {
   static std::atomic<int> going = 0;
+  static std::atomic<pid_t> waiting = 0;
   std::signal(SIGXCPU, SIG_IGN);
   for (int i = 0; i < 2; ++i)
     std::thread([] {
@@ -252,9 +253,19 @@ void keepGoingOn() {
         ::kill(::getpid(), SIGCONT);
     }).detach();
   std::thread([] {
+    waiting = ::gettid();
     makeThread(CLONE_VM | CLONE_VFORK | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM);
   }).detach();
-  while (going < 2) ::sched_yield(); // both at it before the answer
+  // Both resuming and the third in the kernel's wait before the answer: on a busy machine a thread
+  // started may not have run yet when the lesson stops the decoder.
+  const auto inTheKernel = [] {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(waiting.load()));
+    if (waiting == 0 || !stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(") ") + 2;
+    return state > 1 && state < line.size() && line[state] == 'D';
+  };
+  while (going < 2 || !inTheKernel()) ::sched_yield();
 }
 
 // That many mappings of a page of a file at the end of a path of about 3,000 characters, each

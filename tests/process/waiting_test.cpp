@@ -137,7 +137,11 @@ struct ShownProbe {
     probe.setProcessEnvironment(x.environment());
     probe.start(dir.filePath("wait_probe"), folder.isEmpty() ? QStringList{picture} : QStringList{picture, folder});
     const QStringList shown = said.line(QStringLiteral("window ")).split(' ');
-    if (shown.size() != 16) return QStringLiteral("the window is not said: ") + shown.join(' ');
+    if (shown.size() != 16)
+      return QStringLiteral("the window is not said: ") + shown.join(' ') +
+             (probe.state() == QProcess::Running ? QStringLiteral(" (running) ")
+                                                 : QStringLiteral(" (not running: %1) ").arg(probe.errorString())) +
+             QString::fromLocal8Bit(probe.readAllStandardError());
     key = QPoint(shown[3].toInt(), shown[4].toInt());
     open = QPoint(shown[9].toInt(), shown[10].toInt());
     part = QRect(QPoint(shown[6].toInt(), shown[7].toInt()) - QPoint(60, 10), QSize(120, 20));
