@@ -65,19 +65,44 @@ private:
   sqlite3* m_db = nullptr;
 };
 
-// Puts crafted in the schema as the definition of name (made from plain first, unless plain is
-// empty) without SQLite running it, as a file made elsewhere may hold it; the schema's version
-// moves on, as it does when another program changes a schema.
-void putInSchema(const QString& file, const QString& plain, const QString& name, QString crafted) {
-  Connection c(file);
-  if (!plain.isEmpty()) {
-    ASSERT_TRUE(c.exec(plain)) << plain.toStdString();
+// The bytes of a literal, NULs inside it included.
+template <size_t N>
+QByteArray bytes(const char (&text)[N]) {
+  return QByteArray(text, qsizetype(N - 1));
+}
+
+// Puts each text in the schema as the definition of the table or index its name gives, bytes as
+// they are (a NUL included), without SQLite parsing them; the schema's version moves on.
+void rewriteSchema(const QString& file, const QList<std::pair<QByteArray, QByteArray>>& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &q, nullptr), SQLITE_OK);
+  sqlite3_step(q);
+  const QByteArray version = QByteArray::number(sqlite3_column_int(q, 0) + 1);
+  sqlite3_finalize(q);
+  sqlite3_exec(db, "PRAGMA writable_schema = ON; BEGIN", nullptr, nullptr, nullptr);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = ?1 WHERE name = ?2", -1, &q, nullptr), SQLITE_OK);
+  for (const auto& [name, sql] : rows) {
+    sqlite3_bind_text(q, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(q), SQLITE_DONE) << name.constData();
+    EXPECT_EQ(sqlite3_changes(db), 1) << name.constData();
+    sqlite3_reset(q);
   }
-  const int version = c.value("PRAGMA schema_version").toInt();
-  ASSERT_TRUE(c.exec("PRAGMA writable_schema = ON"));
-  ASSERT_TRUE(c.exec(QStringLiteral("UPDATE sqlite_schema SET sql = '%1' WHERE name = '%2'")
-                         .arg(crafted.replace(QLatin1Char('\''), QStringLiteral("''")), name)));
-  ASSERT_TRUE(c.exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1)));
+  sqlite3_finalize(q);
+  EXPECT_EQ(sqlite3_exec(db, ("PRAGMA schema_version = " + version + "; COMMIT").constData(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// Puts crafted in the schema as the definition of name (made from plain first, unless plain is
+// empty) without SQLite running it, as a file made elsewhere may hold it.
+void putInSchema(const QString& file, const QString& plain, const QString& name, const QString& crafted) {
+  if (!plain.isEmpty()) {
+    ASSERT_TRUE(Connection(file).exec(plain)) << plain.toStdString();
+  }
+  rewriteSchema(file, {{name.toUtf8(), crafted.toUtf8()}});
 }
 
 QByteArray bytesOf(const QString& path, qint64 most = -1) {
@@ -1310,32 +1335,6 @@ TEST(DataEngine, ASchemaRowIsReadToTheEndOfItsFirstStatement) {
   }
 }
 
-// The bytes of a literal, NULs inside it included.
-template <size_t N>
-QByteArray bytes(const char (&text)[N]) {
-  return QByteArray(text, qsizetype(N - 1));
-}
-
-// Puts each text in the schema as the definition of the table or index its name gives, bytes as
-// they are (a NUL included), without SQLite parsing them; the schema's version moves on.
-void rewriteSchema(const QString& file, const QList<std::pair<QByteArray, QByteArray>>& rows) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-  sqlite3_stmt* q = nullptr;
-  sqlite3_exec(db, "PRAGMA writable_schema = ON; BEGIN", nullptr, nullptr, nullptr);
-  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = ?1 WHERE name = ?2", -1, &q, nullptr), SQLITE_OK);
-  for (const auto& [name, sql] : rows) {
-    sqlite3_bind_text(q, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(q, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(q), SQLITE_DONE) << name.constData();
-    EXPECT_EQ(sqlite3_changes(db), 1) << name.constData();
-    sqlite3_reset(q);
-  }
-  sqlite3_finalize(q);
-  EXPECT_EQ(sqlite3_exec(db, "PRAGMA schema_version = 1000; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-}
-
 // What SQLite makes of row, read as it reads a row of the schema (as a C string, its first
 // statement only), in a database of its own that holds what before makes; kind Other where it
 // makes nothing.
@@ -1357,13 +1356,12 @@ data::SchemaStatement asSqliteMakes(const QByteArray& before, const QByteArray& 
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, row.constData(), -1, &q, &tail) == SQLITE_OK && q && sqlite3_step(q) == SQLITE_DONE) {
     made.read = tail - row.constData();
-    const QList<QByteArray> last = values("SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_schema "
-                                          "WHERE sql IS NOT NULL ORDER BY rowid DESC LIMIT 1", {});
-    const QList<QByteArray> parts = last.value(0).split(' ');
-    made.kind = parts[0] == "table" ? data::SchemaStatement::Kind::Table : data::SchemaStatement::Kind::Index;
     made.name = values("SELECT name FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid DESC LIMIT 1", {}).value(0);
+    made.kind = values("SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE", made.name).value(0) == "table"
+                    ? data::SchemaStatement::Kind::Table
+                    : data::SchemaStatement::Kind::Index;
     if (made.kind == data::SchemaStatement::Kind::Index) {
-      made.table = values("SELECT tbl_name FROM sqlite_schema WHERE name = ?1", made.name).value(0);
+      made.table = values("SELECT tbl_name FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE", made.name).value(0);
     } else {
       made.fields = values("SELECT name FROM pragma_table_info(?1)", made.name);
       // Each UNIQUE and PRIMARY KEY: an index of SQLite's, or the table's rowid under a name
