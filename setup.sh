@@ -1,5 +1,5 @@
 # Shared by run.sh and test.sh: installs the Debian packages the programs need, then builds.
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libseccomp-dev libqt6svg6 libgtest-dev libjpeg62-turbo-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libseccomp-dev libqt6svg6 libgtest-dev libjpeg62-turbo-dev zlib1g-dev
           libxcb1-dev libxcb-xfixes0-dev xvfb openbox xdotool x11-utils
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-dejavu-extra
           fonts-liberation2 fonts-freefont-ttf)
@@ -23,12 +23,13 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [--target T] [cmake options...]: configures and builds everything into DIR.
+# build DIR [--target T] [cmake options...]: configures and builds everything into DIR, as many jobs at
+# once as CMAKE_BUILD_PARALLEL_LEVEL says where it is set, else one a processor.
 build() {
   local dir=$1
   shift
   local targets=()
   if [ "${1:-}" = --target ]; then targets=(--target "$2"); shift 2; fi
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+  cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"
 }
