@@ -90,7 +90,7 @@ enter_root() {
 }
 # in_root COMMAND...: runs a command of the tree inside the root, with a fresh login's environment.
 in_root() {
-  local keep=()
+  local keep=() name
   for name in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL DISPLAY; do
     [ -z "${!name:-}" ] || keep+=("$name=${!name}")
   done

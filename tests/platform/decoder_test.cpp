@@ -980,10 +980,13 @@ TEST(DecoderLife, NoDecoderRunsPastItsProcessorTime) {
     ASSERT_EQ(tracee.call(SYS_rt_sigaction, {SIGXCPU, Tracee::AtData, 0, 8}, ignored), 0);
     ASSERT_TRUE(tracee.resumeAt(spin));
   }
+  // Bounded by the decoder's own processor time, which a busy machine only slows; the clock's
+  // bound guards against a hang alone.
   double spent = 0;
   QElapsedTimer waited;
   waited.start();
-  while (stateOf(decoder) != 'Z' && stateOf(decoder) != 'X' && waited.elapsed() < 60'000) {
+  while (stateOf(decoder) != 'Z' && stateOf(decoder) != 'X' && spent < allowed + FewSeconds &&
+         waited.elapsed() < 600'000) {
     spent = qMax(spent, processorSecondsOf(decoder));
     QThread::msleep(20);
   }
