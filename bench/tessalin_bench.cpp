@@ -19,6 +19,9 @@
 //                              no answer: H "stopped", "sleeping" or "spinning"
 //   tessalin-bench --picture-table [--busy N]  prints only the picture rows of the table, beside N
 //                              processes that keep a processor busy each
+//   tessalin-bench --database-table  prints the database rows: the opening of schemas through the
+//                              data control's engine beside SQLite alone or the same schema written
+//                              plainly
 #include "lessons/registry.h"
 #include "platform/application.h"
 #include "platform/program.h"
@@ -29,6 +32,9 @@
 #include "platform/decoderprocess.h"
 #include "platform/picture.h"
 #include "platform/picturewire.h"
+#include "platform/data/database.h"
+#include "platform/data/statementtime.h"
+#include "platform/errors.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -50,6 +56,7 @@
 #include <thread>
 #include <tuple>
 #include <jpeglib.h>
+#include <sqlite3.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -643,6 +650,130 @@ struct BusyProcesses {
 
 } // namespace
 
+// The processor time of the calling thread a step takes (ms), and what it answered.
+double processorMs(const std::function<void()>& step) {
+  const auto start = vb::data::ThreadProcessorClock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(vb::data::ThreadProcessorClock::now() - start).count();
+}
+
+// A database file made by SQLite from sql, its schema's rows then replaced by rows (name, text),
+// as a file made elsewhere may hold them.
+void makeDatabase(const QString& file, const QByteArray& sql, const QList<std::pair<QByteArray, QByteArray>>& rows = {}) {
+  QFile::remove(file);
+  sqlite3* db = nullptr;
+  sqlite3_open(QFile::encodeName(file).constData(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA writable_schema = ON; BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = ?1 WHERE name = ?2", -1, &q, nullptr);
+  for (const auto& [name, text] : rows) {
+    sqlite3_bind_text(q, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_step(q);
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  sqlite3_exec(db, "COMMIT; PRAGMA schema_version = 1000", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// The opening of file through the data control's engine, read only: processor ms and the error (0: opened).
+std::pair<double, int> openedByTheEngine(const QString& file) {
+  int error = 0;
+  const double ms = processorMs([&] {
+    try {
+      vb::data::engine().open(file, QStringLiteral("table1"), false, true);
+    } catch (const vb::RuntimeError& e) {
+      error = e.number;
+    }
+  });
+  return {ms, error};
+}
+
+// SQLite alone reading file's schema and checking it, as the engine's opening does: processor ms.
+double readBySqliteAlone(const QString& file) {
+  return processorMs([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  });
+}
+
+// Names that fall in one of SQLite's hash buckets of tables.
+QList<QByteArray> namesOfOneBucket(int count) {
+  QList<QByteArray> names;
+  for (quint64 n = 0; names.size() < count; ++n) {
+    const QByteArray name = "p" + QByteArray::number(n, 26).rightJustified(19, '0');
+    quint32 h = 0;
+    for (const char c : name) h = (h + uchar(c)) * 0x9e3779b1u;
+    if (h % 64 == 0) names << name;
+  }
+  return names;
+}
+
+// The database rows of the table: each opening the median of three, beside its yardstick.
+int printDatabaseRows() {
+  QTemporaryDir drive;
+  qputenv("TESSALIN_DRIVE_C", QFile::encodeName(drive.path()));
+  const QString file = drive.path() + QStringLiteral("/test.mdb");
+  const QByteArray table1 = "CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT); INSERT INTO table1 VALUES (1, 'a');";
+  const auto row = [&](const char* what, const char* yardstick, const std::function<double()>& theirs, const char* goal) {
+    std::vector<double> ours, others;
+    int error = 0;
+    for (int i = 0; i < 3; ++i) {
+      const auto [ms, e] = openedByTheEngine(file);
+      ours.push_back(ms);
+      error = e;
+      others.push_back(theirs());
+    }
+    const double a = median(ours), b = median(others);
+    std::printf("| %s (ms of processor, median of 3; answer %d) | %.0f | %.0f (%s) | %.2f | %s |\n", what, error, a, b,
+                yardstick, a / b, goal);
+  };
+  std::printf("| cost | measured | yardstick | ratio | goal |\n|---|---|---|---|---|\n");
+  {
+    QByteArray sql = "BEGIN;" + table1;
+    for (int i = 0; i < 15000; ++i)
+      sql += "CREATE TABLE t" + QByteArray::number(i) + " (ID INTEGER PRIMARY KEY, f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT);"
+             "INSERT INTO t" + QByteArray::number(i) + " (f1) VALUES (randomblob(3500));";
+    makeDatabase(file, sql + "COMMIT");
+    row("opening a database of 15,000 small tables, 64 MB", "SQLite alone reading its schema and checking it",
+        [&] { return readBySqliteAlone(file); }, "opens, under 2 s");
+  }
+  {
+    const QList<QByteArray> names = namesOfOneBucket(10000);
+    QByteArray sql = "BEGIN;" + table1;
+    for (const QByteArray& name : names) sql += "CREATE VIEW " + name + " AS SELECT 1;";
+    makeDatabase(file, sql + "COMMIT");
+    row("refusing 10,000 views whose names fall in one of SQLite's hash buckets", "SQLite alone reading its schema",
+        [&] { return readBySqliteAlone(file); }, "3343, at once");
+  }
+  {
+    // Foreign keys naming 42,000 tables of one bucket over 39 tables, each written
+    // CREATE <byte-order mark>TABLE, beside the same written plainly.
+    const QList<QByteArray> names = namesOfOneBucket(42000);
+    QByteArray plain = "BEGIN;" + table1;
+    QList<std::pair<QByteArray, QByteArray>> marked, written;
+    for (int t = 0; t < 39; ++t) {
+      QByteArrayList keyed;
+      for (int i = t * 42000 / 39; i < (t + 1) * 42000 / 39; ++i) keyed << "f" + QByteArray::number(i) + " REFERENCES " + names[i];
+      const QByteArray name = "k" + QByteArray::number(t), fields = " (" + keyed.join(',') + ")";
+      plain += "CREATE TABLE " + name + " (x);";
+      marked.append({name, "CREATE \xEF\xBB\xBFTABLE " + name + fields});
+      written.append({name, "CREATE TABLE " + name + fields});
+    }
+    const QString plainFile = drive.path() + QStringLiteral("/plain.mdb");
+    makeDatabase(plainFile, plain + "COMMIT", written);
+    makeDatabase(file, plain + "COMMIT", marked);
+    row("refusing foreign keys naming 42,000 tables of one bucket, CREATE <byte-order mark>TABLE",
+        "the same written plainly", [&] { return openedByTheEngine(plainFile).first; }, "3360, about 1");
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--inside") return inside(QString::fromLocal8Bit(argv[2]));
   if (argc == 2 && QByteArray(argv[1]) == "--costs") return costs();
@@ -653,6 +784,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && QByteArray(argv[1]) == "--wait") return waitForNoAnswer(QString::fromLatin1(argv[2]));
   if (argc == 2 && QByteArray(argv[1]) == "--spin")
     for (;;) asm volatile("" ::: "memory");
+  if (argc == 2 && QByteArray(argv[1]) == "--database-table") {
+    QCoreApplication app(argc, argv);
+    return printDatabaseRows();
+  }
   if ((argc == 2 || argc == 4) && QByteArray(argv[1]) == "--picture-table") {
     QCoreApplication app(argc, argv);
     const BusyProcesses busy(argc == 4 && QByteArray(argv[2]) == "--busy" ? QByteArray(argv[3]).toInt() : 0);

@@ -23,9 +23,8 @@ int RecordSet::fieldIndex(const String& name) const {
 namespace {
 
 // Only names read from the schema reach this: it quotes, it does not check.
-String quoted(String name) {
-  return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
+// The name as SQLite holds it, whatever its bytes.
+QByteArray quoted(QByteArray name) { return '"' + name.replace('"', "\"\"") + '"'; }
 
 // The run-time error for an SQLite result code; fallback where the code names nothing better.
 RuntimeError sqlError(int code, int fallback) {
@@ -96,8 +95,9 @@ int ourStatementsOnly(void*, int action, const char*, const char* function, cons
 }
 
 // Making the schema again: a table or an index, and only what making it needs (its row in the
-// schema, the columns an index reads, the filling of the new, empty index), calling no function.
-// made: the index the statement makes, as it is told.
+// schema, the columns an index reads, the filling of the new, empty index), calling no function;
+// and the program of an INSERT into the table made, which is listed, never run.
+// made: the index the statement makes, or the table it inserts into, as it is told.
 int tablesAndIndexesOnly(void* made, int action, const char* name, const char*, const char*, const char* inside) {
   const bool schema = qstrcmp(name, "sqlite_master") == 0;
   auto* index = static_cast<QByteArray*>(made);
@@ -105,9 +105,8 @@ int tablesAndIndexesOnly(void* made, int action, const char* name, const char*, 
   switch (action) {
   case SQLITE_CREATE_TABLE: return SQLITE_OK;
   case SQLITE_CREATE_INDEX: *index = name; return SQLITE_OK;
-  case SQLITE_INSERT:
-  case SQLITE_UPDATE:
-    return schema ? SQLITE_OK : SQLITE_DENY;
+  case SQLITE_INSERT: return schema || *index == name ? SQLITE_OK : SQLITE_DENY;
+  case SQLITE_UPDATE: return schema ? SQLITE_OK : SQLITE_DENY;
   case SQLITE_READ: return SQLITE_OK;
   case SQLITE_REINDEX: return *index == name ? SQLITE_OK : SQLITE_DENY;
   default: return SQLITE_DENY;
@@ -126,21 +125,36 @@ void treatAsUntrusted(sqlite3* db) {
   [[maybe_unused]] static const bool heapBounded = (sqlite3_hard_heap_limit64(SqliteMemory), true);
 }
 
+// SQLite's reading of a connection's schema, as priced so far, and whether it was refused.
+struct SchemaReading {
+  ParseWork parsing;
+  bool refused = false;
+};
+
 // SQLite reads a database's schema with a statement of its own, parsing each row it reads, and
 // parsing is no step: each row is priced as it is read, before SQLite parses it, and the reading
-// stopped there once the bound is reached.
-int priceSchemaRow(unsigned, void* parsing, void* statement, void*) {
+// stopped there once the bound is reached. What the check refuses beyond tables and indexes
+// (views, triggers, virtual tables) SQLite never parses: the reading stops at its row, refused,
+// so that its names cost nothing however many they are. A row without text (the index of a key)
+// is no statement.
+int priceSchemaRow(unsigned, void* context, void* statement, void*) {
   auto* q = static_cast<sqlite3_stmt*>(statement);
   // Its statement keeps no text; each of ours does.
   if (sqlite3_sql(q) || sqlite3_column_count(q) != 5 || qstrcmp(sqlite3_column_name(q, 4), "sql") != 0) return 0;
+  auto* reading = static_cast<SchemaReading*>(context);
   const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 4));
-  countWork(static_cast<ParseWork*>(parsing)->of(QByteArray::fromRawData(sql, sqlite3_column_bytes(q, 4))));
-  if (pastStatementTime()) sqlite3_interrupt(sqlite3_db_handle(q));
+  const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+  SchemaStatement what;
+  countWork(reading->parsing.of(QByteArray::fromRawData(sql, sqlite3_column_bytes(q, 4)), &what));
+  if ((qstrcmp(type, "table") != 0 && qstrcmp(type, "index") != 0) ||
+      (sqlite3_column_bytes(q, 4) > 0 && what.kind == SchemaStatement::Kind::Other))
+    reading->refused = true;
+  if (reading->refused || pastStatementTime()) sqlite3_interrupt(sqlite3_db_handle(q));
   return 0;
 }
 
-void priceSchemaReading(sqlite3* db, ParseWork* parsing) {
-  sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &priceSchemaRow, parsing);
+void priceSchemaReading(sqlite3* db, SchemaReading* reading) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &priceSchemaRow, reading);
 }
 
 // SQLite's type affinity of a declared column type.
@@ -184,14 +198,16 @@ using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 // Preparing may read the schema, and a hot journal's playback before it: a statement's work.
-Statement prepare(sqlite3* db, const String& sql, int fallback) {
+// The SQL in UTF-8, names as SQLite holds them whatever their bytes.
+Statement prepare(sqlite3* db, const QByteArray& sql, int fallback) {
   const StatementRun running(db);
   sqlite3_stmt* q = nullptr;
-  const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &q, nullptr);
+  const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &q, nullptr);
   Statement statement(q);
   if (rc != SQLITE_OK) throw sqlError(rc, fallback);
   return statement;
 }
+Statement prepare(sqlite3* db, const String& sql, int fallback) { return prepare(db, sql.toUtf8(), fallback); }
 
 // One step, in its time: SQLITE_ROW, SQLITE_DONE or the error.
 int step(sqlite3_stmt* q) {
@@ -250,19 +266,20 @@ qlonglong pragmaValue(sqlite3* db, const char* pragma) {
   return sqlite3_column_int64(q.get(), 0);
 }
 
-// A table SQLite makes itself (counting a table's keys, analysing) with the fields it gives it:
+// The tables SQLite makes itself (counting a table's keys, analysing) and the fields it gives them:
 // SQLite refuses to make one so named for anybody else, the scratch below included.
-bool sqlitesOwn(const SchemaStatement& table) {
-  static const std::pair<QByteArray, QList<QByteArray>> own[] = {
-      {"sqlite_sequence", {"name", "seq"}},
-      {"sqlite_stat1", {"tbl", "idx", "stat"}},
-      {"sqlite_stat2", {"tbl", "idx", "sampleno", "sample"}},
-      {"sqlite_stat3", {"tbl", "idx", "neq", "nlt", "ndlt", "sample"}},
-      {"sqlite_stat4", {"tbl", "idx", "neq", "nlt", "ndlt", "sample"}},
-  };
-  return table.kind == SchemaStatement::Kind::Table && table.namesAlone &&
-         std::any_of(std::begin(own), std::end(own),
-                     [&](const auto& o) { return o.first == table.name && o.second == table.fields; });
+const std::pair<QByteArray, QList<QByteArray>> SqlitesOwn[] = {
+    {"sqlite_sequence", {"name", "seq"}},
+    {"sqlite_stat1", {"tbl", "idx", "stat"}},
+    {"sqlite_stat2", {"tbl", "idx", "sampleno", "sample"}},
+    {"sqlite_stat3", {"tbl", "idx", "neq", "nlt", "ndlt", "sample"}},
+    {"sqlite_stat4", {"tbl", "idx", "neq", "nlt", "ndlt", "sample"}},
+};
+const QList<QByteArray>* sqlitesOwnFields(const QByteArray& table) {
+  const QByteArray name = table.toLower();
+  for (const auto& [own, fields] : SqlitesOwn)
+    if (own == name) return &fields;
+  return nullptr;
 }
 
 // What a schema declares, in what the integrity check's program grows with: a few operations
@@ -272,13 +289,21 @@ struct Declared {
   qlonglong fields = 0;  // of the tables
 };
 
+// Making a program and listing it costs about as much as this many of SQLite's steps an operation
+// (measured: 90 ns an operation of a wide table's INSERT), and as much as this many operations
+// more for the statement itself. A UNIQUE constraint's operations cost about three times as
+// much, and its parsing, priced before, far more.
+constexpr long long OperationSteps = 5, ProgramOperations = 20;
+
 // What a database carries beyond plain tables and plain indexes (views, triggers, CHECK
 // constraints, generated columns, default expressions, indexes on expressions or with a WHERE)
 // would run inside SQLite's statements, some of it inside single calls where the time bound cannot
 // stop it; the lessons need none of it, so none of it is taken, whether it calls a function or
 // not. Each table and index is made again in an empty database in memory that allows no function
-// call, and what SQLite reads of the schema is asked of it; a database carrying anything else is
-// taken for damaged. The whole check has one StatementTime, whatever the schema holds.
+// call, and what SQLite made of the schema is asked of it: its fields, its indexes, and the program
+// an INSERT into each table compiles to; a database carrying anything else is taken for damaged.
+// What the schema's rows say is read by us only to price them. The whole check has one
+// StatementTime, whatever the schema holds.
 Declared checkPlainSchema(sqlite3* db) {
   const OneStatementTime check;
   const RuntimeError damaged(UnrecognizedDatabase);
@@ -287,9 +312,10 @@ Declared checkPlainSchema(sqlite3* db) {
   constexpr int TablesPerScratch = 8;
   Connection scratch;
   int tables = TablesPerScratch;
-  String table;
+  QByteArray table;
   Declared declared;
   ParseWork parsing;
+  QSet<QByteArray> ownTables; // SQLite's own, as named in the schema
   Statement q = prepare(db,
                         QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
                                        "ORDER BY tbl_name, type = 'index', rowid"),
@@ -301,14 +327,16 @@ Declared checkPlainSchema(sqlite3* db) {
     ++declared.entries;
     // SQLite reads a row's first statement only: what follows is never read, nor made again here.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
-    SchemaStatement what;
     // Parsed as it is made and again as the scratch's schema, which counts no step: priced first.
-    const long long price = 2 * parsing.of(QByteArray::fromRawData(text, sqlite3_column_bytes(q.get(), 1)), &what);
+    const long long price = 2 * parsing.of(QByteArray::fromRawData(text, sqlite3_column_bytes(q.get(), 1)));
     if (stopsAtBound(price)) throw RuntimeError(QueryTooComplex);
-    if (sqlitesOwn(what)) continue;
-    if (type == QLatin1String("table") && what.checks) throw damaged;
-    const QByteArray sql(text, what.read);
-    if (column(q.get(), 2).toString() != table && ++tables > TablesPerScratch) {
+    // SQLite checked the name as it made the table. Its own tables it makes for nobody else: each
+    // is made in a scratch of its own, its schema writable while it is made; their fields are
+    // judged below.
+    const QByteArray named(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2)));
+    const bool isTable = type == QLatin1String("table"), own = isTable && sqlitesOwnFields(named);
+    if (own) ownTables.insert(named.toLower());
+    if (own || (named != table && ++tables > TablesPerScratch)) {
       sqlite3* made = nullptr;
       const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
       scratch.reset(made);
@@ -317,20 +345,40 @@ Declared checkPlainSchema(sqlite3* db) {
       // Its tables are made in one transaction that is never committed, rather than one each.
       run(made, QStringLiteral("BEGIN"), UnrecognizedDatabase);
       sqlite3_set_authorizer(made, &tablesAndIndexesOnly, &indexMade);
-      tables = 1;
+      tables = own ? TablesPerScratch : 1;
     }
-    table = column(q.get(), 2).toString();
+    table = named;
     indexMade.clear();
+    const auto writableSchema = [&](bool writable) {
+      sqlite3_db_config(scratch.get(), SQLITE_DBCONFIG_DEFENSIVE, !writable, nullptr);
+      sqlite3_db_config(scratch.get(), SQLITE_DBCONFIG_WRITABLE_SCHEMA, writable, nullptr);
+    };
+    if (own) writableSchema(true);
     sqlite3_stmt* making = nullptr;
     int rc = SQLITE_OK;
     {
+      // As SQLite reads a row of its schema: a C string, its first statement only.
       const StatementRun running(scratch.get());
-      rc = sqlite3_prepare_v2(scratch.get(), sql.constData(), int(sql.size()), &making, nullptr);
+      rc = sqlite3_prepare_v2(scratch.get(), text, -1, &making, nullptr);
     }
     const Statement statement(making);
     if (rc == SQLITE_OK && making) rc = step(making);
+    if (own) writableSchema(false);
     if (rc == SQLITE_INTERRUPT || stoppedAtBound()) throw RuntimeError(QueryTooComplex);
     if (rc != SQLITE_OK && rc != SQLITE_DONE) throw damaged;
+    if (!isTable) continue;
+    // A CHECK constraint is a halt of its own in the program of an INSERT into its table, whatever
+    // it says (on a connection that only reads, SQLite drops it: only a scratch keeps it). The
+    // making of the program, no step, is counted by its length.
+    indexMade = named;
+    const Statement insert =
+        prepare(scratch.get(), "EXPLAIN INSERT INTO " + quoted(named) + " DEFAULT VALUES", UnrecognizedDatabase);
+    long long operations = 0;
+    for (; next(insert.get(), UnrecognizedDatabase); ++operations)
+      if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(insert.get(), 1)), "Halt") == 0 &&
+          sqlite3_column_int(insert.get(), 2) == SQLITE_CONSTRAINT_CHECK)
+        throw damaged;
+    if (stopsAtBound((ProgramOperations + operations) * OperationSteps)) throw RuntimeError(QueryTooComplex);
   }
   // The pragmas below look each table and index up by its name, which counts no step.
   if (stopsAtBound(parsing.lookingUpEach())) throw RuntimeError(QueryTooComplex);
@@ -348,6 +396,18 @@ Declared checkPlainSchema(sqlite3* db) {
     if (value.isValid() && !plainValue.match(value.toString()).hasMatch()) throw damaged;
     if (sqlite3_column_int(q.get(), 1) != 0) throw damaged;
     ++declared.fields;
+  }
+  // SQLite's own tables have the fields it gives them, nothing more.
+  for (const QByteArray& own : std::as_const(ownTables)) {
+    q = prepare(db,
+                QStringLiteral("SELECT name FROM pragma_table_xinfo(?) "
+                               "WHERE type = '' AND NOT \"notnull\" AND dflt_value IS NULL AND NOT pk"),
+                UnrecognizedDatabase);
+    sqlite3_bind_text(q.get(), 1, own.constData(), int(own.size()), SQLITE_TRANSIENT);
+    QList<QByteArray> fields;
+    while (next(q.get(), UnrecognizedDatabase))
+      fields << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))).toLower();
+    if (fields != *sqlitesOwnFields(own)) throw damaged;
   }
   // An index is on columns only (a key of -2 is an expression), with no WHERE.
   q = prepare(db,
@@ -436,7 +496,7 @@ public:
   // What every connection of ours is set to before its first statement.
   void begin(sqlite3* db) {
     treatAsUntrusted(db);
-    priceSchemaReading(db, &m_parsing);
+    priceSchemaReading(db, &m_reading);
     // Its WAL is another program's to fold into the database, not ours.
     if (m_heldAlone) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_set_authorizer(db, &ourStatementsOnly, nullptr);
@@ -480,10 +540,12 @@ public:
       if (name.compare(table, Qt::CaseInsensitive) == 0) m_table = name;
     }
     if (m_table.isEmpty()) throw RuntimeError(TableNotFound);
-    q = prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)), UnrecognizedDatabase);
+    q = prepare(db, "PRAGMA table_info(" + quoted(m_table.toUtf8()) + ")", UnrecognizedDatabase);
     int keyColumns = 0, keyField = -1;
     String keyType;
     while (next(q.get(), UnrecognizedDatabase)) {
+      // Its bytes first: reading it as UTF-16 converts the value SQLite holds.
+      m_names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
       m_fields << column(q.get(), 1).toString();
       m_affinities << affinityOf(column(q.get(), 2).toString());
       if (sqlite3_column_int(q.get(), 5) > 0) {
@@ -494,21 +556,20 @@ public:
     }
     const bool integerKey = keyColumns == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
     m_key = rowIdentity(integerKey ? keyField : -1);
-    QStringList columns;
-    for (const String& f : m_fields) columns << quoted(f);
+    QList<QByteArray> columns;
+    for (const QByteArray& name : std::as_const(m_names)) columns << quoted(name);
     // Read on every move, so prepared once. Without a row identity rows are read by their place.
-    const String select = QStringLiteral("SELECT %1 FROM %2 ").arg(columns.join(QLatin1Char(',')), quoted(m_table));
-    const String where =
-        m_key.isEmpty() ? QStringLiteral("LIMIT 1 OFFSET ?") : QStringLiteral("WHERE %1 = ?").arg(m_key);
-    m_row = prepare(db, select + where, UnrecognizedDatabase);
+    const QByteArray select = "SELECT " + columns.join(',') + " FROM " + quoted(m_table.toUtf8());
+    m_row = prepare(db, select + (m_key.isEmpty() ? " LIMIT 1 OFFSET ?" : " WHERE " + m_key + " = ?"),
+                    UnrecognizedDatabase);
     if (m_key.isEmpty()) {
-      q = prepare(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)), UnrecognizedDatabase);
+      q = prepare(db, "SELECT count(*) FROM " + quoted(m_table.toUtf8()), UnrecognizedDatabase);
       next(q.get(), UnrecognizedDatabase);
       for (qlonglong i = 0, n = sqlite3_column_int64(q.get(), 0); i < n; ++i) m_keys << i;
       return;
     }
-    const String keys = QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(quoted(m_table), m_key);
-    q = prepare(db, keys, UnrecognizedDatabase);
+    q = prepare(db, "SELECT " + m_key + " FROM " + quoted(m_table.toUtf8()) + " ORDER BY " + m_key,
+                UnrecognizedDatabase);
     while (next(q.get(), UnrecognizedDatabase)) m_keys << sqlite3_column_int64(q.get(), 0);
   }
 
@@ -535,10 +596,10 @@ public:
   void update(int index, const QList<FieldValue>& values) override {
     if (index < 0 || index >= m_keys.size() || values.isEmpty()) return;
     if (m_key.isEmpty()) throw RuntimeError(ReadOnlyDatabase);
-    QStringList sets;
+    QList<QByteArray> sets;
     QVariantList bound;
     for (const FieldValue& v : values) {
-      sets << quoted(m_fields.at(v.field)) + QStringLiteral(" = ?");
+      sets << quoted(m_names.at(v.field)) + " = ?";
       bound << columnValue(v.value, m_affinities.at(v.field)); // checked before anything is written
     }
     bound << m_keys.at(index);
@@ -548,8 +609,9 @@ public:
     qlonglong key = 0;
     {
       // The row's key as it is after the change: a changed INTEGER PRIMARY KEY moves the row.
-      const String sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %3");
-      Statement q = prepare(db, sql.arg(quoted(m_table), sets.join(QLatin1Char(',')), m_key), RecordLocked);
+      const QByteArray sql = "UPDATE " + quoted(m_table.toUtf8()) + " SET " + sets.join(',') + " WHERE " + m_key +
+                             " = ? RETURNING " + m_key;
+      Statement q = prepare(db, sql, RecordLocked);
       for (int i = 0; i < bound.size(); ++i)
         if (const int rc = bind(q.get(), i + 1, bound[i]); rc != SQLITE_OK) throw sqlError(rc, RecordLocked);
       if (!next(q.get(), RecordLocked)) throw RuntimeError(RecordDeleted); // by another program
@@ -563,14 +625,15 @@ public:
 private:
   std::unique_ptr<SqliteFiles> m_files; // declared first: held until the connection is closed; none in memory
   bool m_heldAlone;
-  ParseWork m_parsing; // of the schema as this connection reads it
+  SchemaReading m_reading; // of the schema as this connection reads it
   Connection m_db;     // closed after the statement below is finalized
   Statement m_row;
   String m_table;
   QStringList m_fields;
+  QList<QByteArray> m_names; // the fields' names as SQLite holds them, whatever their bytes
   QList<Affinity> m_affinities;
   QList<qlonglong> m_keys;
-  String m_key; // what names a row's key in SQL, quoted; empty: the rows have no identity
+  QByteArray m_key; // what names a row's key in SQL, quoted; empty: the rows have no identity
   qlonglong m_schema = -1; // the schema's version as it was checked; -1: none yet
   Declared m_declared;     // what the schema checked declares
 
@@ -583,8 +646,13 @@ private:
   void checkSchema() {
     sqlite3* db = m_db.get();
     if (const qlonglong schema = pragmaValue(db, "schema_version"); schema != m_schema) {
-      m_parsing = {}; // SQLite reads the whole schema again
-      m_declared = checkPlainSchema(db);
+      m_reading = {}; // SQLite reads the whole schema again
+      try {
+        m_declared = checkPlainSchema(db);
+      } catch (const RuntimeError&) {
+        if (m_reading.refused) throw RuntimeError(UnrecognizedDatabase); // SQLite's reading stopped there
+        throw;
+      }
       checkFieldsThere();
       m_schema = schema;
     }
@@ -606,23 +674,23 @@ private:
   // A row's identity as the engine keeps it: the table's INTEGER PRIMARY KEY (the rowid under the
   // table's own name for it), else the rowid under one of its names no field hides. A table
   // without a rowid, or one whose fields hide all its names, has none.
-  String rowIdentity(int integerKeyField) {
+  QByteArray rowIdentity(int integerKeyField) {
     sqlite3* db = m_db.get();
     if (integerKeyField >= 0) {
       // Such a key is the rowid unless SQLite keeps an index for it (declared DESC, or WITHOUT ROWID).
       Statement q = prepare(db, QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"),
                             UnrecognizedDatabase);
       bind(q.get(), 1, m_table);
-      if (!next(q.get(), UnrecognizedDatabase)) return quoted(m_fields.at(integerKeyField));
+      if (!next(q.get(), UnrecognizedDatabase)) return quoted(m_names.at(integerKeyField));
     }
     for (const char* name : {"rowid", "oid", "_rowid_"}) {
       if (fieldIndex(QLatin1String(name)) >= 0) continue;
       sqlite3_stmt* probe = nullptr;
-      const String sql = QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(name), quoted(m_table));
+      const QByteArray sql = "SELECT " + QByteArray(name) + " FROM " + quoted(m_table.toUtf8());
       const StatementRun running(db);
-      const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &probe, nullptr);
+      const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &probe, nullptr);
       sqlite3_finalize(probe);
-      return rc == SQLITE_OK ? String(QLatin1String(name)) : String(); // no such column: no rowid
+      return rc == SQLITE_OK ? QByteArray(name) : QByteArray(); // no such column: no rowid
     }
     return {};
   }

@@ -30,7 +30,8 @@ quint32 nameHash(QByteArrayView name, quint32 h = 0) {
 int nameBucket(QByteArrayView name) { return int(nameHash(name) % 64); }
 
 // The classes of SQLite's tokenizer. Whitespace begins with one of five bytes and goes on over a
-// vertical tab too (one alone is no token SQLite knows).
+// vertical tab too (one alone is no token SQLite knows); a UTF-8 byte-order mark where a token
+// begins is whitespace of its own (inside a name it is three bytes of the name).
 bool beginsSpace(uchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool isSpace(uchar c) { return beginsSpace(c) || c == '\v'; }
 bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
@@ -80,6 +81,9 @@ QList<Token> tokens(const QByteArray& sql, qsizetype& read) {
     if (beginsSpace(c)) {
       while (isSpace(at(++i))) {
       }
+      space = true;
+    } else if (c == 0xEF && at(i + 1) == 0xBB && at(i + 2) == 0xBF) { // the byte-order mark
+      i += 3;
       space = true;
     } else if (c == '-' && at(i + 1) == '-') {
       while (i < size && at(i) != '\n') ++i;
@@ -149,6 +153,9 @@ QList<Token> tokens(const QByteArray& sql, qsizetype& read) {
     } else if (c == '?') {
       while (isDigit(at(++i))) {
       }
+    } else if (c == ';' && out.isEmpty()) { // an empty statement before the first
+      ++i;
+      space = true;
     } else {
       ++i;
       token.kind = c == '(' ? Token::Open : c == ')' ? Token::Close : c == ',' ? Token::Comma
@@ -197,8 +204,8 @@ void walkTable(const QList<Token>& t, qsizetype pos, Walked& w) {
     ++s.keys;
     keys = -1;
   };
-  bool itemStart = true, alone = true;
-  qsizetype i = pos + 1, itemTokens = 0;
+  bool itemStart = true;
+  qsizetype i = pos + 1;
   for (qsizetype depth = 1; i < t.size() && depth > 0; ++i) {
     const Token& k = t[i];
     const bool first = depth == 1 && itemStart;
@@ -206,13 +213,7 @@ void walkTable(const QList<Token>& t, qsizetype pos, Walked& w) {
     if (k.kind == Token::Open) ++depth;
     else if (k.kind == Token::Close) --depth;
     else if (k.kind == Token::Comma && depth == 1) itemStart = true;
-    if (itemStart || depth == 0) {
-      alone = alone && itemTokens == 1;
-      itemTokens = 0;
-      endKey();
-    } else {
-      ++itemTokens;
-    }
+    if (itemStart || depth == 0) endKey();
     if (k.kind != Token::Name) continue;
     if (depth > 1) {
       w.compares += s.fields.size() * (k.text.size() + 1);
@@ -232,7 +233,6 @@ void walkTable(const QList<Token>& t, qsizetype pos, Walked& w) {
     }
   }
   endKey();
-  s.namesAlone = alone && i == t.size();
 }
 
 void walkIndex(const QList<Token>& t, qsizetype pos, Walked& w) {
@@ -249,7 +249,6 @@ void walkIndex(const QList<Token>& t, qsizetype pos, Walked& w) {
 Walked walk(const QByteArray& sql) {
   Walked w;
   const QList<Token> t = tokens(sql, w.what.read);
-  for (const Token& k : t) w.what.checks = w.what.checks || k.is("check");
   if (t.isEmpty() || !t[0].is("create")) return w;
   qsizetype pos = 1;
   if (pos < t.size() && (t[pos].is("temp") || t[pos].is("temporary"))) ++pos;

@@ -21,8 +21,7 @@ namespace vb::data {
 // The most of a statement's text SQLite parses (its SQLITE_LIMIT_SQL_LENGTH on our connections).
 constexpr int LongestStatement = 100000;
 
-// A row of the schema as SQLite's tokenizer reads it, as far as its price and the check of what it
-// makes need to know.
+// A row of the schema as SQLite's tokenizer reads it, as far as its price needs to know.
 struct SchemaStatement {
   enum class Kind { Other, Table, Index };
   Kind kind = Kind::Other;
@@ -31,8 +30,6 @@ struct SchemaStatement {
   QList<QByteArray> fields;  // a table's fields
   int keys = 0;              // a table's UNIQUE and PRIMARY KEY constraints
   QList<QByteArray> parents; // the table each of its foreign keys names
-  bool namesAlone = false;   // a table whose every item is a field's name alone, nothing after them
-  bool checks = false;       // CHECK written outside quotes
   qsizetype read = 0;        // the bytes SQLite reads: its first statement, its ';' included
 };
 SchemaStatement readSchemaStatement(const QByteArray& sql);

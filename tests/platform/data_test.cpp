@@ -81,7 +81,8 @@ void rewriteSchema(const QString& file, const QList<std::pair<QByteArray, QByteA
   sqlite3_step(q);
   const QByteArray version = QByteArray::number(sqlite3_column_int(q, 0) + 1);
   sqlite3_finalize(q);
-  sqlite3_exec(db, "PRAGMA writable_schema = ON; BEGIN", nullptr, nullptr, nullptr);
+  // Nothing here outlives the machine: no wait for the disk.
+  sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA writable_schema = ON; BEGIN", nullptr, nullptr, nullptr);
   ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = ?1 WHERE name = ?2", -1, &q, nullptr), SQLITE_OK);
   for (const auto& [name, sql] : rows) {
     sqlite3_bind_text(q, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT);
@@ -1376,16 +1377,41 @@ data::SchemaStatement asSqliteMakes(const QByteArray& before, const QByteArray& 
   return made;
 }
 
+// Every byte value, the UTF-8 byte-order mark (whole, cut short, twice) and the beginnings of
+// other sequences of two to four bytes (spaces of Unicode's among them): what may change the
+// reading of a row where it stands.
+QList<QByteArray> everyByteAndMore() {
+  QList<QByteArray> all;
+  for (int b = 0; b < 256; ++b) all << QByteArray(1, char(b));
+  return all << "\xEF\xBB\xBF" << "\xEF\xBB" << "\xEF\xBB\xBF\xEF\xBB\xBF" << "\xC2\xA0" << "\xE2\x80\x8B"
+             << "\xE3\x80\x80" << "\xEF\xBF\xBD" << "\xF0\x9F\x98\x80";
+}
+
+// A row of the schema with the bytes put between head and tail, the database holding before first.
+struct RowPlace {
+  const char* what;
+  QByteArray head, tail, before;
+  QByteArray with(const QByteArray& bytes) const { return head + bytes + tail; }
+  std::string name(const QByteArray& bytes) const { return what + (": " + bytes.toHex(' ')).toStdString(); }
+};
+
 // The pricer reads a row of the schema byte by byte as SQLite's tokenizer does (whitespace of
 // every kind, comments between keywords, quoted keywords, keywords for names, bytes above 0x7F,
 // a NUL, the end of the first statement) and takes each for the table or index SQLite makes of
-// it, with the same fields, keys and foreign keys, having read as much of it.
+// it, with the same fields, keys and foreign keys, having read as much of it. Beside the rows
+// written out, every byte and more is put in each place where a byte may change the reading; where
+// SQLite makes something of such a row, the pricer reads the same.
 TEST(DataEngine, ARowIsReadAsSQLiteReadsIt) {
-  const struct {
-    const char* what;
+  struct Case {
+    std::string what;
     QByteArray before; // what the database holds first
     QByteArray row;
-  } cases[] = {
+    bool made = true;  // SQLite makes a table or an index of it
+  };
+  std::vector<Case> cases = {
+      {"byte-order marks as whitespace", {}, "CREATE \xEF\xBB\xBFTABLE \xEF\xBB\xBFt(\xEF\xBB\xBF a UNIQUE,\xEF\xBB\xBF"
+                                               "b \xEF\xBB\xBFREFERENCES p)\xEF\xBB\xBF;"},
+      {"a byte-order mark inside names", {}, "CREATE TABLE t\xEF\xBB\xBFu(a\xEF\xBB\xBF, \"b\"\xEF\xBB\xBF)"},
       {"a space and vertical tabs", {}, "CREATE \v\vTABLE t(a UNIQUE, b)"},
       {"a form feed, a vertical tab, a line's end", {}, "CREATE\f\v TABLE\r\n\tt (a,\r\n\vb)"},
       {"comments between keywords", {}, "CREATE/* one */TABLE/**/t(a/*,*/, b--,\n UNIQUE)"},
@@ -1415,9 +1441,37 @@ TEST(DataEngine, ARowIsReadAsSQLiteReadsIt) {
       {"an index with if not exists and a collation", "CREATE TABLE t(a)",
        "CREATE INDEX IF NOT EXISTS main.i ON \"T\" (a COLLATE nocase DESC)"},
   };
-  for (const auto& c : cases) {
+  const RowPlace places[] = {
+      {"before the first keyword", "", "CREATE TABLE t(a, b)", {}},
+      {"between keywords", "CREATE", "TABLE t(a, b)", {}},
+      {"between keywords, after a space", "CREATE ", "TABLE t(a, b)", {}},
+      {"between keywords, before a space", "CREATE TABLE IF", " NOT EXISTS t(a)", {}},
+      {"before the table's name", "CREATE TABLE", "t(a, b)", {}},
+      {"before the table's name, after a space", "CREATE TABLE ", "t(a, b)", {}},
+      {"before the first field", "CREATE TABLE t(", "a, b)", {}},
+      {"before a field", "CREATE TABLE t(a,", "b)", {}},
+      {"before CHECK", "CREATE TABLE t(a, ", "CHECK (a > 0))", {}},
+      {"before UNIQUE", "CREATE TABLE t(a, b, ", "UNIQUE (a))", {}},
+      {"before a named UNIQUE", "CREATE TABLE t(a, CONSTRAINT c ", "UNIQUE (a))", {}},
+      {"before PRIMARY KEY", "CREATE TABLE t(a ", "PRIMARY KEY, b)", {}},
+      {"before REFERENCES", "CREATE TABLE t(a ", "REFERENCES p, b)", {}},
+      {"before a foreign key's REFERENCES", "CREATE TABLE t(a, b, FOREIGN KEY (b) ", "REFERENCES q)", {}},
+      {"inside a name", "CREATE TABLE t(ab", "c, d)", {}},
+      {"inside a quoted name", "CREATE TABLE \"t", "u\"(a)", {}},
+      {"before the end", "CREATE TABLE t(a, b)", "; CREATE TABLE u(c)", {}},
+      {"before an index's kind", "CREATE ", "UNIQUE INDEX i ON t(a)", "CREATE TABLE t(a)"},
+      {"before ON", "CREATE INDEX i ", "ON t(a)", "CREATE TABLE t(a)"},
+      {"before an index's table", "CREATE INDEX i ON ", "t(a)", "CREATE TABLE t(a)"},
+  };
+  for (const RowPlace& p : places)
+    for (const QByteArray& bytes : everyByteAndMore()) cases.push_back({p.name(bytes), p.before, p.with(bytes), false});
+  for (const Case& c : cases) {
     const data::SchemaStatement made = asSqliteMakes(c.before, c.row), read = data::readSchemaStatement(c.row);
-    ASSERT_NE(made.kind, data::SchemaStatement::Kind::Other) << c.what;
+    if (c.made) {
+      ASSERT_NE(made.kind, data::SchemaStatement::Kind::Other) << c.what;
+    } else if (made.kind == data::SchemaStatement::Kind::Other) {
+      continue; // the price is no more than a bound of the work of a row SQLite refuses
+    }
     EXPECT_EQ(read.kind, made.kind) << c.what;
     EXPECT_EQ(read.name, made.name) << c.what;
     EXPECT_EQ(read.table, made.table) << c.what;
@@ -1428,14 +1482,84 @@ TEST(DataEngine, ARowIsReadAsSQLiteReadsIt) {
     std::sort(madeParents.begin(), madeParents.end());
     EXPECT_EQ(parents, madeParents) << c.what;
     EXPECT_EQ(read.read, made.read) << c.what;
-    EXPECT_FALSE(read.checks) << c.what;
   }
+}
+
+// What sqlite3 makes of a database's bytes, on a copy in memory: the first field of each record
+// of table1 (none where it cannot read them), whether it enforces a CHECK (x > 0) of the table
+// other, and the fields of its sqlite_stat1.
+struct AsSqliteOpensIt {
+  QStringList rows;
+  bool checks = false;
+  QByteArray statFields;
+};
+AsSqliteOpensIt asSqliteOpensIt(const QByteArray& database) {
+  AsSqliteOpensIt made;
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(database.size())));
+  std::memcpy(bytes, database.constData(), size_t(database.size()));
+  sqlite3_deserialize(db, "main", bytes, database.size(), database.size(),
+                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+  const auto each = [db](const char* sql, auto&& row) {
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+    if (rc == SQLITE_OK)
+      while ((rc = sqlite3_step(q)) == SQLITE_ROW) row(q);
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+  };
+  const auto text = [](sqlite3_stmt* q) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))); };
+  if (each("SELECT フィールド1 FROM table1 ORDER BY ID", [&](sqlite3_stmt* q) { made.rows << QString::fromUtf8(text(q)); }) == SQLITE_OK) {
+    made.checks = each("INSERT INTO other (x) VALUES (0)", [](sqlite3_stmt*) {}) == SQLITE_CONSTRAINT_CHECK;
+    each("SELECT group_concat(name) FROM pragma_table_info('sqlite_stat1')", [&](sqlite3_stmt* q) { made.statFields = text(q); });
+  } else {
+    made.rows.clear();
+  }
+  sqlite3_close(db);
+  return made;
+}
+
+// What the check refuses is decided by what SQLite made, never by the pricer's reading: every byte
+// and more put before a CHECK, before the name of SQLite's own sqlite_stat1 and before one of its
+// fields, each row in place in a database. The lesson opens it where sqlite3 opens it, makes no
+// CHECK of it and finds sqlite_stat1 with the fields SQLite gives it, showing what sqlite3 shows;
+// anything else is a damaged database.
+TEST(DataControl, WhatTheCheckRefusesIsWhatSQLiteMade) {
+  const struct {
+    RowPlace place;
+    const char* name; // the table the row stands for
+  } places[] = {
+      {{"before CHECK", "CREATE TABLE other (x, ", "CHECK (x > 0))", {}}, "other"},
+      {{"before SQLite's own table's name", "CREATE TABLE ", "sqlite_stat1(tbl,idx,stat)", {}}, "sqlite_stat1"},
+      {{"before a field of SQLite's own table", "CREATE TABLE sqlite_stat1(tbl,idx,", "stat)", {}}, "sqlite_stat1"},
+  };
+  Fixture f;
+  ASSERT_TRUE(Connection(f.file).exec("CREATE TABLE other (x); CREATE INDEX i ON table1 (フィールド1); ANALYZE"));
+  const QByteArray database = bytesOf(f.file);
+  for (const auto& [place, name] : places)
+    for (const QByteArray& bytes : everyByteAndMore()) {
+      const std::string what = place.name(bytes);
+      putBytes(f.file, database);
+      rewriteSchema(f.file, {{name, place.with(bytes)}});
+      const AsSqliteOpensIt made = asSqliteOpensIt(bytesOf(f.file));
+      const bool opens = !made.rows.isEmpty() && !made.checks && made.statFields == "tbl,idx,stat";
+      if (bytes == " " || bytes == "\xEF\xBB\xBF") { // whitespace to SQLite
+        ASSERT_EQ(opens, qstrcmp(name, "other") != 0) << what;
+      }
+      const Shown shown = openedThroughTheEngine(f.file, true);
+      EXPECT_EQ(shown.error, opens ? 0 : data::UnrecognizedDatabase) << what;
+      if (opens) {
+        EXPECT_EQ(shown.rows, made.rows) << what;
+      }
+    }
 }
 
 // Files sqlite3 opens open as sqlite3 shows them: a row read no further than a NUL before a CHECK,
 // a table named trigger whose row carries a CHECK after its first statement, SQLite's own tables
-// as SQLite makes them (one row ending in ';'); a table under one of their names that SQLite
-// would not make is still a damaged database, as is a CHECK before the NUL.
+// as SQLite makes them (one row ending in ';'), fields of table1 named in bytes that are no UTF-8;
+// a table under one of SQLite's names that SQLite would not make is still a damaged database, as
+// is a CHECK before the NUL.
 TEST(DataControl, TheTablesSQLiteMakesAndWhatItNeverReadsLetADatabaseOpen) {
   const struct {
     const char* what;
@@ -1452,6 +1576,8 @@ TEST(DataControl, TheTablesSQLiteMakesAndWhatItNeverReadsLetADatabaseOpen) {
        "CREATE TABLE sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample); CREATE TABLE sqlite_stat2(tbl,idx,sampleno,sample)",
        {{"sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat);"},
         {"sqlite_sequence", "CREATE TABLE \"sqlite_sequence\" ( name , seq ) -- as made"}}, true},
+      {"fields named in bytes that are no UTF-8", "",
+       {{"table1", "CREATE TABLE table1 (ID INTEGER PRIMARY KEY, フィールド1 TEXT, \"\xFF\xFE\" TEXT, \xE3\x83 TEXT)"}}, true},
       {"a CHECK before the NUL", "CREATE TABLE other (x)", {{"other", bytes("CREATE TABLE other (x CHECK (x > 0))\0")}},
        false},
       {"SQLite's name on another table", "ANALYZE; PRAGMA writable_schema = ON; "
@@ -1817,30 +1943,33 @@ TEST(DataEngine, ValuesKeepTheirKindsWrittenAndReadBack) {
   }
 }
 
-// However the table names its fields, a row is found by a key the engine keeps for it, and one
-// edit changes one row.
+// However the table names its fields (in bytes that are no UTF-8 too), a row is found by a key the
+// engine keeps for it, and one edit changes one row.
 TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
   struct Case {
     const char* what;
     const char* table;
     const char* rows;
     bool writable;
+    QByteArray named; // the table's row in the schema afterwards, bytes as they are; empty: as made
   };
   const char* plain = "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1";
   const Case cases[] = {
-      {"a field named rowid", "CREATE TABLE t (rowid, v)", plain, true},
+      {"a field named rowid", "CREATE TABLE t (rowid, v)", plain, true, {}},
       {"fields named ROWID and Oid", "CREATE TABLE t (ROWID TEXT, Oid TEXT, v TEXT)",
-       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET ROWID = 1, Oid = 1", true},
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET ROWID = 1, Oid = 1", true, {}},
       {"every name of the rowid and an INTEGER PRIMARY KEY",
        "CREATE TABLE t (ID INTEGER PRIMARY KEY, rowid, oid, _rowid_, v)",
-       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", true},
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", true, {}},
       {"a descending INTEGER PRIMARY KEY, which is no rowid",
        "CREATE TABLE t (ID INTEGER PRIMARY KEY DESC, rowid, v)",
-       "INSERT INTO t (ID, v) VALUES (3, 'a'), (2, 'b'), (1, 'c'); UPDATE t SET rowid = 1", true},
+       "INSERT INTO t (ID, v) VALUES (3, 'a'), (2, 'b'), (1, 'c'); UPDATE t SET rowid = 1", true, {}},
       {"every name of the rowid taken", "CREATE TABLE t (rowid, oid, _rowid_, v)",
-       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", false},
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c'); UPDATE t SET rowid = 1, oid = 1, _rowid_ = 1", false, {}},
       {"no rowid at all", "CREATE TABLE t (k INTEGER PRIMARY KEY, v) WITHOUT ROWID",
-       "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')", false},
+       "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')", false, {}},
+      {"a key and a field named in bytes that are no UTF-8", "CREATE TABLE t (ID INTEGER PRIMARY KEY, f, v)",
+       "INSERT INTO t (v) VALUES ('a'), ('b'), ('c')", true, "CREATE TABLE t (\"I\xFF\" INTEGER PRIMARY KEY, \xFE, v)"},
   };
   for (const Case& c : cases) {
     QTemporaryDir dir;
@@ -1851,6 +1980,7 @@ TEST(DataEngine, RowsAreKnownByAKeyTheEngineKeeps) {
       ASSERT_TRUE(db.exec(c.table)) << c.what;
       ASSERT_TRUE(db.exec(c.rows)) << c.what;
     }
+    if (!c.named.isEmpty()) rewriteSchema(file, {{"t", c.named}});
     std::unique_ptr<data::RecordSet> records;
     ASSERT_EQ(errorOf([&] { records = data::engine().open(file, "t", false, false); }), 0) << c.what;
     ASSERT_EQ(records->count(), 3) << c.what;
@@ -2134,6 +2264,49 @@ TEST(DataControl, TheTablesForeignKeysNameAreWorkWithinTheBound) {
       EXPECT_EQ(shown.error, data::QueryTooComplex) << busy;
       EXPECT_LT(spent, data::WorkStoppedAt) << busy;
       EXPECT_TRUE(filesIn(folder) == before) << busy;
+    }
+  }
+}
+
+// Views, triggers and virtual tables, which a database may not carry, are refused before SQLite
+// parses them: 10,000 of them whose names fall in one of SQLite's hash buckets make a damaged
+// database at once, idle and beside busy processes, and nothing is written.
+TEST(DataControl, ViewsTriggersAndVirtualTablesAreRefusedBeforeSQLiteParsesThem) {
+  const QList<QByteArray> names = parentNames(10000, true);
+  const struct {
+    const char* type;
+    const char* sql; // %1 its name
+  } kinds[] = {
+      {"view", "CREATE VIEW \"%1\" AS SELECT 1"},
+      {"trigger", "CREATE TRIGGER \"%1\" AFTER UPDATE ON table1 BEGIN SELECT 1; END"},
+      {"table", "CREATE VIRTUAL TABLE \"%1\" USING fts5(x)"},
+  };
+  for (const auto& k : kinds) {
+    Fixture f;
+    {
+      Connection c(f.file);
+      const int version = c.value("PRAGMA schema_version").toInt();
+      ASSERT_TRUE(c.exec("PRAGMA writable_schema = ON; BEGIN")) << k.type;
+      for (const QByteArray& name : names) {
+        const QString row = QStringLiteral("INSERT INTO sqlite_schema VALUES ('%1', '%2', '%3', 0, '%4')");
+        const QString table = qstrcmp(k.type, "trigger") == 0 ? QStringLiteral("table1") : QString::fromLatin1(name);
+        ASSERT_TRUE(c.exec(row.arg(QLatin1String(k.type), QLatin1String(name), table,
+                                   QString::fromLatin1(k.sql).arg(QLatin1String(name)))));
+      }
+      ASSERT_TRUE(c.exec(QStringLiteral("COMMIT; PRAGMA schema_version = %1").arg(version + 1))) << k.type;
+    }
+    const QString folder = QFileInfo(f.file).path();
+    const auto before = filesIn(folder);
+    for (const bool busy : {false, true}) {
+      const auto start = data::ThreadProcessorClock::now();
+      Shown shown;
+      {
+        const std::optional<BusyMachine> machine = busy ? std::optional<BusyMachine>(std::in_place) : std::nullopt;
+        shown = openedThroughTheEngine(f.file, false);
+      }
+      EXPECT_EQ(shown.error, data::UnrecognizedDatabase) << k.type << busy;
+      EXPECT_LT(data::ThreadProcessorClock::now() - start, data::StatementTime) << k.type << busy;
+      EXPECT_TRUE(filesIn(folder) == before) << k.type << busy;
     }
   }
 }
