@@ -405,6 +405,12 @@ std::vector<Photo> largestPhotos() {
           {"jpg", {8000, 6000}, 64, true}};
 }
 
+// How many loads after the first give a photo's median: few for the largest, many for a small
+// one, whose load is mostly the trip to the decoder and moves with the machine's moment.
+int loadRuns(int width) {
+  return width > 2000 ? 5 : width > 100 ? 15 : 101;
+}
+
 // Loads of one photo in a fresh process: the first (for a picture from a file, with the decoder's
 // start) and the median of the next ones, printed in milliseconds. "file" loads it as a lesson
 // does, through the decoder; "here" reads the same file and decodes it in this process.
@@ -431,7 +437,7 @@ int pictureLoads(const QString& format, const QString& way, const QString& sizeT
       ok = false;
     }
   };
-  const double first = timedMedian(1, load), next = timedMedian(size.width() > 2000 ? 5 : 15, load);
+  const double first = timedMedian(1, load), next = timedMedian(loadRuns(size.width()), load);
   if (!ok) return 1;
   std::printf("%.2f %.2f\n", first, next);
   return 0;
@@ -470,26 +476,30 @@ void printPictureLoads() {
     return p.exitCode() == 0 && parts.size() == 2 ? std::make_pair(parts[0].toDouble(), parts[1].toDouble())
                                                   : std::make_pair(-1.0, -1.0);
   };
+  // A small picture's load is mostly the trip to the decoder, its stop and its search: its goal
+  // is a time, not a ratio.
+  const char* const aboutOne = "about 1 (median)";
   const struct {
     const char* format;
     const char* size;
     const char* what;
-  } photos[] = {{"jpg", "1600x1200", "1600 x 1200 as jpg"},
-                {"png", "1600x1200", "1600 x 1200 as png"},
-                {"jpg", "6000x4000", "6000 x 4000 (24 megapixels) as jpg"},
-                {"jpg", "8000x6000", "8000 x 6000 (48 megapixels) as jpg"},
-                {"jpg64", "8000x6000", "8000 x 6000 (48 megapixels) as a progressive jpg of 64 scans"}};
+    const char* goal;
+  } photos[] = {{"png", "64x48", "64 x 48 as png", "median under 5 ms idle"},
+                {"jpg", "1600x1200", "1600 x 1200 as jpg", aboutOne},
+                {"png", "1600x1200", "1600 x 1200 as png", aboutOne},
+                {"jpg", "6000x4000", "6000 x 4000 (24 megapixels) as jpg", aboutOne},
+                {"jpg", "8000x6000", "8000 x 6000 (48 megapixels) as jpg", aboutOne},
+                {"jpg64", "8000x6000", "8000 x 6000 (48 megapixels) as a progressive jpg of 64 scans", aboutOne}};
   for (const auto& photo : photos) {
     const auto [firstApart, apart] = run(photo.format, "file", photo.size);
     const auto [firstHere, here] = run(photo.format, "here", photo.size);
     const auto ratio = [](double a, double b) {
       return a < 0 || b <= 0 ? QStringLiteral("failed") : QString::number(a / b, 'f', 2);
     };
-    const int runs = QByteArray(photo.size).startsWith("1600") ? 15 : 5;
-    std::printf("| photo of %s from a file, decoded apart: first / median of %d (ms) | %.1f / %.1f | "
-                "%.1f / %.1f (decoded in process) | %s / %s | about 1 (median) |\n",
-                photo.what, runs, firstApart, apart, firstHere, here, qPrintable(ratio(firstApart, firstHere)),
-                qPrintable(ratio(apart, here)));
+    std::printf("| photo of %s from a file, decoded apart: first / median of %d (ms) | %.2f / %.2f | "
+                "%.2f / %.2f (decoded in process) | %s / %s | %s |\n",
+                photo.what, loadRuns(std::atoi(photo.size)), firstApart, apart, firstHere, here,
+                qPrintable(ratio(firstApart, firstHere)), qPrintable(ratio(apart, here)), photo.goal);
   }
   QProcess p;
   p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--budgets")});

@@ -22,8 +22,8 @@ namespace {
 constexpr auto ByPidfd = idtype_t(3);
 
 // The longest an honest decoder takes to stand still once told, on a busy machine too (measured
-// beside 32 busy processes on 8 cores: at most 92 ms): one that takes longer keeps a thread
-// running and is a liar.
+// beside 32 busy processes on 8 cores with other work: at most 421 ms): one that takes longer
+// keeps a thread running and is a liar.
 constexpr qint64 StopMilliseconds = 1000;
 // How long end() waits for a killed decoder to have ended (freeing a gigabyte takes a fraction of
 // a second); one that takes longer is reaped by the watcher once it has.
@@ -237,13 +237,17 @@ DecoderLife::Stop::Stop(DecoderLife& life, const QDeadlineTimer& deadline, const
     pidfd = ::fcntl(life.m_pidfd, F_DUPFD_CLOEXEC, 0);
   }
   const QDeadlineTimer honest(StopMilliseconds);
-  for (long pause = 1'000; pidfd >= 0; pause = qMin(2 * pause, 20'000L)) {
+  // Looked at again soon, as an honest decoder stands still within a fraction of a millisecond
+  // where it has a processor, then less and less often for one slow to stop. No wait the kernel
+  // ends fits: a pidfd is readable only once its process has ended, and a blocking waitid has no
+  // deadline.
+  for (long pauseNs = 20'000; pidfd >= 0; pauseNs = qMin(2 * pauseNs, 20'000'000L)) {
     siginfo_t info{};
     // Told once the last of its threads has stopped, or once it has ended: still either way.
     if (::waitid(ByPidfd, id_t(pidfd), &info, WSTOPPED | WEXITED | WNOWAIT | WNOHANG) != 0) break;
     if ((m_still = info.si_pid != 0)) break;
     if (honest.hasExpired() || deadline.hasExpired() || !meanwhile()) break;
-    const timespec wait{0, pause * 1000};
+    const timespec wait{0, pauseNs};
     ::nanosleep(&wait, nullptr);
   }
   if (pidfd >= 0) ::close(pidfd);
