@@ -46,12 +46,14 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
   constexpr int BesideCount = 4; // the rest are the screen's corners, then the places among the parts
   // Then places among the parts (a lesson's window leaves no room beside it): a place that covers
   // none of them, where there is one, slides left and up until its left side and its top each meet
-  // a part's edge or the screen's, so those places are tried, and the same to the right and down.
+  // a part's edge or the screen's, so those places are tried, and the same to the right and down;
+  // a few pixels off the part, so that its edge shows.
+  constexpr int Gap = 4;
   const QList<QRect> parts = beside.keys + beside.otherWindows + beside.inSight;
   QList<int> lefts{screen.left(), screen.right() + 1 - size.width()}, tops{screen.top(), screen.bottom() + 1 - size.height()};
   for (const QRect& part : parts) {
-    lefts << part.right() + 1 << part.left() - size.width();
-    tops << part.bottom() + 1 << part.top() - size.height();
+    lefts << part.right() + 1 + Gap << part.left() - Gap - size.width();
+    tops << part.bottom() + 1 + Gap << part.top() - Gap - size.height();
   }
   for (const int top : std::as_const(tops))
     for (const int left : std::as_const(lefts)) candidates << onScreen(left, top);
