@@ -44,10 +44,10 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
                            onScreen(screen.right() + 1, screen.top()), onScreen(screen.left(), screen.top()),
                            onScreen(screen.right() + 1, screen.bottom() + 1), onScreen(screen.left(), screen.bottom() + 1)};
   constexpr int BesideCount = 4; // the rest are the screen's corners, then the places among the parts
-  // Then places among the parts (a lesson's window leaves no room beside it): a place that covers
-  // none of them, where there is one, slides left and up until its left side and its top each meet
-  // a part's edge or the screen's, so those places are tried, and the same to the right and down;
-  // a few pixels off the part, so that its edge shows.
+  // Then places among the parts (a lesson's window leaves no room beside it). A place that keeps a
+  // few pixels off every part, where there is one, slides left and up until its left side and its
+  // top are that far from a part's edge or at the screen's: those places are tried, and the same to
+  // the right and down. The pixels between let the parts' edges show.
   constexpr int Gap = 4;
   const QList<QRect> parts = beside.keys + beside.otherWindows + beside.inSight;
   QList<int> lefts{screen.left(), screen.right() + 1 - size.width()}, tops{screen.top(), screen.bottom() + 1 - size.height()};
