@@ -84,7 +84,8 @@ private:
 };
 using RowHooks = std::map<RowEvent, RowHook>;
 
-// The frame's keys by what they do; each is a button of the window (keyName gives its name).
+// The frame's keys by what they do; each is a button of the window (keyName gives its name). Set
+// stands first and End last: the keys are walked from one to the other.
 enum class Key {
   Set,          // Command102 "セット"
   Notes,        // Command103 "説明"

@@ -158,9 +158,15 @@ void LessonFrame::buildWindow() {
   m_demo = m_content.demo.control.isEmpty() ? static_cast<vb::Object*>(m_form.get()) : control(m_content.demo.control);
   wireEvents();
   for (int i = 0; i < m_content.tabOrder.size(); ++i) control(m_content.tabOrder[i])->setTabIndex(i);
-  // The help window and the spreadsheet leave the keys and the lists in sight where they can.
-  QList<vb::Control*> keys{endKey};
-  for (const KeyRow& row : m_content.keyRows) keys << control(row.control);
+  // The help window and the spreadsheet leave the keys and the lists in sight where they can: every
+  // key the lesson has, those of the input area and the lesson's own among them, where they show.
+  QStringList keyNames;
+  for (int k = int(Key::Set); k <= int(Key::End); ++k) keyNames << keyName(Key(k));
+  for (const KeyRow& row : m_content.keyRows) keyNames << row.control;
+  keyNames.removeDuplicates();
+  QList<vb::Control*> keys;
+  for (const vb::String& name : std::as_const(keyNames))
+    if (vb::Control* key = control(name)) keys << key;
   f.keepInSight(keys, {frame1, frame2});
 
   // Events.

@@ -85,9 +85,10 @@ void OpenDialog::build(const OpenChoice& choice) {
     files->setPattern(m_patterns[index]);
   };
 
-  folders->onChange = [=] {
+  folders->onChange = [=, this] {
     files->setPath(folders->Path());
     folderName->setCaptionShortened(folders->Path());
+    offerOnlyWhatIsThere();
   };
   drive->onChange = [=] { // a drive other than the folder's opens at its root
     if (folders->Path().left(2).compare(drive->Drive(), Qt::CaseInsensitive) != 0) folders->setPath(drive->Drive());
@@ -130,11 +131,33 @@ void OpenDialog::build(const OpenChoice& choice) {
   files->setPath(folders->Path());
   folderName->setCaptionShortened(folders->Path());
   showType(std::clamp(choice.filterIndex, 1, int(std::max<qsizetype>(1, m_patterns.size()))) - 1);
-  // The previous name, selected: what the user types replaces it.
+  // The previous name, selected where the folder shown holds it: what the user types replaces it.
   name->setText(choice.fileName.section(QLatin1Char('\\'), -1));
+  offerOnlyWhatIsThere();
   name->setSelStart(0);
   name->setSelLength(int(name->Text().size()));
   f.window()->installEventFilter(this);
+}
+
+String OpenDialog::pathOf(const String& typed) const {
+  const bool absolute = (typed.size() >= 2 && typed[1] == QLatin1Char(':')) || typed.startsWith(QLatin1Char('\\')) ||
+                        typed.startsWith(QLatin1Char('/'));
+  if (absolute) return typed;
+  const String folder = m_form->find<DirListBox>(QStringLiteral("Dir1"))->Path();
+  return folder + (folder.endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) + typed;
+}
+
+bool OpenDialog::isPattern(const String& typed) {
+  return typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?'));
+}
+
+void OpenDialog::offerOnlyWhatIsThere() {
+  // A name that Enter would not find in the folder shown is not offered, at the opening nor when
+  // another drive or folder is chosen: OK with it would only choose a file that is not there.
+  auto* name = m_form->find<TextBox>(QStringLiteral("Text1"));
+  const String typed = name->Text().trimmed();
+  if (typed.isEmpty() || isPattern(typed) || QFileInfo::exists(drives::toLocal(pathOf(typed)))) return;
+  name->setText({});
 }
 
 void OpenDialog::confirm() {
@@ -143,14 +166,11 @@ void OpenDialog::confirm() {
   const String typed = name->Text().trimmed();
   if (typed.isEmpty()) return;
   // A pattern lists what matches it; a folder opens; anything else is the file chosen.
-  if (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?'))) {
+  if (isPattern(typed)) {
     m_form->find<FileListBox>(QStringLiteral("File1"))->setPattern(typed);
     return;
   }
-  const bool absolute = (typed.size() >= 2 && typed[1] == QLatin1Char(':')) || typed.startsWith(QLatin1Char('\\')) ||
-                        typed.startsWith(QLatin1Char('/'));
-  String path = absolute ? typed : folders->Path();
-  if (!absolute) path += (path.endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) + typed;
+  const String path = pathOf(typed);
   const String local = drives::toLocal(path);
   if (QFileInfo(local).isDir()) {
     folders->setPath(path);

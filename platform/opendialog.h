@@ -26,6 +26,10 @@ protected:
 
 private:
   void build(const OpenChoice& choice);
+  // Where a name typed in the name box leads: a path as it stands, a name in the folder shown.
+  String pathOf(const String& typed) const;
+  static bool isPattern(const String& typed);
+  void offerOnlyWhatIsThere();
   void confirm();
   void finish(bool confirmed);
   std::unique_ptr<Form> m_form;

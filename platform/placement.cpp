@@ -39,11 +39,24 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
     return QPoint(std::max(screen.left(), std::min(x, screen.right() + 1 - size.width())),
                   std::max(screen.top(), std::min(y, screen.bottom() + 1 - size.height())));
   };
-  const QPoint candidates[] = {onScreen(avoid.right() + 1, avoid.top()), onScreen(avoid.left() - size.width(), avoid.top()),
-                               onScreen(avoid.left(), avoid.bottom() + 1), onScreen(avoid.left(), avoid.top() - size.height()),
-                               onScreen(screen.right() + 1, screen.top()), onScreen(screen.left(), screen.top()),
-                               onScreen(screen.right() + 1, screen.bottom() + 1), onScreen(screen.left(), screen.bottom() + 1)};
-  constexpr int BesideCount = 4; // the rest are the screen's corners
+  QList<QPoint> candidates{onScreen(avoid.right() + 1, avoid.top()), onScreen(avoid.left() - size.width(), avoid.top()),
+                           onScreen(avoid.left(), avoid.bottom() + 1), onScreen(avoid.left(), avoid.top() - size.height()),
+                           onScreen(screen.right() + 1, screen.top()), onScreen(screen.left(), screen.top()),
+                           onScreen(screen.right() + 1, screen.bottom() + 1), onScreen(screen.left(), screen.bottom() + 1)};
+  constexpr int BesideCount = 4; // the rest are the screen's corners, then the places among the parts
+  // Then places among the parts (a lesson's window leaves no room beside it). A place that keeps a
+  // few pixels off every part, where there is one, slides left and up until its left side and its
+  // top are that far from a part's edge or at the screen's: those places are tried, and the same to
+  // the right and down. The pixels between let the parts' edges show.
+  constexpr int Gap = 4;
+  const QList<QRect> parts = beside.keys + beside.otherWindows + beside.inSight;
+  QList<int> lefts{screen.left(), screen.right() + 1 - size.width()}, tops{screen.top(), screen.bottom() + 1 - size.height()};
+  for (const QRect& part : parts) {
+    lefts << part.right() + 1 + Gap << part.left() - Gap - size.width();
+    tops << part.bottom() + 1 + Gap << part.top() - Gap - size.height();
+  }
+  for (const int top : std::as_const(tops))
+    for (const int left : std::as_const(lefts)) candidates << onScreen(left, top);
   // A part covered at all is hidden from the user: keys before all, then other windows (which a
   // window over them may hide whole), then lists.
   const auto cost = [&](int i) {
@@ -52,8 +65,12 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
                       i >= BesideCount, areaOf(placed & avoid));
   };
   int best = 0;
-  for (int i = 1; i < int(std::size(candidates)); ++i)
-    if (cost(i) < cost(best)) best = i;
+  auto bestCost = cost(0);
+  for (int i = 1; i < candidates.size(); ++i)
+    if (const auto c = cost(i); c < bestCost) {
+      best = i;
+      bestCost = c;
+    }
   return candidates[best];
 }
 

@@ -28,8 +28,9 @@ struct Beside {
 
 // Where a window whose frame is of the size goes on the screen: beside the program's window on the
 // right, the left, below or above, the first that covers least of it; where each of those covers
-// some of the keys, the other windows or the parts in sight, a corner of the screen that covers
-// fewer keys, then fewer other windows, then fewer parts, or less of them.
+// some of the keys, the other windows or the parts in sight, a corner of the screen or a place
+// among them that covers fewer keys, then fewer other windows, then fewer parts, or less of them,
+// then less of the program's window.
 QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen);
 // The same for a window that may be made smaller, down to the least size, where at its size each
 // place covers a key or another window: the largest size that covers neither, placed; where none

@@ -3,7 +3,6 @@
 // its control; a label's room is its own place on the window), at no less than 80% of its font's
 // width, and none is shortened. Run once per screen size: TESSALIN_TEST_SCREEN names the offscreen
 // screen's size. The open dialog's folder caption and lists keep to the same rule with a long path.
-#include "lessons/registry.h"
 #include "platform/caption.h"
 #include "platform/filelists.h"
 #include "platform/form.h"
@@ -19,7 +18,6 @@
 #include <QListWidget>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextItem>
@@ -151,24 +149,10 @@ QStringList linesDrawn(QWidget* list, QStringList& cut) {
 } // namespace
 
 TEST(Captions, NoneIsCutInAnyCategoryOfAnyLesson) {
-  const QString screen = qEnvironmentVariable("TESSALIN_TEST_SCREEN");
-  ASSERT_FALSE(screen.isEmpty()) << "run through ctest, which gives the screen's size";
-  const QSize size = QGuiApplication::primaryScreen()->size();
-  ASSERT_EQ(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), screen);
-  for (const QString& program : lessons::builtPrograms()) {
-    LessonDriver d(program);
-    QWidget* window = d.form().window();
-    for (const QString& text : cutCaptions(window))
-      ADD_FAILURE() << program.toStdString() << " at start: " << text.toStdString();
-    const auto& categories = d.frame().content().categories;
-    for (int c = 0; c < categories.size(); ++c)
-      for (int s = 1; s <= categories[c].rows.size(); ++s) {
-        d.choose(c + 1, s);
-        for (const QString& text : cutCaptions(window))
-          ADD_FAILURE() << program.toStdString() << " " << categories[c].caption.toStdString() << "/"
-                        << categories[c].rows[s - 1].name.toStdString() << ": " << text.toStdString();
-      }
-  }
+  ASSERT_TRUE(onTheScreenNamed());
+  forEveryLessonAndProperty([](LessonDriver& d, const std::string& where) {
+    for (const QString& text : cutCaptions(d.form().window())) ADD_FAILURE() << where << ": " << text.toStdString();
+  });
 }
 
 // The open dialog walked into four levels of long folders whose names begin alike: the folder's

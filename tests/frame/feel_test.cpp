@@ -295,16 +295,24 @@ TEST(Feel, TheOpenDialogIsThePlatformsOwnInItsPaths) {
   vb::setDialogService(&d.dialogs);
 }
 
+namespace {
+// With the platform's own open dialog: the lesson's MouseIcon chosen and its icon key's dialog
+// answered once with the cursor in C:\WINDOWS\Cursors. The demo, which has that cursor now.
+vb::Control* chooseTheCursorOnce(LessonDriver& d, OwnOpenDialog& own) {
+  vb::setDialogService(&own);
+  d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
+  chooseOnceShown(QStringLiteral("Cursors"), QStringLiteral("arrow_tessalin.cur"));
+  d.click("Command8");
+  return d.form().find<vb::Control>("Command10");
+}
+} // namespace
+
 // Given the same initial folder again, the open dialog opens in the folder of the file chosen last,
 // that file's name offered and selected: Enter loads it again, and what is typed replaces it.
 TEST(Feel, TheOpenDialogOpensWhereTheLastFileWasChosen) {
   LessonDriver d(H);
   OwnOpenDialog own;
-  vb::setDialogService(&own);
-  d.choose(1, 3); // MouseIcon: the icon key opens the dialog at c:\Windows
-  auto* demo = d.form().find<vb::Control>("Command10");
-  chooseOnceShown(QStringLiteral("Cursors"), QStringLiteral("arrow_tessalin.cur"));
-  d.click("Command8");
+  vb::Control* demo = chooseTheCursorOnce(d, own);
   ASSERT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
   demo->setMouseIcon({});
   bool shown = false;
@@ -352,6 +360,70 @@ TEST(Feel, TheOpenDialogOpensInItsInitialFolderWhenTheLastIsGone) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(demo->MouseIcon().hotSpot, QPoint(1, 1));
   EXPECT_TRUE(d.dialogs.boxes.empty() && own.boxes.empty());
+  vb::setDialogService(&d.dialogs);
+}
+
+// A name the open dialog offers is one found in the folder it shows: another drive chosen by the
+// keyboard empties the name box, and Enter then chooses nothing; キャンセル keeps the name for the
+// next time. A name typed that is not there is chosen as typed (the lesson's error 53, as the
+// run time's), and the next time the dialog opens in that folder offering no name.
+TEST(Feel, TheOpenDialogOffersNoNameWhereItIsNotFound) {
+  LessonDriver d(H);
+  OwnOpenDialog own;
+  ASSERT_EQ(chooseTheCursorOnce(d, own)->MouseIcon().path, QStringLiteral("C:\\WINDOWS\\Cursors\\arrow_tessalin.cur"));
+  const auto keyClick = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  const auto withTheKeyboard = [](vb::TextBox* name) {
+    QApplication::setActiveWindow(name->widget()->window());
+    name->widget()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendPostedEvents(); // the lists fill once the step that changed them is over
+  };
+  bool shown = false;
+  onceOpenDialogShown([&](vb::DirListBox* folders, vb::TextBox* name) {
+    shown = true;
+    QWidget* window = name->widget()->window();
+    withTheKeyboard(name);
+    EXPECT_EQ(name->Text(), QStringLiteral("arrow_tessalin.cur"));
+    for (int i = 0; i < 4; ++i) keyClick(Qt::Key_Tab); // the file list, the folder list, the file types, the drives
+    ASSERT_EQ(QApplication::focusWidget(), dialogControl<vb::DriveListBox>("Drive1")->widget());
+    keyClick(Qt::Key_Down);
+    EXPECT_EQ(folders->Path(), QStringLiteral("Z:\\"));
+    EXPECT_EQ(name->Text(), QString()) << "the name is offered where it is not";
+    keyClick(Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible()) << "Enter with no name closed the dialog";
+    keyClick(Qt::Key_Up); // drive C: again, at its root: the name is not there either
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\"));
+    EXPECT_EQ(name->Text(), QString());
+    keyClick(Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible()) << "Esc left the dialog open";
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(own.boxes.empty());
+
+  // Cancelled, it offers the file chosen last again, where it is; a name typed that is not there is
+  // the file chosen.
+  shown = false;
+  onceOpenDialogShown([&](vb::DirListBox* folders, vb::TextBox* name) {
+    shown = true;
+    withTheKeyboard(name);
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS\\Cursors"));
+    EXPECT_EQ(name->Text(), QStringLiteral("arrow_tessalin.cur"));
+    typeKeys(name->widget(), QStringLiteral("nothere.cur"));
+    keyClick(Qt::Key_Return);
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(own.boxes.size(), 1u);
+  EXPECT_EQ(own.boxes[0].prompt, vb::runtimeErrorPrompt(53));
+
+  shown = false;
+  onceOpenDialogShown([&](vb::DirListBox* folders, vb::TextBox* name) {
+    shown = true;
+    EXPECT_EQ(folders->Path(), QStringLiteral("C:\\WINDOWS\\Cursors"));
+    EXPECT_EQ(name->Text(), QString()) << "the name is offered where it is not";
+  });
+  d.click("Command8");
+  EXPECT_TRUE(shown);
   vb::setDialogService(&d.dialogs);
 }
 

@@ -78,22 +78,30 @@ TEST(HelpWindow, TheProgramsWindowIsTheActiveOneElseTheForms) {
 
 // Where nothing fits beside the program's window (a lesson's, nearly the whole screen), a window
 // of its own is placed whole on the screen, over none of the keys and lists kept in sight where a
-// place allows it; the spreadsheet, too wide for that, over none of the keys.
+// place allows it, a corner of the screen or not; the spreadsheet, too wide for that, over none of
+// the keys.
 TEST(Placement, WhereNothingFitsBesideTheKeysAndListsStayInSight) {
   // A lesson at 1280x1024: 終了 at the bottom left, the lists on the left, the keys at the bottom right.
   const QRect screen(0, 0, 1280, 1024), lesson(31, 51, 1216, 921);
   const QList<QRect> keys{{35, 928, 93, 37}, {719, 843, 150, 42}, {903, 843, 150, 42}, {1087, 843, 150, 42}};
   const QList<QRect> lists{{124, 143, 186, 371}, {366, 143, 260, 399}};
+  // A key of the input area at the top right, as a property shows it: every corner covers a key or
+  // a list, the room between that key and the bottom ones neither.
+  const QList<QRect> inputKey{{829, 143, 259, 72}};
   struct Case {
     const char* what;
     QSize size;         // the window's frame
+    QList<QRect> keys;
     QList<QRect> clear; // what it must leave uncovered
   };
-  const Case cases[] = {{"help, no frame", {480, 360}, keys + lists},
-                        {"help, framed", {482, 387}, keys + lists},
-                        {"sheet, framed", {722, 507}, keys}};
+  const Case cases[] = {{"help, no frame", {480, 360}, keys, keys + lists},
+                        {"help, framed", {482, 387}, keys, keys + lists},
+                        {"sheet, framed", {722, 507}, keys, keys},
+                        {"help, no frame, a key at the top right", {480, 360}, keys + inputKey, keys + inputKey + lists},
+                        {"help, framed, a key at the top right", {482, 387}, keys + inputKey, keys + inputKey + lists},
+                        {"sheet, framed, a key at the top right", {722, 507}, keys + inputKey, keys + inputKey}};
   for (const Case& c : cases) {
-    const QRect placed(placeBeside(Beside{lesson, {}, lists, keys}, c.size, screen), c.size);
+    const QRect placed(placeBeside(Beside{lesson, {}, lists, c.keys}, c.size, screen), c.size);
     EXPECT_TRUE(screen.contains(placed)) << c.what << " " << text(placed);
     for (const QRect& part : c.clear)
       EXPECT_FALSE(placed.intersects(part)) << c.what << " " << text(placed) << " over " << text(part);
@@ -141,17 +149,17 @@ TEST(Placement, TheProgramsWindowsCoverNoKeyAndNoneOfEachOther) {
     }
 }
 
-// Keys are covered last, then other windows, then lists.
+// Keys are covered last, then other windows, then lists: the fewest, then the least of them.
 TEST(Placement, KeysComeFirstThenOtherWindowsThenLists) {
   const QRect screen(0, 0, 1000, 800), lesson(0, 0, 1000, 800);
   const QSize size(300, 300);
-  // Each corner covers a key, but the top right, which covers a list and another window.
-  const QList<QRect> keys{{10, 10, 20, 20}, {10, 770, 20, 20}, {970, 770, 20, 20}};
+  // Every place covers a key, but the top right corner, which covers a list and another window.
+  const QList<QRect> keys{{0, 0, 700, 800}, {700, 300, 300, 500}};
   EXPECT_EQ(placeBeside(Beside{lesson, {}, {{900, 100, 50, 50}}, keys, {{800, 0, 200, 50}}}, size, screen), QPoint(700, 0));
-  // A small corner of another window at the top right, lists in the other corners (two at the top
-  // left): beneath, over one list.
-  const QList<QRect> lists{{10, 10, 20, 20}, {100, 10, 20, 20}, {10, 770, 20, 20}, {970, 770, 20, 20}};
-  EXPECT_EQ(placeBeside(Beside{lesson, {}, lists, {}, {{990, 10, 10, 10}}}, size, screen), QPoint(0, 500));
+  // Lists everywhere but the top right corner, where a small corner of another window is: beside
+  // it (a few pixels off), over one list and the least of it.
+  const QList<QRect> lists{{0, 0, 350, 800}, {350, 0, 350, 800}, {700, 300, 300, 500}};
+  EXPECT_EQ(placeBeside(Beside{lesson, {}, lists, {}, {{990, 10, 10, 10}}}, size, screen), QPoint(686, 0));
 }
 
 // What the lesson tells the sheet comes back whole: keys and other windows apart from the lists.

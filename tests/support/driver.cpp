@@ -7,7 +7,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -197,6 +199,29 @@ void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets) {
       EXPECT_TRUE(d.text("Text200").startsWith(heading)) << name.toStdString();
       EXPECT_TRUE(d.text("Text200").endsWith("\r\n   ")) << name.toStdString();
     }
+}
+
+void forEveryLessonAndProperty(const std::function<void(LessonDriver&, const std::string& where)>& check) {
+  for (const QString& program : lessons::builtPrograms()) {
+    LessonDriver d(program);
+    check(d, program.toStdString() + " at start");
+    const auto& categories = d.frame().content().categories;
+    for (int c = 0; c < categories.size(); ++c)
+      for (int s = 1; s <= categories[c].rows.size(); ++s) {
+        d.choose(c + 1, s);
+        check(d, program.toStdString() + " " + categories[c].caption.toStdString() + "/" +
+                     categories[c].rows[s - 1].name.toStdString());
+      }
+  }
+}
+
+::testing::AssertionResult onTheScreenNamed() {
+  const QString named = qEnvironmentVariable("TESSALIN_TEST_SCREEN");
+  if (named.isEmpty()) return ::testing::AssertionFailure() << "run through ctest, which gives the screen's size";
+  const QSize size = QGuiApplication::primaryScreen()->size();
+  const QString is = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+  if (is != named) return ::testing::AssertionFailure() << "the screen is " << is.toStdString() << ", not " << named.toStdString();
+  return ::testing::AssertionSuccess();
 }
 
 std::vector<DesignValue> frameDesignValues() {

@@ -27,6 +27,8 @@
 #include <QVariant>
 #include <array>
 #include <deque>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,6 +111,13 @@ void typeKeys(QWidget* widget, const QString& text);
 // ("1.[Name の説明と主要ポイント]", or "[1.Name ...]" in a 位置 category that uses brackets) and the
 // closing CR LF and three blanks.
 void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets);
+
+// Every built lesson at its start and then with each property of each category chosen in turn: check
+// is told where it is ("kestrune at start", "kestrune 表示/Picture").
+void forEveryLessonAndProperty(const std::function<void(LessonDriver&, const std::string& where)>& check);
+// Whether the offscreen screen has the size ctest names (TESSALIN_TEST_SCREEN, "1280x800") for a
+// test program it runs once per screen.
+::testing::AssertionResult onTheScreenNamed();
 
 // One design value of a built lesson: the control, the property by its platform name, the value.
 // Colours are given as the platform reads them back (signed 32 bits, so system colours are
