@@ -54,13 +54,12 @@ state() {
 # folder sets the top folder's; the list of names tells what it would of the source tree.
 # A change anywhere, even to a file the program does not use, costs one configure and build.
 stamp=build/run-stamps/$program
-sources() { find . \( -path ./.git -o -path './build*' \) -prune -o -print 2>/dev/null | LC_ALL=C sort; }
+# Every name of the source tree and dpkg's record, sorted; a look can put a test of its own first.
+sources() { find . /var/lib/dpkg/status \( -path ./.git -o -path './build*' \) -prune -o "$@" -print 2>/dev/null | LC_ALL=C sort; }
 unchanged() {
-  local newer
-  [ -f "$stamp" ] && [ -x "build/bin/$program" ] && [ "$(state)" = built ] && [ "$(sources)" = "$(<"$stamp")" ] ||
-    return 1
-  newer=$(find . /var/lib/dpkg/status \( -path ./.git -o -path './build*' \) -prune -o ! -type d -cnewer "$stamp" -print \
-          -quit 2>/dev/null) && [ -z "$newer" ]
+  local now
+  [ -f "$stamp" ] && [ -x "build/bin/$program" ] && [ "$(state)" = built ] &&
+    now=$(sources \( ! -type d -cnewer "$stamp" -printf 'changed\n' -quit \) -o) && [ "$now" = "$(<"$stamp")" ]
 }
 if ! unchanged; then
   # Written before the configure, so that a file changed while the build reads it is newer than the
@@ -68,7 +67,7 @@ if ! unchanged; then
   mkdir -p build/run-stamps
   next=$(mktemp build/run-stamps/.next.XXXXXX)
   trap 'rm -f "$next"' EXIT
-  sources > "$next"
+  sources > "$next" || true
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   case "$(state)" in
     built) ;;
