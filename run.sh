@@ -32,8 +32,11 @@ case "${QT_QPA_PLATFORM:-}" in
 esac
 source ./setup.sh
 program=${1:-hollimar}
-# The programs take minutes to build the first time: said before anything is installed or built.
-[ -f build/CMakeCache.txt ] || echo "run.sh: the first start builds the programs, which takes a few minutes."
+# The programs take minutes to build the first time: said before anything is installed or built, as
+# long as no program is built and no start of run.sh has built one (a start for a name mistyped
+# configures the build and builds nothing).
+compgen -G 'build/bin/*' >/dev/null || compgen -G 'build/run-stamps/*' >/dev/null ||
+  echo "run.sh: the first start builds the programs, which takes a few minutes."
 ensure_packages
 # The configured build lists every program with its state (lessons/CMakeLists.txt holds the list).
 state() {
@@ -43,22 +46,28 @@ state() {
     if [ "$name" = "$program" ]; then echo "$built"; fi
   done < build/programs.txt
 }
-# The program starts at once when nothing changed since run.sh last built it: no file or folder of
-# the source tree (git's folder and the build folders aside) is newer than its stamp, nor dpkg's
-# record of the installed packages (an upgraded library is built against again, as make would).
+# The program starts at once when nothing changed since run.sh last built it: the source tree (git's
+# folder and the build folders aside) holds the same names as its stamp lists, and no file of it
+# changed since the stamp was written, nor dpkg's record of the installed packages (an upgraded
+# library is built against again, as make would). A file's change time counts, which a rename or a
+# copy that keeps an old modification time sets as well. A folder's time does not: making a build
+# folder sets the top folder's; the list of names tells what it would of the source tree.
 # A change anywhere, even to a file the program does not use, costs one configure and build.
 stamp=build/run-stamps/$program
+# Every name of the source tree and dpkg's record, sorted; a look can put a test of its own first.
+sources() { find . /var/lib/dpkg/status \( -path ./.git -o -path './build*' \) -prune -o "$@" -print 2>/dev/null | LC_ALL=C sort; }
 unchanged() {
-  local newer
-  [ -f "$stamp" ] && [ -x "build/bin/$program" ] && [ "$(state)" = built ] || return 1
-  newer=$(find . /var/lib/dpkg/status \( -path ./.git -o -path './build*' \) -prune -o -newer "$stamp" -print -quit \
-          2>/dev/null) && [ -z "$newer" ]
+  local now
+  [ -f "$stamp" ] && [ -x "build/bin/$program" ] && [ "$(state)" = built ] &&
+    now=$(sources \( ! -type d -cnewer "$stamp" -printf 'changed\n' -quit \) -o) && [ "$now" = "$(<"$stamp")" ]
 }
 if ! unchanged; then
-  # Made before the configure, so that a file changed while the build reads it is newer than the stamp.
+  # Written before the configure, so that a file changed while the build reads it is newer than the
+  # stamp. (A dot name: not a stamp while it is written.)
   mkdir -p build/run-stamps
-  next=$(mktemp build/run-stamps/next.XXXXXX)
+  next=$(mktemp build/run-stamps/.next.XXXXXX)
   trap 'rm -f "$next"' EXIT
+  sources > "$next" || true
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   case "$(state)" in
     built) ;;

@@ -22,8 +22,9 @@ namespace {
 constexpr auto ByPidfd = idtype_t(3);
 
 // The longest an honest decoder takes to stand still once told, on a busy machine too (measured
-// beside 32 busy processes on 8 cores with other work: at most 421 ms): one that takes longer
-// keeps a thread running and is a liar.
+// beside 32 busy processes on 8 cores with other work: the slowest of 10,000 stops 42 to 115 ms
+// over eight runs, the median 0.1 to 3.1 ms): one that takes longer keeps a thread running and is
+// a liar.
 constexpr qint64 StopMilliseconds = 1000;
 // How long end() waits for a killed decoder to have ended (freeing a gigabyte takes a fraction of
 // a second); one that takes longer is reaped by the watcher once it has.

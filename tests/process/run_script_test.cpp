@@ -1,7 +1,9 @@
 // ./run.sh without a display, or with one that does not answer, says so at once: before it installs
 // or builds anything. A display that answers, local or remote, is taken. In a clone already built,
-// with nothing changed, it starts the program at once; any change builds again first.
+// with nothing changed, it starts the program at once; any change builds again first. The first
+// build of a clone is said before it begins.
 #include "tests/support/xserver.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +57,14 @@ void writeFile(const QString& path, const QString& text, bool executable = false
   if (executable) f.setPermissions(f.permissions() | QFile::ExeOwner);
 }
 
+// A file given a time long past, as an unpacked archive or `cp -p` leaves one.
+void writeOldFile(const QString& path) {
+  writeFile(path, QStringLiteral("// old\n"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+}
+
 QString readFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -69,7 +79,7 @@ public:
   Clone() {
     for (const char* script : {"run.sh", "setup.sh"})
       EXPECT_TRUE(QFile::copy(QStringLiteral(TESSALIN_SOURCE_DIR "/") + QLatin1String(script), file(script)));
-    for (const char* source : {"CMakeLists.txt", "lessons/CMakeLists.txt", "lessons/commandbutton/commandbutton.cpp",
+    for (const char* source : {"CMakeLists.txt", "README.md", "lessons/CMakeLists.txt", "lessons/commandbutton/commandbutton.cpp",
                                "lessons/commandbutton/commandbutton.h", "lessons/commandbutton/main.cpp",
                                "lessons/commandbutton/explanations.txt", "lessons/timer/timer.cpp",
                                "tools/sampledrive/CMakeLists.txt", "tools/sampledrive/main.cpp"})
@@ -124,15 +134,15 @@ exit $result
       return int(calls.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^%1 ").arg(QLatin1String(tool)))).size());
     }
   };
-  // Runs ./run.sh hollimar in the clone (on the offscreen platform: no display is asked for).
-  Run run() {
+  // Runs ./run.sh PROGRAM in the clone (on the offscreen platform: no display is asked for).
+  Run run(const QString& program = QStringLiteral("hollimar")) {
     QFile::remove(m_tools.filePath(QStringLiteral("log")));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("PATH"), m_tools.path() + QStringLiteral(":") + env.value(QStringLiteral("PATH")));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("bash"), {file("run.sh"), QStringLiteral("hollimar")});
+    p.start(QStringLiteral("bash"), {file("run.sh"), program});
     EXPECT_TRUE(p.waitForStarted());
     EXPECT_TRUE(p.waitForFinished(60000)) << "run.sh did not end";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -157,6 +167,12 @@ std::string describe(const Clone::Run& run) {
 }
 
 const QString firstStart = QStringLiteral("the first start builds the programs, which takes a few minutes");
+
+// Whether the start said that it builds for minutes before any build output.
+bool saidFirstBuildBeforeIt(const Clone::Run& run) {
+  const qsizetype said = run.output.indexOf(firstStart);
+  return said >= 0 && said < run.output.indexOf(QLatin1String("Built target"));
+}
 
 } // namespace
 
@@ -199,9 +215,7 @@ TEST(RunScript, WithNothingChangedTheProgramStartsAtOnce) {
   Clone clone;
   const Clone::Run first = clone.run();
   ASSERT_EQ(first.exitCode, 0) << describe(first);
-  const qsizetype said = first.output.indexOf(firstStart);
-  EXPECT_GE(said, 0) << describe(first);
-  EXPECT_LT(said, first.output.indexOf(QLatin1String("Built target"))) << describe(first);
+  EXPECT_TRUE(saidFirstBuildBeforeIt(first)) << describe(first);
   EXPECT_TRUE(first.output.endsWith(QLatin1String("hollimar from build 1\n"))) << describe(first);
 
   for (int again = 0; again < 2; ++again) {
@@ -250,6 +264,25 @@ TEST(RunScript, AChangeBuildsAgainBeforeTheProgramStarts) {
       {"the sample drive's generator", rewrite("tools/sampledrive/main.cpp")},
       {"a new file: a planned lesson's main", rewrite("lessons/timer/main.cpp")},
       {"a file removed", [](const Clone& clone) { QFile::remove(clone.file("lessons/commandbutton/commandbutton.h")); }},
+      // Changes that leave no file modified since the last build: the names in a folder tell them, or a
+      // file's change time (which a rename sets).
+      {"a file renamed",
+       [](const Clone& clone) {
+         QFile::rename(clone.file("lessons/commandbutton/main.cpp"), clone.file("lessons/commandbutton/start.cpp"));
+       }},
+      {"a file with a time long past put at the top", [](const Clone& clone) { writeOldFile(clone.file("LICENSE")); }},
+      {"a file replaced by one with a time long past",
+       [](const Clone& clone) {
+         writeOldFile(clone.file("lessons/timer/timer.cpp.new"));
+         QFile::remove(clone.file("lessons/timer/timer.cpp"));
+         QFile::rename(clone.file("lessons/timer/timer.cpp.new"), clone.file("lessons/timer/timer.cpp"));
+       }},
+      {"two files at the top swapping names",
+       [](const Clone& clone) {
+         QFile::rename(clone.file("README.md"), clone.file("swap"));
+         QFile::rename(clone.file("CMakeLists.txt"), clone.file("README.md"));
+         QFile::rename(clone.file("swap"), clone.file("CMakeLists.txt"));
+       }},
       {"the program removed from the build", [](const Clone& clone) { QFile::remove(clone.file("build/bin/hollimar")); }},
   };
   Clone clone;
@@ -265,5 +298,59 @@ TEST(RunScript, AChangeBuildsAgainBeforeTheProgramStarts) {
     EXPECT_FALSE(changed.output.contains(firstStart)) << c.what << ": " << describe(changed);
     const QString started = QStringLiteral("hollimar from build %1\n").arg(++builds);
     EXPECT_TRUE(changed.output.endsWith(started)) << c.what << ": " << describe(changed);
+  }
+}
+
+// What ./test.sh leaves beside the source tree (the sanitizer's build folder made, or later removed)
+// and a file made and removed again (an editor's) change no source: the next start still starts the
+// program at once, printing nothing of its own.
+TEST(RunScript, BuildFoldersAndPassingFilesAreNoChange) {
+  struct Case {
+    const char* what;
+    std::function<void(const Clone&)> change;
+  };
+  auto passing = [](const char* path) {
+    return [path](const Clone& clone) {
+      writeFile(clone.file(path), QStringLiteral("x"));
+      QFile::remove(clone.file(path));
+    };
+  };
+  const Case cases[] = {
+      {"the sanitizer's build folder made, as ./test.sh makes it",
+       [](const Clone& clone) { writeFile(clone.file("build-sanitize/CMakeCache.txt"), QString()); }},
+      {"that build folder removed", [](const Clone& clone) { QDir(clone.file("build-sanitize")).removeRecursively(); }},
+      {"a file made and removed again at the top", passing(".run.sh.swp")},
+      {"a file made and removed again in a lesson's folder", passing("lessons/commandbutton/.main.cpp.swp")},
+  };
+  Clone clone;
+  ASSERT_EQ(clone.run().exitCode, 0);
+  for (const Case& c : cases) {
+    c.change(clone);
+    const Clone::Run next = clone.run();
+    EXPECT_EQ(next.exitCode, 0) << c.what << ": " << describe(next);
+    EXPECT_EQ(next.output, QLatin1String("hollimar from build 1\n")) << c.what << ": " << describe(next);
+    EXPECT_EQ(next.errors, QString()) << c.what << ": " << describe(next);
+    EXPECT_EQ(next.called("cmake"), 0) << c.what << ": " << describe(next);
+  }
+}
+
+// A first start that builds nothing (a name mistyped, a program not built yet) leaves the tree
+// unbuilt: the start after it is still the first build, and says so before it begins.
+TEST(RunScript, TheFirstBuildIsSaidAfterAStartThatBuiltNothing) {
+  struct Case {
+    const char* program;
+    const char* said;
+  };
+  const Case cases[] = {{"hollimr", "no program named hollimr"}, {"moshendra", "moshendra is not built yet"}};
+  for (const Case& c : cases) {
+    Clone clone;
+    const Clone::Run wrong = clone.run(QLatin1String(c.program));
+    EXPECT_EQ(wrong.exitCode, 2) << c.program << ": " << describe(wrong);
+    EXPECT_TRUE(wrong.errors.contains(QLatin1String(c.said))) << c.program << ": " << describe(wrong);
+    EXPECT_EQ(wrong.called("cmake --build"), 0) << c.program << ": " << describe(wrong);
+    const Clone::Run right = clone.run();
+    EXPECT_EQ(right.exitCode, 0) << c.program << ": " << describe(right);
+    EXPECT_TRUE(saidFirstBuildBeforeIt(right)) << c.program << ": " << describe(right);
+    EXPECT_TRUE(right.output.endsWith(QLatin1String("hollimar from build 1\n"))) << c.program << ": " << describe(right);
   }
 }
