@@ -2161,6 +2161,25 @@ TEST(DataEngine, TwoDatabasesInOneFolderAreOpenTogether) {
 
 // An exclusive record set keeps everyone else out of its database, other programs and another
 // record set of this one alike, until it is closed.
+// The record source names the table SQLite's SQL names: its case ignored in ASCII letters only, so
+// that tables whose names differ beyond ASCII are two, as they are to SQLite.
+TEST(DataEngine, TheRecordSourceNamesTheTableSQLiteNames) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  const QString file = dir.path() + "/a.mdb";
+  Connection c(file);
+  ASSERT_TRUE(c.exec("CREATE TABLE \"ét\" (ID INTEGER PRIMARY KEY, v); INSERT INTO \"ét\" VALUES (1, 'ét'); "
+                     "CREATE TABLE \"ÉT\" (ID INTEGER PRIMARY KEY, v); INSERT INTO \"ÉT\" VALUES (1, 'ÉT'); "
+                     "CREATE TABLE Mixed (ID INTEGER PRIMARY KEY, v); INSERT INTO Mixed VALUES (1, 'Mixed')"));
+  for (const QString name : {"ét", "éT", "ÉT", "Ét", "Mixed", "MIXED", "mixed", "Mixe"}) {
+    const QString expected = c.value("SELECT v FROM \"" + name + "\""); // <none> where SQLite finds none
+    QString shown = QStringLiteral("<none>");
+    const int error = errorOf([&] { shown = data::engine().open(file, name, false, true)->row(0).at(1).toString(); });
+    EXPECT_EQ(error, expected == "<none>" ? data::TableNotFound : 0) << name.toStdString();
+    EXPECT_EQ(shown, expected) << name.toStdString();
+  }
+}
+
 TEST(DataEngine, AnExclusiveSetKeepsOthersOutUntilItCloses) {
   QTemporaryDir dir;
   qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
