@@ -401,17 +401,26 @@ Declared checkPlainSchema(sqlite3* db) {
     ++declared.fields;
   }
   // SQLite's own tables have the fields it gives them, nothing more: every field counted, each as
-  // SQLite gives it, with no type, constraint or default.
+  // SQLite gives it, with no type, constraint, default or collation of its own, the table with no
+  // index or foreign key.
   for (const QByteArray& own : std::as_const(ownTables)) {
     q = prepare(db,
                 QStringLiteral("SELECT name, type = '' AND NOT \"notnull\" AND dflt_value IS NULL AND NOT pk "
-                               "FROM pragma_table_xinfo(?)"),
+                               "AND NOT EXISTS (SELECT 1 FROM pragma_index_list(?1)) "
+                               "AND NOT EXISTS (SELECT 1 FROM pragma_foreign_key_list(?1)) "
+                               "FROM pragma_table_xinfo(?1)"),
                 UnrecognizedDatabase);
     sqlite3_bind_text(q.get(), 1, own.constData(), int(own.size()), SQLITE_TRANSIENT);
     QList<QByteArray> fields;
     while (next(q.get(), UnrecognizedDatabase)) {
-      if (sqlite3_column_int(q.get(), 1) == 0) throw damaged;
-      fields << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))).toLower();
+      const auto* field = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+      const char* collation = nullptr;
+      if (sqlite3_column_int(q.get(), 1) == 0 ||
+          sqlite3_table_column_metadata(db, "main", own.constData(), field, nullptr, &collation, nullptr, nullptr,
+                                        nullptr) != SQLITE_OK ||
+          sqlite3_stricmp(collation, "BINARY") != 0)
+        throw damaged;
+      fields << QByteArray(field).toLower();
     }
     if (fields != *sqlitesOwnFields(own)) throw damaged;
   }

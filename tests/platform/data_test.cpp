@@ -1493,8 +1493,8 @@ TEST(DataEngine, ARowIsReadAsSQLiteReadsIt) {
 // What sqlite3 makes of a database's bytes, on a copy in memory: the first field of each record
 // of table1 (none where it cannot read them or its quick check finds a fault), whether it enforces
 // a CHECK (x > 0) of the table other or one that refuses every row (CHECK (0)) of SQLite's own
-// tables, and SQLite's own tables as it holds them, each field with its type, constraints and
-// default.
+// tables, and SQLite's own tables as it holds them: each field with its type, constraints, default
+// and collation, and the table's indexes and foreign keys.
 struct AsSqliteOpensIt {
   QStringList rows;
   bool checks = false;
@@ -1527,13 +1527,19 @@ AsSqliteOpensIt asSqliteOpensIt(const QByteArray& database) {
     made.checks = each("INSERT INTO other (x) VALUES (0)", [](sqlite3_stmt*) {}) == SQLITE_CONSTRAINT_CHECK;
     QByteArrayList own;
     each("SELECT lower(t.name) || '(' || lower(x.name) || ' ' || x.type || ' ' || x.\"notnull\" || ' ' || "
-         "ifnull(x.dflt_value, '-') || ' ' || x.pk || ' ' || x.hidden || ')', t.name "
+         "ifnull(x.dflt_value, '-') || ' ' || x.pk || ' ' || x.hidden || ') ' || "
+         "(SELECT count(*) FROM pragma_index_list(t.name)) || ' ' || "
+         "(SELECT count(*) FROM pragma_foreign_key_list(t.name)), t.name, x.name "
          "FROM pragma_table_list AS t, pragma_table_xinfo(t.name) AS x "
          "WHERE t.schema = 'main' AND t.name LIKE 'sqlite\\_%' ESCAPE '\\' AND t.name <> 'sqlite_schema' "
          "ORDER BY lower(t.name), x.cid",
          [&](sqlite3_stmt* q) {
-           made.ownTables << text(q);
            const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+           const char* collation = "";
+           sqlite3_table_column_metadata(db, "main", table.constData(),
+                                         reinterpret_cast<const char*>(sqlite3_column_text(q, 2)), nullptr,
+                                         &collation, nullptr, nullptr, nullptr);
+           made.ownTables << text(q) + ' ' + QByteArray(collation).toUpper();
            if (!own.contains(table)) own << table;
          });
     for (QByteArray table : std::as_const(own))
@@ -1663,7 +1669,7 @@ TEST(DataControl, SQLitesOwnTablesHaveTheFieldsSQLiteGivesThem) {
   for (int i = 1; i < 100; ++i) hundred += QStringLiteral(", x%1 INT").arg(i);
   const QString declarations[] = {
       {}, "INTEGER", "INT", "BLOB", "TEXT", "NOT NULL", "DEFAULT 'z'", "DEFAULT 1", "DEFAULT CURRENT_TIME",
-      "PRIMARY KEY", "INTEGER PRIMARY KEY", "UNIQUE", "COLLATE NOCASE", "REFERENCES table1", "CHECK (0)", "AS (1)",
+      "PRIMARY KEY", "INTEGER PRIMARY KEY", "UNIQUE", "COLLATE NOCASE", "COLLATE binary", "REFERENCES table1", "CHECK (0)", "AS (1)",
       hundred,
   };
   Fixture f;
