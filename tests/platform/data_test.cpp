@@ -1669,8 +1669,8 @@ TEST(DataControl, SQLitesOwnTablesHaveTheFieldsSQLiteGivesThem) {
   for (int i = 1; i < 100; ++i) hundred += QStringLiteral(", x%1 INT").arg(i);
   const QString declarations[] = {
       {}, "INTEGER", "INT", "BLOB", "TEXT", "NOT NULL", "DEFAULT 'z'", "DEFAULT 1", "DEFAULT CURRENT_TIME",
-      "PRIMARY KEY", "INTEGER PRIMARY KEY", "UNIQUE", "COLLATE NOCASE", "COLLATE binary", "REFERENCES table1", "CHECK (0)", "AS (1)",
-      hundred,
+      "PRIMARY KEY", "INTEGER PRIMARY KEY", "UNIQUE", "COLLATE NOCASE", "COLLATE binary", "REFERENCES table1",
+      "CHECK (0)", "AS (1)", hundred,
   };
   Fixture f;
   const QByteArray database = withSqlitesOwnTables(f);
