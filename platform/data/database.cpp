@@ -97,18 +97,20 @@ int ourStatementsOnly(void*, int action, const char*, const char* function, cons
 // Making the schema again: a table or an index, and only what making it needs (its row in the
 // schema, the columns an index reads, the filling of the new, empty index), calling no function;
 // and the program of an INSERT into the table made, which is listed, never run.
-// made: the index the statement makes, or the table it inserts into, as it is told.
+// made: the index the statement makes, or the table it inserts into, as it is told; SQLite names
+// it in the case it was made in, which may differ from the schema's.
 int tablesAndIndexesOnly(void* made, int action, const char* name, const char*, const char*, const char* inside) {
   const bool schema = qstrcmp(name, "sqlite_master") == 0;
   auto* index = static_cast<QByteArray*>(made);
+  const bool isMade = sqlite3_stricmp(index->constData(), name) == 0;
   if (inside) return SQLITE_DENY;
   switch (action) {
   case SQLITE_CREATE_TABLE: return SQLITE_OK;
   case SQLITE_CREATE_INDEX: *index = name; return SQLITE_OK;
-  case SQLITE_INSERT: return schema || *index == name ? SQLITE_OK : SQLITE_DENY;
+  case SQLITE_INSERT: return schema || isMade ? SQLITE_OK : SQLITE_DENY;
   case SQLITE_UPDATE: return schema ? SQLITE_OK : SQLITE_DENY;
   case SQLITE_READ: return SQLITE_OK;
-  case SQLITE_REINDEX: return *index == name ? SQLITE_OK : SQLITE_DENY;
+  case SQLITE_REINDEX: return isMade ? SQLITE_OK : SQLITE_DENY;
   default: return SQLITE_DENY;
   }
 }
@@ -318,7 +320,7 @@ Declared checkPlainSchema(sqlite3* db) {
   QSet<QByteArray> ownTables; // SQLite's own, as named in the schema
   Statement q = prepare(db,
                         QStringLiteral("SELECT type, sql, tbl_name FROM sqlite_schema WHERE sql IS NOT NULL "
-                                       "ORDER BY tbl_name, type = 'index', rowid"),
+                                       "ORDER BY tbl_name COLLATE NOCASE, type = 'index', rowid"),
                         UnrecognizedDatabase);
   QByteArray indexMade; // told to the scratch's authorizer
   while (next(q.get(), UnrecognizedDatabase)) {
@@ -330,13 +332,13 @@ Declared checkPlainSchema(sqlite3* db) {
     // Parsed as it is made and again as the scratch's schema, which counts no step: priced first.
     const long long price = 2 * parsing.of(QByteArray::fromRawData(text, sqlite3_column_bytes(q.get(), 1)));
     if (stopsAtBound(price)) throw RuntimeError(QueryTooComplex);
-    // SQLite checked the name as it made the table. Its own tables it makes for nobody else: each
-    // is made in a scratch of its own, its schema writable while it is made; their fields are
-    // judged below.
+    // SQLite checked the name as it made the table, as it compares names: ignoring ASCII case. Its
+    // own tables it makes for nobody else: each is made in a scratch of its own, its schema
+    // writable while it is made; their fields are judged below.
     const QByteArray named(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2)));
     const bool isTable = type == QLatin1String("table"), own = isTable && sqlitesOwnFields(named);
     if (own) ownTables.insert(named.toLower());
-    if (own || (named != table && ++tables > TablesPerScratch)) {
+    if (own || (sqlite3_stricmp(named.constData(), table.constData()) != 0 && ++tables > TablesPerScratch)) {
       sqlite3* made = nullptr;
       const int rc = sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
       scratch.reset(made);
@@ -383,7 +385,8 @@ Declared checkPlainSchema(sqlite3* db) {
   // The pragmas below look each table and index up by its name, which counts no step.
   if (stopsAtBound(parsing.lookingUpEach())) throw RuntimeError(QueryTooComplex);
   // A default is a plain value (a number, a text, bytes, a name), never an expression; no column
-  // is generated.
+  // is generated. A name is a text to SQLite, TRUE or FALSE, or CURRENT_TIME, CURRENT_DATE or
+  // CURRENT_TIMESTAMP: SQLite's own clock, which runs nothing of the file's.
   static const QRegularExpression plainValue(QStringLiteral(
       R"(^(?:[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?|[+-]?0[xX][0-9a-fA-F]+|'(?:[^']|'')*'|)"
       R"([xX]'[0-9a-fA-F]*'|[A-Za-z_][A-Za-z0-9_]*|"(?:[^"]|"")*")$)"));
@@ -397,16 +400,28 @@ Declared checkPlainSchema(sqlite3* db) {
     if (sqlite3_column_int(q.get(), 1) != 0) throw damaged;
     ++declared.fields;
   }
-  // SQLite's own tables have the fields it gives them, nothing more.
+  // SQLite's own tables have the fields it gives them, nothing more: every field counted, each as
+  // SQLite gives it, with no type, constraint, default or collation of its own, the table with no
+  // index or foreign key.
   for (const QByteArray& own : std::as_const(ownTables)) {
     q = prepare(db,
-                QStringLiteral("SELECT name FROM pragma_table_xinfo(?) "
-                               "WHERE type = '' AND NOT \"notnull\" AND dflt_value IS NULL AND NOT pk"),
+                QStringLiteral("SELECT name, type = '' AND NOT \"notnull\" AND dflt_value IS NULL AND NOT pk "
+                               "AND NOT EXISTS (SELECT 1 FROM pragma_index_list(?1)) "
+                               "AND NOT EXISTS (SELECT 1 FROM pragma_foreign_key_list(?1)) "
+                               "FROM pragma_table_xinfo(?1)"),
                 UnrecognizedDatabase);
     sqlite3_bind_text(q.get(), 1, own.constData(), int(own.size()), SQLITE_TRANSIENT);
     QList<QByteArray> fields;
-    while (next(q.get(), UnrecognizedDatabase))
-      fields << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0))).toLower();
+    while (next(q.get(), UnrecognizedDatabase)) {
+      const auto* field = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+      const char* collation = nullptr;
+      if (sqlite3_column_int(q.get(), 1) == 0 ||
+          sqlite3_table_column_metadata(db, "main", own.constData(), field, nullptr, &collation, nullptr, nullptr,
+                                        nullptr) != SQLITE_OK ||
+          sqlite3_stricmp(collation, "BINARY") != 0)
+        throw damaged;
+      fields << QByteArray(field).toLower();
+    }
     if (fields != *sqlitesOwnFields(own)) throw damaged;
   }
   // An index is on columns only (a key of -2 is an expression), with no WHERE.
@@ -533,12 +548,13 @@ public:
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, StatementOperations);
     if (!next(q.get(), UnrecognizedDatabase) || column(q.get(), 0).toString() != QLatin1String("ok"))
       throw RuntimeError(UnrecognizedDatabase);
-    // The table as the schema spells it; the name given is only compared, never run.
+    // The table as the schema spells it; the name given is only compared, never run, as SQLite
+    // compares names: ignoring ASCII case.
     q = prepare(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), UnrecognizedDatabase);
-    while (next(q.get(), UnrecognizedDatabase)) {
-      const String name = column(q.get(), 0).toString();
-      if (name.compare(table, Qt::CaseInsensitive) == 0) m_table = name;
-    }
+    const QByteArray wanted = table.toUtf8();
+    while (next(q.get(), UnrecognizedDatabase))
+      if (sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)), wanted.constData()) == 0)
+        m_table = column(q.get(), 0).toString();
     if (m_table.isEmpty()) throw RuntimeError(TableNotFound);
     q = prepare(db, "PRAGMA table_info(" + quoted(m_table.toUtf8()) + ")", UnrecognizedDatabase);
     int keyColumns = 0, keyField = -1;

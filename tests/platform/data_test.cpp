@@ -71,9 +71,11 @@ QByteArray bytes(const char (&text)[N]) {
   return QByteArray(text, qsizetype(N - 1));
 }
 
-// Puts each text in the schema as the definition of the table or index its name gives, bytes as
-// they are (a NUL included), without SQLite parsing them; the schema's version moves on.
-void rewriteSchema(const QString& file, const QList<std::pair<QByteArray, QByteArray>>& rows) {
+// Puts each text in the schema as the definition of the table or index its name gives (or as
+// another column of its row), bytes as they are (a NUL included), without SQLite parsing them; the
+// schema's version moves on.
+void rewriteSchema(const QString& file, const QList<std::pair<QByteArray, QByteArray>>& rows,
+                   const QByteArray& column = "sql") {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
   sqlite3_stmt* q = nullptr;
@@ -83,7 +85,8 @@ void rewriteSchema(const QString& file, const QList<std::pair<QByteArray, QByteA
   sqlite3_finalize(q);
   // Nothing here outlives the machine: no wait for the disk.
   sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA writable_schema = ON; BEGIN", nullptr, nullptr, nullptr);
-  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = ?1 WHERE name = ?2", -1, &q, nullptr), SQLITE_OK);
+  const QByteArray update = "UPDATE sqlite_schema SET " + column + " = ?1 WHERE name = ?2";
+  ASSERT_EQ(sqlite3_prepare_v2(db, update.constData(), -1, &q, nullptr), SQLITE_OK);
   for (const auto& [name, sql] : rows) {
     sqlite3_bind_text(q, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(q, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -697,10 +700,12 @@ TEST(DataControl, WhatADatabaseCarriesRunsNothingTheBoundCannotStop) {
       EXPECT_FALSE(f.data->isOpen()) << what;
       EXPECT_EQ(f.boxNumbers(), QStringList{"3343"}) << what;
     }
-  // What SQLite itself keeps beside plain tables and indexes is no reason to refuse a database.
+  // What SQLite itself keeps beside plain tables and indexes is no reason to refuse a database, nor
+  // is a default read from SQLite's own clock, which runs nothing of the file's.
   Fixture f;
   ASSERT_TRUE(Connection(f.file).exec("CREATE TABLE other (k INTEGER PRIMARY KEY AUTOINCREMENT, x DEFAULT 'd' "
-                                      "NOT NULL UNIQUE, y DEFAULT -1); INSERT INTO other (x) VALUES (1); "
+                                      "NOT NULL UNIQUE, y DEFAULT -1, t DEFAULT CURRENT_TIMESTAMP, "
+                                      "d DEFAULT current_date, c DEFAULT Current_Time); INSERT INTO other (x) VALUES (1); "
                                       "CREATE INDEX i ON table1 (フィールド1 DESC, フィールド2); ANALYZE"));
   f.load();
   f.typeInto(f.demo, "kept");
@@ -1486,12 +1491,17 @@ TEST(DataEngine, ARowIsReadAsSQLiteReadsIt) {
 }
 
 // What sqlite3 makes of a database's bytes, on a copy in memory: the first field of each record
-// of table1 (none where it cannot read them), whether it enforces a CHECK (x > 0) of the table
-// other, and the fields of its sqlite_stat1.
+// of table1 (none where it cannot read them or its quick check finds a fault), whether it enforces
+// a CHECK (x > 0) of the table other or one that refuses every row (CHECK (0)) of SQLite's own
+// tables, and SQLite's own tables as it holds them: each field with its type, constraints, default
+// and collation, and the table's indexes and foreign keys.
 struct AsSqliteOpensIt {
   QStringList rows;
   bool checks = false;
-  QByteArray statFields;
+  QByteArrayList ownTables;
+  // Whether the lesson is to open it: read, with no CHECK, and SQLite's own tables as in made, a
+  // database where SQLite made them itself.
+  bool opensAs(const AsSqliteOpensIt& made) const { return !rows.isEmpty() && !checks && ownTables == made.ownTables; }
 };
 AsSqliteOpensIt asSqliteOpensIt(const QByteArray& database) {
   AsSqliteOpensIt made;
@@ -1510,14 +1520,49 @@ AsSqliteOpensIt asSqliteOpensIt(const QByteArray& database) {
     return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
   };
   const auto text = [](sqlite3_stmt* q) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))); };
-  if (each("SELECT フィールド1 FROM table1 ORDER BY ID", [&](sqlite3_stmt* q) { made.rows << QString::fromUtf8(text(q)); }) == SQLITE_OK) {
+  QByteArrayList checked;
+  if (each("SELECT フィールド1 FROM table1 ORDER BY ID", [&](sqlite3_stmt* q) { made.rows << QString::fromUtf8(text(q)); }) == SQLITE_OK &&
+      each("PRAGMA quick_check", [&](sqlite3_stmt* q) { checked << text(q); }) == SQLITE_OK &&
+      checked == QByteArrayList{"ok"}) {
     made.checks = each("INSERT INTO other (x) VALUES (0)", [](sqlite3_stmt*) {}) == SQLITE_CONSTRAINT_CHECK;
-    each("SELECT group_concat(name) FROM pragma_table_info('sqlite_stat1')", [&](sqlite3_stmt* q) { made.statFields = text(q); });
+    QByteArrayList own;
+    each("SELECT lower(t.name) || '(' || lower(x.name) || ' ' || x.type || ' ' || x.\"notnull\" || ' ' || "
+         "ifnull(x.dflt_value, '-') || ' ' || x.pk || ' ' || x.hidden || ') ' || "
+         "(SELECT count(*) FROM pragma_index_list(t.name)) || ' ' || "
+         "(SELECT count(*) FROM pragma_foreign_key_list(t.name)), t.name, x.name "
+         "FROM pragma_table_list AS t, pragma_table_xinfo(t.name) AS x "
+         "WHERE t.schema = 'main' AND t.name LIKE 'sqlite\\_%' ESCAPE '\\' AND t.name <> 'sqlite_schema' "
+         "ORDER BY lower(t.name), x.cid",
+         [&](sqlite3_stmt* q) {
+           const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+           const char* collation = "";
+           sqlite3_table_column_metadata(db, "main", table.constData(),
+                                         reinterpret_cast<const char*>(sqlite3_column_text(q, 2)), nullptr,
+                                         &collation, nullptr, nullptr, nullptr);
+           made.ownTables << text(q) + ' ' + QByteArray(collation).toUpper();
+           if (!own.contains(table)) own << table;
+         });
+    for (QByteArray table : std::as_const(own))
+      made.checks = made.checks || each(("INSERT INTO \"" + table.replace('"', "\"\"") + "\" DEFAULT VALUES").constData(),
+                                        [](sqlite3_stmt*) {}) == SQLITE_CONSTRAINT_CHECK;
   } else {
     made.rows.clear();
   }
   sqlite3_close(db);
   return made;
+}
+
+// The database opens through the engine where sqlite3 opens it as it opened reference, showing
+// what sqlite3 shows; anything else is a damaged database. Whether it opens.
+bool expectOpenedAsSqliteOpensIt(const QString& file, const AsSqliteOpensIt& reference, const std::string& what) {
+  const AsSqliteOpensIt made = asSqliteOpensIt(bytesOf(file));
+  const bool opens = made.opensAs(reference);
+  const Shown shown = openedThroughTheEngine(file, true);
+  EXPECT_EQ(shown.error, opens ? 0 : data::UnrecognizedDatabase) << what;
+  if (opens) {
+    EXPECT_EQ(shown.rows, made.rows) << what;
+  }
+  return opens;
 }
 
 // What the check refuses is decided by what SQLite made, never by the pricer's reading: every byte
@@ -1537,22 +1582,132 @@ TEST(DataControl, WhatTheCheckRefusesIsWhatSQLiteMade) {
   Fixture f;
   ASSERT_TRUE(Connection(f.file).exec("CREATE TABLE other (x); CREATE INDEX i ON table1 (フィールド1); ANALYZE"));
   const QByteArray database = bytesOf(f.file);
+  const AsSqliteOpensIt reference = asSqliteOpensIt(database);
+  ASSERT_EQ(reference.ownTables.size(), 3);
   for (const auto& [place, name] : places)
     for (const QByteArray& bytes : everyByteAndMore()) {
       const std::string what = place.name(bytes);
       putBytes(f.file, database);
       rewriteSchema(f.file, {{name, place.with(bytes)}});
-      const AsSqliteOpensIt made = asSqliteOpensIt(bytesOf(f.file));
-      const bool opens = !made.rows.isEmpty() && !made.checks && made.statFields == "tbl,idx,stat";
+      const bool opens = expectOpenedAsSqliteOpensIt(f.file, reference, what);
       if (bytes == " " || bytes == "\xEF\xBB\xBF") { // whitespace to SQLite
-        ASSERT_EQ(opens, qstrcmp(name, "other") != 0) << what;
-      }
-      const Shown shown = openedThroughTheEngine(f.file, true);
-      EXPECT_EQ(shown.error, opens ? 0 : data::UnrecognizedDatabase) << what;
-      if (opens) {
-        EXPECT_EQ(shown.rows, made.rows) << what;
+        EXPECT_EQ(opens, qstrcmp(name, "other") != 0) << what;
       }
     }
+}
+
+// A database holding each of SQLite's own tables as SQLite makes them (sqlite_stat2 to sqlite_stat4
+// as the versions of SQLite that keep them make them), a table named beyond ASCII, and more tables
+// than one scratch of the check holds whose names sort between table1's in upper and in lower
+// case; each table with an index. SQLite's own tables' rows in the schema, as SQLite makes them.
+const QList<std::pair<QByteArray, QByteArray>> SqlitesOwnTables = {
+    {"sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+    {"sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
+    {"sqlite_stat2", "CREATE TABLE sqlite_stat2(tbl,idx,sampleno,sample)"},
+    {"sqlite_stat3", "CREATE TABLE sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample)"},
+    {"sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"},
+};
+QByteArray withSqlitesOwnTables(Fixture& f) {
+  QString sql = QStringLiteral("CREATE TABLE other (x); CREATE INDEX i ON table1 (フィールド1); "
+                               "CREATE TABLE k (n INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO k VALUES (NULL); "
+                               "CREATE TABLE \"ét\" (e UNIQUE); CREATE INDEX \"ié\" ON \"ét\" (e);");
+  for (int i = 0; i < 10; ++i) sql += QStringLiteral("CREATE TABLE t%1 (a); CREATE INDEX i%1 ON t%1 (a);").arg(i);
+  sql += QStringLiteral("ANALYZE; PRAGMA writable_schema = ON;");
+  for (const auto& [name, made] : SqlitesOwnTables)
+    if (name.startsWith("sqlite_stat") && name != "sqlite_stat1") sql += QString::fromUtf8(made) + ';';
+  EXPECT_TRUE(Connection(f.file).exec(sql));
+  return bytesOf(f.file);
+}
+
+// SQLite compares names ignoring ASCII case, and so does the check: each row's tbl_name in the
+// database above changed in case, a letter at a time and all at once, is the same table to SQLite,
+// and changed beyond ASCII a damaged database (but in the row of a key's index, which SQLite makes
+// of the table and never compares). The lesson opens each where sqlite3 opens it, showing what
+// sqlite3 shows.
+TEST(DataControl, ARowsTableNameIsComparedAsSQLiteComparesIt) {
+  Fixture f;
+  const QByteArray database = withSqlitesOwnTables(f);
+  const AsSqliteOpensIt reference = asSqliteOpensIt(database);
+  ASSERT_FALSE(reference.rows.isEmpty());
+  const QStringList rows = column(f.file, "SELECT name FROM sqlite_schema ORDER BY rowid"),
+                    tables = column(f.file, "SELECT tbl_name FROM sqlite_schema ORDER BY rowid"),
+                    compared = column(f.file, "SELECT sql IS NOT NULL FROM sqlite_schema ORDER BY rowid");
+  ASSERT_GT(rows.size(), 30);
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const QString& table = tables[r];
+    QString ascii = table; // every ASCII letter in upper case
+    QList<std::pair<QString, bool>> names; // and whether SQLite takes it for the same table
+    for (qsizetype i = 0; i < table.size(); ++i) {
+      if (table[i] < QLatin1Char('a') || table[i] > QLatin1Char('z')) continue;
+      ascii[i] = table[i].toUpper();
+      QString one = table;
+      one[i] = ascii[i];
+      names.push_back({one, true});
+    }
+    if (ascii != names.value(0).first) names.push_back({ascii, true});
+    if (table.toUpper() != ascii) names.push_back({table.toUpper(), false});
+    for (const auto& [name, same] : names) {
+      const std::string what = (rows[r] + ": " + name).toStdString();
+      putBytes(f.file, database);
+      rewriteSchema(f.file, {{rows[r].toUtf8(), name.toUtf8()}}, "tbl_name");
+      const bool opens = expectOpenedAsSqliteOpensIt(f.file, reference, what);
+      if (compared[r] == "1") {
+        EXPECT_EQ(opens, same) << what;
+      }
+    }
+  }
+}
+
+// SQLite's own tables are SQLite's only with exactly the fields SQLite gives them. Each, in the
+// database above, with a field more in each place (of no type or of any, with any constraint or
+// default, or a hundred fields more), and with each of its fields so declared, put in its row of
+// the schema as a file made elsewhere holds it, and made so by SQLite (the tables it lets go of):
+// the lesson opens it where sqlite3 opens it with the fields SQLite gives it, showing what sqlite3
+// shows.
+TEST(DataControl, SQLitesOwnTablesHaveTheFieldsSQLiteGivesThem) {
+  QString hundred = QStringLiteral("INT");
+  for (int i = 1; i < 100; ++i) hundred += QStringLiteral(", x%1 INT").arg(i);
+  const QString declarations[] = {
+      {}, "INTEGER", "INT", "BLOB", "TEXT", "NOT NULL", "DEFAULT 'z'", "DEFAULT 1", "DEFAULT CURRENT_TIME",
+      "PRIMARY KEY", "INTEGER PRIMARY KEY", "UNIQUE", "COLLATE NOCASE", "COLLATE binary", "REFERENCES table1",
+      "CHECK (0)", "AS (1)", hundred,
+  };
+  Fixture f;
+  const QByteArray database = withSqlitesOwnTables(f);
+  const AsSqliteOpensIt reference = asSqliteOpensIt(database);
+  ASSERT_EQ(reference.ownTables.size(), 2 + 3 + 4 + 6 + 6);
+  for (const auto& [name, made] : SqlitesOwnTables) {
+    const QByteArray head = made.left(made.indexOf('(') + 1);
+    const QByteArrayList fields = made.mid(head.size()).chopped(1).split(',');
+    for (const QString& declaration : declarations)
+      for (qsizetype at = 0; at <= fields.size(); ++at) {
+        const QByteArray declared = (" " + declaration).toUtf8();
+        QByteArrayList more = fields;
+        more.insert(at, "x" + declared);
+        QList<std::pair<QByteArray, bool>> rows = {{head + more.join(',') + ')', true}};
+        if (at < fields.size()) {
+          QByteArrayList changed = fields;
+          changed[at] += declared;
+          rows.push_back({head + changed.join(',') + ')', false});
+        }
+        for (const auto& [row, fieldMore] : rows)
+          for (const bool bySqlite : {false, true}) {
+            const std::string what = row.left(200).toStdString() + (bySqlite ? " (made by SQLite)" : "");
+            putBytes(f.file, database);
+            if (!bySqlite) {
+              rewriteSchema(f.file, {{name, row}});
+            } else if (!name.startsWith("sqlite_stat") ||
+                       !Connection(f.file).exec("PRAGMA writable_schema = ON; BEGIN; DROP TABLE " + name + "; " +
+                                                row + "; COMMIT")) {
+              continue; // which SQLite keeps, or would not make so
+            }
+            const bool opens = expectOpenedAsSqliteOpensIt(f.file, reference, what);
+            if (fieldMore) {
+              EXPECT_FALSE(opens) << what;
+            }
+          }
+      }
+  }
 }
 
 // Files sqlite3 opens open as sqlite3 shows them: a row read no further than a NUL before a CHECK,
@@ -2012,6 +2167,25 @@ TEST(DataEngine, TwoDatabasesInOneFolderAreOpenTogether) {
 
 // An exclusive record set keeps everyone else out of its database, other programs and another
 // record set of this one alike, until it is closed.
+// The record source names the table SQLite's SQL names: its case ignored in ASCII letters only, so
+// that tables whose names differ beyond ASCII are two, as they are to SQLite.
+TEST(DataEngine, TheRecordSourceNamesTheTableSQLiteNames) {
+  QTemporaryDir dir;
+  qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
+  const QString file = dir.path() + "/a.mdb";
+  Connection c(file);
+  ASSERT_TRUE(c.exec("CREATE TABLE \"ét\" (ID INTEGER PRIMARY KEY, v); INSERT INTO \"ét\" VALUES (1, 'ét'); "
+                     "CREATE TABLE \"ÉT\" (ID INTEGER PRIMARY KEY, v); INSERT INTO \"ÉT\" VALUES (1, 'ÉT'); "
+                     "CREATE TABLE Mixed (ID INTEGER PRIMARY KEY, v); INSERT INTO Mixed VALUES (1, 'Mixed')"));
+  for (const QString name : {"ét", "éT", "ÉT", "Ét", "Mixed", "MIXED", "mixed", "Mixe"}) {
+    const QString expected = c.value("SELECT v FROM \"" + name + "\""); // <none> where SQLite finds none
+    QString shown = QStringLiteral("<none>");
+    const int error = errorOf([&] { shown = data::engine().open(file, name, false, true)->row(0).at(1).toString(); });
+    EXPECT_EQ(error, expected == "<none>" ? data::TableNotFound : 0) << name.toStdString();
+    EXPECT_EQ(shown, expected) << name.toStdString();
+  }
+}
+
 TEST(DataEngine, AnExclusiveSetKeepsOthersOutUntilItCloses) {
   QTemporaryDir dir;
   qputenv("TESSALIN_DRIVE_C", dir.path().toLocal8Bit());
