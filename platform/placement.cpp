@@ -88,11 +88,10 @@ QRect placeBeside(const Beside& beside, const QSize& size, const QSize& least, c
   return QRect(placeBeside(beside, size, screen), size);
 }
 
-void placeBeside(QWidget* window, const Beside& beside) {
+void placeBeside(QWidget* window, const QSize& size, const Beside& beside) {
   const QScreen* screen = QGuiApplication::screenAt(beside.window.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QSize size = window->size();
   const QSize least = (size * 2 / 3).expandedTo(window->minimumSizeHint());
   const QRect placed =
       placeBeside(beside, size.grownBy(beside.frame), least.grownBy(beside.frame), screen->availableGeometry());

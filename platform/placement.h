@@ -36,10 +36,11 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
 // place covers a key or another window: the largest size that covers neither, placed; where none
 // does, the size, placed as above. The frame's place and size.
 QRect placeBeside(const Beside& beside, const QSize& size, const QSize& least, const QRect& screen);
-// Moves a window there by its frame, made smaller if it must be (to no less than two thirds of its
-// size), on the available area of the screen that shows the program window's middle (else the
-// primary one). A window shown already is placed again the same way, from the size it is given.
-void placeBeside(QWidget* window, const Beside& beside);
+// Moves a window there by its frame at the size, made smaller if it must be (to no less than two
+// thirds of it), on the available area of the screen that shows the program window's middle (else
+// the primary one). A window shown already is placed again the same way, and left as it is where
+// that is where it stands.
+void placeBeside(QWidget* window, const QSize& size, const Beside& beside);
 // The frames of the program's windows that are shown, other than the one given and the window
 // being placed (shown already when it is placed again): its own, and those of the spreadsheet it
 // starts (another program, found on the X server), left out where no window placed is given, as

@@ -93,8 +93,7 @@ public:
     }
     // Beside the program's window, with a frame like that window's (known only once shown), for
     // what is in sight now: also when it shows already, brought back for another topic.
-    window->resize(480, 360);
-    if (const auto beside = besideProgramWindow(window)) placeBeside(window, *beside);
+    if (const auto beside = besideProgramWindow(window)) placeBeside(window, QSize(480, 360), *beside);
     window->setWindowTitle(QStringLiteral("ヘルプ - ") + App::HelpFile());
     window->setPlainText(topic.title + QStringLiteral("\n\n") + topic.body);
     window->show();

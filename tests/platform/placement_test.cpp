@@ -203,8 +203,7 @@ TEST(Placement, AWindowIsPlacedByItsFrame) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QMargins frame(2, 24, 2, 6);
   QWidget window;
-  window.resize(screen.width() / 2, screen.height() / 2);
-  placeBeside(&window, Beside{screen.adjusted(20, 20, -20, -20), frame});
+  placeBeside(&window, screen.size() / 2, Beside{screen.adjusted(20, 20, -20, -20), frame});
   const QRect framed(window.pos(), window.size().grownBy(frame));
   EXPECT_TRUE(screen.contains(framed)) << text(screen) << " " << text(framed);
 }

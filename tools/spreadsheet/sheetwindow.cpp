@@ -88,10 +88,7 @@ void SheetWindow::open(const std::optional<vb::Beside>& starter) {
   bringForward();
 }
 
-void SheetWindow::place(const vb::Beside& starter) {
-  resize(OwnSize);
-  placeBeside(this, starter);
-}
+void SheetWindow::place(const vb::Beside& starter) { placeBeside(this, OwnSize, starter); }
 
 void SheetWindow::bringForward() {
   setWindowState(windowState() & ~Qt::WindowMinimized);
