@@ -58,8 +58,8 @@ double Shell(const String& path, int /*windowStyle: the stand-in opens normal, w
   dde::noteStarting(QLatin1String(SpreadsheetApplication));
   // What starts it may go on to change what the window shows (the key that starts it opens the
   // category of its links): once that is done, it is placed again for what is in sight then, the
-  // copy that came forward too.
-  dde::deliverOutsideWaits(qApp, placeSpreadsheetAgain);
+  // copy that came forward too; not once the window has gone.
+  if (QWidget* window = programWindow()) dde::deliverOutsideWaits(window, placeSpreadsheetAgain);
   return double(pid);
 }
 
