@@ -390,12 +390,12 @@ TEST_P(SheetStarted, FromAPropertyThatShowsThePictureKeyCoversNoKeyInSightOnceIt
     ASSERT_TRUE(shows(lesson::Key::Picture)) << "no picture key shows";
     ASSERT_FALSE(shows(lesson::Key::Dde));
     click(lesson::keyName(lesson::Key::Excel));
-    ASSERT_FALSE(shows(lesson::Key::Picture)) << "the Excel key left the picture key";
+    ASSERT_FALSE(shows(lesson::Key::Picture)) << "the picture key still shows after the Excel key";
     ASSERT_TRUE(shows(lesson::Key::Dde)) << "the Excel key showed no DDE key";
+    const QList<QRect> keysShown = d.keysShown();
     for (const vb::Control* c : d.form().controls())
-      if (qobject_cast<const vb::CommandButton*>(c) && c != d.frame().demo() &&
-          d.keysShown().contains(QRect(c->widget()->mapToGlobal(QPoint(0, 0)), c->widget()->size())))
-        keysAfter << spotOf(d.form(), c->widget());
+      if (const QWidget* w = c->widget(); w && keysShown.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+        keysAfter << spotOf(d.form(), w);
     for (const char* list : {"Frame1", "Frame2"}) listsAfter << spotOf(d.form(), d.widget(QLatin1String(list)));
   }
   ASSERT_GE(keysAfter.size(), 5);
@@ -412,7 +412,8 @@ TEST_P(SheetStarted, FromAPropertyThatShowsThePictureKeyCoversNoKeyInSightOnceIt
                              .toAlignedRect();
     return spot.within.isNull() ? holder : spot.within.translated(holder.topLeft());
   };
-  // Each click once the one before has been taken: the lesson has the keyboard after the first.
+  // Each click as a hand makes them, once the lesson has taken the one before (the first gives it
+  // the keyboard).
   for (const Spot& spot : std::as_const(clicks)) {
     const QPoint at = onScreen(spot).center();
     x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
