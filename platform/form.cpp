@@ -85,13 +85,13 @@ QWidget* programWindow() {
   return nullptr;
 }
 
-std::optional<Beside> besideProgramWindow() {
+std::optional<Beside> besideProgramWindow(const QWidget* placed) {
   const QWidget* w = programWindow();
   if (!w) return std::nullopt;
   const QRect frame = w->frameGeometry(), inner = w->geometry();
   Beside beside{frame, QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                                 frame.bottom() - inner.bottom())};
-  beside.otherWindows = otherWindowsShown(w);
+  beside.otherWindows = otherWindowsShown(w, placed);
   const auto* form = dynamic_cast<const FormWindow*>(w);
   if (!form) return beside;
   // Only what shows: a control parked out of the window's area is not there to cover.

@@ -267,7 +267,7 @@ private:
   bool windowlessHover(QObject* watched, QEvent* event);
   void raisePaint(const QRegion& region);
 
-  friend std::optional<Beside> besideProgramWindow();
+  friend std::optional<Beside> besideProgramWindow(const QWidget* placed);
 
   FormWindow* m_window;
   QList<QPointer<Control>> m_keys, m_lists;
@@ -311,7 +311,8 @@ inline Form* Control::Parent() const { return static_cast<Form*>(m_host); }
 // shown; none while neither is.
 QWidget* programWindow();
 // What a window of its own is placed beside: the program's window, with the parts of a form's
-// window kept in sight that show on it, and the program's other windows that are shown.
-std::optional<Beside> besideProgramWindow();
+// window kept in sight that show on it, and the program's other windows that are shown but the one
+// placed (the window given, or the spreadsheet where none is: see otherWindowsShown).
+std::optional<Beside> besideProgramWindow(const QWidget* placed = nullptr);
 
 } // namespace vb

@@ -88,11 +88,10 @@ QRect placeBeside(const Beside& beside, const QSize& size, const QSize& least, c
   return QRect(placeBeside(beside, size, screen), size);
 }
 
-void placeBeside(QWidget* window, const Beside& beside) {
+void placeBeside(QWidget* window, const QSize& size, const Beside& beside) {
   const QScreen* screen = QGuiApplication::screenAt(beside.window.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QSize size = window->size();
   const QSize least = (size * 2 / 3).expandedTo(window->minimumSizeHint());
   const QRect placed =
       placeBeside(beside, size.grownBy(beside.frame), least.grownBy(beside.frame), screen->availableGeometry());
@@ -191,12 +190,12 @@ std::optional<QRect> rectOf(const QLatin1String& option, const QString& argument
 }
 } // namespace
 
-QList<QRect> otherWindowsShown(const QWidget* besides) {
+QList<QRect> otherWindowsShown(const QWidget* besides, const QWidget* placed) {
   QList<QRect> frames;
   for (const QWidget* w : QApplication::topLevelWidgets())
-    if (w != besides && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+    if (w != besides && w != placed && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
       frames << w->frameGeometry();
-  return frames + spreadsheetFrames();
+  return placed ? frames + spreadsheetFrames() : frames;
 }
 
 QStringList besideArguments(const Beside& beside) {
@@ -222,7 +221,25 @@ std::optional<Beside> besideFrom(const QStringList& arguments) {
     if (const auto r = rectOf(KeyOption, argument)) beside->keys << *r;
     if (const auto r = rectOf(OtherWindowOption, argument)) beside->otherWindows << *r;
   }
+  // Placing weighs every part against places among all of them: far more parts than any window
+  // of a lesson shows would be work without end.
+  constexpr qsizetype MostParts = 128;
+  if (beside->inSight.size() + beside->keys.size() + beside->otherWindows.size() > MostParts) return std::nullopt;
   return beside;
+}
+
+namespace {
+const QLatin1String PlaceOpening("[PLACE("), PlaceClosing(")]");
+} // namespace
+
+QString placeCommand(const Beside& beside) {
+  return PlaceOpening + besideArguments(beside).join(QLatin1Char(' ')) + PlaceClosing;
+}
+
+std::optional<Beside> besideFromCommand(const QString& command) {
+  if (!command.startsWith(PlaceOpening, Qt::CaseInsensitive) || !command.endsWith(PlaceClosing)) return std::nullopt;
+  const qsizetype length = command.size() - PlaceOpening.size() - PlaceClosing.size();
+  return besideFrom(command.mid(PlaceOpening.size(), length).split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 } // namespace vb

@@ -36,16 +36,23 @@ QPoint placeBeside(const Beside& beside, const QSize& size, const QRect& screen)
 // place covers a key or another window: the largest size that covers neither, placed; where none
 // does, the size, placed as above. The frame's place and size.
 QRect placeBeside(const Beside& beside, const QSize& size, const QSize& least, const QRect& screen);
-// Moves a window not shown yet there by its frame, made smaller if it must be (to no less than two
-// thirds of its size), on the available area of the screen that shows the program window's middle
-// (else the primary one).
-void placeBeside(QWidget* window, const Beside& beside);
-// The frames of the program's windows that are shown, other than the one given: its own, and those
-// of the spreadsheet it starts (another program, found on the X server).
-QList<QRect> otherWindowsShown(const QWidget* besides);
+// Moves a window there by its frame at the size, made smaller if it must be (to no less than two
+// thirds of it), on the available area of the screen that shows the program window's middle (else
+// the primary one). A window shown already is placed again the same way, and left as it is where
+// that is where it stands.
+void placeBeside(QWidget* window, const QSize& size, const Beside& beside);
+// The frames of the program's windows that are shown, other than the one given and the window
+// being placed (shown already when it is placed again): its own, and those of the spreadsheet it
+// starts (another program, found on the X server), left out where no window placed is given, as
+// the spreadsheet is what is placed then.
+QList<QRect> otherWindowsShown(const QWidget* besides, const QWidget* placed);
 
-// The same told to another program on its command line, and read back from it.
+// The same told to another program on its command line, and read back from it; what tells of more
+// parts than a program's window shows is no place to read.
 QStringList besideArguments(const Beside& beside);
 std::optional<Beside> besideFrom(const QStringList& arguments);
+// The same told to a program of ours that runs already, as a command it is sent ("[PLACE(...)]").
+QString placeCommand(const Beside& beside);
+std::optional<Beside> besideFromCommand(const QString& command);
 
 } // namespace vb

@@ -90,10 +90,10 @@ public:
       window->setOpenLinks(false); // our help has no links to follow
       // Esc closes it, as help windows do, also where no window manager gives it a close key.
       QObject::connect(new QShortcut(Qt::Key_Escape, window), &QShortcut::activated, window, &QWidget::close);
-      window->resize(480, 360);
-      // Beside the program's window, with a frame like that window's (known only once shown).
-      if (const auto beside = besideProgramWindow()) placeBeside(window, *beside);
     }
+    // Beside the program's window, with a frame like that window's (known only once shown), for
+    // what is in sight now: also when it shows already, brought back for another topic.
+    if (const auto beside = besideProgramWindow(window)) placeBeside(window, QSize(480, 360), *beside);
     window->setWindowTitle(QStringLiteral("ヘルプ - ") + App::HelpFile());
     window->setPlainText(topic.title + QStringLiteral("\n\n") + topic.body);
     window->show();

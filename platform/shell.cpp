@@ -14,9 +14,22 @@ namespace vb {
 namespace {
 const char* const SpreadsheetEntry = "C:\\Program Files\\Microsoft Office\\Office\\EXCEL.EXE";
 const char* const SpreadsheetApplication = "Excel";
+constexpr int PlaceTimeoutMs = 5000;
 QList<qint64>& started() {
   static QList<qint64> pids;
   return pids;
+}
+
+void placeSpreadsheetAgain() {
+  const auto beside = besideProgramWindow();
+  if (!beside) return;
+  try {
+    dde::service()
+        .open(QLatin1String(SpreadsheetApplication), QStringLiteral("Sheet1"), PlaceTimeoutMs)
+        ->execute(placeCommand(*beside), PlaceTimeoutMs);
+  } catch (const RuntimeError&) {
+    // It has gone, or never answered: there is nothing to place.
+  }
 }
 } // namespace
 
@@ -43,6 +56,10 @@ double Shell(const String& path, int /*windowStyle: the stand-in opens normal, w
   if (!QProcess::startDetached(program, arguments, QString(), &pid)) throw RuntimeError::fileNotFound();
   started().append(pid);
   dde::noteStarting(QLatin1String(SpreadsheetApplication));
+  // What starts it may go on to change what the window shows (the key that starts it opens the
+  // category of its links): once that is done, it is placed again for what is in sight then, the
+  // copy that came forward too; not once the window has gone.
+  if (QWidget* window = programWindow()) dde::deliverOutsideWaits(window, placeSpreadsheetAgain);
   return double(pid);
 }
 

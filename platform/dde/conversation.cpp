@@ -40,15 +40,6 @@ QList<QPair<QPointer<QObject>, std::function<void()>>>& held() {
   return steps;
 }
 
-// Runs step after the current handler, and never inside a wait for an answer; dropped when
-// context goes first.
-void deliverOutsideWaits(QObject* context, std::function<void()> step) {
-  QTimer::singleShot(0, context, [context, step = std::move(step)] {
-    if (waitsRunning > 0) held().append({context, step});
-    else step();
-  });
-}
-
 void waitEnded() {
   if (--waitsRunning > 0) return;
   for (auto& [context, step] : std::exchange(held(), {}))
@@ -268,6 +259,13 @@ Service& service() {
 }
 
 void setService(Service* s) { installed = s; }
+
+void deliverOutsideWaits(QObject* context, std::function<void()> step) {
+  QTimer::singleShot(0, context, [context, step = std::move(step)] {
+    if (waitsRunning > 0) held().append({context, step});
+    else step();
+  });
+}
 
 void noteStarting(const String& application) { startTimes()[application.toLower()].start(); }
 

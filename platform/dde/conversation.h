@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace vb::dde {
 
 enum ErrorNumber {
@@ -51,6 +53,10 @@ void setService(Service* service);
 // The program start tells us that an application is starting: opening a conversation with it
 // then waits a few seconds for it to answer instead of failing at once.
 void noteStarting(const String& application);
+
+// Runs the step after the current handler, and never inside a wait for an answer (it runs once the
+// wait is over); dropped when context goes first.
+void deliverOutsideWaits(QObject* context, std::function<void()> step);
 
 // The characters of what peers sent that conversations keep for later, over all of them: answers
 // not yet taken by their calls and the last change of each watched item, not yet delivered.

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -1150,6 +1151,29 @@ TEST(DdeSpreadsheet, OpensBesideTheWindowThatStartsItWhereTheScreenAllows) {
   EXPECT_EQ(heard->window, told.window);
   EXPECT_EQ(heard->frame, told.frame);
   EXPECT_EQ(heard->inSight, told.inSight);
+}
+
+// The starter tells the sheet where it stands again once what it shows has changed: the sheet, shown
+// already (made smaller, over a key now in sight), takes its own size again beside the starter's
+// window, off the key. A command that says no place moves nothing.
+TEST(DdeSpreadsheet, ToldAgainItPlacesItselfForWhatItsStarterShowsNow) {
+  Runtime runtime;
+  sheet::SheetWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect screen = window.screen()->availableGeometry();
+  ASSERT_GE(screen.width(), 60 + sheet::SheetWindow::OwnSize.width());
+  ASSERT_GE(screen.height(), sheet::SheetWindow::OwnSize.height() + 40);
+  window.setGeometry(QRect(screen.bottomRight() - QPoint(300, 200), QSize(300, 200)));
+  const QRect key(screen.bottomRight() - QPoint(150, 30), QSize(40, 20));
+  ASSERT_TRUE(window.frameGeometry().intersects(key));
+  EXPECT_FALSE(window.execute(QStringLiteral("Sheet1"), QStringLiteral("[PLACE(--key=1,2,3,4)]")));
+  EXPECT_EQ(window.size(), QSize(300, 200));
+  const Beside starter{QRect(screen.topLeft(), QSize(60, 60)), {}, {}, {key}};
+  EXPECT_TRUE(window.execute(QStringLiteral("Sheet1"), placeCommand(starter)));
+  EXPECT_EQ(window.size(), sheet::SheetWindow::OwnSize);
+  EXPECT_EQ(window.frameGeometry().topLeft(), screen.topLeft() + QPoint(60, 0));
+  EXPECT_FALSE(window.frameGeometry().intersects(key));
 }
 
 // On X11 a window takes the keyboard only with a time no older than the user's last click: the

@@ -172,14 +172,38 @@ TEST(Placement, TheArgumentsCarryKeysListsAndOtherWindows) {
   EXPECT_EQ(heard->otherWindows, told.otherWindows);
 }
 
+// Told again to a program that runs already, as a command: the same, whole; a command that is not
+// one, or names more parts than a window shows, is no place.
+TEST(Placement, ThePlaceCommandCarriesTheSameAndRefusesTooMuch) {
+  const Beside told{{31, 51, 1216, 921}, {1, 22, 3, 4}, {{124, 143, 186, 371}}, {{35, 924, 92, 36}}, {{798, 0, 482, 387}}};
+  const QString command = placeCommand(told);
+  const auto heard = besideFromCommand(command);
+  ASSERT_TRUE(heard) << command.toStdString();
+  EXPECT_EQ(heard->window, told.window);
+  EXPECT_EQ(heard->frame, told.frame);
+  EXPECT_EQ(heard->inSight, told.inSight);
+  EXPECT_EQ(heard->keys, told.keys);
+  EXPECT_EQ(heard->otherWindows, told.otherWindows);
+  EXPECT_TRUE(besideFromCommand(command.toLower()));
+  for (const QString& bad : {QString(), QStringLiteral("[PLACE()]"), QStringLiteral("[PLACE(--frame=1,2,3,4)]"),
+                             QStringLiteral("[APP.ACTIVATE()]"), QStringLiteral("[PLACE("), QStringLiteral("[PLACE)]"),
+                             command.chopped(1), QStringLiteral("x") + command})
+    EXPECT_FALSE(besideFromCommand(bad)) << bad.toStdString();
+  Beside many{{0, 0, 100, 100}};
+  for (int i = 0; i < 128; ++i) many.keys << QRect(i, i, 10, 10);
+  EXPECT_TRUE(besideFromCommand(placeCommand(many)));
+  many.inSight << QRect(0, 0, 10, 10);
+  EXPECT_FALSE(besideFromCommand(placeCommand(many)));
+  EXPECT_FALSE(besideFrom(besideArguments(many)));
+}
+
 // A window not shown yet is placed by the frame the program's window has: whole on the screen once
 // the window manager puts the same frame around it.
 TEST(Placement, AWindowIsPlacedByItsFrame) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QMargins frame(2, 24, 2, 6);
   QWidget window;
-  window.resize(screen.width() / 2, screen.height() / 2);
-  placeBeside(&window, Beside{screen.adjusted(20, 20, -20, -20), frame});
+  placeBeside(&window, screen.size() / 2, Beside{screen.adjusted(20, 20, -20, -20), frame});
   const QRect framed(window.pos(), window.size().grownBy(frame));
   EXPECT_TRUE(screen.contains(framed)) << text(screen) << " " << text(framed);
 }

@@ -4,9 +4,13 @@
 // closes the help window and Ctrl+W the spreadsheet, and when one of them or a box closes the
 // keyboard goes back to the window that had it before, wherever the pointer is. In the TextBox
 // lesson on every screen, and in the PictureBox lesson, which has one key more, on the small one.
+// The spreadsheet started from a property that shows the picture key is placed for what shows once
+// its key has acted.
+#include "frame/content.h"
 #include "platform/commandbutton.h"
 #include "platform/form.h"
 #include "platform/frame.h"
+#include "platform/placement.h"
 #include "tests/support/driver.h"
 #include "tests/support/xserver.h"
 #include <QDeadlineTimer>
@@ -123,14 +127,40 @@ void answerEachBox(const VirtualDisplay& x, const QProcess& program, const QStri
   }
 }
 
+bool toolsMissing() {
+  for (const char* tool : {"xdotool", "xwininfo", "xprop"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return true;
+  return false;
+}
+
+// The lesson started on the display, with a drive and a DDE folder of its own (so that no other
+// test's spreadsheet answers; named without the space that the lesson's name puts in a temporary
+// folder's, as the sanitizer's options are split at spaces), once its window shows.
+struct LessonShown {
+  LessonShown(const VirtualDisplay& x, const Screen& screen, const QString& title)
+      : runtime(QDir::tempPath() + QStringLiteral("/windows-test-XXXXXX")) {
+    QProcessEnvironment env = x.environment();
+    env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    lesson.setProcessEnvironment(env);
+    lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/") + QString::fromLatin1(screen.program), {});
+    EXPECT_TRUE(lesson.waitForStarted());
+    shownFrame(x, title, screen.windowManager, &id);
+    inner = id.isEmpty() ? QRect() : innerOf(x, id);
+  }
+  QTemporaryDir drive, runtime;
+  QProcess lesson;
+  QString id;   // its window's
+  QRect inner;  // its window's inner area on the screen
+};
+
 } // namespace
 
 class LessonWindows : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBackWhenTheyClose) {
   const Screen screen = GetParam();
-  for (const char* tool : {"xdotool", "xwininfo", "xprop"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << "no " << tool;
+  if (toolsMissing()) GTEST_SKIP() << "no xdotool, xwininfo or xprop";
   // Where the lesson's keys and lists are, in its units, from the lesson itself.
   QList<QRectF> keys, lists;
   QRectF excelKey, helped; // helped: a control with a help topic
@@ -158,20 +188,11 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
 
   VirtualDisplay x(screen.size, screen.windowManager);
   if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
-  QTemporaryDir drive;
-  // A DDE folder of its own, so that no other test's spreadsheet answers; named without the space
-  // that the lesson's name puts in a temporary folder's (the sanitizer's options are split at spaces).
-  QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/windows-test-XXXXXX"));
-  QProcessEnvironment env = x.environment();
-  env.insert(QStringLiteral("TESSALIN_DRIVE_C"), drive.path());
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  QProcess lesson;
-  lesson.setProcessEnvironment(env);
-  lesson.start(QStringLiteral(TESSALIN_BIN_DIR "/") + QString::fromLatin1(screen.program), {});
-  ASSERT_TRUE(lesson.waitForStarted());
-  QString lessonId;
-  shownFrame(x, title, screen.windowManager, &lessonId);
-  const QRect inner = innerOf(x, lessonId);
+  LessonShown shown(x, screen, title);
+  QProcess& lesson = shown.lesson;
+  const QString& lessonId = shown.id;
+  const QRect& inner = shown.inner;
+  ASSERT_FALSE(lessonId.isEmpty());
   const auto onScreen = [&](const QRectF& r) {
     const double sx = inner.width() / units.width(), sy = inner.height() / units.height();
     return QRectF(inner.x() + r.x() * sx, inner.y() + r.y() * sy, r.width() * sx, r.height() * sy).toAlignedRect();
@@ -255,6 +276,9 @@ TEST_P(LessonWindows, HelpAndSheetOpenOffTheKeysAndEachOtherAndGiveTheKeyboardBa
     helpForward = waitUntil([&] { return hasKeyboard(x, helpId); }, 5000);
   }
   ASSERT_TRUE(helpForward) << "F1 did not give help the keyboard";
+  // The sheet is where it was placed again once the Excel key had acted (the key may change what
+  // the lesson shows).
+  sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager);
   pointerAway({sheet});
   key("Escape");
   ASSERT_TRUE(waitUntil(helpClosed)) << "Esc left the help window open";
@@ -311,3 +335,124 @@ INSTANTIATE_TEST_SUITE_P(Screens, LessonWindows,
                                            Screen{{1024, 768}, false}, Screen{{1024, 768}, true},
                                            Screen{{1920, 1080}, false}, Screen{{1024, 768}, false, "belvastro"},
                                            Screen{{1024, 768}, true, "belvastro"}));
+
+// The spreadsheet started by its key from a property that shows the picture key: the key goes on to
+// open the DDE category, which hides that key and shows the DDE key. The sheet is placed for what
+// shows once the key's action is done: over none of the keys in sight then, on the screens with
+// room for that, and over no more of the two lists than the place the rule gives for them.
+class SheetStarted : public ::testing::TestWithParam<Screen> {};
+
+namespace {
+// Where a control shows, on the lesson's window at any size: the controls on the window stretch
+// with it (its units span its inner area), what one of them holds keeps its pixels inside it.
+struct Spot {
+  QRectF holder; // the control on the window that holds it, in the window's units
+  QRect within;  // the control in its holder's pixels; null for the holder itself
+};
+
+Spot spotOf(vb::Form& form, const QWidget* w) {
+  const QWidget* window = form.window();
+  const QWidget* holder = w;
+  while (holder->parentWidget() && holder->parentWidget() != window) holder = holder->parentWidget();
+  Spot spot;
+  for (const vb::Control* c : form.controls())
+    if (c->widget() == holder) spot.holder = QRectF(c->Left(), c->Top(), c->Width(), c->Height());
+  if (holder != w) spot.within = QRect(w->mapTo(holder, QPoint(0, 0)), w->size());
+  return spot;
+}
+} // namespace
+
+TEST_P(SheetStarted, FromAPropertyThatShowsThePictureKeyCoversNoKeyInSightOnceItsKeyHasActed) {
+  const Screen screen = GetParam();
+  if (toolsMissing()) GTEST_SKIP() << "no xdotool, xwininfo or xprop";
+  constexpr int Appearance = 8, Picture = 9; // the category and the property whose value is a picture
+  // The lesson run here: where its options and keys are, and the keys and lists in sight once the
+  // Excel key has acted (it starts a spreadsheet of this test's own).
+  QList<Spot> clicks, keysAfter, listsAfter;
+  QSizeF units;
+  QString title;
+  {
+    LessonDriver d(QString::fromLatin1(screen.program));
+    title = QLatin1Char('^') + QRegularExpression::escape(d.form().Caption()) + QLatin1Char('$');
+    units = QSizeF(d.form().ScaleWidth(), d.form().ScaleHeight());
+    const QWidget* window = d.form().window();
+    // Clicked where it shows when it is clicked.
+    const auto click = [&](const QString& name) {
+      clicks << spotOf(d.form(), d.widget(name));
+      d.click(name);
+    };
+    const auto shows = [&](lesson::Key key) {
+      const QWidget* w = d.frame().key(key)->widget();
+      return w->isVisibleTo(window) && window->rect().intersects(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+    };
+    click(lesson::categoryOptionName(Appearance));
+    click(lesson::propertyOptionName(Picture));
+    ASSERT_TRUE(shows(lesson::Key::Picture)) << "no picture key shows";
+    ASSERT_FALSE(shows(lesson::Key::Dde));
+    click(lesson::keyName(lesson::Key::Excel));
+    ASSERT_FALSE(shows(lesson::Key::Picture)) << "the picture key still shows after the Excel key";
+    ASSERT_TRUE(shows(lesson::Key::Dde)) << "the Excel key showed no DDE key";
+    const QList<QRect> keysShown = d.keysShown();
+    for (const vb::Control* c : d.form().controls())
+      if (const QWidget* w = c->widget(); w && keysShown.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+        keysAfter << spotOf(d.form(), w);
+    for (const char* list : {"Frame1", "Frame2"}) listsAfter << spotOf(d.form(), d.widget(QLatin1String(list)));
+  }
+  ASSERT_GE(keysAfter.size(), 5);
+
+  VirtualDisplay x(screen.size, screen.windowManager);
+  if (!x.skipReason.isEmpty()) GTEST_SKIP() << x.skipReason.toStdString();
+  LessonShown shown(x, screen, title);
+  ASSERT_FALSE(shown.id.isEmpty());
+  const QRect& inner = shown.inner;
+  const auto onScreen = [&](const Spot& spot) {
+    const double sx = inner.width() / units.width(), sy = inner.height() / units.height();
+    const QRect holder = QRectF(inner.x() + spot.holder.x() * sx, inner.y() + spot.holder.y() * sy,
+                                spot.holder.width() * sx, spot.holder.height() * sy)
+                             .toAlignedRect();
+    return spot.within.isNull() ? holder : spot.within.translated(holder.topLeft());
+  };
+  // Each click as a hand makes them, once the lesson has taken the one before (the first gives it
+  // the keyboard).
+  for (const Spot& spot : std::as_const(clicks)) {
+    const QPoint at = onScreen(spot).center();
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                      QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, shown.id); })) << "the click did not give the lesson the keyboard";
+  }
+  const auto over = [&](const QRect& sheet, const QList<Spot>& parts) {
+    QStringList covered;
+    for (const Spot& part : parts)
+      if (sheet.intersects(onScreen(part))) covered << QString::fromStdString(text(onScreen(part)));
+    return covered;
+  };
+  // Where the rule puts a window of the sheet's size for what shows then, beside the lesson's frame.
+  const QRect lessonFrame = shownFrame(x, title, screen.windowManager);
+  vb::Beside after{lessonFrame, QMargins(inner.left() - lessonFrame.left(), inner.top() - lessonFrame.top(),
+                                         lessonFrame.right() - inner.right(), lessonFrame.bottom() - inner.bottom())};
+  for (const Spot& key : std::as_const(keysAfter)) after.keys << onScreen(key);
+  for (const Spot& list : std::as_const(listsAfter)) after.inSight << onScreen(list);
+  const auto listsAtBest = [&](const QRect& sheet) {
+    return over(QRect(vb::placeBeside(after, sheet.size(), QRect(QPoint(0, 0), screen.size)), sheet.size()), listsAfter).size();
+  };
+  // Placed again once the key has made its links: looked at until it is so, or the bound.
+  QRect sheet;
+  waitUntil([&] {
+    sheet = shownFrame(x, QStringLiteral("^Tessalin Sheet$"), screen.windowManager);
+    return over(sheet, keysAfter).isEmpty() && over(sheet, listsAfter).size() <= listsAtBest(sheet);
+  });
+  EXPECT_TRUE(QRect(QPoint(0, 0), screen.size).contains(sheet)) << text(sheet);
+  EXPECT_TRUE(over(sheet, keysAfter).isEmpty())
+      << "sheet " << text(sheet) << " over the keys " << over(sheet, keysAfter).join(QLatin1Char(' ')).toStdString();
+  EXPECT_LE(over(sheet, listsAfter).size(), listsAtBest(sheet))
+      << "sheet " << text(sheet) << " over the lists " << over(sheet, listsAfter).join(QLatin1Char(' ')).toStdString();
+  shown.lesson.kill();
+  shown.lesson.waitForFinished();
+  const QString sheetId = shownWindow(x, QStringLiteral("^Tessalin Sheet$"));
+  if (const pid_t pid = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), sheetId}).trimmed().toInt(); pid > 0)
+    ::kill(pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SheetStarted,
+                         ::testing::Values(Screen{{1280, 800}, true, "belvastro"}, Screen{{1280, 1024}, true, "belvastro"},
+                                           Screen{{1280, 800}, false, "belvastro"}));

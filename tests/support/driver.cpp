@@ -1,6 +1,7 @@
 #include "tests/support/driver.h"
 #include "lessons/registry.h"
 #include "platform/application.h"
+#include "platform/commandbutton.h"
 #include "platform/toolbox.h"
 #include "platform/drives.h"
 #include "platform/shell.h"
@@ -185,6 +186,21 @@ QImage LessonDriver::grab() { return form().window()->grab().toImage(); }
 void LessonDriver::choose(int category, int slot) {
   click(QStringLiteral("Option%1").arg(category));
   if (slot != 1) click(QStringLiteral("Option%1").arg(10 + slot));
+}
+
+QList<QRect> LessonDriver::keysShown() const {
+  QStringList demos;
+  for (const auto& home : m_frame->content().secondDemos) demos << home.control;
+  if (const vb::Control* demo = m_frame->demo()) demos << demo->Name();
+  const QWidget* window = form().window();
+  const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  QList<QRect> keys;
+  for (vb::Control* c : form().controls()) {
+    if (!qobject_cast<vb::CommandButton*>(c) || demos.contains(c->Name()) || !c->widget()->isVisibleTo(window)) continue;
+    const QRect r = onScreen(c->widget()) & onScreen(window);
+    if (!r.isEmpty()) keys << r;
+  }
+  return keys;
 }
 
 void expectEveryPropertyHasItsText(LessonDriver& d, bool positionInBrackets) {

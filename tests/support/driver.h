@@ -92,6 +92,8 @@ public:
 
   // Chooses category k and property slot s by clicking their options.
   void choose(int category, int slot);
+  // The keys that show on the lesson's window, on the screen: every button on it but the demos.
+  QList<QRect> keysShown() const;
 
   ScriptedDialogs dialogs;
   bool ended = false;

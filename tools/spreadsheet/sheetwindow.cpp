@@ -72,7 +72,7 @@ SheetWindow::SheetWindow() : m_tabs(new QTabWidget), m_address(new QLabel), m_se
   }
   connect(m_tabs, &QTabWidget::currentChanged, this, &SheetWindow::showActiveCell);
   showActiveCell();
-  resize(720, 480);
+  resize(OwnSize);
   // Closed from the keyboard as a spreadsheet is, also where no window manager gives it a close key.
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)})
     connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
@@ -84,9 +84,11 @@ const QString SheetWindow::ActivateCommand = QStringLiteral("[APP.ACTIVATE()]");
 bool SheetWindow::serve() { return m_server.listen(QStringLiteral("Excel")); }
 
 void SheetWindow::open(const std::optional<vb::Beside>& starter) {
-  if (starter) placeBeside(this, *starter);
+  if (starter) place(*starter);
   bringForward();
 }
+
+void SheetWindow::place(const vb::Beside& starter) { placeBeside(this, OwnSize, starter); }
 
 void SheetWindow::bringForward() {
   setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -145,6 +147,10 @@ qsizetype SheetWindow::heldAfterPoke(int sheet, int row, int column, const QStri
 bool SheetWindow::execute(const QString& topic, const QString& command) {
   if (command.compare(ActivateCommand, Qt::CaseInsensitive) == 0) {
     bringForward();
+    return true;
+  }
+  if (const auto starter = vb::besideFromCommand(command)) {
+    place(*starter);
     return true;
   }
   // The other command: [SELECT("R2C2")] moves the cursor on the topic's sheet.

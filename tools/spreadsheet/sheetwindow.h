@@ -8,6 +8,7 @@
 #include "platform/placement.h"
 #include <QMainWindow>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <optional>
 
@@ -26,12 +27,17 @@ public:
   // A poke that would leave the cells of all sheets taking more memory than this is refused
   // (cells counted as the grid counts them); what the user types is not limited.
   static constexpr qsizetype PokedMemoryBound = 16 << 20;
+  // Its size when it opens, and again each time it is placed.
+  static constexpr QSize OwnSize{720, 480};
 
   SheetWindow();
   // Starts answering as "Excel"; false when another copy answers already.
   bool serve();
   // Shows the window with the keyboard on the grid, placed beside the window that started it.
   void open(const std::optional<vb::Beside>& starter);
+  // At its own size beside the window that started it, placed as for what that window shows now;
+  // the starter sends it again once its view has changed (vb::placeCommand).
+  void place(const vb::Beside& starter);
   void bringForward();
 
   QTableView* view(int sheet) const;
