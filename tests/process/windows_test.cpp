@@ -413,12 +413,15 @@ TEST_P(SheetStarted, FromAPropertyThatShowsThePictureKeyCoversNoKeyInSightOnceIt
     return spot.within.isNull() ? holder : spot.within.translated(holder.topLeft());
   };
   // Each click as a hand makes them, once the lesson has taken the one before (the first gives it
-  // the keyboard).
-  for (const Spot& spot : std::as_const(clicks)) {
-    const QPoint at = onScreen(spot).center();
+  // the keyboard). The last, the Excel key, starts the sheet, which takes the keyboard: what shows
+  // of it is waited for below.
+  for (qsizetype i = 0; i < clicks.size(); ++i) {
+    const QPoint at = onScreen(clicks[i]).center();
     x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                       QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, shown.id); })) << "the click did not give the lesson the keyboard";
+    if (i + 1 < clicks.size()) {
+      ASSERT_TRUE(waitUntil([&] { return hasKeyboard(x, shown.id); })) << "click " << i << " did not give the lesson the keyboard";
+    }
   }
   const auto over = [&](const QRect& sheet, const QList<Spot>& parts) {
     QStringList covered;
